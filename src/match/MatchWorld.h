@@ -1,0 +1,82 @@
+#pragma once
+// The match simulation: two tanks, the shot and particle rings, the match
+// clock and the logic tick that advances all of it by one fixed step.
+#include "arena/Arena.h"
+#include "config/Constants.h"
+#include "match/Particle.h"
+#include "match/Shot.h"
+#include "match/Tank.h"
+#include "match/TileMasks.h"
+
+#include <cstdint>
+#include <memory>
+
+class MatchSound;
+
+constexpr int PROBE_NOTHING = -1;
+constexpr int PROBE_RUBBLE = -2;
+
+// Classes of particles for drawing.
+enum ParticleClass {
+    PARTICLE_CLASS_TRACK = 0,
+    PARTICLE_CLASS_TRAIL,
+    PARTICLE_CLASS_FLASH,
+    PARTICLE_CLASS_SMOKE, // smoke and explosions
+};
+
+class MatchWorld {
+  public:
+    MatchWorld();
+    ~MatchWorld();
+
+    // What the simulation reads; all must outlive the world. sound may be null.
+    const Constants* constants = nullptr;
+    Arena* arena = nullptr;
+    const TileMasks* masks = nullptr;
+    MatchSound* sound = nullptr;
+    int screenWidth = 800;
+    int screenHeight = 600;
+
+    Tank greenTank;
+    Tank redTank;
+
+    std::unique_ptr<Shot[]> shots;
+    std::int32_t shotCount = 0;
+    std::int32_t nextShot = 0;
+
+    std::unique_ptr<Particle[]> particles;
+    std::int32_t particleCount = 0;
+    std::int32_t nextParticle = 0;
+    bool particlesEnabled = false;
+
+    std::int32_t ticksLeft = 0;
+
+    // The shot store of maxShots free slots; false when it cannot be allocated.
+    bool createShots();
+    // The particle store of maxParticles free slots; false when it cannot be
+    // allocated or has no slot. Sets particlesEnabled.
+    bool createParticles();
+    void destroyStores();
+
+    // Both tanks onto their start cells (green facing right, red facing left).
+    void resetTanks();
+
+    void logicUpdate(float& greenGunTurn, float& greenBodyTurn, float& redGunTurn,
+                     float& redBodyTurn, bool greenFire, bool greenLeverSwitch, bool redFire,
+                     bool redLeverSwitch);
+
+    // PROBE_NOTHING, PROBE_RUBBLE or the kind (2..7) of a solid rock pixel.
+    int probeTile(Vec2 point, bool destructive);
+    static bool insideTank(Vec2 point, Vec2 tankPosition, float tankBodyAngle);
+    bool fireShot(float x, float y, float angle, float speed, int owner);
+    void spawnParticle(int kind, Vec2 position, float angle, float size, std::int32_t lifetime);
+    void spawnLowParticle(int kind, Vec2 position, float angle, float size,
+                          std::int32_t lifetime);
+
+    int liveShots() const;
+    int liveParticles() const;
+
+  private:
+    Vec2 probeCorners_[2][4];
+    // implementation details of the tick may be added here
+};
