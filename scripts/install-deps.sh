@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Ferrovox needs when they are missing.
+#   scripts/install-deps.sh run    - what the game needs to build and run
+#   scripts/install-deps.sh test   - plus what the tests need
+set -euo pipefail
+mode=${1:-run}
+packages=(build-essential cmake pkg-config ccache liballegro4-dev)
+if [ "$mode" = test ]; then
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool x11-utils
+             imagemagick alsa-utils sox python3 libx11-dev)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

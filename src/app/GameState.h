@@ -1,0 +1,139 @@
+#pragma once
+// The one application object: owns the tuning constants, the log, images,
+// samples and colours, the arena and its list, the match world, the player
+// register and the state of the screens. Its operations are implemented in
+// one file per concern (GameState*.cpp).
+#include "app/Logger.h"
+#include "app/ResourceIds.h"
+#include "arena/Arena.h"
+#include "config/Constants.h"
+#include "match/MatchSound.h"
+#include "match/MatchWorld.h"
+#include "match/TileMasks.h"
+#include "players/Scoreboard.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct BITMAP;
+struct SAMPLE;
+class LibraryPort;
+class AllegroSoundOutput;
+
+// Set by the window's close button (from Allegro's window thread), by the main
+// menu's Exit Game and ESC, and by the scoreboard start-up when it gives up.
+extern std::atomic<bool> quitFlag;
+void closeButtonHandler();
+
+class GameState {
+  public:
+    // port: the library steps of start-up and shutdown; null selects Allegro.
+    explicit GameState(LibraryPort* port = nullptr);
+    ~GameState();
+    GameState(const GameState&) = delete;
+    GameState& operator=(const GameState&) = delete;
+
+    // --- lifecycle (GameStateLifecycle.cpp)
+    int startup();
+    void shutdown();
+    void run();
+    bool readConfiguration(const char* fileName);
+    void log(int kind, const std::string& text) { logTo(logger.get(), kind, text); }
+
+    // --- resources (GameStateResources.cpp)
+    int loadResources();
+    void releaseResources();
+    int loadGraphics(); // images loaded before the first failure
+    int loadSamples();  // samples loaded before the first failure
+
+    // --- shared screen pieces (GameStateScreen.cpp)
+    void drawBox(int cx, int cy, int rx, int ry, int border, int fill);
+    void drawArenaTiles();
+    void drawFooter(const char* hint1, const char* hint2);
+    void showMessage(const std::string& text);
+    // Menu backdrop: background, tiles, panel without clock, both tanks.
+    void drawBackdrop();
+    // Copies the whole back buffer to the screen.
+    void presentBackbuffer();
+
+    // --- main menu (GameStateMenu.cpp)
+    void mainMenu();
+    void drawMainMenu(const char* const* entries, int count, int selected);
+
+    // --- arena list (GameStateArena.cpp)
+    int buildArenaList();
+    void switchArena(int step);
+
+    // --- match (GameStateMatch.cpp) and its drawing (GameStateRender.cpp)
+    void runMatch();
+    void drawMatchFrame(bool matchOver, bool timeUp, int winner);
+    void drawPanel(bool showClock);
+    void drawTanks(Vec2 greenPoint, Vec2 redPoint);
+    void drawParticle(const Particle& particle);
+    void drawParticles(int particleClass);
+    void drawEndOfMatch(bool timeUp, int winner);
+
+    // --- players (GameStatePlayers.cpp)
+    void initScoreboard();
+    void saveScoreboard();
+    void choosePlayers();
+    void viewScores();
+
+    // --- manual (GameStateManual.cpp)
+    void viewManual();
+
+    // ===== members
+    Constants constants; // all 21 tuning values (reverseStereo included)
+    std::unique_ptr<Logger> logger;
+    BITMAP* bitmaps[GFX_COUNT] = {};
+    BITMAP* backbuffer = nullptr;
+    SAMPLE* samples[SFX_COUNT] = {};
+    bool soundEnabled = false;
+
+    int colorNone = -1;
+    int colorWhite = 0;
+    int colorLightGrey = 0;
+    int colorGrey = 0;
+    int colorDarkGrey = 0;
+    int colorBlack = 0;
+    int colorPeach = 0;
+    int colorRed = 0;
+    int colorPurple = 0;
+    int colorLightGreen = 0;
+    int colorGreen = 0;
+    int colorTeal = 0;
+    int colorYellow = 0;
+    int colorBackground = 0;
+
+    std::string greenPlayerName;
+    std::string redPlayerName;
+
+    // The match world holds greenTank, redTank, the shot and particle stores
+    // and the match clock (ticksLeft).
+    MatchWorld world;
+    Tank& greenTank;
+    Tank& redTank;
+
+    Arena arena;
+    std::vector<std::string> arenaNames;
+    std::int32_t arenaCount = 0;
+    std::int32_t currentArena = 0;
+
+    Scoreboard scoreboard;
+    std::vector<PlayerRecord*> playerList;
+
+    std::int32_t startupStage = 0;
+
+    TileMasks tileMasks;
+    MatchSound sound;
+    std::unique_ptr<AllegroSoundOutput> soundOutput;
+
+    int screenWidth() const;
+    int screenHeight() const;
+
+  private:
+    LibraryPort* port_;
+    std::unique_ptr<LibraryPort> ownPort_;
+};

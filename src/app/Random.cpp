@@ -1,0 +1,14 @@
+#include "app/Random.h"
+
+#include <cstdint>
+
+namespace {
+std::uint32_t state = 1;
+}
+
+int gameRandom() {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
+}
+
+void resetGameRandom() { state = 1; }

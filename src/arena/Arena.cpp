@@ -1,0 +1,89 @@
+#include "arena/Arena.h"
+
+#include "app/Random.h"
+
+#include <cctype>
+#include <cstring>
+
+const char ARENA_TILE_CHARACTERS[11] = ".012345BXY";
+
+namespace {
+bool inside(std::int32_t row, std::int32_t column) {
+    return row >= 0 && row < ARENA_ROWS && column >= 0 && column < ARENA_COLUMNS;
+}
+
+// Reads at most 28 characters of the next line (its line end included when it
+// fits). False at the end of the file or on a read error.
+bool readLine(std::FILE* in, char (&line)[29]) {
+    return std::fgets(line, sizeof line, in) != nullptr;
+}
+} // namespace
+
+void Arena::clearArena() {
+    for (int r = 0; r < ARENA_ROWS; ++r) {
+        for (int c = 0; c < ARENA_COLUMNS; ++c) {
+            tiles[r][c] = TILE_FLOOR;
+            mirrored[r][c] = 0;
+        }
+    }
+    greenStart = {-1, -1};
+    redStart = {-1, -1};
+}
+
+std::int32_t Arena::tileAt(std::int32_t row, std::int32_t column) const {
+    return inside(row, column) ? tiles[row][column] : TILE_FLOOR;
+}
+
+bool Arena::isMirrored(std::int32_t row, std::int32_t column) const {
+    return inside(row, column) && mirrored[row][column] != 0;
+}
+
+void Arena::setTile(std::int32_t row, std::int32_t column, std::int32_t code) {
+    if (!inside(row, column))
+        return;
+    if (code >= TILE_RUBBLE && code <= TILE_SOLID_ROCK) {
+        tiles[row][column] = code;
+        return;
+    }
+    tiles[row][column] = TILE_FLOOR;
+    if (code == TILE_GREEN_START_MARKER)
+        greenStart = {row, column};
+    else if (code == TILE_RED_START_MARKER)
+        redStart = {row, column};
+}
+
+bool Arena::loadArenaFile(const char* path) {
+    std::FILE* in = std::fopen(path, "r");
+    if (!in)
+        return false;
+    bool ok = readArena(in);
+    std::fclose(in);
+    return ok;
+}
+
+bool Arena::readArena(std::FILE* in) {
+    char line[29];
+    if (!readLine(in, line) || !std::strstr(line, "#ferrovoxmap"))
+        return false;
+    greenStart = {-1, -1};
+    redStart = {-1, -1};
+    int row = 0;
+    while (row < ARENA_ROWS) {
+        // A file that ends before its last row fails the load rather than
+        // reusing the previous line.
+        if (!readLine(in, line))
+            return false;
+        std::size_t length = std::strlen(line);
+        if (length < 25)
+            continue;
+        for (int column = 0; column < ARENA_COLUMNS; ++column) {
+            int ch = std::toupper(static_cast<unsigned char>(line[column]));
+            const char* found = ch ? std::strchr(ARENA_TILE_CHARACTERS, ch) : nullptr;
+            int code = found ? static_cast<int>(found - ARENA_TILE_CHARACTERS) : TILE_NOT_A_TILE;
+            setTile(row, column, code);
+            mirrored[row][column] = (gameRandom() % 100) < 50 ? 1 : 0;
+        }
+        ++row;
+    }
+    return true;
+}

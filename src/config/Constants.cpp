@@ -1,0 +1,300 @@
+#include "config/Constants.h"
+
+#include "app/Logger.h"
+
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum class Kind { Bool, Int, Float };
+
+struct Key {
+    const char* name;
+    Kind kind;
+    void* (*field)(Constants&);
+};
+
+template <typename T, T Constants::*M> void* fieldOf(Constants& c) { return &(c.*M); }
+
+// The order in which the file is written.
+const Key keys[21] = {
+    {"preferFullscreen", Kind::Bool, fieldOf<bool, &Constants::preferFullscreen>},
+    {"preferredColorDepth", Kind::Int, fieldOf<std::int32_t, &Constants::preferredColorDepth>},
+    {"reverseStereo", Kind::Bool, fieldOf<bool, &Constants::reverseStereo>},
+    {"logicUpdatesPerSecond", Kind::Int,
+     fieldOf<std::int32_t, &Constants::logicUpdatesPerSecond>},
+    {"framesPerSecond", Kind::Int, fieldOf<std::int32_t, &Constants::framesPerSecond>},
+    {"logicFramesPerMatch", Kind::Int, fieldOf<std::int32_t, &Constants::logicFramesPerMatch>},
+    {"reloadDelay", Kind::Int, fieldOf<std::int32_t, &Constants::reloadDelay>},
+    {"maxShots", Kind::Int, fieldOf<std::int32_t, &Constants::maxShots>},
+    {"maxParticles", Kind::Int, fieldOf<std::int32_t, &Constants::maxParticles>},
+    {"heatGainPerShot", Kind::Float, fieldOf<float, &Constants::heatGainPerShot>},
+    {"heatGainPerHit", Kind::Float, fieldOf<float, &Constants::heatGainPerHit>},
+    {"heatFalloff", Kind::Float, fieldOf<float, &Constants::heatFalloff>},
+    {"damagePerHit", Kind::Float, fieldOf<float, &Constants::damagePerHit>},
+    {"maxHeat", Kind::Float, fieldOf<float, &Constants::maxHeat>},
+    {"maxArmor", Kind::Float, fieldOf<float, &Constants::maxArmor>},
+    {"maxSpeed", Kind::Float, fieldOf<float, &Constants::maxSpeed>},
+    {"maxSpeedRubble", Kind::Float, fieldOf<float, &Constants::maxSpeedRubble>},
+    {"acceleration", Kind::Float, fieldOf<float, &Constants::acceleration>},
+    {"shotSpeed", Kind::Float, fieldOf<float, &Constants::shotSpeed>},
+    {"gunRotationSpeed", Kind::Float, fieldOf<float, &Constants::gunRotationSpeed>},
+    {"bodyRotationSpeed", Kind::Float, fieldOf<float, &Constants::bodyRotationSpeed>},
+};
+
+constexpr std::size_t MAX_WORD = 254;
+
+bool isSpace(int ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
+void skipSpace(std::FILE* in) {
+    int ch;
+    while ((ch = std::getc(in)) != EOF && isSpace(ch)) {
+    }
+    if (ch != EOF)
+        std::ungetc(ch, in);
+}
+
+// Reads one word of at most MAX_WORD characters (a longer word is split: the
+// rest is read as the next word). False when no character could be read.
+bool readWord(std::FILE* in, std::string& word) {
+    skipSpace(in);
+    word.clear();
+    int ch;
+    while (word.size() < MAX_WORD && (ch = std::getc(in)) != EOF) {
+        if (isSpace(ch)) {
+            std::ungetc(ch, in);
+            break;
+        }
+        word.push_back(static_cast<char>(ch));
+    }
+    return !word.empty();
+}
+
+// The leading decimal integer of a text (0 when there is none), held within 32 bits.
+std::int32_t leadingInt(const std::string& s) {
+    const char* p = s.c_str();
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    std::int64_t v = 0;
+    bool any = false;
+    while (*p >= '0' && *p <= '9') {
+        any = true;
+        if (v < (std::int64_t(1) << 40))
+            v = v * 10 + (*p - '0');
+        ++p;
+    }
+    if (!any)
+        return 0;
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+// The leading decimal number of a text (0 when there is none), "." as the
+// decimal separator whatever the locale. Values beyond the float range are
+// held at the largest float; "inf" and "nan" are not numbers here.
+float leadingFloat(const std::string& s) {
+    const char* p = s.c_str();
+    const char* end = p + s.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.'))
+        return 0.0f;
+    double v = 0.0;
+    auto res = std::from_chars(p, end, v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Either far too large or too small: find out which from the exponent sign.
+        const char* e = std::strpbrk(p, "eE");
+        v = (e && e[1] == '-') ? 0.0 : DBL_MAX;
+    } else if (res.ec != std::errc()) {
+        return 0.0f;
+    }
+    if (!std::isfinite(v) || v > FLT_MAX)
+        v = FLT_MAX;
+    return static_cast<float>(negative ? -v : v);
+}
+
+float toStoredFloat(double v) {
+    if (v > FLT_MAX)
+        return FLT_MAX;
+    if (v < -FLT_MAX)
+        return -FLT_MAX;
+    return static_cast<float>(v);
+}
+
+} // namespace
+
+std::int32_t cappedProduct(std::int64_t a, std::int64_t b) {
+    // Operands are 32-bit values, so the product fits in 64 bits.
+    std::int64_t p = a * b;
+    if (p > INT32_MAX)
+        return INT32_MAX;
+    if (p < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(p);
+}
+
+void resetConstants(Constants& c, Logger* logger) {
+    c = Constants{};
+    logTo(logger, LOG_MSG, "resetting constants to hardcoded values");
+}
+
+bool readConstants(std::FILE* in, Constants& c, Logger* logger) {
+    resetConstants(c, logger);
+    std::string key, value;
+    for (;;) {
+        if (!readWord(in, key))
+            break; // end of the stream
+        skipSpace(in);
+        int ch = std::getc(in);
+        if (ch != '=') {
+            if (ch != EOF)
+                std::ungetc(ch, in);
+            continue; // not a triple: the word is passed over
+        }
+        if (!readWord(in, value))
+            continue;
+        skipSpace(in);
+        for (const Key& k : keys) {
+            if (key != k.name)
+                continue;
+            void* field = k.field(c);
+            switch (k.kind) {
+            case Kind::Bool:
+                *static_cast<bool*>(field) = leadingInt(value) >= 1;
+                logTo(logger, LOG_MSG, key + " read from configfile as " + value);
+                break;
+            case Kind::Int:
+                *static_cast<std::int32_t*>(field) = leadingInt(value);
+                logTo(logger, LOG_MSG, key + " read from configfile as = " + value);
+                break;
+            case Kind::Float:
+                *static_cast<float*>(field) = leadingFloat(value);
+                logTo(logger, LOG_MSG, key + " read from configfile as = " + value);
+                break;
+            }
+            break;
+        }
+    }
+    return !std::ferror(in);
+}
+
+bool writeConstants(std::FILE* out, const Constants& constIn) {
+    Constants c = constIn; // the key table hands out mutable fields
+    if (std::fprintf(out, "%s\n",
+                     "#ferrovox configuration file (editing this may break the game, be careful "
+                     "(delete this file to have the game create a fresh one))") < 0)
+        return false;
+    for (const Key& k : keys) {
+        void* field = k.field(c);
+        std::string line = std::string(k.name) + " = ";
+        char number[64];
+        switch (k.kind) {
+        case Kind::Bool:
+            line += *static_cast<bool*>(field) ? "1" : "0";
+            break;
+        case Kind::Int:
+            line += std::to_string(*static_cast<std::int32_t*>(field));
+            break;
+        case Kind::Float: {
+            auto res = std::to_chars(number, number + sizeof number - 1,
+                                     static_cast<double>(*static_cast<float*>(field)),
+                                     std::chars_format::fixed, 6);
+            *res.ptr = '\0';
+            line += number;
+            break;
+        }
+        }
+        line += '\n';
+        if (std::fputs(line.c_str(), out) < 0)
+            return false;
+    }
+    return std::fflush(out) == 0;
+}
+
+void validateConstants(Constants& c) {
+    if (c.preferredColorDepth != 8 && c.preferredColorDepth != 16 &&
+        c.preferredColorDepth != 24 && c.preferredColorDepth != 32)
+        c.preferredColorDepth = 8;
+    if (c.logicUpdatesPerSecond <= 0)
+        c.logicUpdatesPerSecond = 30;
+    if (c.framesPerSecond <= 0)
+        c.framesPerSecond = 30;
+    std::int32_t minimumMatch = cappedProduct(60, c.logicUpdatesPerSecond);
+    if (c.logicFramesPerMatch < minimumMatch)
+        c.logicFramesPerMatch = minimumMatch;
+    if (c.reloadDelay < 1)
+        c.reloadDelay = 1;
+    if (c.maxShots < 50)
+        c.maxShots = 50;
+    if (c.maxParticles < 0)
+        c.maxParticles = 50;
+    if (c.heatGainPerShot < 0)
+        c.heatGainPerShot = 0;
+    if (c.heatGainPerHit < 0)
+        c.heatGainPerHit = 0;
+    if (c.heatFalloff < 0)
+        c.heatFalloff = 0;
+    if (c.damagePerHit < 0)
+        c.damagePerHit = 0;
+    if (c.maxHeat <= 0)
+        c.maxHeat = 100;
+    if (c.maxArmor <= 0)
+        c.maxArmor = 100;
+    if (c.maxSpeed <= 0)
+        c.maxSpeed = 0.5f;
+    double maxSpeed = c.maxSpeed;
+    if (c.maxSpeedRubble <= 0)
+        c.maxSpeedRubble = toStoredFloat(maxSpeed * 0.5);
+    if (c.acceleration <= 0)
+        c.acceleration = toStoredFloat(maxSpeed / 10.0);
+    if (c.shotSpeed <= 0)
+        c.shotSpeed = toStoredFloat(maxSpeed * 3.0);
+    if (c.gunRotationSpeed <= 0)
+        c.gunRotationSpeed = toStoredFloat(maxSpeed * 6.0);
+    if (c.bodyRotationSpeed <= 0)
+        c.bodyRotationSpeed = toStoredFloat(static_cast<double>(c.gunRotationSpeed) / 3.0);
+}
+
+bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
+    logTo(logger, LOG_BEGIN, std::string("reading configuration file: ") + fileName);
+    bool ok = false;
+    if (std::FILE* in = std::fopen(fileName, "r")) {
+        ok = readConstants(in, c, logger);
+        std::fclose(in);
+    }
+    if (ok) {
+        logTo(logger, LOG_OK, "configuration file read successfully.");
+    } else {
+        logTo(logger, LOG_FAILED, "failed to read configuration file.");
+        resetConstants(c, logger);
+        logTo(logger, LOG_BEGIN, std::string("writing configuration file: ") + fileName);
+        if (std::FILE* out = std::fopen(fileName, "w")) {
+            bool written = writeConstants(out, c);
+            if (std::fclose(out) != 0)
+                written = false;
+            logTo(logger, written ? LOG_OK : LOG_FAILED,
+                  written ? "configuration file written successfully."
+                          : "failed to write configuration file.");
+        }
+    }
+    validateConstants(c);
+    return ok;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The 21 tuning constants and the tuning file "constants.cfg".
+#include <cstdint>
+#include <cstdio>
+
+class Logger;
+
+struct Constants {
+    bool preferFullscreen = false;
+    std::int32_t preferredColorDepth = 32;
+    std::int32_t logicUpdatesPerSecond = 30;
+    std::int32_t framesPerSecond = 30;
+    std::int32_t logicFramesPerMatch = 9000;
+    std::int32_t reloadDelay = 45;
+    std::int32_t maxShots = 100;
+    std::int32_t maxParticles = 400;
+    float heatGainPerShot = 20.0f;
+    float heatGainPerHit = 40.0f;
+    float heatFalloff = 0.2f;
+    float damagePerHit = 20.0f;
+    float maxHeat = 100.0f;
+    float maxArmor = 100.0f;
+    float maxSpeed = 1.75f;
+    float maxSpeedRubble = 0.9f;
+    float acceleration = 0.0725f;
+    float shotSpeed = 3.5f;
+    float gunRotationSpeed = 1.8f;
+    float bodyRotationSpeed = 1.25f;
+    bool reverseStereo = false;
+};
+
+// All constants back to the defaults; logs "resetting constants to hardcoded values".
+void resetConstants(Constants& c, Logger* logger);
+// Reads key = value triples word by word (after a reset to the defaults).
+// False on a read error of the stream.
+bool readConstants(std::FILE* in, Constants& c, Logger* logger);
+// Writes the header and the 21 lines; false at the first line that fails.
+bool writeConstants(std::FILE* out, const Constants& c);
+// Repairs out-of-range values in place so the rest of the game needs no checks.
+void validateConstants(Constants& c);
+// Reads the file, or writes it with the defaults when it cannot be read, then repairs.
+bool readConfiguration(const char* fileName, Constants& c, Logger* logger);
+
+// Helpers for values derived from the logic rate: computed in 64 bits and
+// capped at the largest 32-bit value so a huge rate cannot overflow.
+std::int32_t cappedProduct(std::int64_t a, std::int64_t b);

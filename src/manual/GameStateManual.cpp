@@ -1,0 +1,4 @@
+// The manual viewer.
+#include "app/GameState.h"
+
+void GameState::viewManual() {}

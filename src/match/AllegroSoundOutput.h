@@ -1,0 +1,21 @@
+#pragma once
+// Match sounds through Allegro's digital sample functions.
+#include "match/SoundOutput.h"
+
+struct SAMPLE;
+
+class AllegroSoundOutput : public SoundOutput {
+  public:
+    // samples: the game's 14 sample slots (entries may be null).
+    explicit AllegroSoundOutput(SAMPLE* const* samples) : samples_(samples) {}
+    bool hasSample(int id) const override;
+    int play(int id, int volume, int pan, int frequency, bool loop) override;
+    void adjust(int id, int volume, int pan, int frequency, bool loop) override;
+    void stop(int id) override;
+    void voiceSetVolume(int voice, int volume) override;
+    void voiceSetPan(int voice, int pan) override;
+    void voiceStop(int voice) override;
+
+  private:
+    SAMPLE* const* samples_;
+};

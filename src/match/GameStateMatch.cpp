@@ -1,0 +1,4 @@
+// runMatch: the timed match loop around the shared logic update.
+#include "app/GameState.h"
+
+void GameState::runMatch() {}

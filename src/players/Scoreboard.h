@@ -1,0 +1,51 @@
+#pragma once
+// The register of named players with their results, and the players file.
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr int MAX_PLAYER_NAME = 16;
+constexpr std::uint32_t MAX_GAMES_PLAYED = 1000000;
+
+struct PlayerRecord {
+    std::string name = "1234567890123456";
+    std::uint32_t gamesWon = 0;
+    std::uint32_t flawlessVictories = 0;
+    std::uint32_t gamesPlayed = 0;
+
+    std::uint32_t rankScore() const { return gamesWon + 2u * flawlessVictories; }
+    // Copies the counters; the name is trimmed of spaces, "empty name" when nothing is left.
+    void setFrom(const std::string& newName, std::uint32_t won, std::uint32_t flawless,
+                 std::uint32_t played);
+    void recordWin(bool flawless);
+    void recordGame();
+    bool writeRecord(std::FILE* out) const;
+    bool readRecord(std::FILE* in);
+};
+
+// Byte-wise name order (unsigned bytes, shorter prefix first).
+bool compareByName(const PlayerRecord& a, const PlayerRecord& b);
+// Higher rankScore first, then by name.
+bool compareByRank(const PlayerRecord& a, const PlayerRecord& b);
+
+class Scoreboard {
+  public:
+    bool addPlayer(const std::string& name);
+    bool removePlayer(const std::string& name);
+    PlayerRecord* findPlayer(const std::string& name);
+    void clear();
+    // Snapshots, valid until the register next changes.
+    std::vector<PlayerRecord*> playersByName();
+    std::vector<PlayerRecord*> rankedPlayers();
+    bool load(const char* path);
+    bool save(const char* path);
+
+  private:
+    struct ByteOrder {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    std::map<std::string, std::unique_ptr<PlayerRecord>, ByteOrder> records_;
+};
