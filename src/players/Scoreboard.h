@@ -41,7 +41,16 @@ class Scoreboard {
     std::vector<PlayerRecord*> playersByName();
     std::vector<PlayerRecord*> rankedPlayers();
     bool load(const char* path);
+    // Writes a temporary file beside `path` and renames it over `path` only
+    // when every record reached the disk; on any failure the old file stays.
     bool save(const char* path);
+    // The same with the line writer chosen by the caller (lets tests make a
+    // write fail halfway).
+    using RecordWriter = bool (*)(const PlayerRecord& record, std::FILE* out);
+    bool save(const char* path, RecordWriter writer);
+
+    // The byte-wise name order of the register.
+    static bool nameLess(const std::string& a, const std::string& b);
 
   private:
     struct ByteOrder {

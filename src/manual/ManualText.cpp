@@ -1,0 +1,66 @@
+#include "manual/ManualText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+void stripLineEnd(std::string& line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == '\f'))
+        line.pop_back();
+}
+
+ManualReadResult readManual(const char* path, std::vector<std::string>& lines) {
+    lines.clear();
+    std::FILE* in = std::fopen(path, "r");
+    if (!in)
+        return ManualReadResult::CannotOpen;
+    char piece[MANUAL_PIECE_BUFFER];
+    while (!std::feof(in)) {
+        if (std::fgets(piece, MANUAL_PIECE_BUFFER, in)) {
+            std::string line(piece);
+            stripLineEnd(line);
+            lines.push_back(line);
+        } else if (std::feof(in)) {
+            lines.push_back(" ");
+        } else {
+            break; // a read error (a folder, a failing disk) ends the text
+        }
+    }
+    std::fclose(in);
+    return lines.empty() ? ManualReadResult::NoLines : ManualReadResult::Ok;
+}
+
+ManualViewer::Pass ManualViewer::pass(const ManualKeys& keys) {
+    Pass result;
+    const bool escReleased = previous_.esc && !keys.esc;
+    const bool pgUpPressed = !previous_.pgUp && keys.pgUp;
+    const bool pgDnPressed = !previous_.pgDn && keys.pgDn;
+    const bool homePressed = !previous_.home && keys.home;
+    const bool endPressed = !previous_.end && keys.end;
+    previous_ = keys;
+
+    const int last = lineCount_ - 1;
+    if (escReleased)
+        result.leave = true;
+    if (keys.down && top_ <= last)
+        ++top_;
+    if (keys.up && top_ > 0)
+        --top_;
+    if (pgDnPressed)
+        top_ = std::min(top_ + MANUAL_PAGE_LINES, lineCount_);
+    if (pgUpPressed)
+        top_ = std::max(top_ - MANUAL_PAGE_LINES, 0);
+    if (endPressed)
+        top_ = last;
+    if (homePressed)
+        top_ = 0;
+    if (top_ > last)
+        top_ = last;
+    if (lineCount_ - top_ < MANUAL_PAGE_LINES)
+        top_ = std::max(lineCount_ - MANUAL_PAGE_LINES, 0);
+
+    if (top_ != lastDrawnTop_) {
+        result.draw = true;
+        lastDrawnTop_ = top_;
+    }
+    return result;
+}

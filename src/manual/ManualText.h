@@ -1,0 +1,51 @@
+#pragma once
+// The manual text and the viewer's page rules, without the library.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int MANUAL_PAGE_LINES = 45;
+// fgets buffer for one piece of a line: 249 characters and the terminator.
+constexpr int MANUAL_PIECE_BUFFER = 250;
+
+enum class ManualReadResult { Ok, CannotOpen, NoLines };
+
+// Reads the manual afresh: each line (or each 249-character piece of a longer
+// one) without its trailing "\n", "\r" and "\f" characters; reaching the end of
+// the file on a read adds a line holding a single space.
+ManualReadResult readManual(const char* path, std::vector<std::string>& lines);
+
+// Removes every "\n", "\r" and "\f" from the end of a line.
+void stripLineEnd(std::string& line);
+
+// Keys of one pass of the viewer: UP and DOWN count while held, the others by
+// their edges.
+struct ManualKeys {
+    bool esc = false;
+    bool up = false;
+    bool down = false;
+    bool pgUp = false;
+    bool pgDn = false;
+    bool home = false;
+    bool end = false;
+};
+
+// One visit of the viewer: the first shown line and the key edges.
+class ManualViewer {
+  public:
+    explicit ManualViewer(int lineCount) : lineCount_(lineCount) {}
+
+    struct Pass {
+        bool draw = false;  // draw the page at top()
+        bool leave = false; // ESC was released
+    };
+    Pass pass(const ManualKeys& keys);
+
+    int top() const { return top_; }
+
+  private:
+    int lineCount_;
+    int top_ = 0;
+    int lastDrawnTop_ = -1;
+    ManualKeys previous_;
+};
