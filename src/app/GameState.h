@@ -45,14 +45,17 @@ class GameState {
     // --- resources (GameStateResources.cpp)
     int loadResources();
     void releaseResources();
-    int loadGraphics(); // images loaded before the first failure
-    int loadSamples();  // samples loaded before the first failure
+    int loadGraphics();    // images loaded before the first failure
+    int loadSamples();     // samples loaded before the first failure
+    void makeColors();     // the fourteen colours for the current depth and palette
+    void buildTileMasks(); // the rock images' solid pixels, for collisions
 
     // --- shared screen pieces (GameStateScreen.cpp)
     void drawBox(int cx, int cy, int rx, int ry, int border, int fill);
     void drawArenaTiles();
     void drawFooter(const char* hint1, const char* hint2);
     void showMessage(const std::string& text);
+    int messageMilliseconds = 1000; // how long showMessage holds the screen
     // Menu backdrop: background, tiles, panel without clock, both tanks.
     void drawBackdrop();
     // Copies the whole back buffer to the screen.

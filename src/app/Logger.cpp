@@ -14,7 +14,9 @@ Logger::Logger(std::string fileName, std::string programName)
     writeDateLine("w", "' log started");
 }
 
-Logger::~Logger() { writeDateLine("a", "' log finished"); }
+Logger::~Logger() {
+    writeDateLine("a", "' log finished");
+}
 
 const char* Logger::marker(int kind) {
     switch (kind) {

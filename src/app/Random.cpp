@@ -11,4 +11,6 @@ int gameRandom() {
     return static_cast<int>((state >> 16) & 0x7FFFu);
 }
 
-void resetGameRandom() { state = 1; }
+void resetGameRandom() {
+    state = 1;
+}

@@ -19,15 +19,16 @@ struct Key {
     void* (*field)(Constants&);
 };
 
-template <typename T, T Constants::*M> void* fieldOf(Constants& c) { return &(c.*M); }
+template <typename T, T Constants::*M> void* fieldOf(Constants& c) {
+    return &(c.*M);
+}
 
 // The order in which the file is written.
 const Key keys[21] = {
     {"preferFullscreen", Kind::Bool, fieldOf<bool, &Constants::preferFullscreen>},
     {"preferredColorDepth", Kind::Int, fieldOf<std::int32_t, &Constants::preferredColorDepth>},
     {"reverseStereo", Kind::Bool, fieldOf<bool, &Constants::reverseStereo>},
-    {"logicUpdatesPerSecond", Kind::Int,
-     fieldOf<std::int32_t, &Constants::logicUpdatesPerSecond>},
+    {"logicUpdatesPerSecond", Kind::Int, fieldOf<std::int32_t, &Constants::logicUpdatesPerSecond>},
     {"framesPerSecond", Kind::Int, fieldOf<std::int32_t, &Constants::framesPerSecond>},
     {"logicFramesPerMatch", Kind::Int, fieldOf<std::int32_t, &Constants::logicFramesPerMatch>},
     {"reloadDelay", Kind::Int, fieldOf<std::int32_t, &Constants::reloadDelay>},
@@ -230,8 +231,8 @@ bool writeConstants(std::FILE* out, const Constants& constIn) {
 }
 
 void validateConstants(Constants& c) {
-    if (c.preferredColorDepth != 8 && c.preferredColorDepth != 16 &&
-        c.preferredColorDepth != 24 && c.preferredColorDepth != 32)
+    if (c.preferredColorDepth != 8 && c.preferredColorDepth != 16 && c.preferredColorDepth != 24 &&
+        c.preferredColorDepth != 32)
         c.preferredColorDepth = 8;
     if (c.logicUpdatesPerSecond <= 0)
         c.logicUpdatesPerSecond = 30;

@@ -1,0 +1,37 @@
+#include "app/LibraryPort.h"
+
+#include <allegro.h>
+
+namespace {
+class AllegroLibraryPort final : public LibraryPort {
+  public:
+    void setUformatAscii() override { set_uformat(U_ASCII); }
+    int allegroInit() override { return allegro_init(); }
+    void setColorDepth(int depth) override { set_color_depth(depth); }
+    int setGfxMode(bool fullscreen) override {
+        return set_gfx_mode(fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED, 800,
+                            600, 0, 0);
+    }
+    BITMAP* createBackbuffer(int depth) override { return create_bitmap_ex(depth, 800, 600); }
+    void setClipAndTitle(BITMAP* backbuffer, const char* title) override {
+        set_clip_rect(backbuffer, 0, 0, 799, 599);
+        set_window_title(title);
+    }
+    int installKeyboard() override { return install_keyboard(); }
+    int installMouse() override { return install_mouse(); }
+    int installTimer() override { return install_timer(); }
+    int installSound() override { return install_sound(DIGI_AUTODETECT, MIDI_NONE, ""); }
+    void removeSound() override { remove_sound(); }
+    void removeTimer() override { remove_timer(); }
+    void removeMouse() override { remove_mouse(); }
+    void removeKeyboard() override { remove_keyboard(); }
+    void destroyBackbuffer(BITMAP* backbuffer) override { destroy_bitmap(backbuffer); }
+    void setTextMode() override { set_gfx_mode(GFX_TEXT, 80, 25, 0, 0); }
+    void allegroExit() override { allegro_exit(); }
+};
+} // namespace
+
+LibraryPort* allegroLibraryPort() {
+    static AllegroLibraryPort port;
+    return &port;
+}

@@ -1,0 +1,209 @@
+// GameState construction and destruction, start-up and shutdown of the
+// library and its devices, and the top-level run sequence.
+#include "app/GameState.h"
+#include "app/LibraryPort.h"
+#include "match/AllegroSoundOutput.h"
+
+#include <allegro.h>
+
+#include <string>
+
+std::atomic<bool> quitFlag{false};
+
+void closeButtonHandler() {
+    quitFlag.store(true);
+}
+
+namespace {
+const char* const WINDOW_TITLE = "Ferrovox 1.0e, Build: 4th Jan 2010";
+std::atomic<bool> startupAllowed{true};
+} // namespace
+
+void allowStartupAgain() {
+    startupAllowed.store(true);
+}
+
+GameState::GameState(LibraryPort* port)
+    : greenTank(world.greenTank), redTank(world.redTank),
+      port_(port ? port : allegroLibraryPort()) {
+    greenPlayerName.clear();
+    redPlayerName.clear();
+    arena.clearArena();
+    scoreboard.clear();
+    playerList.clear();
+    logger.reset(new (std::nothrow) Logger("errorLog.txt", "Ferrovox"));
+    startupStage = 0;
+    soundEnabled = false;
+    constants.reverseStereo = false;
+    greenPlayerName = "error";
+    redPlayerName = "error";
+    arena.clearArena();
+    arenaNames.clear();
+    arenaCount = 0;
+    currentArena = 0;
+
+    world.constants = &constants;
+    world.arena = &arena;
+    world.masks = &tileMasks;
+    world.sound = &sound;
+    soundOutput.reset(new AllegroSoundOutput(samples));
+    sound.output = soundOutput.get();
+    sound.enabled = false;
+}
+
+GameState::~GameState() {
+    logger.reset(); // writes the finish line
+    arenaNames.clear();
+    arenaCount = 0;
+    currentArena = 0;
+    playerList.clear();
+    scoreboard.clear();
+    greenPlayerName.clear();
+    redPlayerName.clear();
+}
+
+bool GameState::readConfiguration(const char* fileName) {
+    bool ok = ::readConfiguration(fileName, constants, logger.get());
+    sound.reverseStereo = constants.reverseStereo;
+    return ok;
+}
+
+int GameState::startup() {
+    if (!startupAllowed.exchange(false))
+        return -1;
+    startupStage = 0;
+    log(LOG_BEGIN, "GameState starting up...");
+    port_->setUformatAscii();
+
+    log(LOG_BEGIN, "allegro_init()...");
+    if (port_->allegroInit() != 0) {
+        log(LOG_FAILED, "allegro_init() failed.");
+        return 1;
+    }
+    log(LOG_OK, "allegro_init() succeeded.");
+    startupStage = 1;
+
+    port_->setColorDepth(constants.preferredColorDepth);
+    if (constants.preferFullscreen) {
+        log(LOG_BEGIN, "set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 800, 600, 0, 0)...");
+    } else {
+        log(LOG_BEGIN, "set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0)...");
+    }
+    if (port_->setGfxMode(constants.preferFullscreen) != 0) {
+        log(LOG_FAILED, "set_gfx_mode() failed.");
+        if (!constants.preferFullscreen)
+            return 2;
+        log(LOG_BEGIN, "alternative set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0)...");
+        if (port_->setGfxMode(false) != 0) {
+            log(LOG_FAILED, "alternative set_gfx_mode() failed as well.");
+            return 2;
+        }
+        log(LOG_OK, "alternative set_gfx_mode() succeeded.");
+    } else {
+        log(LOG_OK, "set_gfx_mode() succeeded.");
+    }
+    startupStage = 2;
+
+    const std::string depth = std::to_string(constants.preferredColorDepth);
+    log(LOG_BEGIN, "creating 800x600x" + depth + " backbuffer...");
+    backbuffer = port_->createBackbuffer(constants.preferredColorDepth);
+    if (!backbuffer) {
+        log(LOG_FAILED, "creating 800x600x" + depth + " backbuffer failed.");
+        return 2;
+    }
+    log(LOG_OK, "creating 800x600x" + depth + " backbuffer succeeded.");
+    port_->setClipAndTitle(backbuffer, WINDOW_TITLE);
+
+    log(LOG_BEGIN, "install_keyboard()...");
+    if (port_->installKeyboard() != 0) {
+        log(LOG_FAILED, "install_keyboard() failed.");
+        return 3;
+    }
+    log(LOG_OK, "install_keyboard() succeeded.");
+    startupStage = 3;
+
+    log(LOG_BEGIN, "install_mouse()...");
+    if (port_->installMouse() == -1) {
+        log(LOG_FAILED, "install_mouse() failed.");
+        return 4;
+    }
+    log(LOG_OK, "install_mouse() succeeded.");
+    startupStage = 4;
+
+    log(LOG_BEGIN, "install_timer()...");
+    if (port_->installTimer() != 0) {
+        log(LOG_FAILED, "install_timer() failed.");
+        return 5;
+    }
+    log(LOG_OK, "install_timer() succeeded.");
+    startupStage = 5;
+
+    log(LOG_BEGIN, "install_sound()...");
+    if (port_->installSound() == 0) {
+        log(LOG_OK, "install_sound() succeeded. Sound enabled.");
+        soundEnabled = true;
+    } else {
+        log(LOG_FAILED, "install_sound() failed. Sound output disabled.");
+        soundEnabled = false;
+    }
+    sound.enabled = soundEnabled;
+
+    log(LOG_OK, "GameState started up.");
+    return 0;
+}
+
+void GameState::shutdown() {
+    log(LOG_BEGIN, "GameState shutting down...");
+    if (soundEnabled) {
+        port_->removeSound();
+        soundEnabled = false;
+        sound.enabled = false;
+    }
+    if (startupStage >= 5) {
+        log(LOG_BEGIN, "remove_timer()...");
+        port_->removeTimer();
+        log(LOG_OK, "remove_timer() succeeded.");
+    }
+    if (startupStage >= 4) {
+        log(LOG_BEGIN, "remove_mouse()...");
+        port_->removeMouse();
+        log(LOG_OK, "remove_mouse() succeeded.");
+    }
+    if (startupStage >= 3) {
+        log(LOG_BEGIN, "remove_keyboard()...");
+        port_->removeKeyboard();
+        log(LOG_OK, "remove_keyboard() succeeded.");
+    }
+    if (startupStage >= 2) {
+        if (backbuffer) {
+            log(LOG_BEGIN, "releasing backbuffer...");
+            port_->destroyBackbuffer(backbuffer);
+            backbuffer = nullptr;
+            log(LOG_OK, "backbuffer released.");
+        }
+        log(LOG_BEGIN, "set_gfx_mode(GFX_TEXT, 80, 25, 0, 0)...");
+        port_->setTextMode();
+        log(LOG_OK, "set_gfx_mode() succeeded.");
+    }
+    if (startupStage >= 1) {
+        log(LOG_BEGIN, "allegro_exit()...");
+        port_->allegroExit();
+        log(LOG_OK, "allegro_exit() succeeded.");
+    }
+    log(LOG_OK, "GameState shut down.");
+}
+
+void GameState::run() {
+    initScoreboard();
+    if (!quitFlag.load())
+        buildArenaList();
+    if (!quitFlag.load())
+        mainMenu();
+}
+
+int GameState::screenWidth() const {
+    return screen ? SCREEN_W : 800;
+}
+int GameState::screenHeight() const {
+    return screen ? SCREEN_H : 600;
+}

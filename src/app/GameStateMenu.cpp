@@ -1,0 +1,74 @@
+// The main menu: the hub every other screen returns to.
+#include "app/GameState.h"
+#include "app/MainMenuLogic.h"
+
+#include <allegro.h>
+
+namespace {
+MenuKeys sampleMenuKeys() {
+    if (keyboard_needs_poll())
+        poll_keyboard();
+    MenuKeys keys;
+    keys.esc = key[KEY_ESC] != 0;
+    keys.enter = key[KEY_ENTER] != 0;
+    keys.left = key[KEY_LEFT] != 0;
+    keys.right = key[KEY_RIGHT] != 0;
+    keys.up = key[KEY_UP] != 0;
+    keys.down = key[KEY_DOWN] != 0;
+    return keys;
+}
+} // namespace
+
+void GameState::mainMenu() {
+    quitFlag.store(false);
+    set_close_button_callback(closeButtonHandler);
+    MainMenuLogic menu;
+    while (!quitFlag.load()) {
+        MenuPass pass = menu.decide(sampleMenuKeys());
+        if (pass.openEntry >= 0) {
+            switch (pass.openEntry) {
+            case MENU_START_GAME:
+                runMatch();
+                break;
+            case MENU_CHOOSE_PLAYERS:
+                choosePlayers();
+                break;
+            case MENU_VIEW_SCORES:
+                viewScores();
+                break;
+            case MENU_VIEW_MANUAL:
+                viewManual();
+                break;
+            }
+            menu.screenReturned();
+        } else {
+            for (int i = 0; i < pass.arenaStepCount; ++i) {
+                switchArena(pass.arenaSteps[i]);
+                menu.arenaSwitched();
+            }
+            if (pass.quit)
+                quitFlag.store(true);
+        }
+        if (menu.finishPass())
+            drawMainMenu(mainMenuEntries, MENU_ENTRY_COUNT, menu.selection);
+        rest(10);
+    }
+}
+
+void GameState::drawMainMenu(const char* const* entries, int count, int selected) {
+    const int w = screenWidth();
+    const int h = screenHeight();
+    drawBackdrop();
+    drawBox(w / 2, h / 2, 80, 40, colorWhite, colorGrey);
+    textout_centre_ex(backbuffer, font, "--- Ferrovox ---", w / 2, h / 2 - 38, colorWhite,
+                      colorNone);
+    for (int i = 0; i < count; ++i) {
+        int y = h / 2 - (count * 10) / 2 + 9 + 10 * i;
+        textout_centre_ex(backbuffer, font, entries[i], w / 2, y,
+                          i == selected ? colorYellow : colorBlack, colorNone);
+    }
+    drawFooter("(use up and down cursor keys to navigate menu and enter key to select "
+               "highlighted entry)",
+               "(use left and right cursor keys to change battle arena)");
+    presentBackbuffer();
+}

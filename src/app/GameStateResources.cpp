@@ -1,0 +1,115 @@
+// Loading and releasing the images and samples, and making the colours.
+#include "app/GameState.h"
+
+#include <allegro.h>
+
+#include <string>
+
+namespace {
+// The rock images in mask order (rubble first, bedrock last).
+const int maskImages[MASK_COUNT] = {GFX_ROCK0, GFX_ROCK1, GFX_ROCK2,    GFX_ROCK3,
+                                    GFX_ROCK4, GFX_ROCK5, GFX_ROCKSOLID};
+} // namespace
+
+void GameState::makeColors() {
+    colorNone = -1;
+    colorWhite = makecol(255, 255, 255);
+    colorLightGrey = makecol(192, 192, 192);
+    colorGrey = makecol(128, 128, 128);
+    colorDarkGrey = makecol(64, 64, 64);
+    colorBlack = makecol(0, 0, 0);
+    colorPeach = makecol(255, 162, 128);
+    colorRed = makecol(192, 64, 64);
+    colorPurple = makecol(115, 29, 115);
+    colorLightGreen = makecol(128, 255, 148);
+    colorGreen = makecol(32, 192, 32);
+    colorTeal = makecol(29, 115, 115);
+    colorYellow = makecol(255, 255, 0);
+    colorBackground = get_color_depth() == 8 ? 0 : makecol(162, 81, 24);
+}
+
+void GameState::buildTileMasks() {
+    for (int m = 0; m < MASK_COUNT; ++m) {
+        BITMAP* image = bitmaps[maskImages[m]];
+        for (int v = 0; v < 32; ++v) {
+            for (int u = 0; u < 32; ++u) {
+                bool solid = image && u < image->w && v < image->h &&
+                             getpixel(image, u, v) != bitmap_mask_color(image);
+                tileMasks.solid[m][v][u] = solid ? 1 : 0;
+            }
+        }
+    }
+}
+
+int GameState::loadGraphics() {
+    set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_KEEP_TRANS);
+    for (int id = 0; id < GFX_COUNT; ++id) {
+        const std::string path = std::string("./gfx/") + graphicFileNames[id];
+        log(LOG_BEGIN, "loading bitmap resource: " + path);
+        PALETTE palette;
+        BITMAP* image = load_pcx(path.c_str(), palette);
+        if (!image) {
+            log(LOG_FAILED, "failed to load a needed bitmap resource: " + path);
+            return id;
+        }
+        if (id == GFX_ARMORBAR) {
+            set_palette(palette);
+            makeColors();
+        }
+        log(LOG_OK, "bitmap resource loaded: " + path);
+        bitmaps[id] = image;
+    }
+    buildTileMasks();
+    return GFX_COUNT;
+}
+
+int GameState::loadSamples() {
+    for (int id = 0; id < SFX_COUNT; ++id) {
+        if (id == SFX_TRACKBASE_P2)
+            log(LOG_MSG, "loading individual copies of track sounds for second player");
+        const std::string path = std::string("./sfx/") + sampleFileNames[id];
+        log(LOG_BEGIN, "loading sample resource: " + path);
+        SAMPLE* sample = load_wav(path.c_str());
+        if (!sample) {
+            log(LOG_FAILED, "failed to load a needed sample resource: " + path);
+            return id;
+        }
+        log(LOG_OK, "sample resource loaded: " + path);
+        samples[id] = sample;
+    }
+    return SFX_COUNT;
+}
+
+int GameState::loadResources() {
+    log(LOG_BEGIN, "loading graphic resources...");
+    if (loadGraphics() < GFX_COUNT) {
+        log(LOG_FAILED, "failed to load graphic resources.");
+        return -1;
+    }
+    log(LOG_OK, "graphic resources successfully loaded.");
+    if (!soundEnabled)
+        return 0;
+    log(LOG_BEGIN, "loading sample resources...");
+    if (loadSamples() == SFX_COUNT)
+        log(LOG_OK, "sample resources successfully loaded.");
+    else
+        log(LOG_FAILED, "failed to load sample resources.");
+    return 0;
+}
+
+void GameState::releaseResources() {
+    log(LOG_BEGIN, "releasing all graphic resources...");
+    for (BITMAP* image : bitmaps) {
+        if (image)
+            destroy_bitmap(image);
+    }
+    log(LOG_OK, "all graphic resources released.");
+    if (soundEnabled) {
+        log(LOG_BEGIN, "releasing all sample resources...");
+        for (SAMPLE* sample : samples) {
+            if (sample)
+                destroy_sample(sample);
+        }
+        log(LOG_OK, "all sample resources released.");
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The main menu's decisions for one pass, from the sampled keys: cursor keys
+// act when they go down, ENTER and ESC when they are released.
+
+constexpr int MENU_ENTRY_COUNT = 5;
+extern const char* const mainMenuEntries[MENU_ENTRY_COUNT];
+
+enum MenuEntry {
+    MENU_START_GAME = 0,
+    MENU_CHOOSE_PLAYERS,
+    MENU_VIEW_SCORES,
+    MENU_VIEW_MANUAL,
+    MENU_EXIT_GAME,
+};
+
+struct MenuKeys {
+    bool esc = false;
+    bool enter = false;
+    bool left = false;
+    bool right = false;
+    bool up = false;
+    bool down = false;
+};
+
+struct MenuPass {
+    int openEntry = -1;     // 0..3: run that entry's screen now
+    int arenaSteps[2] = {}; // arena switches to make, in order
+    int arenaStepCount = 0;
+    bool quit = false;
+};
+
+class MainMenuLogic {
+  public:
+    int selection = 0;
+    int lastDrawnSelection = -1;
+
+    // Samples the keys and decides what this pass does.
+    MenuPass decide(const MenuKeys& now);
+    // After an entry's screen returned: every key counts as up again and the
+    // menu is redrawn.
+    void screenReturned();
+    // After the arena was switched: the backdrop changed.
+    void arenaSwitched() { arenaSwitched_ = true; }
+    // End of the pass: whether to draw now; remembers the drawn selection.
+    bool finishPass();
+
+  private:
+    MenuKeys previous_;
+    MenuKeys current_;
+    bool arenaSwitched_ = false;
+    bool screenReturned_ = false;
+};

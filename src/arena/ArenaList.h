@@ -1,0 +1,20 @@
+#pragma once
+// Stepping through the arena files found in "./maps/", with wrap-around, one
+// retry and the built-in empty arena when a file cannot be read.
+#include "arena/Arena.h"
+
+#include <string>
+#include <vector>
+
+// The built-in arena: open floor, green start at row 10 column 5, red start at
+// row 10 column 20.
+void buildDefaultArena(Arena& arena);
+
+// The index one step away from current, wrapping around count entries.
+int steppedArenaIndex(int current, int step, int count);
+
+// Loads the entry one step away from current from folder + name (twice at
+// most); falls back to the built-in arena and entry 0 when both attempts fail.
+// current becomes the selected index. Returns whether the file was loaded.
+bool selectArena(Arena& arena, const std::vector<std::string>& names, int& current, int step,
+                 const std::string& folder = "./maps/");
