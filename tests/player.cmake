@@ -1,0 +1,54 @@
+# Player-level tests: the real game under its own Xvfb, driven with real key
+# presses (tests/player/harness.py). Every tests/player/test_*.py file is one
+# CTest test, labelled "player". They need Xvfb, xdotool and libX11; without
+# them they fail with a message saying what to install (`make test` installs
+# them), they are never skipped.
+find_package(Python3 COMPONENTS Interpreter)
+
+set(PLAYER_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/player)
+
+# The floor for the idle-menu measurement (tests/player/measure_menu.py).
+add_executable(bare_window ${PLAYER_TEST_DIR}/bare_window.cpp)
+target_link_libraries(bare_window PRIVATE PkgConfig::ALLEGRO4)
+
+# CTest runs no build: this first test brings the game folder up to date, and
+# every player-level test waits for it.
+set(PLAYER_TARGETS ferrovox bare_window)
+if(TARGET game_data)
+  list(APPEND PLAYER_TARGETS game_data)
+endif()
+add_test(NAME player_build_game
+         COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${PLAYER_TARGETS})
+set_tests_properties(player_build_game PROPERTIES LABELS player TIMEOUT 900
+                     FIXTURES_SETUP player_game RESOURCE_LOCK player_build)
+
+file(GLOB PLAYER_TESTS CONFIGURE_DEPENDS ${PLAYER_TEST_DIR}/test_*.py)
+foreach(t ${PLAYER_TESTS})
+  get_filename_component(n ${t} NAME_WE)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME player_${n} COMMAND ${Python3_EXECUTABLE} -u ${t} -v
+             WORKING_DIRECTORY ${PLAYER_TEST_DIR})
+  else()
+    add_test(NAME player_${n} COMMAND sh -c
+             "echo 'python3 is missing: install it (make test-deps) to run ${n}'; exit 1")
+  endif()
+  set_tests_properties(player_${n} PROPERTIES
+    LABELS player
+    TIMEOUT 600
+    FIXTURES_REQUIRED player_game
+    ENVIRONMENT "FERROVOX_GAME_DIR=${GAME_DIR};FERROVOX_BARE_WINDOW=$<TARGET_FILE:bare_window>;PYTHONDONTWRITEBYTECODE=1")
+endforeach()
+
+# Longer runs that are not part of the default test run:
+#   ctest -L soak   (after configuring with -DFERROVOX_SOAK=ON)
+option(FERROVOX_SOAK "Register the long player-level soak runs" OFF)
+if(FERROVOX_SOAK AND Python3_Interpreter_FOUND)
+  file(GLOB PLAYER_SOAKS CONFIGURE_DEPENDS ${PLAYER_TEST_DIR}/soak_*.py)
+  foreach(t ${PLAYER_SOAKS})
+    get_filename_component(n ${t} NAME_WE)
+    add_test(NAME player_${n} COMMAND ${Python3_EXECUTABLE} -u ${t}
+             WORKING_DIRECTORY ${PLAYER_TEST_DIR})
+    set_tests_properties(player_${n} PROPERTIES LABELS soak TIMEOUT 1800
+      ENVIRONMENT "FERROVOX_GAME_DIR=${GAME_DIR};PYTHONDONTWRITEBYTECODE=1")
+  endforeach()
+endif()
