@@ -83,9 +83,13 @@ class GameState {
     void saveScoreboard();
     void choosePlayers();
     void viewScores();
+    void drawChoosePlayers(const std::string& highlightedName, int entryCursor,
+                           const std::string& entryField);
+    void drawScores(int offset);
 
     // --- manual (GameStateManual.cpp)
     void viewManual();
+    void drawManualPage(const std::vector<std::string>& lines, int top);
 
     // ===== members
     Constants constants; // all 21 tuning values (reverseStereo included)

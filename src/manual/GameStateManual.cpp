@@ -1,4 +1,62 @@
-// The manual viewer.
+// The manual viewer: "./readme.txt" a page at a time over the menu backdrop.
 #include "app/GameState.h"
+#include "manual/ManualText.h"
 
-void GameState::viewManual() {}
+#include <allegro.h>
+
+namespace {
+ManualKeys sampleManualKeys() {
+    if (keyboard_needs_poll())
+        poll_keyboard();
+    ManualKeys keys;
+    keys.esc = key[KEY_ESC] != 0;
+    keys.up = key[KEY_UP] != 0;
+    keys.down = key[KEY_DOWN] != 0;
+    keys.pgUp = key[KEY_PGUP] != 0;
+    keys.pgDn = key[KEY_PGDN] != 0;
+    keys.home = key[KEY_HOME] != 0;
+    keys.end = key[KEY_END] != 0;
+    return keys;
+}
+} // namespace
+
+void GameState::viewManual() {
+    std::vector<std::string> lines;
+    switch (readManual("./readme.txt", lines)) {
+    case ManualReadResult::CannotOpen:
+        log(LOG_ERROR, "error reading \"readme.txt\"!");
+        return;
+    case ManualReadResult::NoLines:
+        log(LOG_ERROR, "error reading \"readme.txt\" (no lines?)!");
+        return;
+    case ManualReadResult::Ok:
+        break;
+    }
+    if (quitFlag.load())
+        return;
+    ManualViewer viewer(static_cast<int>(lines.size()));
+    for (;;) {
+        ManualViewer::Pass pass = viewer.pass(sampleManualKeys());
+        if (pass.draw)
+            drawManualPage(lines, viewer.top());
+        rest(10);
+        if (pass.leave || quitFlag.load())
+            break;
+    }
+}
+
+void GameState::drawManualPage(const std::vector<std::string>& lines, int top) {
+    const int w = screenWidth();
+    const int h = screenHeight();
+    drawBackdrop();
+    drawBox(w / 2, h / 2, 330, 240, colorWhite, colorGrey);
+    textout_centre_ex(backbuffer, font, "--- FERROVOX MANUAL ---", w / 2, h / 2 - 236, colorYellow,
+                      colorNone);
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < MANUAL_PAGE_LINES && top + i < count; ++i)
+        textout_ex(backbuffer, font, lines[static_cast<std::size_t>(top + i)].c_str(), w / 2 - 325,
+                   h / 2 - 216 + 10 * i, colorWhite, colorNone);
+    drawFooter("(use up/down cursor keys and page up/page down and home/end to scroll the text)",
+               "(use escape key to go back to main menu)");
+    presentBackbuffer();
+}

@@ -1,7 +1,196 @@
 // The players' screens: scoreboard start-up, saving, Choose Players, Scores.
+// The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
+// are the keyboard, the waiting and the drawing.
 #include "app/GameState.h"
+#include "players/ChoosePlayers.h"
+#include "players/ScoreboardStartup.h"
+#include "players/ScoresTable.h"
 
-void GameState::initScoreboard() {}
-void GameState::saveScoreboard() {}
-void GameState::choosePlayers() {}
-void GameState::viewScores() {}
+#include <allegro.h>
+
+namespace {
+const char* const PLAYERS_FILE = "./players.fvs";
+
+static_assert(ENTRY_SCAN_BACKSPACE == KEY_BACKSPACE && ENTRY_SCAN_DEL == KEY_DEL &&
+                  ENTRY_SCAN_HOME == KEY_HOME && ENTRY_SCAN_END == KEY_END &&
+                  ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT,
+              "the name entry's scan codes are the library's");
+
+void pollKeyboard() {
+    if (keyboard_needs_poll())
+        poll_keyboard();
+}
+
+bool down(int scanCode) {
+    return key[scanCode] != 0;
+}
+
+ChoosePlayersKeys sampleChoosePlayersKeys() {
+    pollKeyboard();
+    ChoosePlayersKeys keys;
+    keys.esc = down(KEY_ESC);
+    keys.enter = down(KEY_ENTER);
+    keys.up = down(KEY_UP);
+    keys.down = down(KEY_DOWN);
+    keys.pgUp = down(KEY_PGUP);
+    keys.pgDn = down(KEY_PGDN);
+    keys.home = down(KEY_HOME);
+    keys.end = down(KEY_END);
+    keys.left = down(KEY_LEFT);
+    keys.right = down(KEY_RIGHT);
+    keys.del = down(KEY_DEL);
+    return keys;
+}
+
+ScoresKeys sampleScoresKeys() {
+    pollKeyboard();
+    ScoresKeys keys;
+    keys.esc = down(KEY_ESC);
+    keys.up = down(KEY_UP);
+    keys.down = down(KEY_DOWN);
+    keys.pgUp = down(KEY_PGUP);
+    keys.pgDn = down(KEY_PGDN);
+    keys.home = down(KEY_HOME);
+    keys.end = down(KEY_END);
+    return keys;
+}
+
+class AllegroKeyBuffer : public KeyBuffer {
+  public:
+    void clear() override { clear_keybuf(); }
+    bool keyWaiting() override { return keypressed() != 0; }
+    int readKey() override { return readkey(); }
+};
+} // namespace
+
+void GameState::initScoreboard() {
+    if (startScoreboard(scoreboard, logger.get(), PLAYERS_FILE, playerList, greenPlayerName,
+                        redPlayerName))
+        quitFlag.store(true);
+}
+
+void GameState::saveScoreboard() {
+    saveScoreboardReported(scoreboard, logger.get(), PLAYERS_FILE,
+                           [this](const std::string& text) { showMessage(text); });
+}
+
+void GameState::choosePlayers() {
+    ChoosePlayersScreen screen(scoreboard, playerList, greenPlayerName, redPlayerName,
+                               logger.get());
+    std::string message;
+    if (!screen.enter(message)) {
+        showMessage(message);
+        return;
+    }
+    if (quitFlag.load())
+        return;
+    AllegroKeyBuffer buffer;
+    for (;;) {
+        ChoosePlayersScreen::Pass pass = screen.pass(sampleChoosePlayersKeys(), buffer);
+        for (const std::string& text : pass.messages)
+            showMessage(text);
+        if (pass.draw || !pass.messages.empty())
+            drawChoosePlayers(screen.highlightedName(), screen.entryCursor(), screen.entryField());
+        rest(10);
+        if (screen.leaving() || quitFlag.load())
+            break;
+    }
+    if (screen.changed())
+        saveScoreboard();
+}
+
+void GameState::drawChoosePlayers(const std::string& highlightedName, int entryCursor,
+                                  const std::string& entryField) {
+    const int w = screenWidth();
+    const int h = screenHeight();
+    const bool registering = entryCursor != -1;
+    drawBackdrop();
+    drawBox(w / 2, h / 2, 160, 70, colorWhite, colorGrey);
+    textout_centre_ex(backbuffer, font, "--- CHOOSE PLAYERS ---", w / 2, h / 2 - 66, colorYellow,
+                      colorNone);
+    if (!registering) {
+        textout_centre_ex(backbuffer, font, "- register new player -", w / 2, h / 2 - 46,
+                          colorBlack, colorNone);
+    } else {
+        const int fieldWidth = text_length(font, entryField.c_str());
+        const int fieldX = w / 2 - fieldWidth / 2;
+        for (int i = 0; i < static_cast<int>(entryField.size()); ++i) {
+            const char one[2] = {entryField[static_cast<std::size_t>(i)], '\0'};
+            textout_ex(backbuffer, font, one, fieldX + 8 * i, h / 2 - 46, colorBlack,
+                       i == entryCursor ? colorWhite : colorNone);
+        }
+        textout_ex(backbuffer, font, "Name:", fieldX - text_length(font, "Name:"), h / 2 - 46,
+                   colorBlack, colorNone);
+    }
+    const ListWindow window = choosePlayersWindow(playerList, highlightedName);
+    for (int k = 0; k < window.count; ++k) {
+        const std::string& name = playerList[static_cast<std::size_t>(window.first + k)]->name;
+        int background = colorNone;
+        switch (choosePlayersRowBackground(name, greenPlayerName, redPlayerName, highlightedName,
+                                           registering)) {
+        case RowBackground::Green:
+            background = colorGreen;
+            break;
+        case RowBackground::Red:
+            background = colorRed;
+            break;
+        case RowBackground::White:
+            background = colorWhite;
+            break;
+        case RowBackground::None:
+            break;
+        }
+        textout_centre_ex(backbuffer, font, name.c_str(), w / 2, h / 2 - 36 + 10 * k, colorBlack,
+                          background);
+    }
+    if (registering)
+        drawFooter("(enter new player name(max 16 chars) and confirm with enter)",
+                   "(press escape or cursor up/down to cancel entry)");
+    else
+        drawFooter("(use up/down cursor keys to navigate through players, escape to go back, del "
+                   "to remove player)",
+                   "(use left/right cursor keys to assign highlighted player to green/red tank)");
+    presentBackbuffer();
+}
+
+void GameState::viewScores() {
+    if (!reloadForScores(scoreboard, logger.get(), PLAYERS_FILE, playerList)) {
+        showMessage(SCOREBOARD_READ_ERROR_MESSAGE);
+        return;
+    }
+    if (quitFlag.load())
+        return;
+    ScoresScreen screen(static_cast<int>(playerList.size()));
+    for (;;) {
+        ScoresScreen::Pass pass = screen.pass(sampleScoresKeys());
+        if (pass.draw)
+            drawScores(screen.offset());
+        rest(10);
+        if (pass.leave || quitFlag.load())
+            break;
+    }
+}
+
+void GameState::drawScores(int offset) {
+    const int w = screenWidth();
+    const int h = screenHeight();
+    drawBackdrop();
+    drawBox(w / 2, h / 2, 320, 70, colorWhite, colorGrey);
+    textout_centre_ex(backbuffer, font, "--- SCORES ---", w / 2, h / 2 - 66, colorYellow,
+                      colorNone);
+    textout_centre_ex(
+        backbuffer, font,
+        "Rank     Name              Games-Won      Flawless-Victories    Games-Played", w / 2,
+        h / 2 - 46, colorYellow, colorNone);
+    const int count = static_cast<int>(playerList.size());
+    const int rows = scoresRowsShown(count, offset);
+    for (int k = 0; k < rows; ++k) {
+        const PlayerRecord& record = *playerList[static_cast<std::size_t>(offset + k)];
+        const std::string row = formatScoreRow(offset + k + 1, record);
+        textout_centre_ex(backbuffer, font, row.c_str(), w / 2, h / 2 - 36 + 10 * k, colorWhite,
+                          colorNone);
+    }
+    drawFooter("(use up and down cursor keys and page up/page down to scroll through positions)",
+               "(use escape key to go back to main menu)");
+    presentBackbuffer();
+}

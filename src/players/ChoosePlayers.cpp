@@ -1,0 +1,219 @@
+#include "players/ChoosePlayers.h"
+
+#include <algorithm>
+
+const char* const CHOOSE_NOTHING_TO_SELECT_MESSAGE =
+    "! - error entering player selection: nothing to select from - !";
+const char* const CHOOSE_KEEP_TWO_MESSAGE = "! - you need to keep a minimum of two players - !";
+const char* const CHOOSE_DELETE_ERROR_MESSAGE =
+    "! - an error occured while trying to delete the player - !";
+const char* const CHOOSE_ALREADY_EXISTS_MESSAGE = "! - error, player probably already exists - !";
+
+namespace {
+// Rows that PGUP and PGDN move.
+constexpr int PAGE_STEP = 9;
+} // namespace
+
+ChoosePlayersScreen::ChoosePlayersScreen(Scoreboard& board, std::vector<PlayerRecord*>& playerList,
+                                         std::string& greenPlayerName, std::string& redPlayerName,
+                                         Logger* log)
+    : board_(board), playerList_(playerList), green_(greenPlayerName), red_(redPlayerName),
+      log_(log) {}
+
+bool ChoosePlayersScreen::enter(std::string& message) {
+    playerList_ = board_.playersByName();
+    if (playerList_.empty()) {
+        logTo(log_, LOG_ERROR, "error entering player selection: nothing to select from");
+        message = CHOOSE_NOTHING_TO_SELECT_MESSAGE;
+        return false;
+    }
+    highlight_ = 0;
+    return true;
+}
+
+std::string ChoosePlayersScreen::highlightedName() const {
+    if (highlight_ >= 0 && highlight_ < registerRow())
+        return playerList_[static_cast<std::size_t>(highlight_)]->name;
+    return std::string();
+}
+
+void ChoosePlayersScreen::removeHighlighted(Pass& result) {
+    if (playerList_.size() <= 2) {
+        result.messages.push_back(CHOOSE_KEEP_TWO_MESSAGE);
+        return;
+    }
+    const std::string removed = highlightedName();
+    if (!board_.removePlayer(removed)) {
+        logTo(log_, LOG_ERROR, "failed to remove player from Scoreboard");
+        result.messages.push_back(CHOOSE_DELETE_ERROR_MESSAGE);
+        return;
+    }
+    changed_ = true;
+    playerList_ = board_.playersByName();
+    highlight_ = 0;
+    const std::string& first = playerList_[0]->name;
+    const std::string& second = playerList_[1]->name;
+    if (removed == green_)
+        green_ = first == red_ ? second : first;
+    if (removed == red_)
+        red_ = first == green_ ? second : first;
+}
+
+void ChoosePlayersScreen::assignGreen() {
+    const std::string name = highlightedName();
+    if (name != red_)
+        green_ = name;
+    else
+        std::swap(green_, red_);
+}
+
+void ChoosePlayersScreen::assignRed() {
+    const std::string name = highlightedName();
+    if (name != green_)
+        red_ = name;
+    else
+        std::swap(green_, red_);
+}
+
+void ChoosePlayersScreen::typeKey(int entry) {
+    const int scan = entry >> 8;
+    const signed char character = static_cast<signed char>(entry & 0xff);
+    const std::size_t at = static_cast<std::size_t>(entryCursor_);
+    switch (scan) {
+    case ENTRY_SCAN_BACKSPACE:
+        entryField_[at] = ' ';
+        --entryCursor_;
+        break;
+    case ENTRY_SCAN_DEL:
+        entryField_[at] = ' ';
+        break;
+    case ENTRY_SCAN_HOME:
+        entryCursor_ = 0;
+        break;
+    case ENTRY_SCAN_END:
+        entryCursor_ = MAX_PLAYER_NAME - 1;
+        break;
+    case ENTRY_SCAN_LEFT:
+        --entryCursor_;
+        break;
+    case ENTRY_SCAN_RIGHT:
+        ++entryCursor_;
+        break;
+    default:
+        if (character >= 32) {
+            entryField_[at] = static_cast<char>(character);
+            ++entryCursor_;
+        }
+        break;
+    }
+    entryCursor_ = std::clamp(entryCursor_, 0, MAX_PLAYER_NAME - 1);
+}
+
+ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& keys,
+                                                    KeyBuffer& buffer) {
+    Pass result;
+    bool redraw = false;
+    ChoosePlayersKeys was = previous_;
+    previous_ = keys;
+    auto pressed = [&](bool ChoosePlayersKeys::*k) { return !(was.*k) && keys.*k; };
+    auto released = [&](bool ChoosePlayersKeys::*k) { return was.*k && !(keys.*k); };
+
+    if (!registering_) {
+        if (released(&ChoosePlayersKeys::esc))
+            leave_ = true;
+        if (released(&ChoosePlayersKeys::del)) {
+            removeHighlighted(result);
+            redraw = true;
+        }
+        if (pressed(&ChoosePlayersKeys::left)) {
+            assignGreen();
+            redraw = true;
+        }
+        if (pressed(&ChoosePlayersKeys::right)) {
+            assignRed();
+            redraw = true;
+        }
+        const int last = registerRow() - 1;
+        if (released(&ChoosePlayersKeys::down))
+            highlight_ = std::min(highlight_ + 1, registerRow());
+        if (released(&ChoosePlayersKeys::up))
+            highlight_ = highlight_ == 0 ? registerRow() : highlight_ - 1;
+        if (pressed(&ChoosePlayersKeys::home))
+            highlight_ = 0;
+        if (pressed(&ChoosePlayersKeys::end))
+            highlight_ = last;
+        if (pressed(&ChoosePlayersKeys::pgDn))
+            highlight_ = std::min(highlight_ + PAGE_STEP, registerRow());
+        if (pressed(&ChoosePlayersKeys::pgUp))
+            highlight_ = std::max(highlight_ - PAGE_STEP, 0);
+
+        if (highlight_ == registerRow()) {
+            registering_ = true;
+            highlight_ = 0;
+            entryField_.assign(MAX_PLAYER_NAME, ' ');
+            entryCursor_ = 0;
+            // The release that led here must not also cancel the entry.
+            was.esc = was.up = was.down = false;
+            buffer.clear();
+        }
+    }
+
+    if (registering_) {
+        redraw = true;
+        if (released(&ChoosePlayersKeys::esc) || released(&ChoosePlayersKeys::down) ||
+            released(&ChoosePlayersKeys::up)) {
+            const bool byUp = released(&ChoosePlayersKeys::up);
+            registering_ = false;
+            entryCursor_ = -1;
+            highlight_ = byUp ? registerRow() - 1 : 0;
+        } else if (pressed(&ChoosePlayersKeys::enter)) {
+            if (board_.addPlayer(entryField_)) {
+                changed_ = true;
+                registering_ = false;
+                entryCursor_ = -1;
+                playerList_ = board_.playersByName();
+                highlight_ = 0;
+            } else {
+                result.messages.push_back(CHOOSE_ALREADY_EXISTS_MESSAGE);
+            }
+        } else if (buffer.keyWaiting()) {
+            typeKey(buffer.readKey());
+        }
+    }
+
+    if (redraw || highlight_ != lastDrawnHighlight_) {
+        result.draw = true;
+        lastDrawnHighlight_ = highlight_;
+    }
+    return result;
+}
+
+ListWindow choosePlayersWindow(const std::vector<PlayerRecord*>& playerList,
+                               const std::string& highlightedName) {
+    ListWindow window;
+    const int size = static_cast<int>(playerList.size());
+    int at = 0;
+    for (int i = 0; i < size; ++i) {
+        if (playerList[static_cast<std::size_t>(i)]->name == highlightedName) {
+            at = i;
+            break;
+        }
+    }
+    window.first = std::max(at - (CHOOSE_PLAYERS_ROWS - 1), 0);
+    window.count = std::min(CHOOSE_PLAYERS_ROWS, size - window.first);
+    return window;
+}
+
+RowBackground choosePlayersRowBackground(const std::string& name,
+                                         const std::string& greenPlayerName,
+                                         const std::string& redPlayerName,
+                                         const std::string& highlightedName, bool registering) {
+    RowBackground background = RowBackground::None;
+    if (name == greenPlayerName)
+        background = RowBackground::Green;
+    if (name == redPlayerName)
+        background = RowBackground::Red;
+    if (name == highlightedName && !registering)
+        background = RowBackground::White;
+    return background;
+}

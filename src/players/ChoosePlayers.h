@@ -1,0 +1,113 @@
+#pragma once
+// The Choose Players screen's decisions for one pass, without the library:
+// the caller samples the keys, hands over the key buffer, shows the messages
+// and draws when asked.
+#include "app/Logger.h"
+#include "players/Scoreboard.h"
+
+#include <string>
+#include <vector>
+
+// Scan codes of the key buffer that the name entry acts on (the library's
+// values; the shell checks that they agree).
+constexpr int ENTRY_SCAN_BACKSPACE = 63;
+constexpr int ENTRY_SCAN_DEL = 77;
+constexpr int ENTRY_SCAN_HOME = 78;
+constexpr int ENTRY_SCAN_END = 79;
+constexpr int ENTRY_SCAN_LEFT = 82;
+constexpr int ENTRY_SCAN_RIGHT = 83;
+
+// The rows the list shows at once.
+constexpr int CHOOSE_PLAYERS_ROWS = 10;
+
+extern const char* const CHOOSE_NOTHING_TO_SELECT_MESSAGE;
+extern const char* const CHOOSE_KEEP_TWO_MESSAGE;
+extern const char* const CHOOSE_DELETE_ERROR_MESSAGE;
+extern const char* const CHOOSE_ALREADY_EXISTS_MESSAGE;
+
+// Whether each of the screen's keys is down in this pass.
+struct ChoosePlayersKeys {
+    bool esc = false;
+    bool enter = false;
+    bool up = false;
+    bool down = false;
+    bool pgUp = false;
+    bool pgDn = false;
+    bool home = false;
+    bool end = false;
+    bool left = false;
+    bool right = false;
+    bool del = false;
+};
+
+// The typed-key buffer: entries carry the scan code in the high byte and the
+// character code in the low byte.
+class KeyBuffer {
+  public:
+    virtual ~KeyBuffer() = default;
+    virtual void clear() = 0;
+    virtual bool keyWaiting() = 0;
+    virtual int readKey() = 0;
+};
+
+class ChoosePlayersScreen {
+  public:
+    ChoosePlayersScreen(Scoreboard& board, std::vector<PlayerRecord*>& playerList,
+                        std::string& greenPlayerName, std::string& redPlayerName, Logger* log);
+
+    // Lists the players by name. False (the error logged, its message in
+    // `message`) when there is nobody to choose from.
+    bool enter(std::string& message);
+
+    struct Pass {
+        std::vector<std::string> messages; // message bands to show, in order
+        bool draw = false;
+    };
+    Pass pass(const ChoosePlayersKeys& keys, KeyBuffer& buffer);
+
+    bool leaving() const { return leave_; }
+    bool changed() const { return changed_; }
+    bool registering() const { return registering_; }
+    int entryCursor() const { return entryCursor_; }
+    const std::string& entryField() const { return entryField_; }
+    // Index in the player list; the list's length stands for the register row.
+    int highlight() const { return highlight_; }
+    std::string highlightedName() const;
+
+  private:
+    int registerRow() const { return static_cast<int>(playerList_.size()); }
+    void removeHighlighted(Pass& result);
+    void assignGreen();
+    void assignRed();
+    void typeKey(int entry);
+
+    Scoreboard& board_;
+    std::vector<PlayerRecord*>& playerList_;
+    std::string& green_;
+    std::string& red_;
+    Logger* log_;
+
+    int highlight_ = 0;
+    bool registering_ = false;
+    std::string entryField_ = std::string(MAX_PLAYER_NAME, ' ');
+    int entryCursor_ = -1;
+    bool changed_ = false;
+    bool leave_ = false;
+    ChoosePlayersKeys previous_;
+    int lastDrawnHighlight_ = -1;
+};
+
+// The part of the list on screen: up to ten rows ending at the highlighted
+// player when it is far enough down.
+struct ListWindow {
+    int first = 0;
+    int count = 0;
+};
+ListWindow choosePlayersWindow(const std::vector<PlayerRecord*>& playerList,
+                               const std::string& highlightedName);
+
+enum class RowBackground { None, Green, Red, White };
+RowBackground choosePlayersRowBackground(const std::string& name,
+                                         const std::string& greenPlayerName,
+                                         const std::string& redPlayerName,
+                                         const std::string& highlightedName, bool registering);

@@ -1,0 +1,172 @@
+#include "players/ScoreboardStartup.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const SCOREBOARD_SAVE_ERROR_MESSAGE = "! - error saving scoreboard changes to file - !";
+const char* const SCOREBOARD_READ_ERROR_MESSAGE =
+    "! - error reading expected Scoreboard file: \"players.fvs\" - !";
+
+namespace {
+
+const char* const DEFAULT_PLAYER_ONE = "Player One";
+const char* const DEFAULT_PLAYER_TWO = "Player Two";
+
+enum class ReadWhole { Ok, Missing, Failed };
+
+ReadWhole readWholeFile(const std::string& path, std::string& bytes) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return ReadWhole::Failed;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes.append(chunk, n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    return failed ? ReadWhole::Failed : ReadWhole::Ok;
+}
+
+bool writeFileSafely(const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".tmp";
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)
+        ok = false;
+    if (std::fclose(out) != 0)
+        ok = false;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        std::remove(temp.c_str());
+    return ok;
+}
+
+bool onlyWhiteSpace(const std::string& bytes) {
+    for (unsigned char c : bytes)
+        if (!std::isspace(c))
+            return false;
+    return true;
+}
+
+// Keeps an existing players file that could not be read as `path` + ".bak"
+// (replacing an older backup). Returns whether the file may now be replaced.
+bool keepUnreadableFile(const std::string& path, Logger* log) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return true; // nothing there to keep
+    const std::string backup = path + ".bak";
+    std::string bytes;
+    bool kept = false;
+    if (readWholeFile(path, bytes) == ReadWhole::Ok) {
+        if (onlyWhiteSpace(bytes))
+            return true; // nothing worth keeping; an older backup stays
+        kept = writeFileSafely(backup, bytes);
+    }
+    if (!kept) // the file cannot be read or copied: move it aside instead
+        kept = std::rename(path.c_str(), backup.c_str()) == 0;
+    if (kept)
+        logTo(log, LOG_MSG, "kept the unreadable players file as \"players.fvs.bak\".");
+    else
+        logTo(log, LOG_ERROR,
+              "could not keep the unreadable players file as \"players.fvs.bak\"; "
+              "it will not be replaced.");
+    return kept;
+}
+
+std::size_t playerCount(Scoreboard& board) {
+    return board.playersByName().size();
+}
+
+} // namespace
+
+bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
+                     std::vector<PlayerRecord*>& playerList, std::string& greenPlayerName,
+                     std::string& redPlayerName) {
+    bool quit = false;
+    logTo(log, LOG_MSG, "trying to read Scoreboard from file: \"players.fvs\"...");
+    bool ok = board.load(path.c_str());
+    if (ok) {
+        logTo(log, LOG_MSG, "Scoreboard file successfully read.");
+    } else {
+        logTo(log, LOG_ERROR, "error reading expected Scoreboard file: \"players.fvs\"");
+        const bool mayReplace = keepUnreadableFile(path, log);
+        logTo(log, LOG_BEGIN, "creating default players...");
+        board.clear();
+        ok = board.addPlayer(DEFAULT_PLAYER_ONE);
+        if (ok)
+            ok = board.addPlayer(DEFAULT_PLAYER_TWO);
+        if (ok) {
+            logTo(log, LOG_OK, "default players successfully created.");
+            logTo(log, LOG_BEGIN, "saving default players to \"players.fvs\"...");
+            if (mayReplace && board.save(path.c_str()))
+                logTo(log, LOG_OK, "default players successfully saved.");
+            else
+                logTo(log, LOG_FAILED,
+                      "default players could not be saved but I will use players in memory.");
+        } else {
+            logTo(log, LOG_FAILED, "creating default players failed.");
+            quit = true;
+        }
+    }
+    if (!ok)
+        return quit;
+
+    bool repaired = false;
+    if (playerCount(board) < 2) {
+        logTo(log, LOG_BEGIN,
+              "there were not at least two players available, creating additional players...");
+        board.addPlayer(DEFAULT_PLAYER_ONE); // fails when "Player One" is the one player
+        if (playerCount(board) < 2)
+            ok = board.addPlayer(DEFAULT_PLAYER_TWO);
+        if (playerCount(board) >= 2) {
+            repaired = true;
+            logTo(log, LOG_OK, "additionally needed players(s) created successfully.");
+        }
+    }
+    if (!ok || playerCount(board) < 2) {
+        logTo(log, LOG_FAILED, "giving up on trying to create players. sorry. goodbye.");
+        return true;
+    }
+    if (repaired) {
+        logTo(log, LOG_BEGIN, "saving fixed players file...");
+        if (board.save(path.c_str()))
+            logTo(log, LOG_OK, "fixed players file saved.");
+        else
+            logTo(log, LOG_FAILED, "failed to save fixed players file.");
+    }
+    playerList = board.playersByName();
+    greenPlayerName = playerList[0]->name;
+    redPlayerName = playerList[1]->name;
+    return false;
+}
+
+bool saveScoreboardReported(Scoreboard& board, Logger* log, const std::string& path,
+                            const std::function<void(const std::string&)>& showMessage) {
+    if (board.save(path.c_str())) {
+        logTo(log, LOG_MSG, "Scoreboard saved to \"players.fvs\" after changes.");
+        return true;
+    }
+    if (showMessage)
+        showMessage(SCOREBOARD_SAVE_ERROR_MESSAGE);
+    logTo(log, LOG_ERROR, "Failed to save Scoreboard to \"players.fvs\" after changes.");
+    return false;
+}
+
+bool reloadForScores(Scoreboard& board, Logger* log, const std::string& path,
+                     std::vector<PlayerRecord*>& playerList) {
+    // Read into a fresh register so that a failed read leaves the players in
+    // memory untouched; a later save then cannot write a truncated register.
+    Scoreboard fresh;
+    const bool ok = fresh.load(path.c_str()) && !fresh.playersByName().empty();
+    if (ok)
+        board = std::move(fresh);
+    playerList = board.rankedPlayers();
+    if (!ok)
+        logTo(log, LOG_ERROR, "error reading expected Scoreboard file: \"players.fvs\"");
+    return ok;
+}

@@ -1,0 +1,49 @@
+#include "players/ScoresTable.h"
+
+#include <algorithm>
+#include <cstdio>
+
+ScoresScreen::Pass ScoresScreen::pass(const ScoresKeys& keys) {
+    Pass result;
+    const ScoresKeys was = previous_;
+    previous_ = keys;
+    auto pressed = [&](bool ScoresKeys::*k) { return !(was.*k) && keys.*k; };
+
+    if (was.esc && !keys.esc)
+        result.leave = true;
+    if (pressed(&ScoresKeys::up))
+        offset_ -= 1;
+    if (pressed(&ScoresKeys::down))
+        offset_ += 1;
+    if (pressed(&ScoresKeys::pgUp))
+        offset_ -= SCORES_ROWS - 1;
+    if (pressed(&ScoresKeys::pgDn))
+        offset_ += SCORES_ROWS - 1;
+    if (pressed(&ScoresKeys::home))
+        offset_ = 0;
+    if (pressed(&ScoresKeys::end))
+        offset_ = count_ - SCORES_ROWS;
+    if (count_ > 0)
+        offset_ = ((offset_ % count_) + count_) % count_;
+    else
+        offset_ = 0;
+
+    if (offset_ != lastDrawnOffset_) {
+        result.draw = true;
+        lastDrawnOffset_ = offset_;
+    }
+    return result;
+}
+
+int scoresRowsShown(int count, int offset) {
+    return std::max(0, std::min(SCORES_ROWS, count - offset));
+}
+
+std::string formatScoreRow(int position, const PlayerRecord& record) {
+    char row[160];
+    std::snprintf(row, sizeof row, "%4i%c     %-18s%-9u      %-18u    %-12u", position, '.',
+                  record.name.c_str(), static_cast<unsigned>(record.gamesWon),
+                  static_cast<unsigned>(record.flawlessVictories),
+                  static_cast<unsigned>(record.gamesPlayed));
+    return row;
+}
