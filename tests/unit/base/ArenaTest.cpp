@@ -1,0 +1,204 @@
+#include "arena/Arena.h"
+#include "TempFolder.h"
+#include "app/Random.h"
+#include "arena/ArenaList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string HEADER = "#ferrovoxmap\n";
+
+// 19 rows: row 0 holds the given text, the others plain floor with the two
+// start cells on row 10.
+std::string rows(const std::string& firstRow = std::string(25, '.')) {
+    std::string text = firstRow + "\n";
+    for (int r = 1; r < 19; ++r)
+        text += (r == 10 ? std::string(".....X..............Y....") : std::string(25, '.')) + "\n";
+    return text;
+}
+
+bool loadText(Arena& arena, const std::string& text) {
+    TempFolder folder;
+    std::string path = folder.write("arena.txt", text);
+    return arena.loadArenaFile(path.c_str());
+}
+
+std::string rowText(const Arena& arena, int row) {
+    std::string s;
+    for (int c = 0; c < ARENA_COLUMNS; ++c)
+        s += ARENA_TILE_CHARACTERS[arena.tileAt(row, c)];
+    return s;
+}
+
+} // namespace
+
+TEST(ArenaReader, HeaderMarker) {
+    struct Case {
+        std::string header;
+        bool accepted;
+    } cases[] = {
+        {"#ferrovoxmap\n", true},
+        {"my arena #ferrovoxmap v2\n", true},
+        {"0123456789abcdef#ferrovoxmap and more text after it\n", true}, // ends at 28
+        {"0123456789abcdefg#ferrovoxmap\n", false}, // reaches past the 28th character
+        {"#FERROVOXMAP\n", false},
+        {"\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        Arena arena;
+        arena.setTile(0, 0, TILE_SOLID_ROCK);
+        bool ok = loadText(arena, c.header + rows());
+        EXPECT_EQ(ok, c.accepted) << c.header;
+        if (!ok) { // a rejected file leaves the arena as it was
+            EXPECT_EQ(arena.tileAt(0, 0), TILE_SOLID_ROCK) << c.header;
+        }
+    }
+}
+
+TEST(ArenaReader, RowsAndCells) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string row0;
+        std::string row1;
+    } cases[] = {
+        {"all kinds", HEADER + rows(".012345BXY..............."), ".012345B.................",
+         std::string(25, '.')},
+        {"lower case", HEADER + rows(".012345bxy..............."), ".012345B.................",
+         std::string(25, '.')},
+        {"blank lines skipped", HEADER + "\n\n" + "BBBBBBBBBBBBBBBBBBBBBBBBB\n\n" + rows(),
+         std::string(25, 'B'), std::string(25, '.')},
+        {"24-character row", HEADER + rows(std::string(24, '5')), std::string(24, '5') + ".",
+         std::string(25, '.')},
+        {"30-character line: the rest is a short line",
+         HEADER + rows(std::string(25, '1') + "22222"), std::string(25, '1'), std::string(25, '.')},
+        {"53-character line yields two rows",
+         HEADER + std::string(25, '1') + "333" + std::string(25, '4') + "\n" + rows(),
+         std::string(25, '1'), std::string(25, '4')},
+        {"unknown characters are floor", HEADER + rows("fgh#@!..................."),
+         std::string(25, '.'), std::string(25, '.')},
+    };
+    for (const Case& c : cases) {
+        Arena arena;
+        ASSERT_TRUE(loadText(arena, c.text)) << c.name;
+        EXPECT_EQ(rowText(arena, 0), c.row0) << c.name;
+        EXPECT_EQ(rowText(arena, 1), c.row1) << c.name;
+    }
+}
+
+TEST(ArenaReader, StartCells) {
+    Arena arena;
+    ASSERT_TRUE(loadText(arena, HEADER + rows("X...X....................")));
+    // The later X wins (row 10 comes after row 0); both cells are floor.
+    EXPECT_EQ(arena.greenStart.row, 10);
+    EXPECT_EQ(arena.greenStart.column, 5);
+    EXPECT_EQ(arena.tileAt(0, 0), TILE_FLOOR);
+    EXPECT_EQ(arena.redStart.row, 10);
+    EXPECT_EQ(arena.redStart.column, 20);
+
+    // A file without Y leaves the red start missing, even after an arena that had one.
+    std::string noY = HEADER;
+    for (int r = 0; r < 19; ++r)
+        noY += (r == 3 ? std::string("..X......................") : std::string(25, '.')) + "\n";
+    ASSERT_TRUE(loadText(arena, noY));
+    EXPECT_EQ(arena.greenStart.row, 3);
+    EXPECT_EQ(arena.greenStart.column, 2);
+    EXPECT_EQ(arena.redStart.row, -1);
+    EXPECT_EQ(arena.redStart.column, -1);
+}
+
+TEST(ArenaReader, ATruncatedFileFailsWithoutHanging) {
+    std::string text = HEADER;
+    for (int r = 0; r < 12; ++r)
+        text += std::string(25, '2') + "\n";
+    Arena arena;
+    EXPECT_FALSE(loadText(arena, text));
+    EXPECT_FALSE(loadText(arena, HEADER));
+    EXPECT_FALSE(arena.loadArenaFile("/nonexistent/arena.txt"));
+}
+
+TEST(ArenaReader, MirrorFlagsFollowTheRandomSourceInReadingOrder) {
+    resetGameRandom();
+    Arena arena;
+    ASSERT_TRUE(loadText(arena, HEADER + "\n" + rows() + "ignored trailing row......\n"));
+    resetGameRandom();
+    for (int r = 0; r < ARENA_ROWS; ++r)
+        for (int c = 0; c < ARENA_COLUMNS; ++c)
+            ASSERT_EQ(arena.isMirrored(r, c), gameRandom() % 100 < 50) << r << "," << c;
+    // Exactly 475 draws were made: the next value matches the 476th.
+    resetGameRandom();
+    for (int i = 0; i < 475; ++i)
+        gameRandom();
+    int expected = gameRandom();
+    resetGameRandom();
+    ASSERT_TRUE(loadText(arena, HEADER + rows()));
+    EXPECT_EQ(gameRandom(), expected);
+}
+
+TEST(ArenaCells, OutsideTheGrid) {
+    Arena arena;
+    arena.setTile(0, 0, TILE_ROCK3);
+    arena.mirrored[18][24] = 1;
+    for (auto [r, c] : std::vector<std::pair<int, int>>{{-1, 0}, {19, 0}, {0, 25}, {0, -1}}) {
+        EXPECT_EQ(arena.tileAt(r, c), TILE_FLOOR);
+        EXPECT_FALSE(arena.isMirrored(r, c));
+    }
+    EXPECT_TRUE(arena.isMirrored(18, 24));
+    arena.setTile(20, 10, TILE_RED_START_MARKER);
+    EXPECT_EQ(arena.redStart.row, -1);
+    arena.setTile(2, 3, 10);
+    EXPECT_EQ(arena.tileAt(2, 3), TILE_FLOOR);
+    arena.setTile(2, 3, TILE_SOLID_ROCK);
+    EXPECT_EQ(arena.tileAt(2, 3), TILE_SOLID_ROCK);
+    arena.clearArena();
+    EXPECT_EQ(arena.tileAt(0, 0), TILE_FLOOR);
+    EXPECT_FALSE(arena.isMirrored(18, 24));
+}
+
+TEST(ArenaList, SteppingWrapsAround) {
+    struct Case {
+        int current, step, count, expected;
+    } cases[] = {{2, +1, 3, 0}, {0, -1, 3, 2}, {1, 0, 3, 1}, {0, +1, 1, 0}, {0, -1, 1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(steppedArenaIndex(c.current, c.step, c.count), c.expected);
+}
+
+TEST(ArenaList, AnUnreadableEntryFallsBackToTheBuiltInArenaAndEntryZero) {
+    TempFolder folder;
+    folder.write("a.txt", HEADER + rows("B........................"));
+    folder.write("b.txt", "not an arena\n");
+    folder.write("c.txt", HEADER + rows("1........................"));
+    std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
+    const std::string dir = folder.path() + "/";
+    Arena arena;
+    int current = 0;
+    EXPECT_TRUE(selectArena(arena, names, current, 0, dir));
+    EXPECT_EQ(arena.tileAt(0, 0), TILE_SOLID_ROCK);
+
+    EXPECT_FALSE(selectArena(arena, names, current, +1, dir));
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(arena.tileAt(0, 0), TILE_FLOOR);
+    EXPECT_EQ(arena.greenStart.row, 10);
+    EXPECT_EQ(arena.greenStart.column, 5);
+    EXPECT_EQ(arena.redStart.row, 10);
+    EXPECT_EQ(arena.redStart.column, 20);
+
+    EXPECT_TRUE(selectArena(arena, names, current, -1, dir)); // wraps to the last entry
+    EXPECT_EQ(current, 2);
+    EXPECT_EQ(arena.tileAt(0, 0), TILE_ROCK1);
+
+    // Damage is undone by loading the same entry again.
+    arena.setTile(0, 0, TILE_RUBBLE);
+    EXPECT_TRUE(selectArena(arena, names, current, 0, dir));
+    EXPECT_EQ(arena.tileAt(0, 0), TILE_ROCK1);
+
+    std::vector<std::string> fallback = {"!default"};
+    current = 0;
+    EXPECT_FALSE(selectArena(arena, fallback, current, +1, dir));
+    EXPECT_EQ(arena.greenStart.column, 5);
+}

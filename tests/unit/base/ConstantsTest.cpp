@@ -1,0 +1,219 @@
+#include "config/Constants.h"
+#include "TempFolder.h"
+#include "app/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+const char* const DEFAULT_FILE =
+    "#ferrovox configuration file (editing this may break the game, be careful (delete this "
+    "file to have the game create a fresh one))\n"
+    "preferFullscreen = 0\n"
+    "preferredColorDepth = 32\n"
+    "reverseStereo = 0\n"
+    "logicUpdatesPerSecond = 30\n"
+    "framesPerSecond = 30\n"
+    "logicFramesPerMatch = 9000\n"
+    "reloadDelay = 45\n"
+    "maxShots = 100\n"
+    "maxParticles = 400\n"
+    "heatGainPerShot = 20.000000\n"
+    "heatGainPerHit = 40.000000\n"
+    "heatFalloff = 0.200000\n"
+    "damagePerHit = 20.000000\n"
+    "maxHeat = 100.000000\n"
+    "maxArmor = 100.000000\n"
+    "maxSpeed = 1.750000\n"
+    "maxSpeedRubble = 0.900000\n"
+    "acceleration = 0.072500\n"
+    "shotSpeed = 3.500000\n"
+    "gunRotationSpeed = 1.800000\n"
+    "bodyRotationSpeed = 1.250000\n";
+
+// Reads a tuning file with the given text the way the game does at start.
+struct Loaded {
+    Constants constants;
+    bool ok;
+    std::string log;
+};
+
+Loaded load(const std::string& text) {
+    TempFolder folder;
+    std::string path = folder.write("constants.cfg", text);
+    Loaded result;
+    {
+        Logger logger(folder.file("log.txt"), "Ferrovox");
+        result.ok = readConfiguration(path.c_str(), result.constants, &logger);
+    }
+    result.log = folder.read("log.txt");
+    return result;
+}
+
+} // namespace
+
+TEST(TuningFile, AMissingFileIsWrittenWithTheDefaults) {
+    TempFolder folder;
+    Constants c;
+    c.maxShots = 7;
+    {
+        Logger logger(folder.file("log.txt"), "Ferrovox");
+        EXPECT_FALSE(readConfiguration(folder.file("constants.cfg").c_str(), c, &logger));
+    }
+    EXPECT_EQ(folder.read("constants.cfg"), DEFAULT_FILE);
+    EXPECT_EQ(c.maxShots, 100);
+    std::string log = folder.read("log.txt");
+    size_t a = log.find("[{..] reading configuration file: " + folder.file("constants.cfg"));
+    size_t b = log.find("[}!!] failed to read configuration file.");
+    size_t d = log.find("[msg] resetting constants to hardcoded values");
+    size_t e = log.find("[{..] writing configuration file: ");
+    size_t f = log.find("[}ok] configuration file written successfully.");
+    ASSERT_NE(f, std::string::npos) << log;
+    EXPECT_TRUE(a < b && b < d && d < e && e < f) << log;
+}
+
+TEST(TuningFile, TheWrittenFileReadsBackAsTheDefaults) {
+    Loaded l = load(DEFAULT_FILE);
+    EXPECT_TRUE(l.ok);
+    Constants defaults;
+    EXPECT_EQ(l.constants.maxParticles, defaults.maxParticles);
+    EXPECT_EQ(l.constants.acceleration, 0.0725f);
+    EXPECT_EQ(l.constants.heatFalloff, 0.2f);
+    EXPECT_NE(l.log.find("[msg] acceleration read from configfile as = 0.072500"),
+              std::string::npos);
+    EXPECT_NE(l.log.find("[msg] preferFullscreen read from configfile as 0"), std::string::npos);
+}
+
+TEST(TuningFile, WordByWordReading) {
+    struct Case {
+        const char* text;
+        int maxShots;
+        bool fullscreen;
+    } cases[] = {
+        {"maxShots=100\n", 100, false},     // one word: not recognised (default 100)
+        {"maxShots=300\n", 100, false},     // still the default
+        {"maxShots =300\n", 300, false},    // blank before "=" is enough
+        {"maxShots\n=\n300\n", 300, false}, // a value may stand on a later line
+        {"MaxShots = 300\n", 100, false},   // key names are case-sensitive
+        {"# header text\nmaxShots = 60\nmaxShots = 70\n", 70, false}, // last one wins
+        {"preferFullscreen = 2\n", 100, true},
+        {"preferFullscreen = true\n", 100, false},
+        {"preferFullscreen = -1\n", 100, false},
+        {"", 100, false},
+    };
+    for (const Case& c : cases) {
+        Loaded l = load(c.text);
+        EXPECT_TRUE(l.ok) << c.text;
+        EXPECT_EQ(l.constants.maxShots, c.maxShots) << c.text;
+        EXPECT_EQ(l.constants.preferFullscreen, c.fullscreen) << c.text;
+    }
+}
+
+TEST(TuningFile, ValuesAreLoggedAsTheyWereRead) {
+    Loaded l = load("preferFullscreen = 1\nmaxShots = 0120abc\nshotSpeed = 4.5xyz\n");
+    EXPECT_NE(l.log.find("[msg] preferFullscreen read from configfile as 1"), std::string::npos);
+    EXPECT_NE(l.log.find("[msg] maxShots read from configfile as = 0120abc"), std::string::npos);
+    EXPECT_NE(l.log.find("[msg] shotSpeed read from configfile as = 4.5xyz"), std::string::npos);
+    EXPECT_EQ(l.constants.maxShots, 120);
+    EXPECT_EQ(l.constants.shotSpeed, 4.5f);
+}
+
+TEST(TuningFile, AVeryLongWordOverrunsNothing) {
+    std::string word(300, 'k');
+    Loaded l = load(word + " = " + std::string(400, '9') + "\nmaxShots = 77\n" + word + "\n");
+    EXPECT_TRUE(l.ok);
+    EXPECT_EQ(l.constants.maxShots, 77);
+}
+
+TEST(TuningFile, Repairs) {
+    struct Case {
+        const char* text;
+        void (*check)(const Constants&);
+    } cases[] = {
+        {"preferredColorDepth = 15",
+         [](const Constants& c) { EXPECT_EQ(c.preferredColorDepth, 8); }},
+        {"preferredColorDepth = 16",
+         [](const Constants& c) { EXPECT_EQ(c.preferredColorDepth, 16); }},
+        {"maxSpeed = -2 gunRotationSpeed = 0 bodyRotationSpeed = 0",
+         [](const Constants& c) {
+             EXPECT_EQ(c.maxSpeed, 0.5f);
+             EXPECT_EQ(c.gunRotationSpeed, 3.0f);
+             EXPECT_EQ(c.bodyRotationSpeed, 1.0f);
+             EXPECT_EQ(c.maxSpeedRubble, 0.9f); // absent keys keep their defaults
+             EXPECT_EQ(c.acceleration, 0.0725f);
+         }},
+        {"maxSpeed = 2 maxSpeedRubble = 0 acceleration = -1 shotSpeed = 0",
+         [](const Constants& c) {
+             EXPECT_EQ(c.maxSpeedRubble, 1.0f);
+             EXPECT_EQ(c.acceleration, 0.2f);
+             EXPECT_EQ(c.shotSpeed, 6.0f);
+         }},
+        {"maxParticles = 0", [](const Constants& c) { EXPECT_EQ(c.maxParticles, 0); }},
+        {"maxParticles = -5", [](const Constants& c) { EXPECT_EQ(c.maxParticles, 50); }},
+        {"maxShots = 10", [](const Constants& c) { EXPECT_EQ(c.maxShots, 50); }},
+        {"reloadDelay = 0", [](const Constants& c) { EXPECT_EQ(c.reloadDelay, 1); }},
+        {"logicUpdatesPerSecond = 60 logicFramesPerMatch = 1000",
+         [](const Constants& c) { EXPECT_EQ(c.logicFramesPerMatch, 3600); }},
+        {"logicUpdatesPerSecond = -3 framesPerSecond = 0",
+         [](const Constants& c) {
+             EXPECT_EQ(c.logicUpdatesPerSecond, 30);
+             EXPECT_EQ(c.framesPerSecond, 30);
+         }},
+        {"heatGainPerShot = -1 heatGainPerHit = -1 heatFalloff = -1 damagePerHit = -1 maxHeat = 0 "
+         "maxArmor = -4",
+         [](const Constants& c) {
+             EXPECT_EQ(c.heatGainPerShot, 0.0f);
+             EXPECT_EQ(c.heatGainPerHit, 0.0f);
+             EXPECT_EQ(c.heatFalloff, 0.0f);
+             EXPECT_EQ(c.damagePerHit, 0.0f);
+             EXPECT_EQ(c.maxHeat, 100.0f);
+             EXPECT_EQ(c.maxArmor, 100.0f);
+         }},
+        // Huge and odd values are held within range instead of overflowing.
+        {"logicUpdatesPerSecond = 100000000",
+         [](const Constants& c) { EXPECT_EQ(c.logicFramesPerMatch, INT_MAX); }},
+        {"maxShots = 99999999999999999999 reloadDelay = -99999999999999999",
+         [](const Constants& c) {
+             EXPECT_EQ(c.maxShots, INT_MAX);
+             EXPECT_EQ(c.reloadDelay, 1);
+         }},
+        {"maxSpeed = 1e999 shotSpeed = 0 gunRotationSpeed = nan bodyRotationSpeed = -inf",
+         [](const Constants& c) {
+             EXPECT_TRUE(std::isfinite(c.maxSpeed));
+             EXPECT_TRUE(std::isfinite(c.shotSpeed));
+             EXPECT_TRUE(std::isfinite(c.gunRotationSpeed));
+             EXPECT_TRUE(std::isfinite(c.bodyRotationSpeed));
+             EXPECT_GT(c.bodyRotationSpeed, 0.0f);
+         }},
+        {"maxArmor = abc maxHeat = .5",
+         [](const Constants& c) {
+             EXPECT_EQ(c.maxArmor, 100.0f);
+             EXPECT_EQ(c.maxHeat, 0.5f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Loaded l = load(c.text);
+        EXPECT_TRUE(l.ok);
+        c.check(l.constants);
+    }
+}
+
+TEST(TuningFile, AFileThatCannotBeCreatedLeavesTheDefaults) {
+    TempFolder folder;
+    Constants c;
+    std::string path = folder.file("no-such-folder/constants.cfg");
+    {
+        Logger logger(folder.file("log.txt"), "Ferrovox");
+        EXPECT_FALSE(readConfiguration(path.c_str(), c, &logger));
+    }
+    EXPECT_EQ(c.maxShots, 100);
+    std::string log = folder.read("log.txt");
+    EXPECT_NE(log.find("writing configuration file: " + path), std::string::npos);
+    EXPECT_EQ(log.find("configuration file written"), std::string::npos);
+    EXPECT_EQ(log.find("failed to write configuration file."), std::string::npos);
+}

@@ -1,0 +1,110 @@
+#include "app/MainMenuLogic.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+MenuKeys keys(const char* down) {
+    MenuKeys k;
+    for (const char* p = down; *p; ++p) {
+        switch (*p) {
+        case 'E':
+            k.esc = true;
+            break;
+        case 'N':
+            k.enter = true;
+            break;
+        case 'L':
+            k.left = true;
+            break;
+        case 'R':
+            k.right = true;
+            break;
+        case 'U':
+            k.up = true;
+            break;
+        case 'D':
+            k.down = true;
+            break;
+        }
+    }
+    return k;
+}
+} // namespace
+
+TEST(MainMenu, CursorKeysActWhenTheyGoDown) {
+    struct Case {
+        std::vector<const char*> passes;
+        int selection;
+    } cases[] = {
+        {{"U"}, MENU_EXIT_GAME},                        // up from Start Game wraps to Exit Game
+        {{"D", "", "D", "", "D", "", "D", "", "D"}, 0}, // down from Exit Game wraps to Start
+        {{"U", "U", "U", "U"}, MENU_EXIT_GAME},         // held: moves once
+        {{"UD"}, 0},                                    // both in one pass cancel out
+        {{"D", "D", ""}, 1},
+    };
+    for (const Case& c : cases) {
+        MainMenuLogic menu;
+        for (const char* p : c.passes) {
+            MenuPass pass = menu.decide(keys(p));
+            EXPECT_EQ(pass.openEntry, -1);
+            menu.finishPass();
+        }
+        EXPECT_EQ(menu.selection, c.selection);
+    }
+}
+
+TEST(MainMenu, EnterActsWhenReleased) {
+    MainMenuLogic menu;
+    menu.decide(keys("D"));
+    EXPECT_EQ(menu.decide(keys("N")).openEntry, -1);
+    EXPECT_EQ(menu.decide(keys("N")).openEntry, -1); // held: nothing
+    MenuPass pass = menu.decide(keys(""));
+    EXPECT_EQ(pass.openEntry, MENU_CHOOSE_PLAYERS);
+    EXPECT_FALSE(pass.quit);
+}
+
+TEST(MainMenu, ExitGameAndEscQuitOnRelease) {
+    MainMenuLogic menu;
+    menu.decide(keys("U"));
+    menu.decide(keys("N"));
+    MenuPass pass = menu.decide(keys(""));
+    EXPECT_TRUE(pass.quit);
+    EXPECT_EQ(pass.openEntry, -1);
+
+    MainMenuLogic esc;
+    EXPECT_FALSE(esc.decide(keys("E")).quit);
+    EXPECT_FALSE(esc.decide(keys("E")).quit);
+    EXPECT_TRUE(esc.decide(keys("")).quit);
+}
+
+TEST(MainMenu, ArenaSwitchesAndRedraws) {
+    MainMenuLogic menu;
+    EXPECT_EQ(menu.decide(keys("")).arenaStepCount, 0);
+    EXPECT_TRUE(menu.finishPass()); // first pass draws
+    EXPECT_FALSE(menu.finishPass());
+    MenuPass pass = menu.decide(keys("LR"));
+    ASSERT_EQ(pass.arenaStepCount, 2);
+    EXPECT_EQ(pass.arenaSteps[0], -1);
+    EXPECT_EQ(pass.arenaSteps[1], +1);
+    menu.arenaSwitched();
+    EXPECT_TRUE(menu.finishPass());
+    EXPECT_EQ(menu.decide(keys("LR")).arenaStepCount, 0); // held
+    EXPECT_FALSE(menu.finishPass());
+}
+
+TEST(MainMenu, KeysCountAsUpAfterAScreenReturns) {
+    MainMenuLogic menu;
+    menu.decide(keys("N"));
+    MenuPass pass = menu.decide(keys("E")); // ENTER released, ESC down when the screen opens
+    EXPECT_EQ(pass.openEntry, MENU_START_GAME);
+    menu.screenReturned();
+    EXPECT_TRUE(menu.finishPass()); // redrawn at once with the same entry selected
+    EXPECT_EQ(menu.selection, 0);
+    // ESC released while the other screen ran: nothing happens in the menu.
+    EXPECT_FALSE(menu.decide(keys("")).quit);
+    // A key still held when the screen returns counts as newly pressed.
+    menu.decide(keys("N"));
+    menu.screenReturned();
+    menu.decide(keys("D"));
+    EXPECT_EQ(menu.selection, 1);
+}
