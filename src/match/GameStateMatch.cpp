@@ -1,4 +1,130 @@
-// runMatch: the timed match loop around the shared logic update.
-#include "app/GameState.h"
+// runMatch: the timed match loop around the shared logic update, and the
+// counting of the result when the match is over.
+#include "match/GameStateMatch.h"
 
-void GameState::runMatch() {}
+#include "app/GameState.h"
+#include "match/MatchRun.h"
+
+#include <allegro.h>
+
+#include <string>
+
+std::atomic<std::int32_t> dueTicks{0};
+
+void matchTimerTick() {
+    dueTicks.fetch_add(1);
+}
+
+long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
+    if (logicUpdatesPerSecond <= 0)
+        return 1;
+    const long period = BPS_TO_TIMER(static_cast<long>(logicUpdatesPerSecond));
+    return period > 0 ? period : 1;
+}
+
+namespace {
+// Allegro's scan code for every match key, by MatchKey.
+const int MATCH_SCANCODES[MATCH_KEY_COUNT] = {
+    KEY_Q, KEY_W, KEY_A,     KEY_S,     KEY_E,     KEY_D,     KEY_U,     KEY_I,     KEY_J,   KEY_K,
+    KEY_O, KEY_L, KEY_7_PAD, KEY_8_PAD, KEY_4_PAD, KEY_5_PAD, KEY_9_PAD, KEY_6_PAD, KEY_ESC,
+};
+
+void sampleMatchKeys(MatchKeys& keys) {
+    if (keyboard_needs_poll())
+        poll_keyboard();
+    for (int k = 0; k < MATCH_KEY_COUNT; ++k)
+        keys.down[k] = key[MATCH_SCANCODES[k]] != 0;
+}
+
+bool startCellsPresent(const Arena& arena) {
+    return arena.greenStart.row != -1 && arena.greenStart.column != -1 &&
+           arena.redStart.row != -1 && arena.redStart.column != -1;
+}
+} // namespace
+
+void GameState::runMatch() {
+    MatchRun run;
+    run.start(world);
+    dueTicks = 0;
+    sound.matchStarted();
+    bool timerInstalled = false;
+
+    // Start checks. The stores are made even when the arena is unusable, so
+    // the end steps below are the same for every way out.
+    if (!startCellsPresent(arena)) {
+        const std::string name =
+            currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
+                ? arenaNames[currentArena]
+                : std::string();
+        log(LOG_ERROR,
+            "the map files\"" + name + "\" is missing at least one tank start position!");
+        showMessage("The selected battle arena is missing start position(s)!");
+        run.stopRequested = true;
+    }
+    if (!world.createShots()) {
+        log(LOG_ERROR, "could not start match, not enough memory for shots.");
+        showMessage("! - Error allocating memory for shots. Sorry. - !");
+        run.stopRequested = true;
+    }
+    if (!world.createParticles())
+        log(LOG_ERROR,
+            "not enough memory for particles, try reducing maxParticles in 'constants.cfg'");
+    if (!run.stopRequested) {
+        if (install_int_ex(matchTimerTick, matchTimerPeriod(constants.logicUpdatesPerSecond)) !=
+            0) {
+            log(LOG_ERROR, "can't start match, interrupt handler failed.");
+            run.stopRequested = true;
+        } else {
+            timerInstalled = true;
+        }
+    }
+
+    // The loop: every update that fell due, then one frame.
+    MatchKeys keys;
+    while (!run.stopRequested) {
+        if (quitFlag || run.finished())
+            break;
+        bool drew = false;
+        while (dueTicks > 0) {
+            sampleMatchKeys(keys);
+            run.update(world, keys);
+            dueTicks.fetch_sub(1);
+            if (run.stopRequested)
+                break;
+            drew = true;
+        }
+        rest(0);
+        if (drew)
+            drawMatchFrame(run.matchOver, run.timeUp, run.winner);
+    }
+
+    // End steps, also after a failed start.
+    if (soundEnabled)
+        sound.stopAll();
+    if (timerInstalled)
+        remove_int(matchTimerTick);
+    if (run.matchOver) {
+        PlayerRecord* green = scoreboard.findPlayer(greenPlayerName);
+        PlayerRecord* red = scoreboard.findPlayer(redPlayerName);
+        if (run.winner == 0) {
+            if (green)
+                green->recordWin(greenTank.armor == constants.maxArmor);
+            if (red)
+                red->recordGame();
+        } else if (run.winner == 1) {
+            if (green)
+                green->recordGame();
+            if (red)
+                red->recordWin(redTank.armor == constants.maxArmor);
+        } else {
+            if (green)
+                green->recordGame();
+            if (red)
+                red->recordGame();
+        }
+        saveScoreboard();
+    }
+    if (!quitFlag)
+        switchArena(0);
+    world.destroyStores();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Helpers for the match-drawing tests: a GameState drawing into a memory
+// bitmap with images the test makes itself (known sizes and colours), a
+// reference bitmap to draw the expected picture into, and a recorder that
+// stands in for the sound output.
+#include "ShellFixture.h"
+#include "match/SoundOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+class RenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game = makeDrawingGameState(32, false);
+        clear_to_color(game->backbuffer, game->colorBackground);
+        reference = create_bitmap_ex(32, 800, 600);
+        clear_to_color(reference, game->colorBackground);
+    }
+    void TearDown() override {
+        releaseDrawingGameState(*game);
+        destroy_bitmap(reference);
+    }
+
+    // An image of one colour, stored in the game's slot id.
+    BITMAP* makeImage(int id, int w, int h, int colour) {
+        if (game->bitmaps[id])
+            destroy_bitmap(game->bitmaps[id]);
+        BITMAP* image = create_bitmap_ex(32, w, h);
+        clear_to_color(image, colour);
+        game->bitmaps[id] = image;
+        return image;
+    }
+    // An image whose pixels are opaque (colour) where opaque(x, y) is true
+    // and transparent elsewhere.
+    template <class F> BITMAP* makeMaskedImage(int id, int w, int h, int colour, F opaque) {
+        BITMAP* image = makeImage(id, w, h, bitmap_mask_color(game->backbuffer));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (opaque(x, y))
+                    putpixel(image, x, y, colour);
+        return image;
+    }
+
+    int pixel(int x, int y) const { return getpixel(game->backbuffer, x, y); }
+
+    // Pixels in [x0, x1] x [y0, y1] where the back buffer and the reference differ.
+    int differences(int x0, int y0, int x1, int y1) const {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (getpixel(game->backbuffer, x, y) != getpixel(reference, x, y))
+                    ++count;
+        return count;
+    }
+    // Pixels in the area that the drawing changed from the background.
+    int changed(int x0, int y0, int x1, int y1) const {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (getpixel(game->backbuffer, x, y) != game->colorBackground)
+                    ++count;
+        return count;
+    }
+
+    std::unique_ptr<GameState> game;
+    BITMAP* reference = nullptr;
+};
+
+// Remembers every call; every sample slot counts as loaded.
+class RecordingSoundOutput : public SoundOutput {
+  public:
+    struct Play {
+        int id, volume, pan, frequency;
+        bool loop;
+    };
+    std::vector<Play> plays;
+    std::vector<int> stops;
+
+    bool hasSample(int) const override { return true; }
+    int play(int id, int volume, int pan, int frequency, bool loop) override {
+        plays.push_back({id, volume, pan, frequency, loop});
+        return static_cast<int>(plays.size()) % 8;
+    }
+    void adjust(int, int, int, int, bool) override {}
+    void stop(int id) override { stops.push_back(id); }
+    void voiceSetVolume(int, int) override {}
+    void voiceSetPan(int, int) override {}
+    void voiceStop(int) override {}
+    int playsOf(int id) const {
+        int n = 0;
+        for (const Play& p : plays)
+            n += p.id == id;
+        return n;
+    }
+};

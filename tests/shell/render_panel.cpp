@@ -1,0 +1,254 @@
+// The status panels and the match clock, drawn into a memory bitmap.
+#include "match/GameStateRender.h"
+#include "render_kit.h"
+
+#include <cstring>
+
+namespace {
+
+using PanelTest = RenderTest;
+
+struct ClockCase {
+    std::int32_t ticksLeft;
+    const char* text;
+    int style;
+};
+
+// At the default 30 updates per second.
+const ClockCase CLOCK_CASES[] = {
+    {9000, "05:00", CLOCK_PLAIN},  {9001, "05:00", CLOCK_PLAIN}, {8999, "04:59", CLOCK_PLAIN},
+    {1800, "01:00", CLOCK_PLAIN},  {1799, "00:59", CLOCK_PLAIN}, {930, "00:31", CLOCK_PLAIN},
+    {929, "00:30", CLOCK_ALARM},   {900, "00:30", CLOCK_ALARM},  {899, "00:29", CLOCK_WARNING},
+    {870, "00:29", CLOCK_WARNING}, {869, "00:28", CLOCK_ALARM},  {840, "00:28", CLOCK_ALARM},
+    {30, "00:01", CLOCK_WARNING},  {29, "00:00", CLOCK_ALARM},   {0, "00:00", CLOCK_ALARM},
+    {-5, "00:00", CLOCK_ALARM},    {-300, "00:00", CLOCK_ALARM}, {36000, "20:00", CLOCK_PLAIN},
+};
+
+TEST(ClockFace, ShowsMinutesAndSecondsAndBlinksInTheLastThirtySeconds) {
+    for (const ClockCase& c : CLOCK_CASES) {
+        const ClockFace face = clockFace(c.ticksLeft, 30);
+        EXPECT_STREQ(face.text, c.text) << "ticksLeft " << c.ticksLeft;
+        EXPECT_EQ(face.style, c.style) << "ticksLeft " << c.ticksLeft;
+    }
+    // Another rate: 60 per second, 90 seconds left.
+    EXPECT_STREQ(clockFace(5400, 60).text, "01:30");
+}
+
+TEST_F(PanelTest, ClockTextAndColoursAsDrawn) {
+    struct Drawn {
+        std::int32_t ticksLeft;
+        const char* text;
+        int textColour;
+        int background; // -1 transparent
+    };
+    const GameState& g = *game;
+    const Drawn cases[] = {
+        {9000, "05:00", g.colorWhite, -1},       {899, "00:29", g.colorRed, -1},
+        {870, "00:29", g.colorRed, -1},          {840, "00:28", g.colorBlack, g.colorRed},
+        {-5, "00:00", g.colorBlack, g.colorRed},
+    };
+    for (const Drawn& c : cases) {
+        clear_to_color(game->backbuffer, game->colorBackground);
+        clear_to_color(reference, game->colorBackground);
+        game->world.ticksLeft = c.ticksLeft;
+        game->drawPanel(true);
+        textout_centre_ex(reference, font, c.text, 401, 12, c.textColour, c.background);
+        EXPECT_EQ(differences(340, 8, 460, 24), 0) << "ticksLeft " << c.ticksLeft;
+    }
+}
+
+TEST_F(PanelTest, TimeImageCentredAtTheTopAndNoClockOnTheMenuPanel) {
+    makeImage(GFX_TIME, 60, 30, makecol(0, 0, 200));
+    game->world.ticksLeft = 9000;
+    game->drawPanel(false);
+    EXPECT_EQ(changed(300, 0, 500, 40), 0);
+
+    game->drawPanel(true);
+    EXPECT_EQ(pixel(370, 0), makecol(0, 0, 200));
+    EXPECT_EQ(pixel(429, 29), makecol(0, 0, 200));
+    EXPECT_EQ(pixel(369, 0), game->colorBackground);
+    EXPECT_EQ(pixel(430, 0), game->colorBackground);
+}
+
+TEST_F(PanelTest, AlarmSoundsOncePerEvenSecondOfTheLastThirty) {
+    RecordingSoundOutput recorder;
+    game->sound.output = &recorder;
+    game->sound.enabled = true;
+    int frames = 0;
+    // Count down from 00:35 to past 00:00 with two frames per tick.
+    for (std::int32_t ticks = 35 * 30; ticks >= -40; --ticks) {
+        game->world.ticksLeft = ticks;
+        game->drawPanel(true);
+        game->drawPanel(true);
+        frames += 2;
+    }
+    ASSERT_GT(frames, 0);
+    // 30, 28, ..., 2, 0: sixteen alarms.
+    EXPECT_EQ(recorder.playsOf(SFX_ALARM), 16);
+    EXPECT_EQ(recorder.plays.size(), 16u);
+    for (const RecordingSoundOutput::Play& p : recorder.plays) {
+        EXPECT_EQ(p.pan, 127); // x 320: the middle
+        EXPECT_EQ(p.volume, 255);
+        EXPECT_EQ(p.frequency, 1000);
+        EXPECT_FALSE(p.loop);
+    }
+    // The menu panel never sounds it.
+    recorder.plays.clear();
+    game->world.ticksLeft = 840;
+    game->drawPanel(false);
+    EXPECT_TRUE(recorder.plays.empty());
+    game->sound.output = nullptr;
+}
+
+TEST(BarFirstRow, ValueFractionDroppedBeforeDividing) {
+    struct Case {
+        int height;
+        float value, maximum;
+        int first;
+    } cases[] = {
+        {100, 0.0f, 100.0f, 100}, {100, 100.0f, 100.0f, 0}, {100, 50.9f, 100.0f, 50},
+        {100, 0.9f, 100.0f, 100}, {100, 99.5f, 100.0f, 1},  {100, -20.0f, 100.0f, 100},
+        {100, 250.0f, 100.0f, 0}, {64, 80.0f, 100.0f, 12},  {64, 20.0f, 100.0f, 51},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(barFirstRow(c.height, c.value, c.maximum), c.first)
+            << c.value << " of " << c.maximum << " on " << c.height;
+}
+
+// Rows of column x from y 35 to 134 that hold colour.
+int rowsOf(const GameState& game, int x, int colour) {
+    int rows = 0;
+    for (int y = 35; y < 135; ++y)
+        rows += getpixel(game.backbuffer, x, y) == colour;
+    return rows;
+}
+
+TEST_F(PanelTest, BarsAreTheLowerPartOfTheirImageAndRedOnesAreMirrored) {
+    // 100-pixel bars whose leftmost column is marked, to see the mirroring.
+    const int heat = makecol(250, 120, 0);
+    const int armour = makecol(0, 120, 250);
+    const int mark = makecol(1, 2, 3);
+    for (int id : {GFX_HEATBAR, GFX_ARMORBAR}) {
+        BITMAP* bar = makeImage(id, 6, 100, id == GFX_HEATBAR ? heat : armour);
+        vline(bar, 0, 0, 99, mark);
+    }
+    game->greenTank.heat = 50.9f;
+    game->greenTank.armor = 100.0f;
+    game->redTank.heat = 0.0f;
+    game->redTank.armor = 30.0f;
+    game->drawPanel(false);
+
+    // Green heat: the lower 50 rows, from y 85 to 134.
+    EXPECT_EQ(rowsOf(*game, 73, heat), 50);
+    EXPECT_EQ(pixel(73, 84), game->colorBackground);
+    EXPECT_EQ(pixel(73, 85), heat);
+    EXPECT_EQ(pixel(73, 134), heat);
+    EXPECT_EQ(pixel(73, 135), game->colorBackground);
+    EXPECT_EQ(pixel(72, 100), mark);
+    // Green armour full: the whole image with its top at 35.
+    EXPECT_EQ(rowsOf(*game, 105, armour), 100);
+    EXPECT_EQ(pixel(105, 34), game->colorBackground);
+    // Red heat 0: nothing.
+    EXPECT_EQ(changed(693, 30, 698, 140), 0);
+    // Red armour 30: the lower 30 rows, mirrored (the mark on the right).
+    EXPECT_EQ(rowsOf(*game, 662, armour), 30);
+    EXPECT_EQ(pixel(662, 104), game->colorBackground);
+    EXPECT_EQ(pixel(666, 120), mark);
+    EXPECT_EQ(pixel(661, 120), armour);
+}
+
+TEST_F(PanelTest, LeverImageOnlyForTheThreeLeverPositions) {
+    const int colours[3] = {makecol(200, 0, 0), makecol(0, 200, 0), makecol(0, 0, 200)};
+    makeImage(GFX_LEVER0, 10, 20, colours[0]);
+    makeImage(GFX_LEVER1, 10, 20, colours[1]);
+    makeImage(GFX_LEVER2, 10, 20, colours[2]);
+    struct Case {
+        float lever;
+        int colour; // -1: no lever image
+    } cases[] = {{1.0f, colours[0]}, {0.0f, colours[1]}, {-1.0f, colours[2]},
+                 {0.5f, -1},         {2.0f, -1},         {-0.999f, -1}};
+    for (const Case& c : cases) {
+        clear_to_color(game->backbuffer, game->colorBackground);
+        game->greenTank.lever = c.lever;
+        game->redTank.lever = c.lever;
+        game->drawPanel(false);
+        if (c.colour < 0) {
+            EXPECT_EQ(changed(32, 114, 41, 133), 0) << c.lever;
+            EXPECT_EQ(changed(749, 114, 758, 133), 0) << c.lever;
+        } else {
+            EXPECT_EQ(pixel(32, 114), c.colour) << c.lever;
+            EXPECT_EQ(pixel(41, 133), c.colour) << c.lever;
+            EXPECT_EQ(pixel(749, 114), c.colour) << c.lever;
+            EXPECT_EQ(pixel(758, 133), c.colour) << c.lever;
+        }
+    }
+}
+
+TEST_F(PanelTest, LampShowsWhetherTheGunIsReady) {
+    const int waiting = makecol(90, 0, 0), ready = makecol(0, 250, 0);
+    makeImage(GFX_LAMP0, 8, 8, waiting);
+    makeImage(GFX_LAMP1, 8, 8, ready);
+    game->greenTank.reloadCounter = 0;
+    game->redTank.reloadCounter = 12;
+    game->drawPanel(false);
+    EXPECT_EQ(pixel(82, 123), ready);
+    EXPECT_EQ(pixel(703, 123), waiting);
+}
+
+TEST_F(PanelTest, EnemyDotsPointAtTheOtherTank) {
+    game->greenPlayerName.clear();
+    game->redPlayerName.clear();
+    struct Case {
+        Vec2 green, red;
+        int gx, gy; // expected centre of the red dot in the green panel
+        int rx, ry; // and of the green dot in the red panel
+    } cases[] = {
+        {{300, 300}, {300, 300}, 70, 67, 786, 67}, // one point: both straight right
+        {{100, 300}, {500, 300}, 70, 67, 730, 67},
+        {{100, 100}, {100, 400}, 42, 95, 758, 39},
+    };
+    for (const Case& c : cases) {
+        clear_to_color(game->backbuffer, game->colorBackground);
+        game->greenTank.position = c.green;
+        game->redTank.position = c.red;
+        game->drawPanel(false);
+        EXPECT_EQ(pixel(c.gx, c.gy), game->colorRed) << c.gx << "," << c.gy;
+        EXPECT_EQ(pixel(c.rx, c.ry), game->colorGreen) << c.rx << "," << c.ry;
+        // A radius-2 disc: nothing 4 pixels away.
+        EXPECT_NE(pixel(c.gx + 4, c.gy), game->colorRed);
+        EXPECT_NE(pixel(c.gx - 4, c.gy), game->colorRed);
+        EXPECT_EQ(changed(0, 0, 799, 599), 42) << "two discs of 21 pixels";
+    }
+}
+
+TEST_F(PanelTest, NamesDrawnAsTypedEvenWithPercentSigns) {
+    game->greenPlayerName = "100%s%d%%";
+    game->redPlayerName = "Bob %n";
+    game->drawPanel(false);
+    textout_centre_ex(reference, font, "100%s%d%%", 76, 9, game->colorWhite, -1);
+    textout_centre_ex(reference, font, "Bob %n", 726, 9, game->colorWhite, -1);
+    EXPECT_GT(changed(0, 9, 160, 16), 0);
+    EXPECT_EQ(differences(0, 0, 799, 20), 0);
+}
+
+TEST_F(PanelTest, PanelTanksTurnedAsOnTheField) {
+    // A gun image pointing right from its pivot (6, 4): after a quarter
+    // turn clockwise it points down from the panel's tank picture.
+    const int gun = makecol(10, 200, 200);
+    makeMaskedImage(GFX_GTANKG, 20, 9, gun, [](int x, int y) { return y == 4 && x >= 6; });
+    game->greenTank.gunAngle = 90.0f;
+    game->drawPanel(false);
+    int below = 0, right = 0;
+    for (int d = 4; d < 12; ++d)
+        for (int side = -2; side <= 2; ++side) {
+            below += pixel(42 + side, 67 + d) == gun;
+            right += pixel(42 + d, 67 + side) == gun;
+        }
+    EXPECT_GE(below, 8);
+    EXPECT_EQ(right, 0);
+    EXPECT_EQ(allegroAngle(90.0f), itofix(64));
+    EXPECT_EQ(allegroAngle(0.0f), 0);
+    EXPECT_EQ(allegroAngle(180.0f), ftofix(180.0f * 0.7111111f));
+}
+
+} // namespace
