@@ -1,0 +1,158 @@
+// The shared screen pieces and the main menu, drawn into a memory bitmap.
+#include "ShellFixture.h"
+#include "app/MainMenuLogic.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Screen : public ::testing::Test {
+  protected:
+    void SetUp() override { game = makeDrawingGameState(32, false); }
+    void TearDown() override { releaseDrawingGameState(*game); }
+
+    int at(int x, int y) const { return getpixel(game->backbuffer, x, y); }
+
+    // A square image filled with the colour where the predicate holds and
+    // transparent elsewhere.
+    template <typename F> BITMAP* image(int size, int color, F solid) {
+        BITMAP* b = create_bitmap_ex(32, size, size);
+        clear_to_color(b, bitmap_mask_color(b));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (solid(x, y))
+                    putpixel(b, x, y, color);
+        return b;
+    }
+
+    std::unique_ptr<GameState> game;
+};
+
+} // namespace
+
+TEST_F(Screen, BoxTintsThroughItsPatternAndHasAnOutline) {
+    const int under = makecol(10, 20, 30);
+    struct Case {
+        const char* name;
+        bool (*solid)(int, int);
+        bool insideFilledEverywhere;
+        bool insideUntouchedEverywhere;
+    } cases[] = {
+        {"checker", [](int x, int y) { return (x + y) % 2 == 0; }, false, false},
+        {"fully transparent", [](int, int) { return false; }, false, true},
+        {"fully opaque", [](int, int) { return true; }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_to_color(game->backbuffer, under);
+        if (game->bitmaps[GFX_PATTERN])
+            destroy_bitmap(game->bitmaps[GFX_PATTERN]);
+        game->bitmaps[GFX_PATTERN] = image(4, makecol(1, 1, 1), c.solid);
+        game->drawBox(400, 300, 80, 40, game->colorWhite, game->colorGrey);
+        // Outline exactly on x 320..480, y 260..340.
+        EXPECT_EQ(at(320, 260), game->colorWhite);
+        EXPECT_EQ(at(480, 340), game->colorWhite);
+        EXPECT_EQ(at(400, 260), game->colorWhite);
+        EXPECT_EQ(at(319, 300), under);
+        EXPECT_EQ(at(481, 300), under);
+        EXPECT_EQ(at(400, 259), under);
+        int filled = 0, untouched = 0;
+        for (int y = 262; y < 338; ++y) {
+            for (int x = 322; x < 478; ++x) {
+                filled += at(x, y) == game->colorGrey;
+                untouched += at(x, y) == under;
+            }
+        }
+        int all = (338 - 262) * (478 - 322);
+        EXPECT_EQ(filled + untouched, all);
+        if (c.insideFilledEverywhere)
+            EXPECT_EQ(filled, all);
+        else if (c.insideUntouchedEverywhere)
+            EXPECT_EQ(untouched, all);
+        else
+            EXPECT_EQ(filled, all / 2);
+    }
+}
+
+TEST_F(Screen, TilesAreDrawnFromTheirImagesAndMirroredCellsFlipped) {
+    const int rock = makecol(200, 10, 10);
+    // A rock image solid only in its left half.
+    game->bitmaps[GFX_ROCK3] = image(32, rock, [](int x, int) { return x < 16; });
+    game->arena.clearArena();
+    game->arena.setTile(2, 3, TILE_ROCK3);
+    game->arena.setTile(2, 4, TILE_ROCK3);
+    game->arena.mirrored[2][4] = 1;
+    game->arena.setTile(5, 5, TILE_GREEN_START_MARKER);
+    clear_to_color(game->backbuffer, game->colorBackground);
+    game->drawArenaTiles();
+    // Unmirrored: left half of cell (2,3) at x 96..127.
+    EXPECT_EQ(at(96 + 2, 64 + 5), rock);
+    EXPECT_EQ(at(96 + 29, 64 + 5), game->colorBackground);
+    // Mirrored: right half of cell (2,4) at x 128..159.
+    EXPECT_EQ(at(128 + 2, 64 + 5), game->colorBackground);
+    EXPECT_EQ(at(128 + 29, 64 + 5), rock);
+    // Floor and start cells show the background.
+    EXPECT_EQ(at(5 * 32 + 10, 5 * 32 + 10), game->colorBackground);
+}
+
+TEST_F(Screen, FooterBoxAndHints) {
+    game->bitmaps[GFX_PATTERN] = image(2, makecol(1, 1, 1), [](int x, int y) { return x == y; });
+    clear_to_color(game->backbuffer, game->colorBackground);
+    game->drawFooter("first hint", "second hint");
+    EXPECT_EQ(at(20, 545), game->colorWhite);
+    EXPECT_EQ(at(780, 599), game->colorWhite);
+    EXPECT_EQ(at(19, 570), game->colorBackground);
+    auto yellowRows = [&](int top) {
+        int count = 0;
+        for (int y = top; y < top + 8; ++y)
+            for (int x = 300; x < 500; ++x)
+                count += at(x, y) == game->colorYellow;
+        return count;
+    };
+    EXPECT_GT(yellowRows(550), 0);
+    EXPECT_GT(yellowRows(560), 0);
+    EXPECT_GT(yellowRows(590), 0);
+    EXPECT_EQ(yellowRows(570), 0);
+}
+
+TEST_F(Screen, MessageBandCoversOnlyItsRows) {
+    const int under = makecol(5, 6, 7);
+    clear_to_color(game->backbuffer, under);
+    game->showMessage("! - a message - !");
+    EXPECT_EQ(at(0, 285), game->colorWhite);
+    EXPECT_EQ(at(799, 290), game->colorWhite);
+    EXPECT_EQ(at(3, 300), game->colorBlack);
+    EXPECT_EQ(at(10, 315), game->colorWhite);
+    EXPECT_EQ(at(10, 284), under);
+    EXPECT_EQ(at(10, 316), under);
+    int text = 0;
+    for (int x = 300; x < 500; ++x)
+        for (int y = 296; y < 304; ++y)
+            text += at(x, y) == game->colorWhite;
+    EXPECT_GT(text, 0);
+}
+
+// The menu with the game's own images: the selected entry in yellow, the
+// others in black, at their rows.
+TEST(MainMenuDrawing, EntriesAtTheirRowsWithTheSelectionInYellow) {
+    auto game = makeDrawingGameState(32, true);
+    ASSERT_NE(game->bitmaps[GFX_TANKTRACK], nullptr) << "game images missing";
+    game->arena.clearArena();
+    game->drawMainMenu(mainMenuEntries, MENU_ENTRY_COUNT, 2);
+    auto count = [&](int top, int color) {
+        int n = 0;
+        for (int y = top; y < top + 8; ++y)
+            for (int x = 330; x < 470; ++x)
+                n += getpixel(game->backbuffer, x, y) == color;
+        return n;
+    };
+    const int rows[] = {284, 294, 304, 314, 324};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(count(rows[i], game->colorYellow) > 0, i == 2);
+        EXPECT_EQ(count(rows[i], game->colorBlack) > 0, i != 2);
+    }
+    EXPECT_GT(count(262, game->colorWhite), 0); // the title
+    EXPECT_EQ(getpixel(game->backbuffer, 320, 260), game->colorWhite);
+    releaseDrawingGameState(*game);
+}
