@@ -1,5 +1,6 @@
 // Loading and releasing the images and samples, and making the colours.
 #include "app/GameState.h"
+#include "match/TileMasksAllegro.h"
 
 #include <allegro.h>
 
@@ -29,16 +30,8 @@ void GameState::makeColors() {
 }
 
 void GameState::buildTileMasks() {
-    for (int m = 0; m < MASK_COUNT; ++m) {
-        BITMAP* image = bitmaps[maskImages[m]];
-        for (int v = 0; v < 32; ++v) {
-            for (int u = 0; u < 32; ++u) {
-                bool solid = image && u < image->w && v < image->h &&
-                             getpixel(image, u, v) != bitmap_mask_color(image);
-                tileMasks.solid[m][v][u] = solid ? 1 : 0;
-            }
-        }
-    }
+    for (int m = 0; m < MASK_COUNT; ++m)
+        buildTileMask(bitmaps[tileMaskGraphics[m]], tileMasks, m);
 }
 
 int GameState::loadGraphics() {
