@@ -47,7 +47,8 @@ API (kept small and stable; other test files depend on it):
 
   Image: width, height, pixel(x, y) -> (r, g, b), crop((x0, y0, x1, y1)) with
     inclusive corners, same(other) -> bool, count(colour, box=None),
-    rows_with(colour, box=None), save_png(path).
+    rows_with(colour, box=None), save_png(path); px holds the pixels as
+    0xRRGGBB integers in row order.
 
   Xvfb(): start()/stop(), .display (":N"), .number; usable as a context manager.
 
@@ -59,6 +60,7 @@ the context managers, at interpreter exit, on timeouts, and by the kernel when
 the test process dies (PR_SET_PDEATHSIG).
 """
 
+import array
 import atexit
 import ctypes
 import ctypes.util
@@ -332,11 +334,14 @@ class _XConnection:
             self.lib.XDestroyImage(img)
         if stride != w * 4:
             raw = b"".join(raw[r * stride : r * stride + w * 4] for r in range(h))
-        rgb = bytearray(w * h * 3)
-        rgb[0::3] = raw[2::4]
-        rgb[1::3] = raw[1::4]
-        rgb[2::3] = raw[0::4]
-        return Image(w, h, bytes(rgb), origin=(x, y))
+        if sys.byteorder != "little" or array.array("I").itemsize != 4:
+            raise HarnessError("unsupported machine byte order for screenshots")
+        # Drop the unused top byte of each 32-bit pixel: keep 0xRRGGBB.
+        buf = bytearray(raw)
+        buf[3::4] = bytes(len(buf) // 4)
+        px = array.array("I")
+        px.frombytes(bytes(buf))
+        return Image(w, h, px, origin=(x, y))
 
     def send_delete_window(self, window):
         lib = self.lib
@@ -363,71 +368,78 @@ class _XConnection:
 
 
 class Image:
-    """An RGB picture; coordinates are screen coordinates (origin = top-left of the grab)."""
+    """An RGB picture; coordinates are screen coordinates (origin = top-left of the grab).
 
-    def __init__(self, width, height, rgb, origin=(0, 0)):
+    Pixels are kept as 0xRRGGBB integers in row order (px), so that counting
+    and comparing stay fast enough to poll with.
+    """
+
+    def __init__(self, width, height, px, origin=(0, 0)):
         self.width = width
         self.height = height
-        self.rgb = rgb
+        self.px = px
         self.origin = origin
+
+    @staticmethod
+    def _key(colour):
+        r, g, b = colour
+        return (r << 16) | (g << 8) | b
 
     def pixel(self, x, y):
         ox, oy = self.origin
         lx, ly = x - ox, y - oy
         if not (0 <= lx < self.width and 0 <= ly < self.height):
             raise IndexError("pixel (%d, %d) outside the picture" % (x, y))
-        i = (ly * self.width + lx) * 3
-        return tuple(self.rgb[i : i + 3])
+        v = self.px[ly * self.width + lx]
+        return (v >> 16, (v >> 8) & 0xFF, v & 0xFF)
 
     def crop(self, box):
         """box = (x0, y0, x1, y1), both corners included, in screen coordinates."""
         x0, y0, x1, y1 = box
         ox, oy = self.origin
-        if x0 < ox or y0 < oy or x1 >= ox + self.width or y1 >= oy + self.height or x1 < x0 or y1 < y0:
+        if (x0 < ox or y0 < oy or x1 >= ox + self.width or y1 >= oy + self.height
+                or x1 < x0 or y1 < y0):
             raise IndexError("box %r outside the picture" % (box,))
         w = x1 - x0 + 1
-        rows = []
+        out = array.array("I")
         for y in range(y0, y1 + 1):
-            i = ((y - oy) * self.width + (x0 - ox)) * 3
-            rows.append(self.rgb[i : i + w * 3])
-        return Image(w, y1 - y0 + 1, b"".join(rows), origin=(x0, y0))
+            i = (y - oy) * self.width + (x0 - ox)
+            out.extend(self.px[i : i + w])
+        return Image(w, y1 - y0 + 1, out, origin=(x0, y0))
 
     def same(self, other):
-        return (self.width, self.height, self.rgb) == (other.width, other.height, other.rgb)
+        return (self.width, self.height, self.px) == (other.width, other.height, other.px)
 
     def _area(self, box):
         return self if box is None else self.crop(box)
 
     def count(self, colour, box=None):
-        """Number of pixels of exactly this colour."""
-        im = self._area(box)
-        c = bytes(colour)
-        data = im.rgb
-        return sum(1 for i in range(0, len(data), 3) if data[i : i + 3] == c)
+        """Number of pixels of exactly this colour (in box, if given)."""
+        return self._area(box).px.count(self._key(colour))
 
     def rows_with(self, colour, box=None):
         """Screen y of every row that holds at least one pixel of this colour."""
         im = self._area(box)
-        c = bytes(colour)
-        out = []
-        stride = im.width * 3
-        for r in range(im.height):
-            row = im.rgb[r * stride : (r + 1) * stride]
-            if any(row[i : i + 3] == c for i in range(0, stride, 3)):
-                out.append(im.origin[1] + r)
-        return out
+        key = self._key(colour)
+        w = im.width
+        return [im.origin[1] + r for r in range(im.height) if key in im.px[r * w : (r + 1) * w]]
+
+    def rgb_bytes(self):
+        raw = self.px.tobytes()  # native little-endian: B, G, R, 0
+        rgb = bytearray(len(self.px) * 3)
+        rgb[0::3] = raw[2::4]
+        rgb[1::3] = raw[1::4]
+        rgb[2::3] = raw[0::4]
+        return bytes(rgb)
 
     def save_png(self, path):
-        raw = b"".join(
-            b"\x00" + self.rgb[r * self.width * 3 : (r + 1) * self.width * 3]
-            for r in range(self.height)
-        )
+        rgb = self.rgb_bytes()
+        stride = self.width * 3
+        raw = b"".join(b"\x00" + rgb[r * stride : (r + 1) * stride] for r in range(self.height))
 
         def chunk(tag, body):
-            return (
-                struct.pack(">I", len(body)) + tag + body
-                + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
-            )
+            return (struct.pack(">I", len(body)) + tag + body
+                    + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF))
 
         with open(path, "wb") as f:
             f.write(b"\x89PNG\r\n\x1a\n")
@@ -481,6 +493,8 @@ class Xvfb:
             _reap(proc)
             self._log.seek(0)
             last = self._log.read().decode(errors="replace")[-400:]
+            self._log.close()
+            self._log = None
             time.sleep(0.1 + 0.1 * attempt)
         raise HarnessError("Xvfb did not start: %s" % last)
 
@@ -506,6 +520,9 @@ class Xvfb:
     def stop(self):
         _reap(self.proc)
         self.proc = None
+        if self._log is not None:
+            self._log.close()
+            self._log = None
 
 
 # --------------------------------------------------------------------------
@@ -680,14 +697,16 @@ class Game:
                     os.setgroups([])
                     os.setgid(_NOBODY)
                     os.setuid(_NOBODY)
-        self.started_at = time.monotonic()
-        self.proc = _spawn(
-            [os.path.join(self.dir, "ferrovox")], cwd=self.dir, env=self._environment(),
-            stdin=subprocess.DEVNULL,
-            stdout=open(os.path.join(self.root, "stdout.txt"), "wb"),
-            stderr=open(os.path.join(self.root, "stderr.txt"), "wb"),
-            preexec=preexec,
-        )
+        self.stop()  # a game started earlier by this object
+        self.window = None
+        self.timed_out = False
+        with open(os.path.join(self.root, "stdout.txt"), "ab") as out, \
+                open(os.path.join(self.root, "stderr.txt"), "ab") as err:
+            self.started_at = time.monotonic()
+            self.proc = _spawn(
+                [os.path.join(self.dir, "ferrovox")], cwd=self.dir, env=self._environment(),
+                stdin=subprocess.DEVNULL, stdout=out, stderr=err, preexec=preexec,
+            )
         if self.time_limit:
             self._timer = threading.Timer(self.time_limit, self._time_up)
             self._timer.daemon = True
