@@ -1,0 +1,28 @@
+# The readers' fuzz targets. In every build each target is also linked with a
+# small replay driver, and the test suite replays the seed corpora and the
+# shipped data through it. With FERROVOX_FUZZ (a clang build, `make fuzz`)
+# the targets are built as libFuzzer programs.
+set(FUZZ_TARGETS constants arena players manual)
+set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+
+set(FUZZ_SHIPPED_constants ${FUZZ_DIR}/corpus/constants)
+set(FUZZ_SHIPPED_arena ${GAME_DIR}/maps)
+set(FUZZ_SHIPPED_players ${FUZZ_DIR}/corpus/players)
+set(FUZZ_SHIPPED_manual ${GAME_DIR}/readme.txt)
+
+foreach(t ${FUZZ_TARGETS})
+  add_executable(fuzz_replay_${t} ${FUZZ_DIR}/fuzz_${t}.cpp ${FUZZ_DIR}/replay_main.cpp)
+  target_link_libraries(fuzz_replay_${t} PRIVATE ferrovox_core)
+  if(TARGET game_data)
+    add_dependencies(fuzz_replay_${t} game_data)
+  endif()
+  add_test(NAME fuzz_replay_${t}
+    COMMAND fuzz_replay_${t} ${FUZZ_DIR}/corpus/${t} ${FUZZ_SHIPPED_${t}})
+  set_tests_properties(fuzz_replay_${t} PROPERTIES LABELS fuzz TIMEOUT 300)
+
+  if(FERROVOX_FUZZ)
+    add_executable(fuzz_${t} ${FUZZ_DIR}/fuzz_${t}.cpp)
+    target_link_libraries(fuzz_${t} PRIVATE ferrovox_core)
+    target_link_options(fuzz_${t} PRIVATE -fsanitize=fuzzer)
+  endif()
+endforeach()
