@@ -36,13 +36,14 @@ API (kept small and stable; other test files depend on it):
     Files before/after the start: path(rel), write_file(rel, text|bytes),
       remove_file(rel), clear_dir(rel), read_file(rel), exists(rel),
       wait_file(rel, timeout).
-    Running: start(wait_window=True), running(), pid, wait_exit(timeout) ->
+    Running: start(wait_window=True, focus=True), running(), pid, wait_exit(timeout) ->
       shell-style exit code, returncode, stop() (kills if still running).
     Log: log_text(), log_lines(), wait_log(text_or_regex, timeout) -> line.
     Keys (xdotool key names, see Keys): key_down(*k), key_up(*k),
       tap(*k, hold=0.1), hold(keys, seconds), type_text(text, delay_ms=30).
-    Screen: screenshot(name=None, box=None) -> Image (name: also save a PNG in
-      root/shots), wait_screen(predicate, timeout) -> Image, wait_menu(timeout)
+    Screen: screenshot(name=None, box=None, full=False) -> Image in game
+      coordinates (name: also save a PNG in root/shots); origin: where the
+      game's picture sits on the screen, (0, 0) unless full screen (112, 84); wait_screen(predicate, timeout) -> Image, wait_menu(timeout)
       -> Image, close_window() (WM_DELETE_WINDOW, as a window manager does).
 
   Image: width, height, pixel(x, y) -> (r, g, b), crop((x0, y0, x1, y1)) with
@@ -555,6 +556,7 @@ class Game:
         self._timer = None
         self._shots = 0
         self.started_at = None
+        self.origin = (0, 0)
         self.root = tempfile.mkdtemp(prefix="ferrovox-player-")
         os.chmod(self.root, 0o755)
         self.dir = os.path.join(self.root, "game")
@@ -685,8 +687,13 @@ class Game:
         os.chmod(self.dir, 0o555)
         os.chmod(self.home, 0o777)
 
-    def start(self, wait_window=True, timeout=30):
-        """Starts ./ferrovox in the game folder copy; by default waits for its window and focuses it."""
+    def start(self, wait_window=True, timeout=30, focus=True):
+        """Starts ./ferrovox in the game folder copy; by default waits for its window and focuses it.
+
+        focus=False: only wait for the titled window to exist, not to be shown,
+        and leave the focus alone (a full-screen game shows an untitled
+        window of its own and grabs the keyboard).
+        """
         if self.use_display and self.xvfb is None:
             self.__enter__()
         preexec = None
@@ -712,8 +719,9 @@ class Game:
             self._timer.daemon = True
             self._timer.start()
         if self.use_display and wait_window:
-            self.find_window(timeout)
-            self.focus()
+            self.find_window(timeout, visible=focus)
+            if focus:
+                self.focus()
         return self
 
     def _time_up(self):
@@ -775,8 +783,8 @@ class Game:
                                                                p.returncode, err.decode().strip()))
         return out.decode()
 
-    def find_window(self, timeout=30):
-        """Waits for the game's window (by its title) and returns its id."""
+    def find_window(self, timeout=30, visible=True):
+        """Waits for the game's window (by its title; shown, if visible) and returns its id."""
         pattern = "^" + re.escape(WINDOW_TITLE) + "$"
 
         def look():
@@ -784,7 +792,8 @@ class Game:
                 raise HarnessError("the game ended (exit code %s) before its window appeared"
                                    % self.returncode)
             try:
-                out = self._xdotool("search", "--name", pattern, timeout=10)
+                only = ["--onlyvisible"] if visible else []
+                out = self._xdotool("search", *only, "--name", pattern, timeout=10)
             except HarnessError:
                 return None  # not there yet: xdotool exits 1
             ids = out.split()
@@ -793,8 +802,17 @@ class Game:
         self.window = wait_until(look, timeout, interval=0.05, what="the game window")
         return self.window
 
-    def focus(self):
-        self._xdotool("windowfocus", "--sync", self.window)
+    def focus(self, timeout=10):
+        """Gives the game window the keyboard focus (there is no window manager to do it)."""
+
+        def try_focus():
+            try:
+                self._xdotool("windowfocus", "--sync", self.window, timeout=5)
+                return True
+            except HarnessError:
+                return False  # not mapped yet (BadMatch)
+
+        wait_until(try_focus, timeout, interval=0.05, what="focus on the game window")
 
     def key_down(self, *keys):
         self._xdotool("keydown", *keys)
@@ -823,13 +841,20 @@ class Game:
         self._xconn().send_delete_window(self.window)
 
     def screenshot(self, name=None, box=None, full=False):
-        """The screen (by default the game's 800x600 area) as an Image; saved as a PNG if named."""
+        """The game's 800x600 picture (or box of it) as an Image; saved as a PNG if named.
+
+        Coordinates are the game's: the picture's top-left corner is at
+        self.origin on the screen ((0, 0) for a window; (112, 84) for full
+        screen on the 1024x768 display). full=True: the whole screen instead.
+        """
         x = self._xconn()
+        ox, oy = (0, 0) if full else self.origin
         if box is None:
             box = (0, 0, SCREEN_SIZE[0] - 1, SCREEN_SIZE[1] - 1) if full else \
                   (0, 0, GAME_SIZE[0] - 1, GAME_SIZE[1] - 1)
         x0, y0, x1, y1 = box
-        img = x.grab(x0, y0, x1 - x0 + 1, y1 - y0 + 1)
+        img = x.grab(x0 + ox, y0 + oy, x1 - x0 + 1, y1 - y0 + 1)
+        img.origin = (x0, y0)
         if name:
             self._shots += 1
             img.save_png(os.path.join(self.root, "shots", "%02d-%s.png" % (self._shots, name)))

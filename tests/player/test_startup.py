@@ -9,7 +9,7 @@ import os
 import re
 import unittest
 
-from harness import Game, Keys, menu_selection
+from harness import Game, Keys, is_menu_frame, menu_selection
 
 START_LINE = re.compile(r"^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \[msg\] 'Ferrovox' log started$")
 FINISH_LINE = re.compile(r"^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \[msg\] 'Ferrovox' log finished$")
@@ -209,6 +209,24 @@ class StartUnderXvfb(LogCase):
             self.assertIn(("}ok", "creating 800x600x16 backbuffer succeeded."), entries)
             self.assertIn(("msg", "preferredColorDepth read from configfile as = 16"), entries)
             self.assertEqual(g.read_file("constants.cfg"), "preferredColorDepth = 16\n")
+
+    def test_full_screen_preference_centres_the_picture_on_the_display(self):
+        with Game() as g:
+            g.write_file("constants.cfg", "preferFullscreen = 1\n")
+            g.start(focus=False)  # full screen: an untitled window of its own, keyboard grabbed
+            g.origin = (112, 84)  # 800x600 in the middle of the 1024x768 display
+            g.wait_menu()
+            g.origin = (0, 0)
+            self.assertFalse(is_menu_frame(g.screenshot()))
+            g.origin = (112, 84)
+            g.tap(Keys.UP)
+            g.wait_screen(lambda im: menu_selection(im) == 4, what="Exit Game")
+            g.tap(Keys.ESC)
+            self.assertEqual(g.wait_exit(), 0)
+            entries = self.parse_log(g.log_text())
+            self.assertIn(("{..", "set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 800, 600, 0, 0)..."), entries)
+            self.assertIn(("}ok", "set_gfx_mode() succeeded."), entries)
+            self.assertIn(("msg", "preferFullscreen read from configfile as 1"), entries)
 
     def test_missing_image_ends_with_code_254_after_a_clean_shutdown(self):
         with Game() as g:
