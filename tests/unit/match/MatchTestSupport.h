@@ -1,0 +1,125 @@
+#pragma once
+// A small match for tests: an open arena built in code, hand-made rock masks,
+// a sound recorder and key scripts in the runner's format.
+#include "KeyScript.h"
+
+#include "app/Random.h"
+#include "app/ResourceIds.h"
+#include "arena/Arena.h"
+#include "config/Constants.h"
+#include "match/MatchRun.h"
+#include "match/MatchSound.h"
+#include "match/MatchWorld.h"
+#include "match/SoundOutput.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Records every call as one line, in the runner's words.
+class RecordingOutput : public SoundOutput {
+  public:
+    std::vector<std::string> calls;
+    bool loaded[SFX_COUNT];
+    int nextVoice = 0;
+
+    RecordingOutput() {
+        for (bool& b : loaded)
+            b = true;
+    }
+    bool hasSample(int id) const override { return id >= 0 && id < SFX_COUNT && loaded[id]; }
+    int play(int id, int volume, int pan, int frequency, bool loop) override {
+        int voice = nextVoice++;
+        add("play %s %d %d %d %d %d", sampleIdNames[id], pan, volume, frequency, loop ? 1 : 0,
+            voice);
+        return voice;
+    }
+    void adjust(int id, int volume, int pan, int frequency, bool loop) override {
+        add("adjust %s %d %d %d %d", sampleIdNames[id], pan, volume, frequency, loop ? 1 : 0);
+    }
+    void stop(int id) override { add("stop %s", sampleIdNames[id]); }
+    void voiceSetVolume(int voice, int volume) override { add("volume %d %d", voice, volume); }
+    void voiceSetPan(int voice, int pan) override { add("pan %d %d", voice, pan); }
+    void voiceStop(int voice) override { add("voicestop %d", voice); }
+
+    // Calls whose text starts with prefix.
+    int count(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& c : calls)
+            if (c.compare(0, prefix.size(), prefix) == 0)
+                ++n;
+        return n;
+    }
+
+  private:
+    template <typename... Args> void add(const char* format, Args... args) {
+        char line[160];
+        std::snprintf(line, sizeof line, format, args...);
+        calls.push_back(line);
+    }
+};
+
+// Green starts at cell (9, 3) = (112, 304) facing right, red at (9, 21) =
+// (688, 304) facing left. Every rock mask is solid all over unless a test
+// changes it; the default constants apply.
+struct TestMatch {
+    Constants constants;
+    Arena arena;
+    TileMasks masks;
+    RecordingOutput output;
+    MatchSound sound;
+    MatchWorld world;
+    MatchRun run;
+    KeyScript script;
+    std::int64_t done = 0;
+
+    TestMatch() {
+        std::memset(masks.solid, 1, sizeof masks.solid);
+        arena.setTile(9, 3, TILE_GREEN_START_MARKER);
+        arena.setTile(9, 21, TILE_RED_START_MARKER);
+        sound.output = &output;
+        sound.enabled = true;
+        world.constants = &constants;
+        world.arena = &arena;
+        world.masks = &masks;
+        world.sound = &sound;
+    }
+    TestMatch(const TestMatch&) = delete;
+    TestMatch& operator=(const TestMatch&) = delete;
+
+    // Tanks on their start cells, fresh stores, match clock running.
+    void begin() {
+        resetGameRandom();
+        world.resetTanks();
+        world.createShots();
+        world.createParticles();
+        run.start(world);
+        done = 0;
+    }
+    // Script lines in the runner's format, "UPDATE KEY down|up" each.
+    void keys(const std::string& text) {
+        std::size_t start = 0;
+        int number = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            script.parseLine(text.substr(start, end - start), ++number);
+            start = end + 1;
+        }
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            run.update(world, script.keysFor(done++));
+    }
+    int particlesOf(int kind) const {
+        int n = 0;
+        for (int i = 0; i < world.particleCount; ++i)
+            if (world.particles[i].kind == kind)
+                ++n;
+        return n;
+    }
+    // Moves red out of every line of fire of a green tank in row 9.
+    void parkRed() { world.redTank.position = {700.0f, 40.0f}; }
+};

@@ -1,0 +1,21 @@
+#include "SimAllegro.h"
+
+#include "match/TileMasksAllegro.h"
+
+#include <allegro.h>
+#include <cerrno>
+#include <cstdlib>
+
+bool loadMasksHeadless(const std::string& dir, TileMasks& masks, std::string* reason) {
+    // SYSTEM_NONE needs no display, keyboard or timer, and still loads images.
+    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
+        *reason = "cannot start the Allegro library";
+        return false;
+    }
+    std::string failed;
+    if (!loadTileMasks(dir, masks, &failed)) {
+        *reason = "cannot load the rock image " + failed;
+        return false;
+    }
+    return true;
+}

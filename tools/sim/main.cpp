@@ -1,0 +1,350 @@
+// ferrovox-sim: the headless match runner. It runs the game's own match code
+// from the game's start state, one logic update after another as fast as it
+// can, without display or sound, and prints what happened.
+#include "KeyScript.h"
+#include "SimAllegro.h"
+
+#include "app/Random.h"
+#include "app/ResourceIds.h"
+#include "arena/Arena.h"
+#include "config/Constants.h"
+#include "match/MatchRun.h"
+#include "match/MatchSound.h"
+#include "match/MatchWorld.h"
+#include "match/SoundOutput.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const USAGE =
+    "ferrovox-sim: the headless Ferrovox match runner.\n"
+    "Run it in the game folder: it reads the rock images from ./gfx/ like the game.\n"
+    "\n"
+    "  ferrovox-sim --constants [--config FILE]\n"
+    "      Reads FILE as the game reads constants.cfg (defaults without FILE; nothing\n"
+    "      is written), repairs the values and prints the 21 constants in the file's\n"
+    "      order and format.\n"
+    "  ferrovox-sim --arena FILE --dump-arena\n"
+    "      Loads the arena (the random generator started afresh) and prints 19 rows of\n"
+    "      25 tiles (\".012345B\" for kinds 0 to 7), 19 rows of 25 mirror flags (0/1),\n"
+    "      then \"green ROW COL\" and \"red ROW COL\". Exit code 1 when it cannot be loaded.\n"
+    "  ferrovox-sim --arena FILE [--config FILE] [--script FILE] [--updates N]\n"
+    "               [--every K] [--events] [--gfx DIR]\n"
+    "      Loads the arena as above, puts both tanks on their start cells, starts a\n"
+    "      match and runs logic updates until the match would end (run-out over or ESC\n"
+    "      released) or N updates have run. After update I (from 0; with --every K only\n"
+    "      when I is a multiple of K, and always after the last) it prints\n"
+    "        tick I left L green X Y BODY GUN SPEED LEVER HEAT ARMOR RELOAD\n"
+    "             red X Y BODY GUN SPEED LEVER HEAT ARMOR RELOAD shots S particles P\n"
+    "      (one line; L is the match clock as the update saw it, S and P the live shots\n"
+    "      and particles). --events prints every sound call of an update before its\n"
+    "      line:\n"
+    "        sound play ID PAN VOL FREQ LOOP VOICE | sound adjust ID PAN VOL FREQ LOOP\n"
+    "        sound stop ID | sound move VOICE VOL PAN | sound voicestop VOICE\n"
+    "      (voices numbered from 0 in the order of the plays). At the end:\n"
+    "        result over O timeup T winner W flawless F updates N\n"
+    "      --gfx DIR reads the rock images from DIR instead of ./gfx/.\n"
+    "\n"
+    "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
+    "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
+    "KEY is one of Q W A S E D U I J K O L 7_PAD 8_PAD 4_PAD 5_PAD 9_PAD 6_PAD ESC.\n"
+    "A bad line is reported with its number and exit code 2.\n"
+    "\n"
+    "Exit codes: 0 done, 1 a file could not be loaded, 2 bad command line or script.\n"
+    "The runner writes no file.\n";
+
+int usageError(const char* what) {
+    std::fprintf(stderr, "ferrovox-sim: %s (see --help)\n", what);
+    return 2;
+}
+
+bool parseCount(const char* text, std::int64_t minimum, std::int64_t& out) {
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < minimum)
+        return false;
+    out = v;
+    return true;
+}
+
+// The tuning file as the game reads it, but never written: unreadable means
+// the defaults.
+void readTuning(const char* file, Constants& c) {
+    resetConstants(c, nullptr);
+    if (file) {
+        std::FILE* in = std::fopen(file, "r");
+        bool ok = in && readConstants(in, c, nullptr);
+        if (in)
+            std::fclose(in);
+        if (!ok) {
+            std::fprintf(stderr, "ferrovox-sim: cannot read %s, using the defaults\n", file);
+            resetConstants(c, nullptr);
+        }
+    }
+    validateConstants(c);
+}
+
+int printConstants(const Constants& c) {
+    std::printf("preferFullscreen = %i\n", c.preferFullscreen ? 1 : 0);
+    std::printf("preferredColorDepth = %i\n", c.preferredColorDepth);
+    std::printf("reverseStereo = %i\n", c.reverseStereo ? 1 : 0);
+    std::printf("logicUpdatesPerSecond = %i\n", c.logicUpdatesPerSecond);
+    std::printf("framesPerSecond = %i\n", c.framesPerSecond);
+    std::printf("logicFramesPerMatch = %i\n", c.logicFramesPerMatch);
+    std::printf("reloadDelay = %i\n", c.reloadDelay);
+    std::printf("maxShots = %i\n", c.maxShots);
+    std::printf("maxParticles = %i\n", c.maxParticles);
+    std::printf("heatGainPerShot = %f\n", c.heatGainPerShot);
+    std::printf("heatGainPerHit = %f\n", c.heatGainPerHit);
+    std::printf("heatFalloff = %f\n", c.heatFalloff);
+    std::printf("damagePerHit = %f\n", c.damagePerHit);
+    std::printf("maxHeat = %f\n", c.maxHeat);
+    std::printf("maxArmor = %f\n", c.maxArmor);
+    std::printf("maxSpeed = %f\n", c.maxSpeed);
+    std::printf("maxSpeedRubble = %f\n", c.maxSpeedRubble);
+    std::printf("acceleration = %f\n", c.acceleration);
+    std::printf("shotSpeed = %f\n", c.shotSpeed);
+    std::printf("gunRotationSpeed = %f\n", c.gunRotationSpeed);
+    std::printf("bodyRotationSpeed = %f\n", c.bodyRotationSpeed);
+    return 0;
+}
+
+bool loadArena(const char* file, Arena& arena) {
+    resetGameRandom();
+    if (!arena.loadArenaFile(file)) {
+        std::fprintf(stderr, "ferrovox-sim: cannot load the arena %s\n", file);
+        return false;
+    }
+    return true;
+}
+
+int dumpArena(const Arena& arena) {
+    static const char KIND_CHARACTERS[] = ".012345B";
+    for (int r = 0; r < ARENA_ROWS; ++r) {
+        char line[ARENA_COLUMNS + 1];
+        for (int c = 0; c < ARENA_COLUMNS; ++c) {
+            int kind = arena.tileAt(r, c);
+            line[c] = kind >= 0 && kind <= 7 ? KIND_CHARACTERS[kind] : '?';
+        }
+        line[ARENA_COLUMNS] = '\0';
+        std::printf("%s\n", line);
+    }
+    for (int r = 0; r < ARENA_ROWS; ++r) {
+        char line[ARENA_COLUMNS + 1];
+        for (int c = 0; c < ARENA_COLUMNS; ++c)
+            line[c] = arena.isMirrored(r, c) ? '1' : '0';
+        line[ARENA_COLUMNS] = '\0';
+        std::printf("%s\n", line);
+    }
+    std::printf("green %d %d\n", arena.greenStart.row, arena.greenStart.column);
+    std::printf("red %d %d\n", arena.redStart.row, arena.redStart.column);
+    return 0;
+}
+
+// Prints every sound call as it is made; every sample counts as loaded and
+// every play gets the next voice number.
+class PrintingSoundOutput : public SoundOutput {
+  public:
+    bool hasSample(int id) const override { return id >= 0 && id < SFX_COUNT; }
+    int play(int id, int volume, int pan, int frequency, bool loop) override {
+        int voice = nextVoice_++;
+        std::printf("sound play %s %d %d %d %d %d\n", sampleIdNames[id], pan, volume, frequency,
+                    loop ? 1 : 0, voice);
+        return voice;
+    }
+    void adjust(int id, int volume, int pan, int frequency, bool loop) override {
+        std::printf("sound adjust %s %d %d %d %d\n", sampleIdNames[id], pan, volume, frequency,
+                    loop ? 1 : 0);
+    }
+    void stop(int id) override { std::printf("sound stop %s\n", sampleIdNames[id]); }
+    // A voice is always moved with its volume first, then its pan: one line.
+    void voiceSetVolume(int, int volume) override { pendingVolume_ = volume; }
+    void voiceSetPan(int voice, int pan) override {
+        std::printf("sound move %d %d %d\n", voice, pendingVolume_, pan);
+    }
+    void voiceStop(int voice) override { std::printf("sound voicestop %d\n", voice); }
+
+  private:
+    int nextVoice_ = 0;
+    int pendingVolume_ = 0;
+};
+
+void printTank(const char* name, const Tank& t) {
+    std::printf(" %s %.4f %.4f %.4f %.4f %.4f %d %.4f %.4f %d", name, t.position.x, t.position.y,
+                t.bodyAngle, t.gunAngle, t.speed, static_cast<int>(t.lever), t.heat, t.armor,
+                t.reloadCounter);
+}
+
+struct RunOptions {
+    const char* arena = nullptr;
+    const char* config = nullptr;
+    const char* script = nullptr;
+    std::string gfx = "./gfx/";
+    std::int64_t updates = -1;
+    std::int64_t every = 1;
+    bool events = false;
+};
+
+int runMatch(const RunOptions& o) {
+    Constants constants;
+    readTuning(o.config, constants);
+
+    KeyScript script;
+    if (o.script) {
+        std::FILE* in = std::fopen(o.script, "r");
+        if (!in) {
+            std::fprintf(stderr, "ferrovox-sim: cannot open the script %s\n", o.script);
+            return 2;
+        }
+        bool ok = script.read(in);
+        std::fclose(in);
+        if (!ok) {
+            std::fprintf(stderr, "ferrovox-sim: %s:%d: %s\n", o.script, script.errorLine,
+                         script.error.c_str());
+            return 2;
+        }
+    }
+
+    Arena arena;
+    if (!loadArena(o.arena, arena))
+        return 1;
+    if (arena.greenStart.row < 0 || arena.greenStart.column < 0 || arena.redStart.row < 0 ||
+        arena.redStart.column < 0) {
+        std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
+                     o.arena);
+        return 1;
+    }
+
+    static TileMasks masks;
+    std::string reason;
+    if (!loadMasksHeadless(o.gfx, masks, &reason)) {
+        std::fprintf(stderr, "ferrovox-sim: %s\n", reason.c_str());
+        return 1;
+    }
+
+    PrintingSoundOutput output;
+    MatchSound sound;
+    sound.output = &output;
+    sound.enabled = true;
+    sound.reverseStereo = constants.reverseStereo;
+
+    MatchWorld world;
+    world.constants = &constants;
+    world.arena = &arena;
+    world.masks = &masks;
+    world.sound = o.events ? &sound : nullptr;
+    world.resetTanks();
+    if (!world.createShots()) {
+        std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n", constants.maxShots);
+        return 1;
+    }
+    if (!world.createParticles() && constants.maxParticles > 0)
+        std::fprintf(stderr, "ferrovox-sim: not enough memory for particles, running without\n");
+
+    MatchRun run;
+    run.start(world);
+    std::int64_t done = 0;
+    while (!run.finished() && (o.updates < 0 || done < o.updates)) {
+        const std::int32_t left = world.ticksLeft;
+        run.update(world, script.keysFor(done));
+        const bool last = run.finished() || done + 1 == o.updates;
+        if (done % o.every == 0 || last) {
+            std::printf("tick %lld left %d", static_cast<long long>(done), left);
+            printTank("green", world.greenTank);
+            printTank("red", world.redTank);
+            std::printf(" shots %d particles %d\n", world.liveShots(), world.liveParticles());
+        }
+        ++done;
+    }
+    int flawless = 0;
+    if (run.matchOver && run.winner == 0)
+        flawless = world.greenTank.armor == constants.maxArmor;
+    if (run.matchOver && run.winner == 1)
+        flawless = world.redTank.armor == constants.maxArmor;
+    std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
+                run.matchOver ? 1 : 0, run.timeUp ? 1 : 0, run.winner, flawless,
+                static_cast<long long>(done));
+    world.destroyStores();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
+    bool constantsMode = false;
+    bool dump = false;
+    RunOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        const char* text = nullptr;
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--constants") {
+            constantsMode = true;
+        } else if (a == "--dump-arena") {
+            dump = true;
+        } else if (a == "--events") {
+            o.events = true;
+        } else if (a == "--config") {
+            if (!value(o.config))
+                return usageError("--config needs a file");
+        } else if (a == "--arena") {
+            if (!value(o.arena))
+                return usageError("--arena needs a file");
+        } else if (a == "--script") {
+            if (!value(o.script))
+                return usageError("--script needs a file");
+        } else if (a == "--gfx") {
+            if (!value(text))
+                return usageError("--gfx needs a folder");
+            o.gfx = text;
+            if (!o.gfx.empty() && o.gfx.back() != '/')
+                o.gfx += '/';
+        } else if (a == "--updates") {
+            if (!value(text) || !parseCount(text, 0, o.updates))
+                return usageError("--updates needs a whole number from 0");
+        } else if (a == "--every") {
+            if (!value(text) || !parseCount(text, 1, o.every))
+                return usageError("--every needs a whole number from 1");
+        } else {
+            std::string why = "unknown option " + a;
+            return usageError(why.c_str());
+        }
+    }
+
+    if (constantsMode) {
+        if (o.arena || dump)
+            return usageError("--constants takes no arena");
+        Constants c;
+        readTuning(o.config, c);
+        return printConstants(c);
+    }
+    if (!o.arena)
+        return usageError("nothing to do: give --constants or --arena FILE");
+    if (dump) {
+        Arena arena;
+        if (!loadArena(o.arena, arena))
+            return 1;
+        return dumpArena(arena);
+    }
+    return runMatch(o);
+}
