@@ -40,7 +40,7 @@ def arena_shown(img):
         floor = img.count(BACKGROUND, box)
         if floor == area:
             continue
-        if floor > area // 2:  # a band half covered is neither one nor the other
+        if area - floor < area // 20:  # rock images are partly see-through, but not that much
             return None
         shown.append(name)
     return shown[0] if len(shown) == 1 else None
