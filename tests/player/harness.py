@@ -114,6 +114,14 @@ class Keys:
     PAD6 = "KP_Right"
 
 
+# Letters and digits under their own names: Keys.E is "e", Keys.D1 is "1".
+for _c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ":
+    setattr(Keys, _c, _c.lower())
+for _c in "0123456789":
+    setattr(Keys, "D" + _c, _c)
+del _c
+
+
 class HarnessError(Exception):
     """The harness itself could not do what was asked (missing tool, no window...)."""
 
