@@ -199,6 +199,8 @@ class DecisiveMatch(unittest.TestCase):
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
             log = g.log_text()
+            # Sound was on, through Allegro's silent driver.
+            self.assertIn("install_sound() succeeded. Sound enabled.", log)
             self.assertNotIn("is missing at least one tank start position", log)
             self.assertNotIn("not enough memory", log)
 

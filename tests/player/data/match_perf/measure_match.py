@@ -1,0 +1,78 @@
+"""Frames per second and processor use of the real game during a match under
+Xvfb. Not a test: run by hand (see docs/performance.md, "Match rendering").
+
+    FERROVOX_GAME_DIR=build/game python3 tests/player/data/match_perf/measure_match.py
+
+Both players drive, turn and fire on the duel arena with the default tuning.
+The frames are counted by frame_counter.so (built here with cc), which wraps
+Allegro's blit; processor time comes from /proc/PID/stat.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.abspath(os.path.join(HERE, "..", "..")))
+from harness import Game, Keys  # noqa: E402
+
+SECONDS = float(os.environ.get("MEASURE_SECONDS", "20"))
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def frames(path):
+    try:
+        with open(path) as f:
+            lines = f.read().split("\n")
+        t, n = lines[-2].split()
+        return float(t), int(n)
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def main():
+    build = tempfile.mkdtemp(prefix="frame-counter-")
+    shim = os.path.join(build, "frame_counter.so")
+    subprocess.run(["cc", "-shared", "-fPIC", "-O2", os.path.join(HERE, "frame_counter.c"),
+                    "-o", shim, "-ldl"], check=True)
+    counts = os.path.join(build, "frames.txt")
+    with Game(env={"LD_PRELOAD": shim, "FRAME_COUNT_FILE": counts}, time_limit=SECONDS + 60) as g:
+        g.clear_dir("maps")
+        shutil.copy(os.path.join(HERE, "..", "match_arenas", "duel.txt"), g.path("maps/duel.txt"))
+        g.start()
+        g.wait_menu()
+        g.tap(Keys.ENTER)
+        time.sleep(1.0)
+        # Green: forward, turning, firing. Red: forward, gun turning, firing.
+        g.tap("d")
+        g.tap(Keys.PAD6)
+        g.tap("a")
+        g.tap(Keys.PAD7)
+        g.key_down("e", Keys.PAD9)
+        time.sleep(1.0)
+        f0, c0, w0 = frames(counts), cpu_seconds(g.pid), time.monotonic()
+        time.sleep(SECONDS)
+        f1, c1, w1 = frames(counts), cpu_seconds(g.pid), time.monotonic()
+        g.screenshot("measured")
+        g.key_up("e", Keys.PAD9)
+        wall = w1 - w0
+        fps = (f1[1] - f0[1]) / (f1[0] - f0[0])
+        print("window %.1f s: %.1f frames/s, processor %.1f %% of one core"
+              % (wall, fps, 100.0 * (c1 - c0) / wall))
+        g.tap(Keys.ESC)
+        g.wait_menu(timeout=20)
+        g.tap(Keys.ESC)
+        g.wait_exit()
+    shutil.rmtree(build, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
