@@ -7,6 +7,8 @@
 - A second match shows 04:59 on its first frame and counts down; ESC held is
   not acted on, its release leaves the match, and nothing is counted.
 - An arena without a red start shows the message band and counts nothing.
+- A match without a particle store (maxParticles 0) runs on; the window's
+  close button ends it and the game, counting nothing.
 - Sound: with ALSA's default device pointed at a WAV file the same decisive
   match is heard (the capture is not silent); without a sound device it plays
   the same.
@@ -227,6 +229,30 @@ class MissingStart(unittest.TestCase):
             self.assertEqual(g.read_file("players.fvs"), before)
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
+
+
+class LeftByTheCloseButton(unittest.TestCase):
+    def test_close_during_a_match_without_particles_ends_the_game_and_counts_nothing(self):
+        with Game() as g:
+            prepare(g, ["duel.txt"], maxParticles="0")
+            g.start()
+            g.wait_menu()
+            before = g.read_file("players.fvs")
+            g.tap(Keys.ENTER)
+            first = g.wait_screen(lambda img: clock_of(img) is not None, timeout=10,
+                                  what="the match")
+            line = g.wait_log("not enough memory for particles")
+            self.assertIn("not enough memory for particles, try reducing maxParticles in "
+                          "'constants.cfg'", line)
+            # The match runs on without particles.
+            g.hold("e", 1.5)
+            time.sleep(1.2)
+            later = g.screenshot("no-particles")
+            self.assertLess(seconds_of(clock_of(later)), seconds_of(clock_of(first)))
+            g.close_window()
+            self.assertEqual(g.wait_exit(), 0)
+            self.assertEqual(g.read_file("players.fvs"), before)
+            self.assertIn("GameState shut down.", g.log_text())
 
 
 ASOUNDRC = """pcm.!default {

@@ -1,6 +1,7 @@
 // The ways a match cannot start: each is reported, nothing is counted, no
 // timer is installed (Allegro without a display has no timer: installing one
 // here would crash the test) and the arena is restored afterwards.
+#include "match/GameStateMatch.h"
 #include "render_kit.h"
 
 #include <fstream>
@@ -117,6 +118,18 @@ TEST_F(MatchStartTest, EveryCheckRunsAndIsLoggedInOrder) {
     // The last message shown is the shot store's.
     expectBand("! - Error allocating memory for shots. Sorry. - !");
     expectNothingCounted();
+}
+
+TEST(MatchTimer, PeriodIsTheLogicRateInTimerUnitsAndNeverZero) {
+    EXPECT_EQ(matchTimerPeriod(30), 39772);
+    EXPECT_EQ(matchTimerPeriod(1), 1193181);
+    EXPECT_EQ(matchTimerPeriod(1193181), 1);
+    EXPECT_EQ(matchTimerPeriod(1193182), 1); // would be 0: no timer at all
+    EXPECT_EQ(matchTimerPeriod(0), 1);
+    const std::int32_t before = dueTicks;
+    matchTimerTick();
+    matchTimerTick();
+    EXPECT_EQ(dueTicks - before, 2);
 }
 
 } // namespace
