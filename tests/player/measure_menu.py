@@ -34,9 +34,16 @@ from harness import (FOOTER_BOX, MENU_BOX, Game, Keys, Xvfb, _outline_white, _re
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 MILESTONES = [
     "GameState starting up...",
+    "allegro_init() succeeded.",
+    "set_gfx_mode() succeeded.",
+    "install_keyboard() succeeded.",
+    "install_mouse() succeeded.",
+    "install_timer() succeeded.",
+    "install_sound()",
     "GameState started up.",
     "graphic resources successfully loaded.",
     "sample resources successfully loaded.",
+    "Scoreboard",
 ]
 
 
@@ -103,7 +110,7 @@ def time_to_menu(xvfb):
             for m in MILESTONES:
                 if m not in seen and m in log:
                     seen[m] = now - t0
-            if menu_at is not None and len(seen) >= 3:
+            if menu_at is not None:
                 break
             if not g.running():
                 raise RuntimeError("the game ended during start-up (exit %s)" % g.returncode)
