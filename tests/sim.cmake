@@ -1,6 +1,48 @@
 # The match runner: its key script reader is shared with the simulation's
-# unit tests, and the runner itself is tested through its command line.
+# unit tests, and the runner itself is tested through its command line,
+# including the golden run that shows any change to the simulation.
 if(TARGET match_tests)
   target_sources(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
   target_include_directories(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim)
 endif()
+
+set(SIM ${GAME_DIR}/ferrovox-sim)
+set(GOLDEN ${CMAKE_CURRENT_SOURCE_DIR}/golden)
+set(RUN_SIM ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR})
+
+function(sim_test name)
+  add_test(NAME ${name} COMMAND ${RUN_SIM} ${ARGN} -P ${GOLDEN}/run_sim.cmake)
+  set_tests_properties(${name} PROPERTIES LABELS sim)
+endfunction()
+
+sim_test(sim_help "-DARGS=--help" "-DSTDOUT_REGEX=--dump-arena.*UPDATE KEY down.up.*writes no file")
+sim_test(sim_bad_option "-DARGS=--arena" -DRC=2 "-DSTDERR_REGEX=--arena needs a file")
+sim_test(sim_constants_defaults "-DARGS=--constants"
+  "-DSTDOUT_REGEX=^preferFullscreen = 0\n.*acceleration = 0.072500\n.*bodyRotationSpeed = 1.250000\n$")
+sim_test(sim_constants_from_file "-DARGS=--constants|--config|${GOLDEN}/tuning.cfg"
+  -DEXPECTED=${GOLDEN}/tuning.expected)
+sim_test(sim_dump_arena "-DARGS=--arena|${GOLDEN}/arena.txt|--dump-arena"
+  -DEXPECTED=${GOLDEN}/arena.dump)
+sim_test(sim_missing_arena "-DARGS=--arena|${GOLDEN}/no-such-arena.txt|--dump-arena" -DRC=1
+  "-DSTDERR_REGEX=cannot load the arena")
+sim_test(sim_bad_script_line
+  "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/bad.script"
+  -DRC=2 "-DSTDERR_REGEX=bad.script:4: .*sideways")
+sim_test(sim_missing_rock_images "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/none"
+  -DRC=1 "-DSTDERR_REGEX=cannot load the rock image")
+# A short run with sparse lines; ESC released ends it early.
+sim_test(sim_every_and_escape
+  "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/escape.script|--every|100"
+  "-DSTDOUT_REGEX=^tick 0 left 9000 [^\n]*\ntick 100 left 8900 [^\n]*\ntick 200 [^\n]*\ntick 250 left 8750 [^\n]*\nresult over 0 timeup 0 winner -1 flawless 0 updates 251\n$")
+# The runner writes nothing, not even in an empty folder.
+sim_test(sim_writes_no_file "-DARGS=--constants|--config|constants.cfg"
+  -DEMPTY_WORKDIR=1 -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/sim-empty)
+# The golden run: a whole match with every update and every sound call.
+sim_test(sim_golden_match
+  "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/match.script|--every|1|--events"
+  -DEXPECTED=${GOLDEN}/match.golden.gz)
+# Every arena the game ships loads and plays with the game's own rock images.
+add_test(NAME sim_shipped_arenas
+  COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DGAME_DIR=${GAME_DIR} -DSCRIPT=${GOLDEN}/match.script
+    -P ${GOLDEN}/shipped_arenas.cmake)
+set_tests_properties(sim_shipped_arenas PROPERTIES LABELS sim)
