@@ -1,0 +1,337 @@
+"""The players' screens as the players see them: the real game under Xvfb.
+
+- Choose Players: a name typed into the entry is registered, listed, and
+  written to players.fvs when the screen is left; ESC goes back to the menu.
+- Choose Players: DEL removes the highlighted player (the red tank's), the red
+  tank passes to the next free player, and players.fvs loses the line.
+- Choose Players: leaving after LEFT and RIGHT alone leaves players.fvs as it
+  was, byte for byte.
+- View Scores: the players ranked (a flawless victory weighs three), ten
+  positions from the top, PGDN scrolls nine on; ESC goes back to the menu.
+- View Scores with players.fvs deleted meanwhile: the error band shows, the
+  players stay in memory, and the next save writes all of them again.
+
+Texts are read back from the screenshots with the glyphs of Allegro's built-in
+font (data/match_font/font8x8.txt).
+"""
+
+import os
+import re
+import unittest
+
+from harness import (BLACK, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection,
+                     wait_until)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FONT_FILE = os.path.join(HERE, "data", "match_font", "font8x8.txt")
+
+GREEN = (32, 192, 32)
+RED = (192, 64, 64)
+
+# Open floor, the tanks at the left and right edges, clear of every box.
+ARENA = "#ferrovoxmap open floor\n" + "".join(
+    (".X" + "." * 21 + "Y.\n") if row == 9 else "." * 25 + "\n" for row in range(19))
+
+CHOOSE_BOX = (240, 230, 560, 370)
+SCORES_BOX = (80, 230, 720, 370)
+BAND = (0, 285, 799, 315)
+SCORES_HEADER = ("Rank     Name              Games-Won      Flawless-Victories    "
+                 "Games-Played")
+CHOOSE_PLAYERS, VIEW_SCORES = 1, 2
+
+
+def load_font(path):
+    glyphs = {}
+    with open(path) as f:
+        lines = [l.rstrip("\n") for l in f if not l.startswith("# ")]
+    for i in range(0, len(lines), 9):
+        glyphs[chr(int(lines[i]))] = frozenset(
+            (x, y) for y, row in enumerate(lines[i + 1:i + 9]) for x, c in enumerate(row)
+            if c == "#")
+    return glyphs
+
+
+FONT = load_font(FONT_FILE)
+
+
+def read_text(img, left, top, length, colour):
+    """The characters whose ink is exactly the pixels of colour in each 8x8 cell."""
+    text = ""
+    for i in range(length):
+        ink = frozenset((x, y) for y in range(8) for x in range(8)
+                        if img.pixel(left + 8 * i + x, top + y) == colour)
+        text += next((ch for ch, glyph in FONT.items() if glyph == ink), "?")
+    return text
+
+
+def centred(img, top, text, colour, centre_x=400):
+    return read_text(img, centre_x - len(text) * 8 // 2, top, len(text), colour) == text
+
+
+def outlined(img, box):
+    x0, y0, x1, y1 = box
+    return all(img.pixel(x, y) == WHITE for x, y in (
+        (x0, y0), (x1, y0), (x0, y1), (x1, y1), ((x0 + x1) // 2, y0), ((x0 + x1) // 2, y1),
+        (x0, (y0 + y1) // 2), (x1, (y0 + y1) // 2)))
+
+
+def is_choose_frame(img):
+    return outlined(img, CHOOSE_BOX) and centred(img, 234, "--- CHOOSE PLAYERS ---", YELLOW)
+
+
+def is_scores_frame(img):
+    return (outlined(img, SCORES_BOX) and centred(img, 234, "--- SCORES ---", YELLOW)
+            and centred(img, 254, SCORES_HEADER, YELLOW))
+
+
+def shows_band(img, text):
+    return (img.count(BLACK, (0, 291, 799, 309)) > 700 * 15
+            and centred(img, 296, text, WHITE))
+
+
+def list_row(img, k, name, background):
+    """Row k of the Choose Players list shows name in black on the background colour."""
+    top = 264 + 10 * k
+    left = 400 - len(name) * 4
+    if not centred(img, top, name, BLACK):
+        return False
+    if background is None:
+        return img.count(GREEN, (left, top, left + 8 * len(name) - 1, top + 7)) == 0 and \
+            img.count(WHITE, (left, top, left + 8 * len(name) - 1, top + 7)) == 0
+    ink = sum(len(FONT[c]) for c in name)
+    return img.count(background, (left, top, left + 8 * len(name) - 1, top + 7)) == \
+        64 * len(name) - ink
+
+
+def list_rows(img, rows):
+    """rows: (name, background) from the top of the list; the row below stays empty."""
+    if not all(list_row(img, k, n, b) for k, (n, b) in enumerate(rows)):
+        return False
+    below = 264 + 10 * len(rows)
+    return len(rows) == 10 or img.count(BLACK, (241, below, 559, below + 7)) == 0
+
+
+def score_row(position, name, won, flawless, played):
+    return "%4i%c     %-18s%-9i      %-18i    %-12i" % (position, ".", name, won, flawless,
+                                                       played)
+
+
+def players_file(game):
+    """players.fvs as [(name, won, flawless, played)] in file order."""
+    table = []
+    for line in game.read_file("players.fvs").splitlines():
+        won, flawless, played, name = line.split(None, 3)
+        table.append((name.replace(".", " ").rstrip(" "), int(won), int(flawless), int(played)))
+    return table
+
+
+class PlayersCase(unittest.TestCase):
+    def start(self, game, players_text):
+        game.clear_dir("maps")
+        game.write_file("maps/open.txt", ARENA)
+        game.write_file("players.fvs", players_text)
+        game.start()
+        game.wait_menu()
+
+    def open_entry(self, game, index):
+        while True:
+            img = game.wait_screen(lambda im: menu_selection(im) is not None and is_menu_frame(im),
+                                   10, what="the main menu")
+            if menu_selection(img) == index:
+                break
+            game.tap(Keys.DOWN)
+            game.wait_screen(lambda im: menu_selection(im) != menu_selection(img), 10,
+                             what="the menu selection to move")
+        game.tap(Keys.ENTER)
+
+    def wait(self, game, predicate, what):
+        return game.wait_screen(predicate, 10, what=what)
+
+    def back_to_menu(self, game):
+        game.tap(Keys.ESC)
+        return game.wait_menu(10)
+
+    def quit(self, game):
+        game.tap(Keys.ESC)
+        self.assertEqual(game.wait_exit(), 0)
+
+
+class ChoosePlayers(PlayersCase):
+    def test_a_typed_name_is_registered_and_saved_when_the_screen_is_left(self):
+        with Game() as game:
+            self.start(game, "5 1 6 Ann\n2 0 3 Bob\n0 0 1 Cid\n")
+            self.open_entry(game, CHOOSE_PLAYERS)
+            # Green has Ann (highlighted: white wins), red has Bob.
+            img = self.wait(game, lambda im: is_choose_frame(im) and list_rows(
+                im, [("Ann", WHITE), ("Bob", RED), ("Cid", None)]), "Choose Players")
+            self.assertTrue(centred(img, 254, "- register new player -", BLACK))
+            game.screenshot("choose-players")
+
+            game.tap(Keys.UP)  # from the first player up onto the register row
+            img = self.wait(game, lambda im: read_text(im, 296, 254, 5, BLACK) == "Name:",
+                            "the name entry")
+            self.assertEqual(img.count(WHITE, (336, 254, 343, 261)), 64)  # the caret, empty
+            # During the entry no row is highlighted: Ann shows green.
+            self.assertTrue(list_rows(img, [("Ann", GREEN), ("Bob", RED), ("Cid", None)]))
+
+            game.type_text("Zora Q%s")
+            img = self.wait(game, lambda im: read_text(im, 336, 254, 8, BLACK) == "Zora Q%s",
+                            "the typed name")
+            game.screenshot("name-typed")
+            caret = 336 + 8 * 8
+            self.assertGreater(img.count(WHITE, (caret, 254, caret + 7, 261)), 0)
+
+            game.tap(Keys.ENTER)
+            self.wait(game, lambda im: centred(im, 254, "- register new player -", BLACK)
+                      and list_rows(im, [("Ann", WHITE), ("Bob", RED), ("Cid", None),
+                                         ("Zora Q%s", None)]), "the new player listed")
+            self.assertFalse(any(p[0] == "Zora Q%s" for p in players_file(game)))
+
+            self.back_to_menu(game)
+            game.wait_log('Scoreboard saved to "players.fvs" after changes.')
+            self.assertEqual(players_file(game), [("Ann", 5, 1, 6), ("Bob", 2, 0, 3),
+                                                  ("Cid", 0, 0, 1), ("Zora Q%s", 0, 0, 0)])
+            self.assertIn("0 0 0 Zora.Q%s        \n", game.read_file("players.fvs"))
+            self.quit(game)
+
+    def test_del_removes_the_red_tanks_player_and_red_passes_on(self):
+        with Game() as game:
+            self.start(game, "1 0 1 Ann\n1 0 1 Bob\n1 0 1 Cid\n1 0 1 Dan\n")
+            self.open_entry(game, CHOOSE_PLAYERS)
+            self.wait(game, lambda im: is_choose_frame(im) and list_rows(
+                im, [("Ann", WHITE), ("Bob", RED), ("Cid", None), ("Dan", None)]),
+                "Choose Players")
+            game.tap(Keys.DOWN)
+            self.wait(game, lambda im: list_rows(
+                im, [("Ann", GREEN), ("Bob", WHITE), ("Cid", None), ("Dan", None)]),
+                "Bob highlighted")
+            game.tap(Keys.DELETE)
+            # Ann keeps green; red goes to the first player that is not green.
+            self.wait(game, lambda im: list_rows(
+                im, [("Ann", WHITE), ("Cid", RED), ("Dan", None)]), "Bob removed")
+            game.screenshot("player-removed")
+            self.back_to_menu(game)
+            game.wait_log('Scoreboard saved to "players.fvs" after changes.')
+            self.assertEqual(players_file(game), [("Ann", 1, 0, 1), ("Cid", 1, 0, 1),
+                                                  ("Dan", 1, 0, 1)])
+            # The panels name the tanks' players: green Ann, red Cid.
+            img = game.screenshot()
+            self.assertTrue(centred(img, 9, "Ann", WHITE, centre_x=76))
+            self.assertTrue(centred(img, 9, "Cid", WHITE, centre_x=800 - 74))
+            self.quit(game)
+
+    def test_leaving_after_assigning_only_writes_nothing(self):
+        original = "0 0 0 Ann\n0 0 0 Bob\n0 0 0 Cid\n"
+        with Game() as game:
+            self.start(game, original)
+            self.open_entry(game, CHOOSE_PLAYERS)
+            self.wait(game, is_choose_frame, "Choose Players")
+            game.tap(Keys.DOWN)
+            game.tap(Keys.DOWN)
+            game.tap(Keys.LEFT)  # Cid drives the green tank
+            self.wait(game, lambda im: list_rows(
+                im, [("Ann", None), ("Bob", RED), ("Cid", WHITE)]), "Cid assigned to green")
+            game.tap(Keys.UP)
+            self.wait(game, lambda im: list_rows(
+                im, [("Ann", None), ("Bob", WHITE), ("Cid", GREEN)]), "Bob highlighted")
+            game.tap(Keys.LEFT)  # Bob is red's: the tanks swap
+            self.wait(game, lambda im: list_rows(
+                im, [("Ann", None), ("Bob", WHITE), ("Cid", RED)]), "the tanks swapped")
+            self.back_to_menu(game)
+            self.quit(game)
+            self.assertEqual(game.read_file("players.fvs"), original)
+            self.assertNotIn("Scoreboard saved", game.log_text())
+
+
+# Twelve players; rank scores (won + 2 x flawless) put them in this order.
+RANKED = [
+    ("Flawless", 1, 1, 1),   # 3
+    ("Anna", 2, 0, 2),       # 2
+    ("Zed", 2, 0, 9),        # 2
+    ("bob", 1, 0, 1),        # 1, small letters after capitals
+    ("P2", 0, 0, 0),         # ties by name: "2" before "l"
+    ("Player One", 0, 0, 7),
+    ("Q", 0, 0, 3),
+    ("R.S", 0, 0, 0),        # a dot comes back as a space
+    ("Sam", 0, 0, 0),
+    ("Tom", 0, 0, 0),
+    ("Uma", 0, 0, 12),
+    ("Vic", 0, 0, 0),
+]
+
+
+def ranked_rows(first):
+    rows = []
+    for i, (name, won, flawless, played) in enumerate(RANKED[first:first + 10]):
+        rows.append(score_row(first + i + 1, name.replace(".", " "), won, flawless, played))
+    return rows
+
+
+def shows_rows(img, rows):
+    for k, row in enumerate(rows):
+        if not centred(img, 264 + 10 * k, row, WHITE):
+            return False
+    below = 264 + 10 * len(rows)
+    return len(rows) == 10 or img.count(WHITE, (81, below, 719, 363)) == 0
+
+
+class ViewScores(PlayersCase):
+    def players_text(self):
+        # Written in name order, not rank order, with names as the file holds them.
+        return "".join("%d %d %d %s\n" % (w, f, p, n.replace(" ", "."))
+                       for n, w, f, p in sorted(RANKED, key=lambda r: r[0].encode()))
+
+    def test_ranked_rows_scroll_with_pgdn_and_esc_goes_back(self):
+        with Game() as game:
+            self.start(game, self.players_text())
+            self.open_entry(game, VIEW_SCORES)
+            img = self.wait(game, lambda im: is_scores_frame(im) and shows_rows(
+                im, ranked_rows(0)), "the first ten positions")
+            game.screenshot("scores")
+            self.assertFalse(shows_rows(img, ranked_rows(1)))
+            game.tap(Keys.PGDN)
+            self.wait(game, lambda im: shows_rows(im, ranked_rows(9)), "positions 10 to 12")
+            game.tap(Keys.UP)
+            self.wait(game, lambda im: shows_rows(im, ranked_rows(8)), "positions 9 to 12")
+            game.tap(Keys.HOME)
+            self.wait(game, lambda im: shows_rows(im, ranked_rows(0)), "the top again")
+            self.back_to_menu(game)
+            self.quit(game)
+            self.assertEqual(game.read_file("players.fvs"), self.players_text())
+
+    def test_a_deleted_or_broken_file_shows_the_error_and_keeps_the_players(self):
+        with Game() as game:
+            self.start(game, "4 1 5 Ann\n2 0 3 Bob\n0 0 1 Cid\n")
+            error = re.compile(r' \[!!!\] error reading expected Scoreboard file: "players\.fvs"$')
+            for visit, damage in enumerate((lambda: game.remove_file("players.fvs"),
+                                            lambda: game.write_file("players.fvs",
+                                                                    "4 1 5 Ann\nbroken\n"))):
+                damage()
+                self.open_entry(game, VIEW_SCORES)
+                self.wait(game, lambda im: shows_band(
+                    im, '! - error reading expected Scoreboard file: "players.fvs" - !'),
+                    "the read error band")
+                wait_until(lambda: len([l for l in game.log_lines() if error.search(l)])
+                           == visit + 1, 10, what="the error logged")
+                game.wait_menu(10)
+            # The players are still there: register one more and find all four saved.
+            self.open_entry(game, CHOOSE_PLAYERS)
+            self.wait(game, lambda im: is_choose_frame(im) and list_rows(
+                im, [("Ann", WHITE), ("Bob", RED), ("Cid", None)]), "the players kept")
+            game.tap(Keys.UP)
+            self.wait(game, lambda im: read_text(im, 296, 254, 5, BLACK) == "Name:",
+                      "the name entry")
+            game.type_text("Dee")
+            self.wait(game, lambda im: read_text(im, 336, 254, 3, BLACK) == "Dee",
+                      "the typed name")
+            game.tap(Keys.ENTER)
+            self.wait(game, lambda im: list_row(im, 3, "Dee", None), "Dee listed")
+            self.back_to_menu(game)
+            game.wait_log('Scoreboard saved to "players.fvs" after changes.')
+            self.assertEqual(players_file(game), [("Ann", 4, 1, 5), ("Bob", 2, 0, 3),
+                                                  ("Cid", 0, 0, 1), ("Dee", 0, 0, 0)])
+            self.quit(game)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
