@@ -61,7 +61,7 @@ Canvas shadeStone(const Mask& m, const Mask& cracks, std::uint32_t seed, double 
     for (int y = 0; y < TILE; ++y) {
         for (int x = 0; x < TILE; ++x) {
             const std::size_t i = std::size_t(y) * TILE + x;
-            height[i] = m.get(x, y) ? 2.2 * std::sqrt(std::min(d[i], 7.0)) +
+            height[i] = m.get(x, y) ? 2.6 * std::sqrt(std::min(d[i], 11.0)) +
                                           1.1 * fractalNoise(x / 3.5, y / 3.5, seed, 3)
                                     : 0;
         }
@@ -74,7 +74,7 @@ Canvas shadeStone(const Mask& m, const Mask& cracks, std::uint32_t seed, double 
             }
             double l = lightAt(height, TILE, TILE, x, y, 1.0);
             const double grain = fractalNoise(x / 1.7, y / 1.7, seed + 5, 2) - 0.5;
-            double t = 0.18 + 0.62 * l + 0.16 * grain - darkness;
+            double t = -0.12 + 0.98 * l + 0.16 * grain - darkness;
             // A dark rim where the stone meets the ground on its shadow side.
             if (!m.get(x + 1, y + 1) || !m.get(x, y + 1)) {
                 t -= 0.28;
