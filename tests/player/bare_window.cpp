@@ -3,9 +3,10 @@
 // waits 10 ms per pass, drawing once. It ends on a released ESC, on the close
 // button, or after the given number of seconds.
 //
-//   bare_window [--sound] [--seconds N]
+//   bare_window [--sound] [--seconds N] [--title TEXT]
 //
-// --sound also installs the sound driver as the game does. Exit code 0.
+// --sound also installs the sound driver as the game does; --title names the
+// window (the harness's own tests use the game's title). Exit code 0.
 #include <allegro.h>
 
 #include <atomic>
@@ -22,11 +23,14 @@ void onClose() {
 int main(int argc, char** argv) {
     bool withSound = false;
     long seconds = 0;
+    const char* title = "Ferrovox bare window";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sound") == 0) {
             withSound = true;
         } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::strtol(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
+            title = argv[++i];
         }
     }
     set_uformat(U_ASCII);
@@ -38,7 +42,7 @@ int main(int argc, char** argv) {
     BITMAP* backbuffer = create_bitmap_ex(32, 800, 600);
     if (backbuffer == nullptr)
         return 2;
-    set_window_title("Ferrovox bare window");
+    set_window_title(title);
     if (install_keyboard() != 0 || install_mouse() < 0 || install_timer() != 0)
         return 3;
     if (withSound)

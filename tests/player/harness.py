@@ -70,6 +70,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import stat
 import struct
 import subprocess
@@ -162,9 +163,9 @@ def _spawn(args, **kw):
     extra = kw.pop("preexec", None)
 
     def preexec():
-        _die_with_parent()
         if extra:
             extra()
+        _die_with_parent()  # after any change of user: that clears the setting
 
     proc = subprocess.Popen(args, preexec_fn=preexec, **kw)
     with _live_lock:
@@ -188,6 +189,19 @@ def _reap(proc, grace=3.0):
     with _live_lock:
         _live.discard(proc)
     return proc.returncode
+
+
+def _terminated(signum, frame):
+    # CTest's timeout and a plain kill send SIGTERM: unwind normally so that
+    # every context manager and the atexit hook stop what they started.
+    raise SystemExit(128 + signum)
+
+
+try:
+    if signal.getsignal(signal.SIGTERM) is signal.SIG_DFL:
+        signal.signal(signal.SIGTERM, _terminated)
+except ValueError:
+    pass  # imported outside the main thread
 
 
 @atexit.register
@@ -462,7 +476,11 @@ class Image:
 
 
 class Xvfb:
-    """An Xvfb of its own on a free display number (1024x768x24, no TCP, no reset)."""
+    """An Xvfb of its own on a free display number (1024x768x24, no TCP, no reset).
+
+    It takes its number the usual way, with /tmp/.X<n>-lock, so other tools
+    that look for free displays see it.
+    """
 
     def __init__(self):
         self.proc = None
@@ -480,51 +498,45 @@ class Xvfb:
     def start(self, timeout=20):
         exe = _tool("Xvfb")
         args = ["-screen", "0", "%dx%dx24" % SCREEN_SIZE, "-nolisten", "tcp", "-noreset"]
-        last = "no attempt"
-        for attempt in range(8):
-            # Xvfb picks a free number itself and reports it once it accepts
-            # connections; a collision with a server starting at the same
-            # moment makes it fail, and we simply try again.
-            rfd, wfd = os.pipe()
+        # Parallel runs start at different numbers; a number whose lock file or
+        # socket exists is taken. Two servers racing for one number: the loser
+        # exits at once, and we go on with the next number.
+        first = 20 + (os.getpid() * 7) % 400
+        last = "no free display number"
+        for n in range(first, first + 60):
+            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
             self._log = tempfile.TemporaryFile()
-            try:
-                proc = _spawn(
-                    [exe, "-displayfd", str(wfd)] + args,
-                    pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=self._log,
-                )
-            finally:
-                os.close(wfd)
-            number = self._read_number(rfd, proc, timeout)
-            os.close(rfd)
-            if number is not None:
-                self.proc, self.number, self.display = proc, number, ":%d" % number
+            proc = _spawn([exe, ":%d" % n] + args, stdout=subprocess.DEVNULL, stderr=self._log)
+            if self._ready(n, proc, timeout):
+                self.proc, self.number, self.display = proc, n, ":%d" % n
                 return self
             _reap(proc)
             self._log.seek(0)
             last = self._log.read().decode(errors="replace")[-400:]
             self._log.close()
             self._log = None
-            time.sleep(0.1 + 0.1 * attempt)
         raise HarnessError("Xvfb did not start: %s" % last)
 
     @staticmethod
-    def _read_number(rfd, proc, timeout):
+    def _ready(n, proc, timeout):
+        """True once this Xvfb holds the lock of display n and accepts connections."""
         deadline = time.monotonic() + timeout
-        buf = b""
-        os.set_blocking(rfd, False)
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline and proc.poll() is None:
             try:
-                chunk = os.read(rfd, 64)
-            except BlockingIOError:
-                chunk = None
-            if chunk:
-                buf += chunk
-                if buf.endswith(b"\n"):
-                    return int(buf.strip())
-            elif chunk == b"" or proc.poll() is not None:
-                return None
+                with open("/tmp/.X%d-lock" % n) as f:
+                    owner = int(f.read().strip() or 0)
+            except (OSError, ValueError):
+                owner = 0
+            if owner == proc.pid:
+                try:
+                    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as sk:
+                        sk.connect("/tmp/.X11-unix/X%d" % n)
+                    return proc.poll() is None
+                except OSError:
+                    pass
             time.sleep(0.01)
-        return None
+        return False
 
     def stop(self):
         _reap(self.proc)
