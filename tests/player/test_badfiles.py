@@ -149,6 +149,32 @@ class BadFiles(unittest.TestCase):
             self.finish(game)
             self.assertFalse(game.exists("players.fvs.bak"))
 
+    def test_a_missing_sample_leaves_the_game_running_without_it(self):
+        with Game() as game:
+            game.remove_file("sfx/switch.wav")
+            game.start()
+            game.wait_menu()
+            game.wait_log("[}!!] failed to load a needed sample resource: ./sfx/switch.wav")
+            game.wait_log("[}!!] failed to load sample resources.")
+            game.tap(Keys.ENTER)
+            game.wait_screen(lambda img: not is_menu_frame(img), what="the match")
+            game.tap(Keys.D)  # the lever's sound is the missing one
+            game.hold([Keys.E, Keys.S], 1.0)
+            game.tap(Keys.ESC)
+            self.finish(game)
+
+    def test_a_missing_image_ends_the_game_with_its_own_exit_code(self):
+        with Game() as game:
+            game.remove_file("gfx/ROCK3.PCX")
+            game.start(wait_window=False)
+            self.assertEqual(game.wait_exit(), 254)
+            texts = [line[22:] for line in game.log_lines()]
+            at = texts.index("[}!!] failed to load a needed bitmap resource: ./gfx/ROCK3.PCX")
+            self.assertEqual(texts[at + 1], "[}!!] failed to load graphic resources.")
+            self.assertIn("[}ok] all graphic resources released.", texts[at + 2:])
+            self.assertEqual(texts[-2], "[}ok] GameState shut down.")
+            self.assertTrue(game.log_lines()[-1].endswith("log finished"))
+
     def test_missing_and_empty_manual(self):
         with Game() as game:
             game.remove_file("readme.txt")
