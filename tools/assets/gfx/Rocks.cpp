@@ -35,19 +35,21 @@ bool inBoulder(int x, int y) {
 }
 
 // The nearest and second-nearest piece of a point, with the cracks wobbling.
-void nearestPieces(int x, int y, int& first, double& gap) {
+void nearestPieces(int x, int y, int& first, int& second, double& gap) {
     const double wx = x + 0.5 + (fractalNoise(x / 5.0, y / 5.0, 21, 2) - 0.5) * 4;
     const double wy = y + 0.5 + (fractalNoise(x / 5.0, y / 5.0, 22, 2) - 0.5) * 4;
     double d1 = 1e9, d2 = 1e9;
-    first = 0;
+    first = second = 0;
     for (int i = 0; i < PIECE_COUNT; ++i) {
         const double d = std::hypot(wx - PIECES[i].x, wy - PIECES[i].y);
         if (d < d1) {
             d2 = d1;
+            second = first;
             d1 = d;
             first = i;
         } else if (d < d2) {
             d2 = d;
+            second = i;
         }
     }
     gap = d2 - d1;
@@ -96,12 +98,13 @@ Canvas shadeStone(const Mask& m, const Mask& cracks, std::uint32_t seed, double 
 
 // Level 1..5 of the breaking boulder.
 Canvas boulder(int level) {
-    // Pieces that have broken away: none at level 5, all but the last at level 1.
-    const int goneByLevel[6] = {0, 5, 4, 3, 1, 0};
+    // Pieces that have broken away: none at level 5, all but the last two at
+    // level 1, where those two are still one chunk.
+    const int goneByLevel[6] = {0, 4, 3, 2, 1, 0};
     const int gone = goneByLevel[level];
-    const double gapWidth = level >= 4 ? 0.0 : (level == 3 ? 1.2 : 1.6);
+    const double gapWidth = level >= 4 ? 0.0 : (level == 3 ? 1.0 : 1.4);
     const double crackWidth = level == 5 ? 0.7 : 1.1;
-    const int erosion = 0;
+    const int erosion = level == 1 ? 1 : 0;
     Mask m(TILE, TILE);
     Mask cracks(TILE, TILE);
     for (int y = 0; y < TILE; ++y) {
@@ -109,14 +112,15 @@ Canvas boulder(int level) {
             if (!inBoulder(x, y)) {
                 continue;
             }
-            int piece = 0;
+            int piece = 0, neighbour = 0;
             double gap = 0;
-            nearestPieces(x, y, piece, gap);
-            if (piece < gone || gap < gapWidth) {
+            nearestPieces(x, y, piece, neighbour, gap);
+            const bool lastChunk = level == 1 && neighbour >= gone;
+            if (piece < gone || (gap < gapWidth && !lastChunk)) {
                 continue;
             }
             m.put(x, y, true);
-            if (gap < crackWidth) {
+            if (gap < crackWidth && !lastChunk) {
                 cracks.put(x, y, true);
             }
         }
