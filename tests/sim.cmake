@@ -46,3 +46,12 @@ add_test(NAME sim_shipped_arenas
   COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DGAME_DIR=${GAME_DIR} -DSCRIPT=${GOLDEN}/match.script
     -P ${GOLDEN}/shipped_arenas.cmake)
 set_tests_properties(sim_shipped_arenas PROPERTIES LABELS sim)
+
+# Speed of one logic update with full stores (tests/bench/sim_bench.cpp).
+# Built with the project, never run by CTest: run build/sim_bench by hand.
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  add_executable(sim_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/sim_bench.cpp)
+  target_link_libraries(sim_bench PRIVATE ferrovox_core benchmark::benchmark)
+  set_target_properties(sim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
