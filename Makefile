@@ -48,7 +48,7 @@ FUZZ_TARGETS = constants arena players manual
 fuzz: test-deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DFERROVOX_FUZZ=ON -DFERROVOX_PLAYER_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target game_data $(addprefix fuzz_,$(FUZZ_TARGETS))
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	for t in $(FUZZ_TARGETS); do \
 	    mkdir -p $(FUZZ_BUILD)/corpus/$$t && cp -n tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/; \
 	    ASAN_OPTIONS=allow_user_segv_handler=0 $(FUZZ_BUILD)/tests/fuzz_$$t \
