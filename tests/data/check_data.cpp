@@ -238,26 +238,42 @@ TEST(Images, TanksFitTheirPivotsAndColours) {
     EXPECT_EQ(image("GTANKB.PCX").w, image("RTANKB.PCX").w);
 }
 
-TEST(Images, SmallSpritesContainTheirPivots) {
+// True when the opaque pixels of the image lie symmetric about the row y:
+// an image turned around a pivot on that row then stays on its axis.
+bool symmetricAboutRow(const Image& img, int y) {
+    for (int x = 0; x < img.w; ++x) {
+        for (int d = 1; y - d >= 0 || y + d < img.h; ++d) {
+            if (img.opaque(x, y - d) != img.opaque(x, y + d)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(Images, SpritesSitOnTheirPivots) {
     struct Pivot {
         GraphicId id;
         int x, y;
+        int reachRight; // opaque pixels at least this far right of the pivot
     };
-    const Pivot pivots[] = {{GFX_SHOT, 7, 3}, {GFX_MUZZLE, 0, 5}, {GFX_TANKTRACK, 0, 2}};
+    const Pivot pivots[] = {{GFX_GTANKB, 15, 15, 14}, {GFX_RTANKB, 15, 15, 14},
+                            {GFX_GTANKG, 6, 4, 18},   {GFX_RTANKG, 6, 4, 18},
+                            {GFX_SHOT, 7, 3, 2},      {GFX_MUZZLE, 0, 5, 10},
+                            {GFX_TANKTRACK, 0, 2, 1}};
     for (const Pivot& p : pivots) {
         const Image& img = image(graphicFileNames[p.id]);
+        ASSERT_GT(img.w, 0);
         EXPECT_TRUE(img.opaque(p.x, p.y)) << graphicFileNames[p.id];
-    }
-    // The muzzle flash flares out to the right of its pivot.
-    const Image& flash = image(graphicFileNames[GFX_MUZZLE]);
-    int left = 0, right = 0;
-    for (int y = 0; y < flash.h; ++y) {
-        for (int x = 0; x < flash.w; ++x) {
-            (x < flash.w / 2 ? left : right) += flash.opaque(x, y);
+        EXPECT_TRUE(symmetricAboutRow(img, p.y)) << graphicFileNames[p.id] << " is off its axis";
+        int right = -1;
+        for (int x = 0; x < img.w; ++x) {
+            for (int y = 0; y < img.h; ++y) {
+                right = img.opaque(x, y) ? x : right;
+            }
         }
+        EXPECT_GE(right - p.x, p.reachRight) << graphicFileNames[p.id] << " should point right";
     }
-    EXPECT_GT(flash.w, flash.h);
-    EXPECT_GT(right, 0);
 }
 
 TEST(Images, ExplosionsFlareUpAndBurnOut) {

@@ -114,28 +114,6 @@ void Canvas::paint(const std::function<bool(int, int, Color&)>& painter) {
     }
 }
 
-void Canvas::stamp(const Canvas& other, int x, int y) {
-    for (int v = 0; v < other.h_; ++v) {
-        for (int u = 0; u < other.w_; ++u) {
-            if (other.opaque(u, v)) {
-                set(x + u, y + v, other.color(u, v));
-            }
-        }
-    }
-}
-
-Canvas Canvas::mirrored() const {
-    Canvas m(w_, h_);
-    for (int y = 0; y < h_; ++y) {
-        for (int x = 0; x < w_; ++x) {
-            if (opaque(x, y)) {
-                m.set(w_ - 1 - x, y, color(x, y));
-            }
-        }
-    }
-    return m;
-}
-
 IndexedImage Canvas::toIndexed() const {
     IndexedImage out(w_, h_);
     for (int y = 0; y < h_; ++y) {

@@ -46,9 +46,6 @@ class Canvas {
     }
     // Calls paint(x, y) for every pixel; a painter returns false to leave it.
     void paint(const std::function<bool(int, int, Color&)>& painter);
-    // Draws another canvas (its opaque pixels) with its top-left at (x, y).
-    void stamp(const Canvas& other, int x, int y);
-    Canvas mirrored() const;
     IndexedImage toIndexed() const;
 
   private:

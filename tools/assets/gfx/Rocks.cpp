@@ -209,22 +209,19 @@ Canvas bedrock() {
     Canvas c(TILE, TILE);
     for (int y = 0; y < TILE; ++y) {
         for (int x = 0; x < TILE; ++x) {
-            int best = 0, second = 0;
+            int best = 0;
             double d1 = 1e9, d2 = 1e9;
             for (int i = 0; i < int(facets.size()); ++i) {
                 const double d = std::hypot(x + 0.5 - facets[std::size_t(i)].x,
                                             y + 0.5 - facets[std::size_t(i)].y);
                 if (d < d1) {
                     d2 = d1;
-                    second = best;
                     d1 = d;
                     best = i;
                 } else if (d < d2) {
                     d2 = d;
-                    second = i;
                 }
             }
-            (void)second;
             const double strata = std::sin((x * 0.45 + y) * 0.9) * 0.5 + 0.5;
             double t = 0.42 + facetLight[std::size_t(best)] + 0.08 * strata +
                        0.1 * (fractalNoise(x / 2.5, y / 2.5, 12, 2) - 0.5);

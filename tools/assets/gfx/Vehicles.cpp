@@ -237,7 +237,7 @@ Canvas trackPrint() {
         c.set(2, y, Color{116, 56, 16});
     }
     c.erase(2, 0);
-    c.erase(0, 4);
+    c.erase(2, 4);
     return c;
 }
 
