@@ -40,7 +40,9 @@ API (kept small and stable; other test files depend on it):
       shell-style exit code, returncode, stop() (kills if still running).
     Log: log_text(), log_lines(), wait_log(text_or_regex, timeout) -> line.
     Keys (xdotool key names, see Keys): key_down(*k), key_up(*k),
-      tap(*k, hold=0.1), hold(keys, seconds), type_text(text, delay_ms=30).
+      tap(*k, hold=0.1), hold(keys, seconds), type_text(text, delay_ms=30),
+      press_until(k, predicate, timeout) -> Image (down until the screen shows
+      the effect, then up: for keys that act when they go down).
     Screen: screenshot(name=None, box=None, full=False) -> Image in game
       coordinates (name: also save a PNG in root/shots); origin: where the
       game's picture sits on the screen, (0, 0) unless full screen (112, 84); wait_screen(predicate, timeout) -> Image, wait_menu(timeout)
@@ -845,6 +847,19 @@ class Game:
         self.key_down(*keys)
         time.sleep(hold)
         self.key_up(*keys)
+
+    def press_until(self, key, predicate, timeout=10, what="the key's effect"):
+        """Holds key down until a screenshot satisfies predicate, then releases it.
+
+        For keys that act when they go down: the key stays down until the game
+        has shown that it saw it, however late a loaded machine lets it look.
+        Returns the screenshot.
+        """
+        self.key_down(key)
+        try:
+            return self.wait_screen(predicate, timeout, what=what)
+        finally:
+            self.key_up(key)
 
     def hold(self, keys, seconds):
         if isinstance(keys, str):

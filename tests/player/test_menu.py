@@ -10,6 +10,7 @@ import contextlib
 import os
 import re
 import shutil
+import time
 import unittest
 
 from harness import (BLACK, MENU_BOX, MENU_ENTRY_Y, WHITE, YELLOW, Game, HarnessTimeout,
@@ -70,6 +71,20 @@ class MenuCase(unittest.TestCase):
         return self.game.wait_screen(lambda im: menu_selection(im) == index, timeout=10,
                                      what="menu entry %d selected" % index)
 
+    def press(self, key, selection=None, arena=None):
+        """Presses a cursor key, held until the menu shows the expected change."""
+        def shown(im):
+            return (is_menu_frame(im) and (selection is None or menu_selection(im) == selection)
+                    and (arena is None or arena_shown(im) == arena))
+        img = self.game.press_until(key, shown, what="%s: entry %s, arena %s" % (key, selection, arena))
+        # One press, one step: nothing more happens after the release.
+        self.assertTrue(shown(self.game.screenshot()), "%s acted more than once" % key)
+        return img
+
+    def release_quits(self, key):
+        self.game.tap(key, hold=0.3)
+        self.assertCleanExit()
+
     def assertStillRunning(self, seconds):
         with self.assertRaises(HarnessTimeout):
             self.game.wait_exit(timeout=seconds)
@@ -113,8 +128,7 @@ class FirstFrame(MenuCase):
         self.assertGreater(img.count(BACKGROUND, inside), 0)
         self.assertEqual(img.pixel(300, 300), BACKGROUND)
         self.assertEqual(img.pixel(500, 300), BACKGROUND)
-        self.game.tap(Keys.ESC)
-        self.assertCleanExit()
+        self.release_quits(Keys.ESC)
 
 
 class SwitchArena(MenuCase):
@@ -124,44 +138,43 @@ class SwitchArena(MenuCase):
             steps = [(Keys.RIGHT, 1), (Keys.RIGHT, 2), (Keys.RIGHT, 0), (Keys.LEFT, 2),
                      (Keys.LEFT, 1), (Keys.LEFT, 0)]
             for key, index in steps:
-                self.game.tap(key)
-                img = self.wait_arena(self.order[index])
-                self.assertEqual(menu_selection(img), 0, "switching the arena moved the selection")
-            self.game.tap(Keys.ESC)
-            self.assertCleanExit()
+                # The selection stays on "Start Game" while the arena changes.
+                self.press(key, selection=0, arena=self.order[index])
+            self.release_quits(Keys.ESC)
 
 
 class Selection(MenuCase):
     def test_up_from_start_game_selects_exit_game_and_enter_ends_the_program(self):
         with self.menu_game():
-            self.game.tap(Keys.UP)
-            img = self.wait_selection(4)
+            img = self.press(Keys.UP, selection=4)
             self.game.screenshot("exit-selected")
             yellow_rows = img.rows_with(YELLOW, (MENU_BOX[0] + 1, 270, MENU_BOX[2] - 1, 339))
             self.assertGreaterEqual(min(yellow_rows), 324)
             self.assertLessEqual(max(yellow_rows), 331)
-            self.game.tap(Keys.ENTER)
-            self.assertCleanExit()
+            self.release_quits(Keys.ENTER)
 
     def test_selection_wraps_and_moves_once_per_press(self):
         with self.menu_game():
             for key, index in [(Keys.UP, 4), (Keys.DOWN, 0), (Keys.DOWN, 1), (Keys.DOWN, 2),
                                (Keys.UP, 1), (Keys.UP, 0)]:
-                self.game.tap(key)
-                self.wait_selection(index)
-            # A held key acts once: no auto-repeat.
-            self.game.hold(Keys.DOWN, 0.8)
-            self.wait_selection(1)
+                self.press(key, selection=index)
+            # A held key acts once, however long it is held (the display's
+            # auto-repeat starts after 660 ms).
+            self.game.key_down(Keys.DOWN)
+            try:
+                self.wait_selection(1)
+                time.sleep(1.2)
+                self.assertEqual(menu_selection(self.game.screenshot()), 1)
+            finally:
+                self.game.key_up(Keys.DOWN)
             self.assertEqual(menu_selection(self.game.screenshot()), 1)
-            self.game.tap(Keys.ESC)
-            self.assertCleanExit()
+            self.release_quits(Keys.ESC)
 
 
 class Quitting(MenuCase):
     def test_enter_on_exit_game_acts_when_released(self):
         with self.menu_game():
-            self.game.tap(Keys.UP)
-            self.wait_selection(4)
+            self.press(Keys.UP, selection=4)
             self.game.key_down(Keys.ENTER)
             try:
                 self.assertStillRunning(0.6)

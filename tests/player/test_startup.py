@@ -163,7 +163,7 @@ class StartUnderXvfb(LogCase):
             g.write_file("errorLog.txt", "a log of an earlier run\n")
             g.start()
             g.wait_menu()
-            g.tap(Keys.ESC)
+            g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
             entries = self.parse_log(g.log_text())  # the earlier log is replaced
             self.assertEqual(entries[: len(CONFIG_MISSING)], CONFIG_MISSING)
@@ -178,14 +178,14 @@ class StartUnderXvfb(LogCase):
         with Game() as g:
             g.start()
             g.wait_menu()
-            g.tap(Keys.ESC)
+            g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
             self.assertEqual(g.read_file("constants.cfg"), DEFAULT_CONSTANTS)
             before = os.stat(g.path("constants.cfg")).st_mtime_ns
 
             g.start()
             g.wait_menu()
-            g.tap(Keys.ESC)
+            g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
             entries = self.parse_log(g.log_text())
             self.assertEqual(entries[0], ("{..", "reading configuration file: constants.cfg"))
@@ -202,8 +202,8 @@ class StartUnderXvfb(LogCase):
         with Game() as g:
             g.write_file("constants.cfg", "preferredColorDepth = 16\n")
             g.start()
-            g.wait_log("GameState started up.", timeout=20)
-            g.tap(Keys.ESC)
+            g.wait_menu()  # white and yellow survive the trip through 16 bits
+            g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
             entries = self.parse_log(g.log_text())
             self.assertIn(("}ok", "creating 800x600x16 backbuffer succeeded."), entries)
@@ -219,9 +219,8 @@ class StartUnderXvfb(LogCase):
             g.origin = (0, 0)
             self.assertFalse(is_menu_frame(g.screenshot()))
             g.origin = (112, 84)
-            g.tap(Keys.UP)
-            g.wait_screen(lambda im: menu_selection(im) == 4, what="Exit Game")
-            g.tap(Keys.ESC)
+            g.press_until(Keys.UP, lambda im: menu_selection(im) == 4, what="Exit Game")
+            g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
             entries = self.parse_log(g.log_text())
             self.assertIn(("{..", "set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 800, 600, 0, 0)..."), entries)
@@ -249,9 +248,9 @@ class StartUnderXvfb(LogCase):
             before = sorted(os.listdir(g.dir))
             g.start()
             g.wait_menu()
-            g.tap(Keys.UP)  # the menu answers keys as usual
-            g.wait_screen(lambda im: menu_selection(im) == 4, what="Exit Game")
-            g.tap(Keys.ESC)
+            # the menu answers keys as usual
+            g.press_until(Keys.UP, lambda im: menu_selection(im) == 4, what="Exit Game")
+            g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
             self.assertEqual(sorted(os.listdir(g.dir)), before)
             self.assertFalse(g.exists("errorLog.txt"))
