@@ -55,3 +55,10 @@ if(benchmark_FOUND)
   target_link_libraries(sim_bench PRIVATE ferrovox_core benchmark::benchmark)
   set_target_properties(sim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
+
+# The masks built from the rock images (Allegro without a display).
+add_executable(sim_tile_masks_tests ${CMAKE_SOURCE_DIR}/tools/sim/tests/TileMasksTest.cpp)
+target_link_libraries(sim_tile_masks_tests PRIVATE ferrovox_shell GTest::gtest GTest::gtest_main)
+target_compile_definitions(sim_tile_masks_tests PRIVATE ${TEST_DEFINITIONS})
+gtest_discover_tests(sim_tile_masks_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+  DISCOVERY_TIMEOUT 30 PROPERTIES LABELS sim)
