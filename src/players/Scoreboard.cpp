@@ -46,6 +46,8 @@ bool PlayerRecord::readRecord(std::FILE* in) {
     char token[MAX_PLAYER_NAME + 1] = "";
     if (std::fscanf(in, "%u %u %u %16s\n", &won, &flawless, &played, token) != 4)
         return false;
+    if (token[0] == '\0')
+        return false; // a token that starts with a NUL byte names nobody
     gamesWon = won;
     flawlessVictories = flawless;
     gamesPlayed = played;

@@ -74,6 +74,10 @@ TEST(PlayersFile, LoadReadsWhatItCanAndReportsTheRest) {
          "1 2 3 ABCDEFGHIJKLMNOPQ\n",
          false,
          {{"ABCDEFGHIJKLMNOP", 1, 2, 3}}},
+        {"a name starting with a NUL byte",
+         std::string("1 0 2 Ann\n1 2 3 \0abc\n", 21),
+         false,
+         {{"Ann", 1, 0, 2}}},
         {"a percent sign is only a character", "5 0 5 100%s%n\n", true, {{"100%s%n", 5, 0, 5}}},
     };
     PlayersFolder folder;
