@@ -12,6 +12,10 @@ float wrapAngle(float a) {
     float r = std::fmod(a, 360.0f);
     if (r < 0.0f)
         r = r + 360.0f;
+    // A tiny negative remainder plus 360 rounds to 360 itself in float, which
+    // is the same direction as 0; keep stored angles inside [0, 360).
+    if (r >= 360.0f)
+        r = 0.0f;
     return r;
 }
 

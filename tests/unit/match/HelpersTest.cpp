@@ -26,6 +26,12 @@ TEST(VectorHelpers, WrapAngle) {
                  {720.5f, 0.5f},    {-360.0f, 0.0f}, {-721.0f, 359.0f}, {359.5f, 359.5f}};
     for (const Case& c : cases)
         EXPECT_NEAR(wrapAngle(c.in), c.out, 1e-4f) << c.in;
+    // Just below 0: 360 - 1e-6 is 360 in float; the result must stay below 360.
+    for (float tiny : {-1e-6f, -1e-30f, -3.0e-5f}) {
+        float w = wrapAngle(tiny);
+        EXPECT_GE(w, 0.0f) << tiny;
+        EXPECT_LT(w, 360.0f) << tiny;
+    }
 }
 
 TEST(VectorHelpers, AngleOfLengthAndNormalized) {

@@ -242,6 +242,14 @@ TEST(Particles, TrackMarksOnlyWhenMovedTurnedOrPushed) {
     turn.step(420); // 420 = lcm(4, 5, 6, 7): 105 + 84 + 70 + 60 marks
     EXPECT_EQ(turn.particlesOf(PARTICLE_TRACK), 319);
 
+    // Driving straight ahead: marks too.
+    TestMatch drive;
+    drive.begin();
+    drive.parkRed();
+    drive.keys("0 D down\n1 D up");
+    drive.step(300); // clock 9000 down to 8701: 75 + 60 + 50 + 43 marks
+    EXPECT_EQ(drive.particlesOf(PARTICLE_TRACK), 228);
+
     // Knocked back by a hit: marks in that update when its clock fits.
     TestMatch hit;
     hit.begin();
