@@ -54,7 +54,7 @@ Palette buildPalette() {
     // Olive green of the green tank.
     addRamp(p, n, {{12, 22, 8}, {38, 62, 22}, {78, 112, 42}, {132, 164, 72}, {204, 226, 150}}, 28);
     // Crimson of the red tank.
-    addRamp(p, n, {{30, 6, 6}, {82, 18, 16}, {150, 38, 32}, {204, 82, 64}, {252, 176, 156}}, 28);
+    addRamp(p, n, {{30, 6, 6}, {90, 18, 16}, {170, 38, 34}, {224, 90, 74}, {255, 186, 166}}, 28);
     // Gun metal: tracks, barrels, the panel.
     addRamp(p, n, {{8, 9, 11}, {38, 41, 46}, {88, 93, 102}, {150, 156, 165}, {228, 232, 238}}, 32);
     // Fire: explosions, muzzle flash, shot, heat.

@@ -15,7 +15,8 @@ struct Team {
 
 const Team GREEN = {{{16, 28, 10}, {44, 72, 26}, {84, 120, 46}, {136, 170, 78}, {204, 226, 150}},
                     11};
-const Team RED = {{{40, 8, 8}, {100, 22, 18}, {166, 42, 34}, {214, 96, 76}, {252, 180, 160}}, 17};
+const Team RED = {{{56, 10, 10}, {132, 24, 22}, {198, 46, 40}, {238, 104, 88}, {255, 188, 168}},
+                  17};
 
 const std::vector<Color> METAL = {
     {10, 11, 13}, {40, 43, 48}, {88, 93, 102}, {150, 156, 165}, {226, 230, 236}};
@@ -150,8 +151,8 @@ Canvas gun(const Team& team) {
     // Turret: a low dome around the pivot.
     Mask turret(W, H);
     for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < 14; ++x) {
-            const double dx = (x + 0.5 - 7.0) / 7.0, dy = (y + 0.5 - 4.5) / 4.6;
+        for (int x = 0; x < 16; ++x) {
+            const double dx = (x + 0.5 - 8.0) / 8.0, dy = (y + 0.5 - 4.5) / 4.6;
             if (std::pow(std::fabs(dx), 2.4) + std::pow(std::fabs(dy), 2.4) < 1.0) {
                 turret.put(x, y, true);
             }
@@ -167,9 +168,12 @@ Canvas gun(const Team& team) {
             if (!turret.get(x, y)) {
                 continue;
             }
-            double t = 0.36 + 0.5 * lightAt(height, W, H, x, y, 1.0);
+            double t = 0.42 + 0.5 * lightAt(height, W, H, x, y, 1.0);
+            // A dark rim sets the turret off against the hull.
             if (!turret.get(x + 1, y) || !turret.get(x, y + 1)) {
-                t -= 0.12;
+                t -= 0.24;
+            } else if (!turret.get(x - 1, y) || !turret.get(x, y - 1)) {
+                t -= 0.1;
             }
             c.set(x, y, ramp(team.paint, t));
         }
@@ -180,7 +184,7 @@ Canvas gun(const Team& team) {
     c.set(4, 3, ramp(team.paint, 0.25));
     c.set(5, 3, ramp(team.paint, 0.75));
     for (int y = 2; y <= 6; ++y) {
-        c.set(13, y, ramp(team.paint, 0.22 + 0.04 * (6 - y)));
+        c.set(15, y, ramp(team.paint, 0.22 + 0.04 * (6 - y)));
     }
     return c;
 }
