@@ -21,8 +21,8 @@ constexpr std::int32_t EXPLOSION_LIFETIME = 1000000;
 
 // Stores larger than this are refused like a failed allocation: a tuning
 // file asking for billions of slots would otherwise take all memory and
-// make every tick walk them.
-constexpr std::int32_t MAX_STORE_SLOTS = 1 << 24;
+// make every tick walk them (a million slots already cost milliseconds).
+constexpr std::int32_t MAX_STORE_SLOTS = 1 << 20;
 
 // Where the one-shot sounds of each tank are panned (its side of the panel).
 constexpr float READY_SOUND_X[2] = {90.0f, 550.0f};

@@ -257,4 +257,15 @@ TEST(ShotStore, HugeOrZeroSizesAreRefusedNotFatal) {
     m.constants.maxParticles = 0;
     EXPECT_FALSE(m.world.createParticles());
     EXPECT_FALSE(m.world.particlesEnabled);
+    // A million slots is still a store; a match with a failed store can be
+    // started again with a sane size.
+    m.constants.maxShots = 1 << 20;
+    m.constants.maxParticles = 1 << 20;
+    EXPECT_TRUE(m.world.createShots());
+    EXPECT_TRUE(m.world.createParticles());
+    EXPECT_EQ(m.world.particleCount, 1 << 20);
+    m.constants.maxShots = (1 << 20) + 1;
+    EXPECT_FALSE(m.world.createShots());
+    EXPECT_EQ(m.world.shotCount, 0);
+    EXPECT_FALSE(m.world.fireShot(1.0f, 1.0f, 0.0f, 1.0f, 0));
 }
