@@ -1,0 +1,163 @@
+// The Choose Players, Scores and manual pictures drawn into a memory bitmap:
+// texts at their places as plain text, row backgrounds, the caret.
+#include "ShellFixture.h"
+#include "players/ScoresTable.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class ScreensTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game = makeDrawingGameState(32, true);
+        reference = create_bitmap_ex(32, 800, 600);
+        // The backdrop alone: its own pixels of a text colour (the panels'
+        // lamps) are not ink.
+        backdrop = create_bitmap_ex(32, 800, 600);
+        game->drawBackdrop();
+        blit(game->backbuffer, backdrop, 0, 0, 0, 0, 800, 600);
+    }
+    void TearDown() override {
+        releaseDrawingGameState(*game);
+        destroy_bitmap(reference);
+        destroy_bitmap(backdrop);
+    }
+
+    // Pixels of `colour` in the box that the back buffer and a reference with
+    // only `draw` on it disagree about.
+    int inkDifferences(int x0, int y0, int x1, int y1, int colour,
+                       const std::function<void(BITMAP*)>& draw) {
+        clear_to_color(reference, makecol(1, 2, 3));
+        draw(reference);
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (getpixel(backdrop, x, y) != colour &&
+                    (getpixel(game->backbuffer, x, y) == colour) !=
+                        (getpixel(reference, x, y) == colour))
+                    ++count;
+        return count;
+    }
+    int count(int x0, int y0, int x1, int y1, int colour) const {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                n += getpixel(game->backbuffer, x, y) == colour ? 1 : 0;
+        return n;
+    }
+    // Ink pixels of a text in the built-in font.
+    int inkOf(const std::string& text) {
+        BITMAP* scratch = create_bitmap_ex(32, 8 * static_cast<int>(text.size()), 8);
+        clear_to_color(scratch, makecol(0, 0, 0));
+        textout_ex(scratch, font, text.c_str(), 0, 0, makecol(255, 255, 255), -1);
+        int n = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < scratch->w; ++x)
+                n += getpixel(scratch, x, y) == makecol(255, 255, 255) ? 1 : 0;
+        destroy_bitmap(scratch);
+        return n;
+    }
+
+    std::unique_ptr<GameState> game;
+    BITMAP* reference = nullptr;
+    BITMAP* backdrop = nullptr;
+    Scoreboard board;
+};
+
+TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
+    for (int i = 0; i < 12; ++i) {
+        std::string name = i == 10 ? "%s%s%n" : "Player " + std::to_string(i);
+        board.addPlayer(name);
+        board.findPlayer(name)->setFrom(name, static_cast<std::uint32_t>(20 - i), 1, 30);
+    }
+    game->playerList = board.rankedPlayers();
+    game->drawScores(9);
+    const int white = game->colorWhite;
+    for (int k = 0; k < 3; ++k) {
+        const std::string row = formatScoreRow(10 + k, *game->playerList[9 + k]);
+        const int top = 264 + 10 * k;
+        EXPECT_EQ(inkDifferences(81, top, 719, top + 7, white,
+                                 [&](BITMAP* b) {
+                                     textout_centre_ex(b, font, row.c_str(), 400, top, white, -1);
+                                 }),
+                  0)
+            << row;
+    }
+    EXPECT_EQ(game->playerList[10]->name, "%s%s%n");
+    EXPECT_EQ(count(81, 294, 719, 369, white), 0); // no rows after the last player
+    const char* header =
+        "Rank     Name              Games-Won      Flawless-Victories    Games-Played";
+    EXPECT_EQ(inkDifferences(81, 254, 719, 261, game->colorYellow,
+                             [&](BITMAP* b) {
+                                 textout_centre_ex(b, font, header, 400, 254, game->colorYellow,
+                                                   -1);
+                             }),
+              0);
+    EXPECT_EQ(getpixel(game->backbuffer, 80, 230), white); // the box's corners
+    EXPECT_EQ(getpixel(game->backbuffer, 720, 370), white);
+}
+
+TEST_F(ScreensTest, ChoosePlayersWindowAndBackgrounds) {
+    for (int i = 1; i <= 15; ++i)
+        board.addPlayer("P" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    game->playerList = board.playersByName();
+    game->greenPlayerName = "P05";
+    game->redPlayerName = "P13";
+    game->drawChoosePlayers("P13", -1, std::string(16, ' '));
+    // Rows P04..P13: P05 on green, P13 highlighted (white wins over red).
+    for (int k = 0; k < 10; ++k) {
+        const std::string name = "P" + std::string(k + 4 < 10 ? "0" : "") + std::to_string(k + 4);
+        const int top = 264 + 10 * k;
+        EXPECT_EQ(inkDifferences(241, top, 559, top + 7, game->colorBlack,
+                                 [&](BITMAP* b) {
+                                     textout_centre_ex(b, font, name.c_str(), 400, top,
+                                                       game->colorBlack, -1);
+                                 }),
+                  0)
+            << name;
+        const int background = name == "P05"   ? game->colorGreen
+                               : name == "P13" ? game->colorWhite
+                                               : -1;
+        if (background != -1) {
+            EXPECT_EQ(count(388, top, 411, top + 7, background), 64 * 3 - inkOf(name)) << name;
+        }
+    }
+    EXPECT_EQ(count(388, 254, 411, 261, game->colorBlack) > 0, true); // "- register new player -"
+
+    // Registering: no white row, the caret on place 3, "Name:" before the field.
+    game->drawChoosePlayers("P01", 3, "abc             ");
+    EXPECT_EQ(count(336 + 24, 254, 336 + 31, 261, game->colorWhite), 64);
+    EXPECT_EQ(count(241, 264, 559, 363, game->colorWhite), 0);
+    EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->colorBlack,
+                             [&](BITMAP* b) {
+                                 textout_ex(b, font, "Name:abc", 336 - 40, 254, game->colorBlack,
+                                            -1);
+                             }),
+              0);
+}
+
+TEST_F(ScreensTest, ManualLinesAreDrawnAsReadNeitherWrappedNorCut) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i)
+        lines.push_back("line " + std::to_string(i) + " at 100%d %s");
+    lines[12] = std::string(249, 'x');
+    game->drawManualPage(lines, 10);
+    const int white = game->colorWhite;
+    for (int i = 0; i < 45; ++i) {
+        const std::string& text = lines[static_cast<std::size_t>(10 + i)];
+        const int top = 84 + 10 * i;
+        // Up to the box's right border, which the long line crosses.
+        EXPECT_EQ(inkDifferences(
+                      71, top, 729, top + 7, white,
+                      [&](BITMAP* b) { textout_ex(b, font, text.c_str(), 75, top, white, -1); }),
+                  0)
+            << i;
+    }
+    EXPECT_GT(count(740, 104, 799, 111, white), 0); // the long line runs on to the edge
+    EXPECT_EQ(count(71, 534, 729, 539, white), 0);
+}
+
+} // namespace
