@@ -20,8 +20,8 @@ class MatchSound {
     int lastAlarmSecond = -1;
 
     // The values handed to the output for a position and pitch.
-    int panFor(float x) const;       // clamped to 0..255
-    static int volumeFor(float y);   // 255 at y = 240
+    int panFor(float x) const;     // clamped to 0..255
+    static int volumeFor(float y); // 255 at y = 240
     static int frequencyFor(float pitch);
 
     int playSound(int id, float x, float y, float pitch, bool loop);

@@ -70,8 +70,7 @@ class MatchWorld {
     static bool insideTank(Vec2 point, Vec2 tankPosition, float tankBodyAngle);
     bool fireShot(float x, float y, float angle, float speed, int owner);
     void spawnParticle(int kind, Vec2 position, float angle, float size, std::int32_t lifetime);
-    void spawnLowParticle(int kind, Vec2 position, float angle, float size,
-                          std::int32_t lifetime);
+    void spawnLowParticle(int kind, Vec2 position, float angle, float size, std::int32_t lifetime);
 
     int liveShots() const;
     int liveParticles() const;

@@ -7,9 +7,15 @@ struct Vec2 {
     float y = 0.0f;
 };
 
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(float s, Vec2 v) { return {s * v.x, s * v.y}; }
+inline Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2 operator-(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2 operator*(float s, Vec2 v) {
+    return {s * v.x, s * v.y};
+}
 
 // a modulo 360 with the sign of a, then moved into [0, 360).
 float wrapAngle(float a);
