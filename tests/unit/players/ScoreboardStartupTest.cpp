@@ -164,6 +164,18 @@ TEST(ScoreboardStartup, AnEmptyFileDoesNotReplaceAnOlderBackup) {
     EXPECT_EQ(folder.read("players.fvs"), DEFAULTS_FILE);
 }
 
+TEST(ScoreboardStartup, AFileThatCannotBeCopiedIsMovedAside) {
+    // A folder where the players file belongs cannot be read as a file.
+    PlayersFolder folder;
+    folder.makeBusyFolder("players.fvs");
+    Scoreboard board;
+    Outcome got = runStartup(folder, board);
+    EXPECT_FALSE(got.quit);
+    EXPECT_EQ(folder.read("players.fvs.bak/keep"), "x");
+    EXPECT_EQ(folder.read("players.fvs"), DEFAULTS_FILE);
+    EXPECT_EQ(got.log, withBackupLine(DEFAULT_PLAYERS_LOG));
+}
+
 TEST(ScoreboardStartup, AFileThatCannotBeKeptIsNotOverwritten) {
     PlayersFolder folder;
     const std::string broken = "12 4 20 Champion\nbroken\n";
