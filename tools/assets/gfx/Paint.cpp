@@ -16,6 +16,8 @@ double clamp01(double v) {
 }
 
 Color ramp(const std::vector<Color>& stops, double t) {
+    if (stops.size() < 2) // a single colour: nothing to blend with
+        return stops.empty() ? Color{0, 0, 0} : stops.front();
     t = clamp01(t) * double(stops.size() - 1);
     const auto i = std::min(std::size_t(t), stops.size() - 2);
     return mix(stops[i], stops[i + 1], t - double(i));
