@@ -13,7 +13,8 @@ class MatchSound {
     bool enabled = false;
     bool reverseStereo = false;
 
-    // State kept for the whole run (not reset between matches).
+    // State kept for the whole run; matchStarted forgets the voices and the
+    // last alarm second, the track state carries over.
     int trackSampleInUse[2] = {SFX_TRACKBASE_P1, SFX_TRACKBASE_P2};
     float lastTrackSpeed[2] = {0.0f, 0.0f};
     int rotateVoice[2] = {-1, -1};
@@ -30,7 +31,8 @@ class MatchSound {
     int playSoundAt(int id, float x);
     void stopSample(int id);
 
-    // Called when a match starts: voices of an earlier match are never reused.
+    // Called when a match starts: voices of an earlier match are never reused,
+    // and the alarm sounds again from its first beep.
     void matchStarted();
     // Track rumble of tank 0 (green) or 1 (red), once per logic tick.
     void trackSound(int tankIndex, const Tank& tank, float maxSpeed, float maxArmor);

@@ -51,10 +51,12 @@ class MatchWorld {
 
     std::int32_t ticksLeft = 0;
 
-    // The shot store of maxShots free slots; false when it cannot be allocated.
+    // The shot store of maxShots free slots; false when it cannot be allocated
+    // (more than a million slots count as that).
     bool createShots();
     // The particle store of maxParticles free slots; false when it cannot be
-    // allocated or has no slot. Sets particlesEnabled.
+    // allocated (or has more than a million slots) or has no slot. Sets
+    // particlesEnabled.
     bool createParticles();
     void destroyStores();
 
