@@ -56,7 +56,9 @@ const char* const USAGE =
     "KEY is one of Q W A S E D U I J K O L 7_PAD 8_PAD 4_PAD 5_PAD 9_PAD 6_PAD ESC.\n"
     "A bad line is reported with its number and exit code 2.\n"
     "\n"
-    "Exit codes: 0 done, 1 a file could not be loaded, 2 bad command line or script.\n"
+    "Exit codes: 0 done; 1 an arena or image could not be loaded, the arena has no\n"
+    "start cell for a tank, or the shot store could not be made; 2 bad command line\n"
+    "or script.\n"
     "The runner writes no file.\n";
 
 int usageError(const char* what) {
