@@ -227,7 +227,11 @@ class ChoosePlayers(PlayersCase):
             self.open_entry(game, CHOOSE_PLAYERS)
             self.wait(game, is_choose_frame, "Choose Players")
             game.tap(Keys.DOWN)
+            self.wait(game, lambda im: list_rows(
+                im, [("Ann", GREEN), ("Bob", WHITE), ("Cid", None)]), "Bob highlighted")
             game.tap(Keys.DOWN)
+            self.wait(game, lambda im: list_rows(
+                im, [("Ann", GREEN), ("Bob", RED), ("Cid", WHITE)]), "Cid highlighted")
             game.tap(Keys.LEFT)  # Cid drives the green tank
             self.wait(game, lambda im: list_rows(
                 im, [("Ann", None), ("Bob", RED), ("Cid", WHITE)]), "Cid assigned to green")
