@@ -25,6 +25,9 @@ sim_test(sim_dump_arena "-DARGS=--arena|${GOLDEN}/arena.txt|--dump-arena"
   -DEXPECTED=${GOLDEN}/arena.dump)
 sim_test(sim_missing_arena "-DARGS=--arena|${GOLDEN}/no-such-arena.txt|--dump-arena" -DRC=1
   "-DSTDERR_REGEX=cannot load the arena")
+sim_test(sim_arena_without_red_start
+  "-DARGS=--arena|${GOLDEN}/no_red_start.txt|--gfx|${GOLDEN}/gfx" -DRC=1
+  "-DSTDERR_REGEX=missing a tank start position")
 sim_test(sim_bad_script_line
   "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/bad.script"
   -DRC=2 "-DSTDERR_REGEX=bad.script:4: .*sideways")
