@@ -8,8 +8,10 @@
   was, byte for byte.
 - View Scores: the players ranked (a flawless victory weighs three), ten
   positions from the top, PGDN scrolls nine on; ESC goes back to the menu.
-- View Scores with players.fvs deleted meanwhile: the error band shows, the
-  players stay in memory, and the next save writes all of them again.
+- View Scores with players.fvs deleted or broken meanwhile: the error band
+  shows, the players stay in memory, and the next save writes all of them.
+- A players file that cannot be read at start is kept as players.fvs.bak
+  before the default players replace it.
 
 Texts are read back from the screenshots with the glyphs of Allegro's built-in
 font (data/match_font/font8x8.txt).
@@ -335,6 +337,23 @@ class ViewScores(PlayersCase):
             self.assertEqual(players_file(game), [("Ann", 4, 1, 5), ("Bob", 2, 0, 3),
                                                   ("Cid", 0, 0, 1), ("Dee", 0, 0, 0)])
             self.quit(game)
+
+
+class StartUp(PlayersCase):
+    def test_an_unreadable_players_file_is_kept_as_a_backup(self):
+        broken = "12 4 20 Champion\n3 0 9 Second\n1 1 oops\n"
+        with Game() as game:
+            self.start(game, broken)
+            img = game.screenshot()
+            self.assertTrue(centred(img, 9, "Player One", WHITE, centre_x=76))
+            self.assertTrue(centred(img, 9, "Player Two", WHITE, centre_x=800 - 74))
+            self.quit(game)
+            self.assertEqual(game.read_file("players.fvs.bak"), broken)
+            self.assertEqual(players_file(game), [("Player One", 0, 0, 0),
+                                                  ("Player Two", 0, 0, 0)])
+            log = game.log_text()
+            self.assertIn(' [msg] kept the unreadable players file as "players.fvs.bak".', log)
+            self.assertIn(" [}ok] default players successfully saved.", log)
 
 
 if __name__ == "__main__":
