@@ -14,7 +14,10 @@ bool validCell(const Cell& cell) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Arena arena; // kept across inputs, as the game keeps its arena across loads
-    arena.loadArenaFile(inputFile(data, size, "arena.txt"));
+    if (std::FILE* in = inputStream(data, size)) {
+        arena.readArena(in);
+        std::fclose(in);
+    }
     for (int r = 0; r < ARENA_ROWS; ++r) {
         for (int c = 0; c < ARENA_COLUMNS; ++c) {
             FUZZ_CHECK(arena.tiles[r][c] >= TILE_FLOOR && arena.tiles[r][c] <= TILE_SOLID_ROCK);

@@ -7,7 +7,7 @@
 #include <cmath>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* in = std::fopen(inputFile(data, size, "constants.cfg"), "r");
+    std::FILE* in = inputStream(data, size);
     FUZZ_CHECK(in != nullptr);
     Constants c;
     c.maxShots = -1;
