@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,8 @@ struct TestMatch {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos)
                 end = text.size();
-            script.parseLine(text.substr(start, end - start), ++number);
+            if (!script.parseLine(text.substr(start, end - start), ++number))
+                ADD_FAILURE() << "bad key script line " << number << ": " << script.error;
             start = end + 1;
         }
     }
