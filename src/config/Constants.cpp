@@ -231,6 +231,8 @@ bool writeConstants(std::FILE* out, const Constants& constIn) {
 }
 
 void validateConstants(Constants& c) {
+    // The float rules are written as "not above" or "not at least" so that a
+    // value that is not a number is repaired like a negative one.
     if (c.preferredColorDepth != 8 && c.preferredColorDepth != 16 && c.preferredColorDepth != 24 &&
         c.preferredColorDepth != 32)
         c.preferredColorDepth = 8;
@@ -247,30 +249,30 @@ void validateConstants(Constants& c) {
         c.maxShots = 50;
     if (c.maxParticles < 0)
         c.maxParticles = 50;
-    if (c.heatGainPerShot < 0)
+    if (!(c.heatGainPerShot >= 0))
         c.heatGainPerShot = 0;
-    if (c.heatGainPerHit < 0)
+    if (!(c.heatGainPerHit >= 0))
         c.heatGainPerHit = 0;
-    if (c.heatFalloff < 0)
+    if (!(c.heatFalloff >= 0))
         c.heatFalloff = 0;
-    if (c.damagePerHit < 0)
+    if (!(c.damagePerHit >= 0))
         c.damagePerHit = 0;
-    if (c.maxHeat <= 0)
+    if (!(c.maxHeat > 0))
         c.maxHeat = 100;
-    if (c.maxArmor <= 0)
+    if (!(c.maxArmor > 0))
         c.maxArmor = 100;
-    if (c.maxSpeed <= 0)
+    if (!(c.maxSpeed > 0))
         c.maxSpeed = 0.5f;
     double maxSpeed = c.maxSpeed;
-    if (c.maxSpeedRubble <= 0)
+    if (!(c.maxSpeedRubble > 0))
         c.maxSpeedRubble = toStoredFloat(maxSpeed * 0.5);
-    if (c.acceleration <= 0)
+    if (!(c.acceleration > 0))
         c.acceleration = toStoredFloat(maxSpeed / 10.0);
-    if (c.shotSpeed <= 0)
+    if (!(c.shotSpeed > 0))
         c.shotSpeed = toStoredFloat(maxSpeed * 3.0);
-    if (c.gunRotationSpeed <= 0)
+    if (!(c.gunRotationSpeed > 0))
         c.gunRotationSpeed = toStoredFloat(maxSpeed * 6.0);
-    if (c.bodyRotationSpeed <= 0)
+    if (!(c.bodyRotationSpeed > 0))
         c.bodyRotationSpeed = toStoredFloat(static_cast<double>(c.gunRotationSpeed) / 3.0);
 }
 

@@ -217,3 +217,17 @@ TEST(TuningFile, AFileThatCannotBeCreatedLeavesTheDefaults) {
     EXPECT_EQ(log.find("configuration file written"), std::string::npos);
     EXPECT_EQ(log.find("failed to write configuration file."), std::string::npos);
 }
+
+TEST(TuningFile, ValuesThatAreNotNumbersAreRepairedLikeNegativeOnes) {
+    Constants c;
+    const float nan = std::nanf("");
+    c.heatFalloff = nan;
+    c.maxArmor = nan;
+    c.maxSpeed = nan;
+    c.shotSpeed = nan;
+    validateConstants(c);
+    EXPECT_EQ(c.heatFalloff, 0.0f);
+    EXPECT_EQ(c.maxArmor, 100.0f);
+    EXPECT_EQ(c.maxSpeed, 0.5f);
+    EXPECT_EQ(c.shotSpeed, 1.5f);
+}
