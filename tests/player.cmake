@@ -49,6 +49,7 @@ if(FERROVOX_SOAK AND Python3_Interpreter_FOUND)
     add_test(NAME player_${n} COMMAND ${Python3_EXECUTABLE} -u ${t}
              WORKING_DIRECTORY ${PLAYER_TEST_DIR})
     set_tests_properties(player_${n} PROPERTIES LABELS soak TIMEOUT 1800
+      FIXTURES_REQUIRED player_game
       ENVIRONMENT "FERROVOX_GAME_DIR=${GAME_DIR};PYTHONDONTWRITEBYTECODE=1")
   endforeach()
 endif()

@@ -44,9 +44,15 @@ API (kept small and stable; other test files depend on it):
       press_until(k, predicate, timeout) -> Image (down until the screen shows
       the effect, then up: for keys that act when they go down).
     Screen: screenshot(name=None, box=None, full=False) -> Image in game
-      coordinates (name: also save a PNG in root/shots); origin: where the
-      game's picture sits on the screen, (0, 0) unless full screen (112, 84); wait_screen(predicate, timeout) -> Image, wait_menu(timeout)
-      -> Image, close_window() (WM_DELETE_WINDOW, as a window manager does).
+      coordinates (name: also save a PNG in root/shots; the last screen is
+      saved there on failure); origin: where the game's picture sits on the
+      screen, (0, 0) unless full screen (112, 84); wait_screen(predicate,
+      timeout) -> Image; wait_menu(timeout) -> Image; close_window()
+      (WM_DELETE_WINDOW, as a window manager does).
+
+  Main menu: is_menu_frame(img), menu_selection(img) -> 0..4 or None,
+    MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y; colours WHITE,
+    YELLOW, BLACK.
 
   Image: width, height, pixel(x, y) -> (r, g, b), crop((x0, y0, x1, y1)) with
     inclusive corners, same(other) -> bool, count(colour, box=None),
