@@ -198,5 +198,37 @@ class Quitting(MenuCase):
             self.assertCleanExit()
 
 
+class OtherScreens(MenuCase):
+    def open_entry(self, index):
+        """Walks down to the entry and opens it with ENTER: held, nothing happens; released, it opens."""
+        for i in range(1, index + 1):
+            self.press(Keys.DOWN, selection=i)
+        self.game.key_down(Keys.ENTER)
+        try:
+            time.sleep(0.6)
+            self.assertEqual(menu_selection(self.game.screenshot()), index,
+                             "the entry opened while ENTER was still held")
+        finally:
+            self.game.key_up(Keys.ENTER)
+        return self.game.wait_screen(lambda im: not is_menu_frame(im), timeout=10,
+                                     what="the screen of entry %d" % index)
+
+    def test_back_from_a_screen_keeps_the_selection_and_its_esc_does_not_quit(self):
+        for index in (2, 3):  # View Scores, View Manual
+            with self.subTest(entry=index), self.menu_game():
+                self.open_entry(index)
+                self.game.tap(Keys.ESC, hold=0.3)
+                img = self.game.wait_screen(is_menu_frame, timeout=10, what="the menu again")
+                self.assertEqual(menu_selection(img), index)
+                self.assertStillRunning(1.0)
+                self.release_quits(Keys.ESC)
+
+    def test_closing_the_window_in_a_screen_ends_the_program(self):
+        with self.menu_game():
+            self.open_entry(3)
+            self.game.close_window()
+            self.assertCleanExit()
+
+
 if __name__ == "__main__":
     unittest.main()
