@@ -28,7 +28,8 @@ API (kept small and stable; other test files depend on it):
       env:      extra environment variables for the game.
       time_limit: seconds after the start at which the game is killed.
       readonly: make the copied game folder read-only before the start (as root
-                the game then runs as user "nobody" so that the mode holds).
+                the game then runs as user "nobody" so that the mode holds;
+                start() raises CannotDropRoot where that is not allowed).
       keep:     keep the temporary folder afterwards (default: only on failure,
                 or when $FERROVOX_KEEP_TMP is set).
     Attributes: root (temp folder), dir (the game folder copy), home (the game's
@@ -137,6 +138,10 @@ class HarnessError(Exception):
 
 class HarnessTimeout(HarnessError):
     pass
+
+
+class CannotDropRoot(HarnessError):
+    """Game(readonly=True) as root, where this machine does not let us change user."""
 
 
 def wait_until(predicate, timeout, interval=0.02, what="condition"):
@@ -738,10 +743,16 @@ class Game:
         with open(os.path.join(self.root, "stdout.txt"), "ab") as out, \
                 open(os.path.join(self.root, "stderr.txt"), "ab") as err:
             self.started_at = time.monotonic()
-            self.proc = _spawn(
-                [os.path.join(self.dir, "ferrovox")], cwd=self.dir, env=self._environment(),
-                stdin=subprocess.DEVNULL, stdout=out, stderr=err, preexec=preexec,
-            )
+            try:
+                self.proc = _spawn(
+                    [os.path.join(self.dir, "ferrovox")], cwd=self.dir, env=self._environment(),
+                    stdin=subprocess.DEVNULL, stdout=out, stderr=err, preexec=preexec,
+                )
+            except subprocess.SubprocessError as e:
+                if self.readonly:
+                    raise CannotDropRoot("cannot run the game as user nobody here (%s), so a "
+                                         "read-only folder would stay writable for it" % e)
+                raise
         if self.time_limit:
             self._timer = threading.Timer(self.time_limit, self._time_up)
             self._timer.daemon = True

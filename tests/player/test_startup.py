@@ -9,7 +9,7 @@ import os
 import re
 import unittest
 
-from harness import Game, Keys, is_menu_frame, menu_selection
+from harness import CannotDropRoot, Game, Keys, is_menu_frame, menu_selection
 
 START_LINE = re.compile(r"^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \[msg\] 'Ferrovox' log started$")
 FINISH_LINE = re.compile(r"^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \[msg\] 'Ferrovox' log finished$")
@@ -246,7 +246,10 @@ class StartUnderXvfb(LogCase):
     def test_read_only_game_folder_runs_without_writing_anything(self):
         with Game(readonly=True) as g:
             before = sorted(os.listdir(g.dir))
-            g.start()
+            try:
+                g.start()
+            except CannotDropRoot as e:
+                self.skipTest(str(e))
             g.wait_menu()
             # the menu answers keys as usual
             g.press_until(Keys.UP, lambda im: menu_selection(im) == 4, what="Exit Game")
