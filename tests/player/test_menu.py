@@ -198,6 +198,52 @@ class Quitting(MenuCase):
             self.assertCleanExit()
 
 
+class ArenaFallback(MenuCase):
+    """No usable arena file: the menu runs over the built-in empty arena."""
+
+    GREEN_START = (176, 336)
+    RED_START = (656, 336)
+
+    def assertBuiltInArena(self, img):
+        for box in BANDS.values():
+            x0, y0, x1, y1 = box
+            self.assertEqual(img.count(BACKGROUND, box), (x1 - x0 + 1) * (y1 - y0 + 1))
+        # Both tanks on the built-in start cells, nothing where the test arenas put them.
+        for x, y in (self.GREEN_START, self.RED_START):
+            area = (x - 16, y - 16, x + 15, y + 15)
+            self.assertGreater(32 * 32 - img.count(BACKGROUND, area), 200, "no tank at %d, %d" % (x, y))
+        for x, y in ((80, 336), (720, 336)):
+            self.assertEqual(img.count(BACKGROUND, (x - 16, y - 16, x + 15, y + 15)), 32 * 32)
+
+    def run_with_maps(self, setup):
+        with Game() as game:
+            self.game = game
+            game.clear_dir("maps")
+            setup(game)
+            game.start()
+            img = game.wait_menu()
+            self.assertBuiltInArena(img)
+            for key in (Keys.RIGHT, Keys.LEFT):
+                game.tap(key, hold=0.2)
+                time.sleep(0.3)
+                img = game.wait_screen(is_menu_frame, what="the menu after %s" % key)
+                self.assertBuiltInArena(img)
+            self.release_quits(Keys.ESC)
+
+    def test_empty_maps_folder(self):
+        self.run_with_maps(lambda g: None)
+
+    def test_only_a_folder_named_like_an_arena(self):
+        self.run_with_maps(lambda g: os.makedirs(g.path("maps/folder.txt")))
+
+    def test_only_files_that_are_no_arenas(self):
+        def setup(g):
+            g.write_file("maps/empty.txt", "")
+            g.write_file("maps/noheader.txt", "." * 25 + "\n")
+            g.write_file("maps/short.txt", "#ferrovoxmap\n" + ("B" * 25 + "\n") * 5)
+        self.run_with_maps(setup)
+
+
 class OtherScreens(MenuCase):
     def open_entry(self, index):
         """Walks down to the entry and opens it with ENTER: held, nothing happens; released, it opens."""
