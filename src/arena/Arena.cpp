@@ -12,10 +12,41 @@ bool inside(std::int32_t row, std::int32_t column) {
     return row >= 0 && row < ARENA_ROWS && column >= 0 && column < ARENA_COLUMNS;
 }
 
-// Reads at most 28 characters of the next line (its line end included when it
-// fits). False at the end of the file or on a read error.
-bool readLine(std::FILE* in, char (&line)[29]) {
-    return std::fgets(line, sizeof line, in) != nullptr;
+// Reads at most 28 characters of the next line, its line end included when
+// it fits, into line; length is the number of characters read (a line may hold
+// NUL characters). Arena files are text: a carriage return right before a line
+// feed is dropped, so files saved with either line end read the same. False
+// when nothing could be read (end of file) or on a read error.
+bool readLine(std::FILE* in, char (&line)[29], std::size_t& length) {
+    length = 0;
+    while (length < sizeof line - 1) {
+        int ch = std::getc(in);
+        if (ch == EOF)
+            break;
+        if (ch == '\r') {
+            int next = std::getc(in);
+            if (next == '\n')
+                ch = '\n';
+            else if (next != EOF)
+                std::ungetc(next, in);
+        }
+        line[length++] = static_cast<char>(ch);
+        if (ch == '\n')
+            break;
+    }
+    line[length] = '\0';
+    if (std::ferror(in))
+        return false;
+    return length > 0;
+}
+
+// Whether the text occurs within the first length characters of line.
+bool contains(const char* line, std::size_t length, const char* text) {
+    const std::size_t n = std::strlen(text);
+    for (std::size_t at = 0; at + n <= length; ++at)
+        if (std::memcmp(line + at, text, n) == 0)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -63,7 +94,8 @@ bool Arena::loadArenaFile(const char* path) {
 
 bool Arena::readArena(std::FILE* in) {
     char line[29];
-    if (!readLine(in, line) || !std::strstr(line, "#ferrovoxmap"))
+    std::size_t length = 0;
+    if (!readLine(in, line, length) || !contains(line, length, "#ferrovoxmap"))
         return false;
     greenStart = {-1, -1};
     redStart = {-1, -1};
@@ -71,9 +103,8 @@ bool Arena::readArena(std::FILE* in) {
     while (row < ARENA_ROWS) {
         // A file that ends before its last row fails the load rather than
         // reusing the previous line.
-        if (!readLine(in, line))
+        if (!readLine(in, line, length))
             return false;
-        std::size_t length = std::strlen(line);
         if (length < 25)
             continue;
         for (int column = 0; column < ARENA_COLUMNS; ++column) {

@@ -91,6 +91,56 @@ TEST(ArenaReader, RowsAndCells) {
     }
 }
 
+// The same file saved with carriage return and line feed at each line end.
+std::string withCarriageReturns(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n')
+            out += '\r';
+        out += ch;
+    }
+    return out;
+}
+
+TEST(ArenaReader, CarriageReturnsBeforeLineFeedsAreDropped) {
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"plain rows", HEADER + rows("B0B0B0B0B0B0B0B0B0B0B0B0B")},
+        {"a 23-character line is too short to be a row",
+         HEADER + std::string(23, '5') + "\n" + rows("1........................")},
+        {"24-character row", HEADER + rows(std::string(24, '3'))},
+        {"27-character row", HEADER + rows(std::string(25, '2') + "BB")},
+        {"51-character line: a row and a short rest",
+         HEADER + std::string(28, '4') + std::string(23, '5') + "\n" + rows()},
+        {"52-character line: two rows",
+         HEADER + std::string(28, '4') + std::string(24, '5') + "\n" + rows()},
+        {"27-character header", "#ferrovoxmap with a comment\n" + rows("X" + std::string(24, '.'))},
+    };
+    for (const Case& c : cases) {
+        Arena unix, windows;
+        resetGameRandom();
+        const bool unixLoaded = loadText(unix, c.text);
+        resetGameRandom();
+        const bool windowsLoaded = loadText(windows, withCarriageReturns(c.text));
+        EXPECT_TRUE(unixLoaded) << c.name;
+        EXPECT_EQ(windowsLoaded, unixLoaded) << c.name;
+        for (int r = 0; r < ARENA_ROWS; ++r) {
+            EXPECT_EQ(rowText(windows, r), rowText(unix, r)) << c.name << ", row " << r;
+            for (int col = 0; col < ARENA_COLUMNS; ++col)
+                EXPECT_EQ(windows.isMirrored(r, col), unix.isMirrored(r, col)) << c.name;
+        }
+        EXPECT_EQ(windows.greenStart.row, unix.greenStart.row) << c.name;
+        EXPECT_EQ(windows.greenStart.column, unix.greenStart.column) << c.name;
+    }
+    // A carriage return that is not followed by a line feed is an ordinary
+    // character, so its cell is floor.
+    Arena arena;
+    ASSERT_TRUE(loadText(arena, HEADER + rows("55\r55555555555555555555555")));
+    EXPECT_EQ(rowText(arena, 0), "55.5555555555555555555555");
+}
+
 TEST(ArenaReader, StartCells) {
     Arena arena;
     ASSERT_TRUE(loadText(arena, HEADER + rows("X...X....................")));
