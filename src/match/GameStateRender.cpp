@@ -192,12 +192,16 @@ void GameState::drawParticle(const Particle& particle) {
     }
 }
 
+// A class is named by a particle kind: PARTICLE_TRACK, PARTICLE_TRAIL and
+// PARTICLE_MUZZLE_FLASH draw that kind from slot 0 upward; PARTICLE_SMOKE draws
+// smoke and explosions together from the last slot down, so lower slots end up
+// on top.
 void GameState::drawParticles(int particleClass) {
     if (!world.particlesEnabled || !world.particles)
         return;
     const Particle* particles = world.particles.get();
     const int count = world.particleCount;
-    if (particleClass == PARTICLE_CLASS_SMOKE) {
+    if (particleClass == PARTICLE_SMOKE) {
         for (int i = count - 1; i >= 0; --i)
             if (particles[i].kind == PARTICLE_SMOKE || particles[i].kind == PARTICLE_EXPLOSION)
                 drawParticle(particles[i]);
@@ -205,17 +209,11 @@ void GameState::drawParticles(int particleClass) {
         solid_mode();
         return;
     }
-    int kind = PARTICLE_NONE;
-    if (particleClass == PARTICLE_CLASS_TRACK)
-        kind = PARTICLE_TRACK;
-    else if (particleClass == PARTICLE_CLASS_TRAIL)
-        kind = PARTICLE_TRAIL;
-    else if (particleClass == PARTICLE_CLASS_FLASH)
-        kind = PARTICLE_MUZZLE_FLASH;
-    else
+    if (particleClass != PARTICLE_TRACK && particleClass != PARTICLE_TRAIL &&
+        particleClass != PARTICLE_MUZZLE_FLASH)
         return;
     for (int i = 0; i < count; ++i)
-        if (particles[i].kind == kind)
+        if (particles[i].kind == particleClass)
             drawParticle(particles[i]);
 }
 
@@ -289,9 +287,9 @@ void GameState::drawEndOfMatch(bool timeUp, int winner) {
 
 void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
     clear_to_color(backbuffer, colorBackground);
-    drawParticles(PARTICLE_CLASS_TRACK);
+    drawParticles(PARTICLE_TRACK);
     drawArenaTiles();
-    drawParticles(PARTICLE_CLASS_TRAIL);
+    drawParticles(PARTICLE_TRAIL);
     drawTanks(greenTank.position, redTank.position);
     if (world.shots && bitmaps[GFX_SHOT]) {
         const Shot* shots = world.shots.get();
@@ -299,8 +297,8 @@ void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
             if (shots[i].owner != -1)
                 pivotImage(backbuffer, bitmaps[GFX_SHOT], shots[i].position, 7, 3, shots[i].angle);
     }
-    drawParticles(PARTICLE_CLASS_FLASH);
-    drawParticles(PARTICLE_CLASS_SMOKE);
+    drawParticles(PARTICLE_MUZZLE_FLASH);
+    drawParticles(PARTICLE_SMOKE);
     drawPanel(true);
     if (matchOver)
         drawEndOfMatch(timeUp, winner);

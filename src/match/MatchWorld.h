@@ -16,14 +16,6 @@ class MatchSound;
 constexpr int PROBE_NOTHING = -1;
 constexpr int PROBE_RUBBLE = -2;
 
-// Classes of particles for drawing.
-enum ParticleClass {
-    PARTICLE_CLASS_TRACK = 0,
-    PARTICLE_CLASS_TRAIL,
-    PARTICLE_CLASS_FLASH,
-    PARTICLE_CLASS_SMOKE, // smoke and explosions
-};
-
 class MatchWorld {
   public:
     MatchWorld();

@@ -69,7 +69,7 @@ TEST(SmokeLook, PatternAndShadeBySize) {
 
 TEST_F(FrameTest, YoungSmokeIsASolidBlackDisc) {
     put(0, PARTICLE_SMOKE, {200.5f, 200.9f}, 4.9f);
-    game->drawParticles(PARTICLE_CLASS_SMOKE);
+    game->drawParticles(PARTICLE_SMOKE);
     circlefill(reference, 200, 200, 4, game->colorBlack);
     EXPECT_EQ(differences(180, 180, 220, 220), 0);
     EXPECT_EQ(pixel(204, 200), game->colorBlack);
@@ -78,7 +78,7 @@ TEST_F(FrameTest, YoungSmokeIsASolidBlackDisc) {
 
 TEST_F(FrameTest, OlderSmokeIsAGreyDiscThroughItsPattern) {
     put(0, PARTICLE_SMOKE, {200.0f, 200.0f}, 12.0f);
-    game->drawParticles(PARTICLE_CLASS_SMOKE);
+    game->drawParticles(PARTICLE_SMOKE);
     int grey = 0;
     for (int y = 188; y <= 212; ++y)
         for (int x = 188; x <= 212; ++x) {
@@ -98,12 +98,12 @@ TEST_F(FrameTest, OlderSmokeIsAGreyDiscThroughItsPattern) {
 TEST_F(FrameTest, SmokeClassDrawnFromTheLastSlotDownSoLowerSlotsLieOnTop) {
     put(1, PARTICLE_SMOKE, {300.0f, 300.0f}, 7.0f); // dark grey through PATTERN (opaque)
     put(3, PARTICLE_SMOKE, {300.0f, 300.0f}, 4.0f); // black
-    game->drawParticles(PARTICLE_CLASS_SMOKE);
+    game->drawParticles(PARTICLE_SMOKE);
     EXPECT_EQ(pixel(300, 300), game->colorDarkGrey);
 
     put(1, PARTICLE_SMOKE, {300.0f, 300.0f}, 4.0f);
     put(3, PARTICLE_SMOKE, {300.0f, 300.0f}, 7.0f);
-    game->drawParticles(PARTICLE_CLASS_SMOKE);
+    game->drawParticles(PARTICLE_SMOKE);
     EXPECT_EQ(pixel(300, 300), game->colorBlack);
     EXPECT_EQ(pixel(306, 300), game->colorDarkGrey);
 }
@@ -113,7 +113,7 @@ TEST_F(FrameTest, ExplosionFrameCentredOnItsPosition) {
         makeImage(GFX_EXPL0 + f, 20, 10, makecol(20 * f + 10, 0, 0));
     put(2, PARTICLE_EXPLOSION, {400.0f, 300.0f}, 1.0f);
     slot(2).animation.frame = 5;
-    game->drawParticles(PARTICLE_CLASS_SMOKE);
+    game->drawParticles(PARTICLE_SMOKE);
     EXPECT_EQ(pixel(390, 295), makecol(110, 0, 0));
     EXPECT_EQ(pixel(409, 304), makecol(110, 0, 0));
     EXPECT_EQ(pixel(389, 295), game->colorBackground);
@@ -130,27 +130,26 @@ TEST_F(FrameTest, EachClassDrawsOnlyItsOwnKinds) {
     put(2, PARTICLE_MUZZLE_FLASH, {300.0f, 400.0f}, 1.0f);
     put(3, PARTICLE_SMOKE, {400.0f, 400.0f}, 2.0f);
 
-    game->drawParticles(PARTICLE_CLASS_TRACK);
+    game->drawParticles(PARTICLE_TRACK);
     EXPECT_EQ(changed(90, 390, 110, 410), 20); // the 4x5 mark, pivot (0, 2)
     EXPECT_EQ(pixel(100, 398), track);
     EXPECT_EQ(changed(150, 380, 450, 420), 0);
 
     clear_to_color(game->backbuffer, game->colorBackground);
-    game->drawParticles(PARTICLE_CLASS_TRAIL);
+    game->drawParticles(PARTICLE_TRAIL);
     EXPECT_EQ(pixel(203, 400), game->colorWhite); // an outline of radius 3
     EXPECT_EQ(pixel(200, 400), game->colorBackground);
     EXPECT_EQ(changed(0, 380, 150, 420) + changed(250, 380, 450, 420), 0);
 
     clear_to_color(game->backbuffer, game->colorBackground);
-    game->drawParticles(PARTICLE_CLASS_FLASH);
+    game->drawParticles(PARTICLE_MUZZLE_FLASH);
     EXPECT_EQ(pixel(302, 400), flash); // scale 1, pivot (0, 5)
     EXPECT_EQ(changed(0, 380, 250, 420) + changed(350, 380, 450, 420), 0);
 
     // No particles at all when the store is off.
     game->world.particlesEnabled = false;
     clear_to_color(game->backbuffer, game->colorBackground);
-    for (int c :
-         {PARTICLE_CLASS_TRACK, PARTICLE_CLASS_TRAIL, PARTICLE_CLASS_FLASH, PARTICLE_CLASS_SMOKE})
+    for (int c : {PARTICLE_TRACK, PARTICLE_TRAIL, PARTICLE_MUZZLE_FLASH, PARTICLE_SMOKE})
         game->drawParticles(c);
     EXPECT_EQ(changed(0, 0, 799, 599), 0);
 }
@@ -159,11 +158,11 @@ TEST_F(FrameTest, MuzzleFlashScaledBySize) {
     const int flash = makecol(250, 250, 0);
     makeImage(GFX_MUZZLE, 6, 11, flash);
     put(0, PARTICLE_MUZZLE_FLASH, {300.0f, 400.0f}, 2.0f);
-    game->drawParticles(PARTICLE_CLASS_FLASH);
+    game->drawParticles(PARTICLE_MUZZLE_FLASH);
     EXPECT_EQ(pixel(310, 400), flash); // 12 pixels long at scale 2
     EXPECT_EQ(pixel(313, 400), game->colorBackground);
     put(0, PARTICLE_MUZZLE_FLASH, {300.0f, 450.0f}, 0.5f);
-    game->drawParticles(PARTICLE_CLASS_FLASH);
+    game->drawParticles(PARTICLE_MUZZLE_FLASH);
     EXPECT_EQ(pixel(304, 450), game->colorBackground);
 }
 
