@@ -6,12 +6,6 @@
 
 #include <string>
 
-namespace {
-// The rock images in mask order (rubble first, bedrock last).
-const int maskImages[MASK_COUNT] = {GFX_ROCK0, GFX_ROCK1, GFX_ROCK2,    GFX_ROCK3,
-                                    GFX_ROCK4, GFX_ROCK5, GFX_ROCKSOLID};
-} // namespace
-
 void GameState::makeColors() {
     colorNone = -1;
     colorWhite = makecol(255, 255, 255);
