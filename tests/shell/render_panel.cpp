@@ -195,6 +195,75 @@ TEST_F(PanelTest, LampShowsWhetherTheGunIsReady) {
     EXPECT_EQ(pixel(703, 123), waiting);
 }
 
+// Each image marked in its leftmost column: on the right panel the mark
+// moves to the right edge of every image but the lamp's.
+TEST_F(PanelTest, RightPanelMirrorsEverythingButTheLamp) {
+    game->greenPlayerName.clear();
+    game->redPlayerName.clear();
+    const int mark = makecol(1, 2, 3);
+    struct Part {
+        int id, w, h, colour;
+    } parts[] = {
+        {GFX_STATUS, 152, 140, makecol(0, 60, 0)},    {GFX_HEATBAR, 6, 100, makecol(250, 120, 0)},
+        {GFX_ARMORBAR, 6, 100, makecol(0, 120, 250)}, {GFX_LEVER1, 10, 20, makecol(0, 200, 0)},
+        {GFX_LAMP1, 8, 8, makecol(0, 250, 0)},
+    };
+    for (const Part& p : parts) {
+        BITMAP* image = makeImage(p.id, p.w, p.h, p.colour);
+        vline(image, 0, 0, p.h - 1, mark);
+    }
+    for (Tank* tank : {&game->greenTank, &game->redTank}) {
+        tank->heat = game->constants.maxHeat;
+        tank->armor = game->constants.maxArmor;
+        tank->lever = 0.0f;
+        tank->reloadCounter = 0;
+    }
+    game->drawPanel(false);
+    struct Where {
+        const char* what;
+        int x, y; // a pixel in the image's leftmost column on the left panel
+        int w;
+        int rightX; // where that image stands on the right panel
+        bool mirrored;
+    } places[] = {
+        {"status", 0, 3, 152, 800 - 152, true}, {"heat bar", 72, 40, 6, 693, true},
+        {"armour bar", 104, 40, 6, 661, true},  {"lever", 32, 120, 10, 749, true},
+        {"lamp", 82, 125, 8, 703, false},
+    };
+    for (const Where& p : places) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(pixel(p.x, p.y), mark);
+        EXPECT_NE(pixel(p.x + p.w - 1, p.y), mark);
+        const int markX = p.mirrored ? p.rightX + p.w - 1 : p.rightX;
+        const int plainX = p.mirrored ? p.rightX : p.rightX + p.w - 1;
+        EXPECT_EQ(pixel(markX, p.y), mark);
+        EXPECT_NE(pixel(plainX, p.y), mark);
+        EXPECT_NE(pixel(plainX, p.y), game->colorBackground);
+    }
+}
+
+TEST_F(PanelTest, TankPicturesCentredInTheirPanels) {
+    game->greenPlayerName.clear();
+    game->redPlayerName.clear();
+    const int green = makecol(0, 250, 0), red = makecol(250, 0, 250);
+    makeImage(GFX_GTANKB, 31, 31, green);
+    makeImage(GFX_RTANKB, 31, 31, red);
+    game->greenTank.position = {100.0f, 300.0f};
+    game->redTank.position = {100.0f, 200.0f}; // dots straight up and down
+    game->drawPanel(false);
+    for (auto [centre, colour] : {std::pair<int, int>{42, green}, {758, red}}) {
+        SCOPED_TRACE(centre);
+        EXPECT_EQ(pixel(centre - 14, 67), colour);
+        EXPECT_EQ(pixel(centre + 14, 67), colour);
+        EXPECT_EQ(pixel(centre, 53), colour);
+        EXPECT_EQ(pixel(centre, 81), colour);
+        EXPECT_EQ(pixel(centre - 17, 67), game->colorBackground);
+        EXPECT_EQ(pixel(centre + 17, 67), game->colorBackground);
+    }
+    // Nothing turned up on the field: the panel draws only the pictures.
+    EXPECT_EQ(changed(60, 150, 140, 340), 0);
+}
+
 TEST_F(PanelTest, EnemyDotsPointAtTheOtherTank) {
     game->greenPlayerName.clear();
     game->redPlayerName.clear();

@@ -4,7 +4,39 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
+
+// Stands in for the display: the screen is a memory bitmap and the graphics
+// driver reports 800 by 600, so what is copied to the screen can be read back.
+class FakeDisplay {
+  public:
+    explicit FakeDisplay(int fill) {
+        driver.w = 800;
+        driver.h = 600;
+        savedDriver = gfx_driver;
+        savedScreen = screen;
+        bitmap = create_bitmap_ex(32, 800, 600);
+        clear_to_color(bitmap, fill);
+        gfx_driver = &driver;
+        screen = bitmap;
+    }
+    ~FakeDisplay() {
+        screen = savedScreen;
+        gfx_driver = savedDriver;
+        destroy_bitmap(bitmap);
+    }
+    int at(int x, int y) const { return getpixel(bitmap, x, y); }
+
+  private:
+    GFX_DRIVER driver{};
+    GFX_DRIVER* savedDriver = nullptr;
+    BITMAP* savedScreen = nullptr;
+    BITMAP* bitmap = nullptr;
+};
 
 class Screen : public ::testing::Test {
   protected:
@@ -130,6 +162,89 @@ TEST_F(Screen, MessageBandCoversOnlyItsRows) {
         for (int y = 296; y < 304; ++y)
             text += at(x, y) == game->colorWhite;
     EXPECT_GT(text, 0);
+}
+
+TEST_F(Screen, MessageBandAloneIsCopiedToTheScreen) {
+    const int shown = makecol(9, 9, 9);
+    FakeDisplay display(shown);
+    ASSERT_EQ(game->screenWidth(), 800);
+    clear_to_color(game->backbuffer, makecol(5, 6, 7));
+    game->showMessage("! - a message - !");
+    for (int x : {0, 400, 799}) {
+        SCOPED_TRACE(x);
+        // Rows 285 to 315 come from the back buffer, nothing else.
+        EXPECT_EQ(display.at(x, 284), shown);
+        EXPECT_EQ(display.at(x, 285), game->colorWhite);
+        EXPECT_EQ(display.at(x, 300), game->colorBlack);
+        EXPECT_EQ(display.at(x, 315), game->colorWhite);
+        EXPECT_EQ(display.at(x, 316), shown);
+        EXPECT_EQ(display.at(x, 0), shown);
+        EXPECT_EQ(display.at(x, 599), shown);
+    }
+    int copied = 0;
+    for (int y = 285; y <= 315; ++y)
+        for (int x = 0; x < 800; ++x)
+            copied += display.at(x, y) == at(x, y);
+    EXPECT_EQ(copied, 31 * 800);
+}
+
+// Every menu screen starts from the same backdrop: cleared, the arena's
+// tiles, the panels without the clock, then both tanks over everything.
+TEST_F(Screen, EveryMenuScreenDrawsTheSameBackdropInOrder) {
+    const int rock = makecol(200, 10, 10);
+    const int status = makecol(0, 60, 0);
+    const int green = makecol(0, 250, 0);
+    const int red = makecol(250, 0, 250);
+    const int clock = makecol(0, 0, 200);
+    auto solid = [](int, int) { return true; };
+    game->bitmaps[GFX_ROCK3] = image(32, rock, solid);
+    game->bitmaps[GFX_STATUS] = image(140, status, solid);
+    game->bitmaps[GFX_GTANKB] = image(31, green, solid);
+    game->bitmaps[GFX_RTANKB] = image(31, red, solid);
+    game->bitmaps[GFX_TIME] = image(20, clock, solid);
+    game->bitmaps[GFX_PATTERN] = image(2, makecol(1, 1, 1), [](int, int) { return false; });
+    game->arena.clearArena();
+    game->arena.setTile(0, 0, TILE_ROCK3);  // under the left panel
+    game->arena.setTile(10, 4, TILE_ROCK3); // under the green tank
+    game->greenTank.position = {144.0f, 336.0f};
+    game->redTank.position = {110.0f, 110.0f}; // over the left panel
+    game->greenPlayerName.clear();
+    game->redPlayerName.clear();
+    game->world.ticksLeft = 840; // a clock would show here if one were drawn
+
+    const std::vector<std::pair<const char*, std::function<void()>>> screens = {
+        {"backdrop", [&] { game->drawBackdrop(); }},
+        {"main menu", [&] { game->drawMainMenu(mainMenuEntries, MENU_ENTRY_COUNT, 0); }},
+        {"choose players", [&] { game->drawChoosePlayers("", -1, ""); }},
+        {"scores", [&] { game->drawScores(0); }},
+        {"manual", [&] { game->drawManualPage({}, 0); }},
+    };
+    for (const auto& [name, draw] : screens) {
+        SCOPED_TRACE(name);
+        clear_to_color(game->backbuffer, makecol(1, 2, 3));
+        draw();
+        EXPECT_EQ(at(700, 300), game->colorBackground); // cleared floor
+        EXPECT_EQ(at(128, 345), rock);                  // tile beside the tank
+        EXPECT_EQ(at(5, 5), status);                    // panel over the tile
+        EXPECT_EQ(at(144, 336), green);                 // tank over the tile
+        EXPECT_EQ(at(42, 67), green);                   // panel picture over the panel
+        EXPECT_EQ(at(758, 67), red);
+        EXPECT_EQ(at(110, 110), red);
+        EXPECT_EQ(at(400, 5), game->colorBackground); // no clock
+    }
+}
+
+TEST_F(Screen, MainMenuShowsTheWholePicture) {
+    const int shown = makecol(9, 9, 9);
+    FakeDisplay display(shown);
+    game->bitmaps[GFX_PATTERN] = image(2, makecol(1, 1, 1), [](int x, int y) { return x == y; });
+    game->arena.clearArena();
+    game->drawMainMenu(mainMenuEntries, MENU_ENTRY_COUNT, 0);
+    int same = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            same += display.at(x, y) == at(x, y);
+    EXPECT_EQ(same, 800 * 600);
 }
 
 // The menu with the game's own images: the selected entry in yellow, the
