@@ -320,4 +320,19 @@ TEST_F(PanelTest, PanelTanksTurnedAsOnTheField) {
     EXPECT_EQ(allegroAngle(180.0f), ftofix(180.0f * 0.7111111f));
 }
 
+TEST(AllegroAngle, ProductRoundedToAFloatBeforeTheFixedPointConversion) {
+    // 7.25 and 3.03125 degrees round up by one step only when degrees x
+    // 0.7111111 is rounded to a float first (in double they give 337874 and
+    // 141266, as does the exact 256 / 360).
+    struct Case {
+        float degrees;
+        std::int32_t angle;
+    } cases[] = {
+        {0.0f, 0},          {90.0f, 4194304}, {180.0f, 8388608},  {270.0f, 12582912},
+        {359.9f, 16772556}, {7.25f, 337875},  {3.03125f, 141267},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(allegroAngle(c.degrees), c.angle) << c.degrees;
+}
+
 } // namespace

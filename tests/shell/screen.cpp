@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -270,4 +273,109 @@ TEST(MainMenuDrawing, EntriesAtTheirRowsWithTheSelectionInYellow) {
     EXPECT_GT(count(262, game->colorWhite), 0); // the title
     EXPECT_EQ(getpixel(game->backbuffer, 320, 260), game->colorWhite);
     releaseDrawingGameState(*game);
+}
+
+namespace {
+
+// Runs body in a fresh folder holding a "maps" folder with the given files.
+template <typename F>
+void withArenaFiles(const std::vector<std::pair<std::string, std::string>>& files, F body) {
+    startAllegroWithoutDisplay();
+    char original[4096];
+    ASSERT_NE(getcwd(original, sizeof original), nullptr);
+    char folder[] = "/tmp/ferrovox-arenas-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+    ASSERT_EQ(mkdir("maps", 0755), 0);
+    for (const auto& [name, text] : files) {
+        std::FILE* out = std::fopen(("maps/" + name).c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(text.c_str(), out);
+        std::fclose(out);
+    }
+    body();
+    ASSERT_EQ(chdir(original), 0);
+    std::system((std::string("rm -rf ") + folder).c_str());
+}
+
+// An arena whose top-left cell is kind, with the start cells on row 2 (no
+// red start when withRed is false).
+std::string arenaText(char kind, bool withRed = true) {
+    std::string text = "#ferrovoxmap\n";
+    for (int r = 0; r < ARENA_ROWS; ++r) {
+        std::string row(ARENA_COLUMNS, '.');
+        if (r == 0)
+            row[0] = kind;
+        if (r == 2) {
+            row[1] = 'X';
+            if (withRed)
+                row[23] = 'Y';
+        }
+        text += row + "\n";
+    }
+    return text;
+}
+
+void expectTanksOnTheirStarts(const GameState& game, Vec2 green, Vec2 red) {
+    EXPECT_EQ(game.greenTank.position.x, green.x);
+    EXPECT_EQ(game.greenTank.position.y, green.y);
+    EXPECT_EQ(game.redTank.position.x, red.x);
+    EXPECT_EQ(game.redTank.position.y, red.y);
+    EXPECT_EQ(game.greenTank.bodyAngle, 0.0f);
+    EXPECT_EQ(game.greenTank.gunAngle, 0.0f);
+    EXPECT_EQ(game.redTank.bodyAngle, 180.0f);
+    EXPECT_EQ(game.redTank.gunAngle, 180.0f);
+    EXPECT_EQ(game.greenTank.armor, game.constants.maxArmor);
+    EXPECT_EQ(game.redTank.heat, 0.0f);
+}
+
+} // namespace
+
+TEST(ArenaSwitching, StepsThroughTheFilesAndPutsTheTanksOnTheirStartCells) {
+    withArenaFiles({{"rocky.txt", arenaText('B')}, {"nored.txt", arenaText('3', false)}}, [] {
+        GameState game;
+        game.constants = Constants{};
+        ASSERT_EQ(game.buildArenaList(), 2);
+        std::vector<std::string> names = game.arenaNames;
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"nored.txt", "rocky.txt"}));
+        for (int step : {0, +1, +1, -1, -1, 0}) {
+            const int expected = (game.currentArena + step + 2) % 2;
+            game.greenTank.position = {400.0f, 400.0f};
+            game.redTank.heat = 50.0f;
+            game.greenTank.armor = 1.0f;
+            game.switchArena(step);
+            const bool rocky = game.arenaNames[expected] == "rocky.txt";
+            SCOPED_TRACE(game.arenaNames[expected]);
+            EXPECT_EQ(game.currentArena, expected);
+            EXPECT_EQ(game.arena.tileAt(0, 0), rocky ? TILE_SOLID_ROCK : TILE_ROCK3);
+            // Without a red start the red tank waits outside the screen.
+            expectTanksOnTheirStarts(game, {48.0f, 80.0f},
+                                     rocky ? Vec2{752.0f, 80.0f} : Vec2{-16.0f, -16.0f});
+        }
+        // Loading the same entry again undoes the damage to the rocks.
+        const std::int32_t kind = game.arena.tileAt(0, 0);
+        game.arena.setTile(0, 0, TILE_RUBBLE);
+        game.switchArena(0);
+        EXPECT_EQ(game.arena.tileAt(0, 0), kind);
+    });
+}
+
+TEST(ArenaSwitching, WithoutArenaFilesTheBuiltInArenaIsUsed) {
+    withArenaFiles({}, [] {
+        GameState game;
+        game.constants = Constants{};
+        ASSERT_EQ(game.buildArenaList(), 1);
+        EXPECT_EQ(game.arenaNames, std::vector<std::string>{"!default"});
+        for (int step : {0, +1, -1}) {
+            game.switchArena(step);
+            EXPECT_EQ(game.currentArena, 0);
+            for (int r = 0; r < ARENA_ROWS; ++r)
+                for (int c = 0; c < ARENA_COLUMNS; ++c) {
+                    ASSERT_EQ(game.arena.tileAt(r, c), TILE_FLOOR);
+                    ASSERT_FALSE(game.arena.isMirrored(r, c));
+                }
+            expectTanksOnTheirStarts(game, {176.0f, 336.0f}, {656.0f, 336.0f});
+        }
+    });
 }
