@@ -167,6 +167,34 @@ TEST_F(Screen, MessageBandCoversOnlyItsRows) {
     EXPECT_GT(text, 0);
 }
 
+TEST_F(Screen, AMessageWiderThanTheScreenIsCutAtBothEdges) {
+    const int under = makecol(5, 6, 7);
+    clear_to_color(game->backbuffer, under);
+    const std::string text(120, 'M'); // 960 pixels
+    game->showMessage(text);
+    // Drawn centred on a wider bitmap, the visible part is its middle 800 columns.
+    BITMAP* wide = create_bitmap_ex(32, 960, 8);
+    clear_to_color(wide, game->colorBlack);
+    textout_centre_ex(wide, font, text.c_str(), 480, 0, game->colorWhite, -1);
+    int differing = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 800; ++x)
+            differing += at(x, 296 + y) != getpixel(wide, x + 80, y);
+    destroy_bitmap(wide);
+    EXPECT_EQ(differing, 0);
+    // Nothing wraps onto other rows.
+    int inked = 0;
+    for (int y = 291; y < 310; ++y) {
+        if (y >= 296 && y < 304)
+            continue;
+        for (int x = 0; x < 800; ++x)
+            inked += at(x, y) != game->colorBlack;
+    }
+    EXPECT_EQ(inked, 0);
+    EXPECT_EQ(at(400, 284), under);
+    EXPECT_EQ(at(400, 316), under);
+}
+
 TEST_F(Screen, MessageBandAloneIsCopiedToTheScreen) {
     const int shown = makecol(9, 9, 9);
     FakeDisplay display(shown);
