@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -260,4 +262,65 @@ TEST_F(Startup, NoSoundDeviceIsNotFatal) {
     }
     std::string log = readLog();
     EXPECT_NE(log.find("[}!!] install_sound() failed. Sound output disabled."), std::string::npos);
+}
+
+TEST_F(Startup, ConstructionLeavesAnEmptyGameAndDestructionWritesTheFinishLineLast) {
+    FakePort port;
+    {
+        GameState game(&port);
+        EXPECT_EQ(game.greenPlayerName, "error");
+        EXPECT_EQ(game.redPlayerName, "error");
+        EXPECT_EQ(game.startupStage, 0);
+        EXPECT_FALSE(game.soundEnabled);
+        EXPECT_FALSE(game.constants.reverseStereo);
+        EXPECT_EQ(game.backbuffer, nullptr);
+        for (BITMAP* image : game.bitmaps)
+            EXPECT_EQ(image, nullptr);
+        for (SAMPLE* sample : game.samples)
+            EXPECT_EQ(sample, nullptr);
+        EXPECT_TRUE(game.scoreboard.playersByName().empty());
+        EXPECT_TRUE(game.playerList.empty());
+        EXPECT_TRUE(game.arenaNames.empty());
+        EXPECT_EQ(game.arenaCount, 0);
+        EXPECT_EQ(game.currentArena, 0);
+        EXPECT_TRUE(port.calls.empty()); // construction touches no library object
+        ASSERT_NE(game.logger, nullptr);
+        EXPECT_EQ(game.logger->fileName(), "errorLog.txt");
+        // Only the start line so far.
+        const std::string log = readLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(" [msg] 'Ferrovox' log started\n"), std::string::npos) << log;
+        game.startup();
+        game.shutdown();
+    }
+    std::stringstream log(readLog());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[lines.size() - 2].find("[}ok] GameState shut down."), std::string::npos);
+    EXPECT_NE(lines.back().find(" [msg] 'Ferrovox' log finished"), std::string::npos)
+        << lines.back();
+    EXPECT_EQ(lines.back()[2], '.'); // the date, no time of day with milliseconds
+}
+
+TEST_F(Startup, WithoutALoggerStartupAndShutdownRunTheSameSteps) {
+    FakePort withLog, withoutLog;
+    {
+        GameState game(&withLog);
+        EXPECT_EQ(game.startup(), 0);
+        game.shutdown();
+    }
+    allowStartupAgain();
+    std::remove("errorLog.txt");
+    {
+        GameState game(&withoutLog);
+        game.logger.reset(); // writes its finish line: the file exists again
+        std::remove("errorLog.txt");
+        EXPECT_EQ(game.startup(), 0);
+        EXPECT_EQ(game.startupStage, 5);
+        game.shutdown();
+    }
+    EXPECT_EQ(withoutLog.calls, withLog.calls);
+    EXPECT_FALSE(std::ifstream("errorLog.txt").good());
 }

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -230,4 +233,113 @@ TEST(TuningFile, ValuesThatAreNotNumbersAreRepairedLikeNegativeOnes) {
     EXPECT_EQ(c.maxArmor, 100.0f);
     EXPECT_EQ(c.maxSpeed, 0.5f);
     EXPECT_EQ(c.shotSpeed, 1.5f);
+}
+
+namespace {
+// A stream over a text that reports a read error once the text is used up.
+struct FailingSource {
+    std::string text;
+    std::size_t at = 0;
+};
+ssize_t readThenFail(void* cookie, char* buffer, std::size_t size) {
+    auto* source = static_cast<FailingSource*>(cookie);
+    if (source->at >= source->text.size()) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t n = std::min(size, source->text.size() - source->at);
+    std::memcpy(buffer, source->text.data() + source->at, n);
+    source->at += n;
+    return static_cast<ssize_t>(n);
+}
+
+// A sink that takes whole writes until its room is used up, then refuses.
+struct SmallSink {
+    std::string written;
+    std::size_t room = 0;
+    int refused = 0;
+    int callsAfterRefusal = 0;
+};
+ssize_t writeUntilFull(void* cookie, const char* buffer, std::size_t size) {
+    auto* sink = static_cast<SmallSink*>(cookie);
+    if (sink->refused > 0)
+        ++sink->callsAfterRefusal;
+    if (sink->written.size() + size > sink->room) {
+        ++sink->refused;
+        return 0; // a stream's write function reports a failure with 0
+    }
+    sink->written.append(buffer, size);
+    return static_cast<ssize_t>(size);
+}
+} // namespace
+
+TEST(TuningFile, AReadErrorPartWayFailsTheReadAndKeepsWhatWasTakenSoFar) {
+    FailingSource source{"maxShots = 70\nreloadDelay = 9\nmaxParticles", 0};
+    cookie_io_functions_t io{};
+    io.read = readThenFail;
+    std::FILE* in = fopencookie(&source, "r", io);
+    ASSERT_NE(in, nullptr);
+    Constants c;
+    EXPECT_FALSE(readConstants(in, c, nullptr));
+    std::fclose(in);
+    EXPECT_EQ(c.maxShots, 70);
+    EXPECT_EQ(c.reloadDelay, 9);
+    EXPECT_EQ(c.maxParticles, 400);
+}
+
+TEST(TuningFile, AFileThatCannotBeReadIsTreatedLikeAMissingOne) {
+    // A folder stands where the tuning file belongs: it opens, but reading fails,
+    // and it cannot be replaced by a file.
+    TempFolder folder;
+    const std::string path = folder.file("constants.cfg");
+    ASSERT_EQ(std::system(("mkdir '" + path + "'").c_str()), 0);
+    Constants c;
+    c.maxShots = 3;
+    {
+        Logger logger(folder.file("log.txt"), "Ferrovox");
+        EXPECT_FALSE(readConfiguration(path.c_str(), c, &logger));
+    }
+    EXPECT_EQ(c.maxShots, 100);
+    const std::string log = folder.read("log.txt");
+    const size_t failed = log.find("[}!!] failed to read configuration file.");
+    const size_t writing = log.find("[{..] writing configuration file: " + path);
+    ASSERT_NE(failed, std::string::npos) << log;
+    ASSERT_NE(writing, std::string::npos) << log;
+    EXPECT_LT(failed, writing);
+    EXPECT_EQ(log.find("configuration file written"), std::string::npos) << log;
+}
+
+TEST(TuningFile, WritingStopsAtTheFirstLineThatFails) {
+    const std::string header = "#ferrovox configuration file (editing this may break the game, "
+                               "be careful (delete this file to have the game create a fresh "
+                               "one))\n";
+    const std::string full = DEFAULT_FILE;
+    const std::string lastLine = "bodyRotationSpeed = 1.250000\n";
+    struct Case {
+        std::size_t room;
+        std::string kept;
+        bool ok;
+    } cases[] = {
+        {0, "", false},
+        {header.size(), header, false},
+        {header.size() + 30, header + "preferFullscreen = 0\n", false},
+        {full.size() - 1, full.substr(0, full.size() - lastLine.size()), false},
+        {full.size(), full, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        SmallSink sink;
+        sink.room = c.room;
+        cookie_io_functions_t io{};
+        io.write = writeUntilFull;
+        std::FILE* out = fopencookie(&sink, "w", io);
+        ASSERT_NE(out, nullptr);
+        std::setvbuf(out, nullptr, _IONBF, 0); // each line reaches the sink as it is written
+        EXPECT_EQ(writeConstants(out, Constants{}), c.ok);
+        const SmallSink after = sink; // closing may try the refused bytes again
+        std::fclose(out);
+        EXPECT_EQ(after.written, c.kept);
+        EXPECT_EQ(after.refused, c.ok ? 0 : 1);
+        EXPECT_EQ(after.callsAfterRefusal, 0); // nothing more was tried
+    }
 }
