@@ -48,6 +48,17 @@ class ScreensTest : public ::testing::Test {
                 n += getpixel(game->backbuffer, x, y) == colour ? 1 : 0;
         return n;
     }
+    // Pixels of `colour` in the box that the backdrop alone does not have there.
+    int newPixels(int x0, int y0, int x1, int y1, int colour) const {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                n +=
+                    getpixel(game->backbuffer, x, y) == colour && getpixel(backdrop, x, y) != colour
+                        ? 1
+                        : 0;
+        return n;
+    }
     // Ink pixels of a text in the built-in font.
     int inkOf(const std::string& text) {
         BITMAP* scratch = create_bitmap_ex(32, 8 * static_cast<int>(text.size()), 8);
@@ -158,6 +169,128 @@ TEST_F(ScreensTest, ManualLinesAreDrawnAsReadNeitherWrappedNorCut) {
     }
     EXPECT_GT(count(740, 104, 799, 111, white), 0); // the long line runs on to the edge
     EXPECT_EQ(count(71, 534, 729, 539, white), 0);
+}
+
+TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
+    board.addPlayer("Ann");
+    board.addPlayer("Bob");
+    game->greenPlayerName = "Ann";
+    game->redPlayerName = "Bob";
+    const std::vector<std::string> manual = {"a manual line"};
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        int titleY;
+        const char* title;
+        const char* hint1;
+        const char* hint2;
+    } cases[] = {
+        {"choose players",
+         [&] {
+             game->playerList = board.playersByName();
+             game->drawChoosePlayers("Ann", -1, std::string(16, ' '));
+         },
+         234, "--- CHOOSE PLAYERS ---",
+         "(use up/down cursor keys to navigate through players, escape to go back, del to "
+         "remove player)",
+         "(use left/right cursor keys to assign highlighted player to green/red tank)"},
+        {"choose players while registering",
+         [&] {
+             game->playerList = board.playersByName();
+             game->drawChoosePlayers("Ann", 0, std::string(16, ' '));
+         },
+         234, "--- CHOOSE PLAYERS ---",
+         "(enter new player name(max 16 chars) and confirm with enter)",
+         "(press escape or cursor up/down to cancel entry)"},
+        {"scores",
+         [&] {
+             game->playerList = board.rankedPlayers();
+             game->drawScores(0);
+         },
+         234, "--- SCORES ---",
+         "(use up and down cursor keys and page up/page down to scroll through positions)",
+         "(use escape key to go back to main menu)"},
+        {"manual", [&] { game->drawManualPage(manual, 0); }, 64, "--- FERROVOX MANUAL ---",
+         "(use up/down cursor keys and page up/page down and home/end to scroll the text)",
+         "(use escape key to go back to main menu)"},
+    };
+    const int yellow = game->colorYellow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.draw();
+        const std::pair<int, const char*> texts[] = {
+            {c.titleY, c.title}, {550, c.hint1}, {560, c.hint2}};
+        for (const auto& text : texts) {
+            EXPECT_EQ(inkDifferences(21, text.first, 779, text.first + 7, yellow,
+                                     [&](BITMAP* b) {
+                                         textout_centre_ex(b, font, text.second, 400, text.first,
+                                                           yellow, -1);
+                                     }),
+                      0)
+                << text.second;
+            EXPECT_GT(count(21, text.first, 779, text.first + 7, yellow), 0) << text.second;
+        }
+    }
+}
+
+TEST_F(ScreensTest, ChoosePlayersRowsOnGreenRedAndWhite) {
+    for (const char* name : {"Ann", "Bob", "Cid", "Dan"})
+        board.addPlayer(name);
+    game->playerList = board.playersByName();
+    game->greenPlayerName = "Bob";
+    game->redPlayerName = "Cid";
+    struct Case {
+        const char* highlighted;
+        int entryCursor;
+        int backgrounds[4]; // Ann, Bob, Cid, Dan; -1 none
+    } cases[] = {
+        {"Ann", -1, {game->colorWhite, game->colorGreen, game->colorRed, -1}},
+        {"Cid", -1, {-1, game->colorGreen, game->colorWhite, -1}},
+        {"Bob", -1, {-1, game->colorWhite, game->colorRed, -1}},
+        {"Ann", 0, {-1, game->colorGreen, game->colorRed, -1}}, // registering: no white row
+    };
+    const char* const names[4] = {"Ann", "Bob", "Cid", "Dan"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.highlighted) + " " + std::to_string(c.entryCursor));
+        game->drawChoosePlayers(c.highlighted, c.entryCursor, std::string(16, ' '));
+        for (int k = 0; k < 4; ++k) {
+            const int top = 264 + 10 * k;
+            for (int colour : {game->colorWhite, game->colorGreen, game->colorRed}) {
+                const int expected = colour == c.backgrounds[k] ? 64 * 3 - inkOf(names[k]) : 0;
+                EXPECT_EQ(newPixels(388, top, 411, top + 7, colour), expected) << names[k];
+            }
+        }
+    }
+}
+
+TEST_F(ScreensTest, RegisterLineAndCaretAtTheFieldsEnds) {
+    board.addPlayer("Ann");
+    board.addPlayer("Bob");
+    game->playerList = board.playersByName();
+    game->drawChoosePlayers("Ann", -1, std::string(16, ' '));
+    EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->colorBlack,
+                             [&](BITMAP* b) {
+                                 textout_centre_ex(b, font, "- register new player -", 400, 254,
+                                                   game->colorBlack, -1);
+                             }),
+              0);
+    EXPECT_EQ(newPixels(241, 254, 559, 261, game->colorWhite), 0); // no caret
+    for (int cursor : {0, 15}) {
+        game->drawChoosePlayers("Ann", cursor, "x%s            y");
+        EXPECT_EQ(count(336 + 8 * cursor, 254, 343 + 8 * cursor, 261, game->colorWhite),
+                  64 - inkOf(cursor == 0 ? "x" : "y"))
+            << cursor;
+        EXPECT_EQ(newPixels(241, 254, 559, 261, game->colorWhite),
+                  64 - inkOf(cursor == 0 ? "x" : "y"))
+            << cursor; // the caret is the only white there
+        EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->colorBlack,
+                                 [&](BITMAP* b) {
+                                     textout_ex(b, font, "Name:x%s            y", 296, 254,
+                                                game->colorBlack, -1);
+                                 }),
+                  0)
+            << cursor;
+    }
 }
 
 } // namespace

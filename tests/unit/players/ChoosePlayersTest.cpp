@@ -448,3 +448,79 @@ TEST(ChoosePlayersWindow, LaterBackgroundRulesWin) {
     EXPECT_EQ(choosePlayersRowBackground("H", "G", "R", "H", false), RowBackground::White);
     EXPECT_EQ(choosePlayersRowBackground("H", "G", "R", "H", true), RowBackground::None);
 }
+
+TEST(ChoosePlayers, KeysOfOnePassActInTheirOrder) {
+    Names twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.push_back("P" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    struct Case {
+        const char* what;
+        std::vector<Key> released; // released in the same pass
+        std::vector<Key> pressed;  // pressed in that pass
+        std::string highlighted;
+        bool registering;
+    } cases[] = {
+        // UP leaves the first player for the register row, PGUP then counts the
+        // last player as its first step.
+        {"UP then PGUP from the register row",
+         {&ChoosePlayersKeys::up},
+         {&ChoosePlayersKeys::pgUp},
+         "P03",
+         false},
+        {"UP then END", {&ChoosePlayersKeys::up}, {&ChoosePlayersKeys::end}, "P11", false},
+        {"UP then HOME", {&ChoosePlayersKeys::up}, {&ChoosePlayersKeys::home}, "P00", false},
+        {"UP then PGDN stays on the register row",
+         {&ChoosePlayersKeys::up},
+         {&ChoosePlayersKeys::pgDn},
+         "P00",
+         true},
+        {"DOWN and UP", {&ChoosePlayersKeys::down, &ChoosePlayersKeys::up}, {}, "P00", false},
+        {"HOME then END", {}, {&ChoosePlayersKeys::home, &ChoosePlayersKeys::end}, "P11", false},
+    };
+    for (const Case& c : cases) {
+        Visit v(twelve, "P00", "P01");
+        for (Key k : c.released)
+            v.held.*k = true;
+        v.step();
+        for (Key k : c.released)
+            v.held.*k = false;
+        for (Key k : c.pressed)
+            v.held.*k = true;
+        v.step();
+        EXPECT_EQ(v.highlighted(), c.highlighted) << c.what;
+        EXPECT_EQ(v.screen->registering(), c.registering) << c.what;
+    }
+}
+
+TEST(ChoosePlayers, WhileRegisteringTheListKeysDoNothing) {
+    Visit v({"Ann", "Bob", "Cid", "Dan"}, "Ann", "Bob");
+    v.tap(&ChoosePlayersKeys::up);
+    ASSERT_TRUE(v.screen->registering());
+    for (Key k : {&ChoosePlayersKeys::del, &ChoosePlayersKeys::left, &ChoosePlayersKeys::right,
+                  &ChoosePlayersKeys::home, &ChoosePlayersKeys::end, &ChoosePlayersKeys::pgUp,
+                  &ChoosePlayersKeys::pgDn})
+        v.tap(k);
+    EXPECT_TRUE(v.screen->registering());
+    EXPECT_EQ(namesOf(v.board.playersByName()), (Names{"Ann", "Bob", "Cid", "Dan"}));
+    EXPECT_EQ(v.green, "Ann");
+    EXPECT_EQ(v.red, "Bob");
+    EXPECT_FALSE(v.screen->changed());
+    EXPECT_TRUE(v.messages.empty());
+    // Every pass of a registration draws (the caret and the typed text).
+    const int draws = v.draws;
+    v.step();
+    v.step();
+    EXPECT_EQ(v.draws, draws + 2);
+}
+
+TEST(ChoosePlayers, EnterInThePassThatStartsARegistrationRegistersAtOnce) {
+    Visit v(THREE, "Ann", "Bob");
+    v.held.up = true;
+    v.step();
+    v.held.up = false;
+    v.held.enter = true;
+    v.step();
+    EXPECT_FALSE(v.screen->registering());
+    EXPECT_TRUE(v.screen->changed());
+    EXPECT_NE(v.board.findPlayer("empty name"), nullptr);
+}
