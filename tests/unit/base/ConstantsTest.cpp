@@ -125,6 +125,17 @@ TEST(TuningFile, ValuesAreLoggedAsTheyWereRead) {
     EXPECT_EQ(l.constants.shotSpeed, 4.5f);
 }
 
+TEST(TuningFile, BothBoolsAreLoggedWithoutAnEqualsSign) {
+    Loaded l = load("reverseStereo = 3\npreferFullscreen = 0x1\n");
+    EXPECT_TRUE(l.constants.reverseStereo);
+    EXPECT_FALSE(l.constants.preferFullscreen); // the leading integer is 0
+    EXPECT_NE(l.log.find("[msg] reverseStereo read from configfile as 3\n"), std::string::npos)
+        << l.log;
+    EXPECT_NE(l.log.find("[msg] preferFullscreen read from configfile as 0x1\n"), std::string::npos)
+        << l.log;
+    EXPECT_EQ(l.log.find("as = "), std::string::npos) << l.log;
+}
+
 TEST(TuningFile, AVeryLongWordOverrunsNothing) {
     std::string word(300, 'k');
     Loaded l = load(word + " = " + std::string(400, '9') + "\nmaxShots = 77\n" + word + "\n");
