@@ -49,9 +49,12 @@ int MatchSound::volumeFor(float y) {
     return 255 - static_cast<int>(distance);
 }
 
-// 1000 plays a sample at its own rate.
+// 1000 plays a sample at its own rate. The product is a 32-bit float like the
+// pitch itself and only then truncated: a pitch of 0.9f (0.89999998) times
+// 1000 is 900 in float, but 899.99998 in double would truncate to 899.
 int MatchSound::frequencyFor(float pitch) {
-    return clampToInt(std::trunc(static_cast<double>(pitch) * 1000.0));
+    const float product = static_cast<float>(pitch * 1000.0f);
+    return clampToInt(std::trunc(static_cast<double>(product)));
 }
 
 int MatchSound::playSound(int id, float x, float y, float pitch, bool loop) {

@@ -28,6 +28,11 @@ TEST(SoundValues, PanVolumeAndFrequencyForThePanelPositions) {
     EXPECT_EQ(MatchSound::frequencyFor(0.5f), 500);
     EXPECT_EQ(MatchSound::frequencyFor(0.9375f), 937);
     EXPECT_EQ(MatchSound::frequencyFor(0.0f), 0);
+    // The product is a float before it is truncated: 0.9f is 0.89999998 and
+    // 0.29f is 0.28999999, yet they play at 900 and 290, not 899 and 289.
+    EXPECT_EQ(MatchSound::frequencyFor(0.9f), 900);
+    EXPECT_EQ(MatchSound::frequencyFor(0.29f), 290);
+    EXPECT_EQ(MatchSound::frequencyFor(1.05f / 1.75f * 1.5f), 900);
     // Nonsense in, no undefined conversion out.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -154,6 +159,36 @@ TEST(MatchSounds, RumbleStartsTheUpdateAfterMovingAndStopsOneAfterStopping) {
     EXPECT_EQ(firstStop, 66);
     EXPECT_EQ(perUpdate[65], "adjust;");
     EXPECT_EQ(m.output.count("play SFX_TRACKBASE_P2"), 0);
+}
+
+TEST(MatchSounds, DamagedTanksAtTheirTopSpeedPlayAt900And937) {
+    // Spec 3.9: at 60 % armour and its top speed 0.6 * maxSpeed a tank plays
+    // TRACKDAMAGED2 at rate 0.6 * 1.5 = 0.9, frequency 900; at 25 % and top
+    // speed TRACKDAMAGED at 0.25 * 3.75 = 0.9375, frequency 937. The speed is
+    // reached the way the game reaches it, by accelerating to the limit.
+    struct Case {
+        float armour;
+        const char* sample;
+        const char* frequency;
+    } cases[] = {{60.0f, "adjust SFX_TRACKDAMAGED2_P1 ", " 900 1"},
+                 {25.0f, "adjust SFX_TRACKDAMAGED_P1 ", " 937 1"}};
+    for (const Case& c : cases) {
+        TestMatch m;
+        m.begin();
+        m.parkRed();
+        m.world.greenTank.armor = c.armour;
+        m.keys("0 D down\n1 D up");
+        m.step(40);
+        ASSERT_EQ(m.world.greenTank.speed, 1.75f * c.armour / 100.0f) << c.armour;
+        m.output.calls.clear();
+        m.step(); // its track sound uses the top speed of the update before
+        std::string track;
+        for (const std::string& call : m.output.calls)
+            if (call.compare(0, std::strlen(c.sample), c.sample) == 0)
+                track = call;
+        ASSERT_FALSE(track.empty()) << c.armour;
+        EXPECT_EQ(track.substr(track.size() - std::strlen(c.frequency)), c.frequency) << track;
+    }
 }
 
 TEST(MatchSounds, TurningSoundStartsOnceFollowsAndStops) {
