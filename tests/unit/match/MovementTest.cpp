@@ -183,6 +183,44 @@ TEST_F(Movement, DrivingIntoRockStopsAndNudgesBack) {
     EXPECT_LT(one.world.greenTank.position.y, 309.0f);
 }
 
+TEST_F(Movement, EachNudgeStartsFromThePositionTheEarlierOnesLeft) {
+    // Both front corners (k = 0 at 45 degrees, k = 3 at 315) in the rock
+    // column at x = 192: corner 0 nudges first, and corner 3 is nudged away
+    // from the position corner 0 left, not from the one the update began with.
+    m.parkRed();
+    m.arena.setTile(9, 6, TILE_ROCK5);
+    const Vec2 start = {180.0f, 304.0f};
+    green.position = start;
+    const Vec2 corner0 = start + polar(18.0f, 45.0f);
+    const Vec2 corner3 = start + polar(18.0f, 315.0f);
+    const Vec2 afterFirst = start - 0.5f * normalized(corner0 - start);
+    const Vec2 afterSecond = afterFirst - 0.5f * normalized(corner3 - afterFirst);
+    m.step();
+    EXPECT_NEAR(green.position.x, afterSecond.x, 1e-5f);
+    EXPECT_NEAR(green.position.y, afterSecond.y, 1e-5f);
+    // Nudging both from the start would leave y at 304 (the two pushes cancel).
+    EXPECT_LT(green.position.y, 304.0f - 0.005f);
+}
+
+TEST_F(Movement, ThePushBetweenTanksFollowsTheirNewPositions) {
+    // Green drives straight down beside red. The push direction is taken from
+    // the positions both would reach this update (green 1.75 lower), so red
+    // is pushed a little upward as well as to the right.
+    green.position = {300.0f, 300.0f};
+    green.bodyAngle = green.gunAngle = 90.0f;
+    green.lever = 1.0f;
+    green.speed = 1.75f;
+    red.position = {325.0f, 300.0f};
+    red.bodyAngle = red.gunAngle = 180.0f;
+    const Vec2 n = normalized(Vec2{325.0f, 300.0f} - (Vec2{300.0f, 300.0f} + polar(1.75f, 90.0f)));
+    m.step();
+    EXPECT_NEAR(red.position.x, 325.0f + n.x, 1e-4f);
+    EXPECT_NEAR(red.position.y, 300.0f + n.y, 1e-4f);
+    EXPECT_LT(red.position.y, 300.0f - 0.05f);
+    EXPECT_NEAR(green.position.x, 300.0f - n.x, 1e-4f);
+    EXPECT_NEAR(green.position.y, 300.0f - n.y + 1.75f, 1e-4f);
+}
+
 TEST_F(Movement, TouchingTanksPushEachOtherApart) {
     green.position = {300.0f, 300.0f};
     red.position = {325.0f, 300.0f};

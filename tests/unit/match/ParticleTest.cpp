@@ -202,6 +202,54 @@ TEST(Particles, GunSmokeAndMuzzleFlashWhenFiring) {
     }
 }
 
+TEST(Particles, GunSmokePuffsArePlacedByTheirDrawsXBeforeY) {
+    // The update's draws: one damage smoke draw per tank (step 17), then the
+    // gun smoke's eight (step 18), x before y for each puff, cumulative.
+    resetGameRandom();
+    int draws[10];
+    for (int& d : draws)
+        d = gameRandom();
+    TestMatch m;
+    m.begin();
+    m.parkRed();
+    m.keys("0 E down\n1 E up");
+    m.step();
+    Vec2 p = {132.0f, 304.0f}; // the muzzle, 20 right of green's centre
+    int puff = 0;
+    for (int i = 0; i < m.world.particleCount && puff < 4; ++i) {
+        const Particle& smoke = m.world.particles[i];
+        if (smoke.kind != PARTICLE_SMOKE)
+            continue;
+        p.x = p.x + static_cast<float>(draws[2 + 2 * puff] % 3);
+        p.y = p.y + static_cast<float>(draws[3 + 2 * puff] % 3);
+        EXPECT_NEAR(smoke.position.x, p.x, 1e-4f) << "puff " << puff;
+        EXPECT_NEAR(smoke.position.y, p.y, 1e-4f) << "puff " << puff;
+        ++puff;
+    }
+    EXPECT_EQ(puff, 4);
+}
+
+TEST(Particles, TrackMarksTakeTurnsGreenThenRedForEachCorner) {
+    // Both hulls turn on the spot in an update whose clock suits all four
+    // corners: the marks go into the ring as green 0, red 0, green 1, red 1...
+    TestMatch m;
+    m.begin();
+    m.world.ticksLeft = 420;
+    m.keys("0 A down\n0 J down");
+    m.step();
+    const Vec2 centre[2] = {m.world.greenTank.position, m.world.redTank.position};
+    int marks = 0;
+    for (int i = 0; i < m.world.particleCount; ++i) {
+        const Particle& p = m.world.particles[i];
+        if (p.kind != PARTICLE_TRACK)
+            continue;
+        const int tank = marks % 2;
+        EXPECT_NEAR(lengthOf(p.position - centre[tank]), 18.0f, 0.01f) << "mark " << marks;
+        ++marks;
+    }
+    EXPECT_EQ(marks, 8);
+}
+
 TEST(Particles, DamageSmokeGrowsWithLostArmour) {
     struct Case {
         float armour;
