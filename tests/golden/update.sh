@@ -10,8 +10,11 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build}"
-cmake --build "$build" --target ferrovox-sim
+# The runner is started from the game folder, so a relative build folder
+# (update.sh build-x) must be made absolute first.
+build="$(cd "$build" && pwd)"
 sim="$build/game/ferrovox-sim"
+cmake --build "$build" --target ferrovox-sim
 cd "$build/game"
 "$sim" --arena "$here/arena.txt" --dump-arena > "$here/arena.dump"
 "$sim" --arena "$here/arena.txt" --gfx "$here/gfx" --script "$here/match.script" \
