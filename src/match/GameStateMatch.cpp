@@ -49,6 +49,10 @@ void GameState::runMatch() {
     sound.matchStarted();
     bool timerInstalled = false;
 
+    // The simulation's W and H are those of the graphics mode (always 800 by 600).
+    world.screenWidth = screenWidth();
+    world.screenHeight = screenHeight();
+
     // Start checks. The stores are made even when the arena is unusable, so
     // the end steps below are the same for every way out.
     if (!startCellsPresent(arena)) {
