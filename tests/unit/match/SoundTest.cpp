@@ -162,7 +162,7 @@ TEST(MatchSounds, RumbleStartsTheUpdateAfterMovingAndStopsOneAfterStopping) {
 }
 
 TEST(MatchSounds, DamagedTanksAtTheirTopSpeedPlayAt900And937) {
-    // Spec 3.9: at 60 % armour and its top speed 0.6 * maxSpeed a tank plays
+    // At 60 % armour and its top speed 0.6 * maxSpeed a tank plays
     // TRACKDAMAGED2 at rate 0.6 * 1.5 = 0.9, frequency 900; at 25 % and top
     // speed TRACKDAMAGED at 0.25 * 3.75 = 0.9375, frequency 937. The speed is
     // reached the way the game reaches it, by accelerating to the limit.
