@@ -122,7 +122,7 @@ class Soak:
             key = self.rng.choice(sorted(self.held))
             self.g.key_up(key)
             self.held.discard(key)
-        elif r < 0.05 and time.monotonic() > self.dwell_until:
+        elif r < 0.10 and time.monotonic() > self.dwell_until:
             self.release_all()
             self.g.tap(Keys.ESC, hold=self.rng.uniform(0.05, 0.3))
             self.presses += 1
