@@ -606,7 +606,11 @@ class Game:
 
     def __enter__(self):
         if self.use_display and self.xvfb is None:
-            self.xvfb = Xvfb().start()
+            try:
+                self.xvfb = Xvfb().start()
+            except BaseException:
+                self.close()
+                raise
             self._own_xvfb = True
         return self
 
