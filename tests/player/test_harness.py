@@ -71,6 +71,22 @@ class Displays(HarnessCase):
         self.assertFalse(os.path.exists("/tmp/.X%d-lock" % b.number))
 
 
+class MissingTools(HarnessCase):
+    def test_no_xvfb_is_an_error_not_a_skip(self):
+        empty = tempfile.mkdtemp(prefix="ferrovox-nopath-")
+        self.addCleanup(os.rmdir, empty)
+        saved = os.environ["PATH"]
+        os.environ["PATH"] = empty
+        try:
+            game = Game(self.stand_in("exit 0"))
+            with self.assertRaisesRegex(HarnessError, "Xvfb.*not installed"):
+                with game:
+                    pass
+        finally:
+            os.environ["PATH"] = saved
+        self.assertFalse(os.path.exists(game.root))
+
+
 class Files(HarnessCase):
     def test_game_folder_is_a_fresh_copy_that_tests_can_change(self):
         src = self.stand_in("exit 0")
