@@ -1,4 +1,5 @@
 // The main menu: the hub every other screen returns to.
+#include "app/AllegroKeys.h"
 #include "app/GameState.h"
 #include "app/MainMenuLogic.h"
 
@@ -6,8 +7,7 @@
 
 namespace {
 MenuKeys sampleMenuKeys() {
-    if (keyboard_needs_poll())
-        poll_keyboard();
+    pollKeyboardIfNeeded();
     MenuKeys keys;
     keys.esc = key[KEY_ESC] != 0;
     keys.enter = key[KEY_ENTER] != 0;

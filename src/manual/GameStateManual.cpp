@@ -1,24 +1,9 @@
 // The manual viewer: "./readme.txt" a page at a time over the menu backdrop.
+#include "app/AllegroKeys.h"
 #include "app/GameState.h"
 #include "manual/ManualText.h"
 
 #include <allegro.h>
-
-namespace {
-ManualKeys sampleManualKeys() {
-    if (keyboard_needs_poll())
-        poll_keyboard();
-    ManualKeys keys;
-    keys.esc = key[KEY_ESC] != 0;
-    keys.up = key[KEY_UP] != 0;
-    keys.down = key[KEY_DOWN] != 0;
-    keys.pgUp = key[KEY_PGUP] != 0;
-    keys.pgDn = key[KEY_PGDN] != 0;
-    keys.home = key[KEY_HOME] != 0;
-    keys.end = key[KEY_END] != 0;
-    return keys;
-}
-} // namespace
 
 void GameState::viewManual() {
     std::vector<std::string> lines;
@@ -36,7 +21,7 @@ void GameState::viewManual() {
         return;
     ManualViewer viewer(static_cast<int>(lines.size()));
     for (;;) {
-        ManualViewer::Pass pass = viewer.pass(sampleManualKeys());
+        ManualViewer::Pass pass = viewer.pass(sampleScrollKeys());
         if (pass.draw)
             drawManualPage(lines, viewer.top());
         rest(10);

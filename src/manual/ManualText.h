@@ -1,5 +1,7 @@
 #pragma once
 // The manual text and the viewer's page rules, without the library.
+#include "app/ScrollKeys.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,15 +22,7 @@ void stripLineEnd(std::string& line);
 
 // Keys of one pass of the viewer: UP and DOWN count while held, the others by
 // their edges.
-struct ManualKeys {
-    bool esc = false;
-    bool up = false;
-    bool down = false;
-    bool pgUp = false;
-    bool pgDn = false;
-    bool home = false;
-    bool end = false;
-};
+using ManualKeys = ScrollKeys;
 
 // One visit of the viewer: the first shown line and the key edges.
 class ManualViewer {

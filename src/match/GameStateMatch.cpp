@@ -2,6 +2,7 @@
 // counting of the result when the match is over.
 #include "match/GameStateMatch.h"
 
+#include "app/AllegroKeys.h"
 #include "app/GameState.h"
 #include "match/MatchRun.h"
 
@@ -30,8 +31,7 @@ const int MATCH_SCANCODES[MATCH_KEY_COUNT] = {
 };
 
 void sampleMatchKeys(MatchKeys& keys) {
-    if (keyboard_needs_poll())
-        poll_keyboard();
+    pollKeyboardIfNeeded();
     for (int k = 0; k < MATCH_KEY_COUNT; ++k)
         keys.down[k] = key[MATCH_SCANCODES[k]] != 0;
 }

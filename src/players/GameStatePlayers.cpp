@@ -1,6 +1,7 @@
 // The players' screens: scoreboard start-up, saving, Choose Players, Scores.
 // The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
 // are the keyboard, the waiting and the drawing.
+#include "app/AllegroKeys.h"
 #include "app/GameState.h"
 #include "players/ChoosePlayers.h"
 #include "players/ScoreboardStartup.h"
@@ -16,17 +17,12 @@ static_assert(ENTRY_SCAN_BACKSPACE == KEY_BACKSPACE && ENTRY_SCAN_DEL == KEY_DEL
                   ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT,
               "the name entry's scan codes are the library's");
 
-void pollKeyboard() {
-    if (keyboard_needs_poll())
-        poll_keyboard();
-}
-
 bool down(int scanCode) {
     return key[scanCode] != 0;
 }
 
 ChoosePlayersKeys sampleChoosePlayersKeys() {
-    pollKeyboard();
+    pollKeyboardIfNeeded();
     ChoosePlayersKeys keys;
     keys.esc = down(KEY_ESC);
     keys.enter = down(KEY_ENTER);
@@ -39,19 +35,6 @@ ChoosePlayersKeys sampleChoosePlayersKeys() {
     keys.left = down(KEY_LEFT);
     keys.right = down(KEY_RIGHT);
     keys.del = down(KEY_DEL);
-    return keys;
-}
-
-ScoresKeys sampleScoresKeys() {
-    pollKeyboard();
-    ScoresKeys keys;
-    keys.esc = down(KEY_ESC);
-    keys.up = down(KEY_UP);
-    keys.down = down(KEY_DOWN);
-    keys.pgUp = down(KEY_PGUP);
-    keys.pgDn = down(KEY_PGDN);
-    keys.home = down(KEY_HOME);
-    keys.end = down(KEY_END);
     return keys;
 }
 
@@ -162,7 +145,7 @@ void GameState::viewScores() {
         return;
     ScoresScreen screen(static_cast<int>(playerList.size()));
     for (;;) {
-        ScoresScreen::Pass pass = screen.pass(sampleScoresKeys());
+        ScoresScreen::Pass pass = screen.pass(sampleScrollKeys());
         if (pass.draw)
             drawScores(screen.offset());
         rest(10);

@@ -1,6 +1,7 @@
 #pragma once
 // The Scores screen's decisions for one pass and its row texts, without the
 // library.
+#include "app/ScrollKeys.h"
 #include "players/Scoreboard.h"
 
 #include <string>
@@ -8,15 +9,7 @@
 // Positions shown at once.
 constexpr int SCORES_ROWS = 10;
 
-struct ScoresKeys {
-    bool esc = false;
-    bool up = false;
-    bool down = false;
-    bool pgUp = false;
-    bool pgDn = false;
-    bool home = false;
-    bool end = false;
-};
+using ScoresKeys = ScrollKeys;
 
 class ScoresScreen {
   public:
