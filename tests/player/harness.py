@@ -40,7 +40,9 @@ API (kept small and stable; other test files depend on it):
     Running: start(wait_window=True, focus=True), running(), pid, wait_exit(timeout) ->
       shell-style exit code, returncode, stop() (kills if still running).
     Log: log_text(), log_lines(), wait_log(text_or_regex, timeout) -> line.
-    Keys (xdotool key names, see Keys): key_down(*k), key_up(*k),
+    Keys (xdotool key names, see Keys): key_down(*k), key_up(*k) (a key goes
+      down again at least REPRESS_GAP = 0.1 s after its release, so the
+      game's once-per-pass sampling sees the release),
       tap(*k, hold=0.1), hold(keys, seconds), type_text(text, delay_ms=30),
       press_until(k, predicate, timeout) -> Image (down until the screen shows
       the effect, then up: for keys that act when they go down).
@@ -590,6 +592,7 @@ class Game:
         self._shots = 0
         self.started_at = None
         self.origin = (0, 0)
+        self._released = {}
         self.root = tempfile.mkdtemp(prefix="ferrovox-player-")
         os.chmod(self.root, 0o755)
         self.dir = os.path.join(self.root, "game")
@@ -857,11 +860,24 @@ class Game:
 
         wait_until(try_focus, timeout, interval=0.05, what="focus on the game window")
 
+    # The game samples its keys once per pass (10 ms in the menus, one logic
+    # tick in a match): a key released and pressed again within one pass looks
+    # as if it had been held all along. So a key goes down again only this long
+    # after its last release.
+    REPRESS_GAP = 0.1
+
     def key_down(self, *keys):
+        now = time.monotonic()
+        wait = max([self._released.get(k, 0) + self.REPRESS_GAP - now for k in keys] + [0])
+        if wait > 0:
+            time.sleep(wait)
         self._xdotool("keydown", *keys)
 
     def key_up(self, *keys):
         self._xdotool("keyup", *keys)
+        now = time.monotonic()
+        for k in keys:
+            self._released[k] = now
 
     def tap(self, *keys, hold=0.1):
         """Presses the keys together, holds them for `hold` seconds, releases them."""

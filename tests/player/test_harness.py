@@ -10,6 +10,7 @@ import os
 import shutil
 import struct
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -188,6 +189,21 @@ class WindowAndKeys(HarnessCase):
             root = g.root
         self.assertFalse(any(alive(p) for p in pids))
         self.assertFalse(os.path.exists(root))
+
+
+class KeyTiming(HarnessCase):
+    def test_a_key_goes_down_again_only_after_the_gap(self):
+        with Game(self.stand_in("exit 0"), display=False) as g:
+            sent = []
+            g._xdotool = lambda *args, **kw: sent.append((time.monotonic(), args))
+            g.key_down("Up")
+            g.key_up("Up")
+            g.key_down("Down")  # another key: at once
+            g.key_down("Up", "Left")  # the same key again: after the gap
+            (t_up, _), (t_down, _), (t_again, args) = sent[1:]
+            self.assertLess(t_down - t_up, 0.05)
+            self.assertGreaterEqual(t_again - t_up, g.REPRESS_GAP)
+            self.assertEqual(args, ("keydown", "Up", "Left"))
 
 
 class Images(unittest.TestCase):
