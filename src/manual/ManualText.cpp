@@ -13,6 +13,13 @@ ManualReadResult readManual(const char* path, std::vector<std::string>& lines) {
     std::FILE* in = std::fopen(path, "r");
     if (!in)
         return ManualReadResult::CannotOpen;
+    ManualReadResult result = readManualFrom(in, lines);
+    std::fclose(in);
+    return result;
+}
+
+ManualReadResult readManualFrom(std::FILE* in, std::vector<std::string>& lines) {
+    lines.clear();
     char piece[MANUAL_PIECE_BUFFER];
     while (!std::feof(in)) {
         if (std::fgets(piece, MANUAL_PIECE_BUFFER, in)) {
@@ -25,7 +32,6 @@ ManualReadResult readManual(const char* path, std::vector<std::string>& lines) {
             break; // a read error (a folder, a failing disk) ends the text
         }
     }
-    std::fclose(in);
     return lines.empty() ? ManualReadResult::NoLines : ManualReadResult::Ok;
 }
 

@@ -3,6 +3,7 @@
 #include "app/ScrollKeys.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ enum class ManualReadResult { Ok, CannotOpen, NoLines };
 // one) without its trailing "\n", "\r" and "\f" characters; reaching the end of
 // the file on a read adds a line holding a single space.
 ManualReadResult readManual(const char* path, std::vector<std::string>& lines);
+// The same from a stream that is already open (left open).
+ManualReadResult readManualFrom(std::FILE* in, std::vector<std::string>& lines);
 
 // Removes every "\n", "\r" and "\f" from the end of a line.
 void stripLineEnd(std::string& line);

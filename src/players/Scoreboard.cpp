@@ -122,6 +122,12 @@ bool Scoreboard::load(const char* path) {
     std::FILE* in = std::fopen(path, "r");
     if (!in)
         return false;
+    bool ok = loadFrom(in);
+    std::fclose(in);
+    return ok;
+}
+
+bool Scoreboard::loadFrom(std::FILE* in) {
     clear();
     bool ok = false;
     for (;;) {
@@ -135,7 +141,6 @@ bool Scoreboard::load(const char* path) {
             break;
         }
     }
-    std::fclose(in);
     return ok;
 }
 

@@ -41,6 +41,8 @@ class Scoreboard {
     std::vector<PlayerRecord*> playersByName();
     std::vector<PlayerRecord*> rankedPlayers();
     bool load(const char* path);
+    // The same from a stream that is already open (left open).
+    bool loadFrom(std::FILE* in);
     // Writes a temporary file beside `path` and renames it over `path` only
     // when every record reached the disk; on any failure the old file stays.
     bool save(const char* path);

@@ -1,26 +1,8 @@
 #pragma once
-// Hands a fuzz input to a reader the way the game meets it: as a file.
+// Hands a fuzz input to a reader as an open stream.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
-
-// A file in memory-backed storage holding the input, rewritten per input.
-inline const char* inputFile(const std::uint8_t* data, std::size_t size, const char* name) {
-    static std::string path;
-    if (path.empty()) {
-        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        path = std::string(base) + "/ferrovox-fuzz-" + std::to_string(getpid()) + "-" + name;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size)
-        std::abort();
-    std::fclose(f);
-    return path.c_str();
-}
 
 // The input as an open stream in memory (for readers that take a stream).
 inline std::FILE* inputStream(const std::uint8_t* data, std::size_t size) {

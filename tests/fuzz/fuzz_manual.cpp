@@ -6,7 +6,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> lines;
-    ManualReadResult result = readManual(inputFile(data, size, "readme.txt"), lines);
+    std::FILE* in = inputStream(data, size);
+    FUZZ_CHECK(in != nullptr);
+    ManualReadResult result = readManualFrom(in, lines);
+    std::fclose(in);
     FUZZ_CHECK(result == ManualReadResult::Ok);
     FUZZ_CHECK(!lines.empty());
     for (const std::string& line : lines) {

@@ -5,7 +5,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Scoreboard board;
-    board.load(inputFile(data, size, "players.fvs"));
+    if (std::FILE* in = inputStream(data, size)) {
+        board.loadFrom(in);
+        std::fclose(in);
+    }
     std::vector<PlayerRecord*> players = board.playersByName();
     for (const PlayerRecord* p : players) {
         FUZZ_CHECK(p->name.size() <= static_cast<std::size_t>(MAX_PLAYER_NAME));
