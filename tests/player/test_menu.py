@@ -78,6 +78,7 @@ class MenuCase(unittest.TestCase):
                     and (arena is None or arena_shown(im) == arena))
         img = self.game.press_until(key, shown, what="%s: entry %s, arena %s" % (key, selection, arena))
         # One press, one step: nothing more happens after the release.
+        time.sleep(0.2)
         self.assertTrue(shown(self.game.screenshot()), "%s acted more than once" % key)
         return img
 
