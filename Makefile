@@ -24,7 +24,8 @@ build: deps configure
 run: build
 	cd $(BUILD)/game && ./ferrovox
 
-test: test-deps configure
+test: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_TESTS_REQUIRED=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 900
 	$(MAKE) asan
@@ -32,7 +33,7 @@ test: test-deps configure
 # The unit tests, drawing tests, runner tests and fuzz corpora again, built
 # with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFERROVOX_SANITIZE=ON \
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFERROVOX_SANITIZE=ON -DFERROVOX_TESTS_REQUIRED=ON \
 	    -DFERROVOX_PLAYER_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=allow_user_segv_handler=0:detect_leaks=1 \
