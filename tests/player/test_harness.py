@@ -14,8 +14,7 @@ import time
 import unittest
 import zlib
 
-from harness import (WINDOW_TITLE, Game, HarnessError, HarnessTimeout, Image, Keys, Xvfb,
-                     wait_until)
+from harness import WINDOW_TITLE, Game, HarnessError, HarnessTimeout, Image, Keys, Xvfb
 
 BARE = os.environ.get("FERROVOX_BARE_WINDOW")
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
