@@ -142,5 +142,4 @@ class GameState {
 
   private:
     LibraryPort* port_;
-    std::unique_ptr<LibraryPort> ownPort_;
 };
