@@ -55,7 +55,7 @@ set_tests_properties(sim_shipped_arenas PROPERTIES LABELS sim)
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
   add_executable(sim_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/sim_bench.cpp)
-  target_link_libraries(sim_bench PRIVATE ferrovox_core benchmark::benchmark)
+  target_link_libraries(sim_bench PRIVATE ferrovox_pure benchmark::benchmark)
   set_target_properties(sim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 

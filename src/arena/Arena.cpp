@@ -1,6 +1,6 @@
 #include "arena/Arena.h"
 
-#include "app/Random.h"
+#include "core/Random.h"
 
 #include <cctype>
 #include <cstring>

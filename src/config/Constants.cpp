@@ -1,6 +1,6 @@
 #include "config/Constants.h"
 
-#include "app/Logger.h"
+#include "core/Logger.h"
 
 #include <cfloat>
 #include <charconv>

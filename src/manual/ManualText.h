@@ -1,6 +1,6 @@
 #pragma once
 // The manual text and the viewer's page rules, without the library.
-#include "app/ScrollKeys.h"
+#include "core/ScrollKeys.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // Every sound of a match: one-shot effects placed in stereo by position, the
 // track rumble that follows a tank's speed and damage, and the turning grind.
-#include "app/ResourceIds.h"
+#include "core/ResourceIds.h"
 #include "match/SoundOutput.h"
 
 struct Tank;

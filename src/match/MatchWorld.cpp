@@ -1,7 +1,7 @@
 #include "match/MatchWorld.h"
 
-#include "app/Random.h"
-#include "app/ResourceIds.h"
+#include "core/Random.h"
+#include "core/ResourceIds.h"
 #include "match/MatchSound.h"
 
 #include <new>

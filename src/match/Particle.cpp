@@ -1,6 +1,6 @@
 #include "match/Particle.h"
 
-#include "app/Random.h"
+#include "core/Random.h"
 
 std::int32_t Animation::step() {
     if (frame == -1)

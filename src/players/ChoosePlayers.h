@@ -2,7 +2,7 @@
 // The Choose Players screen's decisions for one pass, without the library:
 // the caller samples the keys, hands over the key buffer, shows the messages
 // and draws when asked.
-#include "app/Logger.h"
+#include "core/Logger.h"
 #include "players/Scoreboard.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // The scoreboard's steps that report to the log: start-up, saving after
 // changes and the fresh read of the Scores screen. No library calls here;
 // the GameState methods wrap them.
-#include "app/Logger.h"
+#include "core/Logger.h"
 #include "players/Scoreboard.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // The Scores screen's decisions for one pass and its row texts, without the
 // library.
-#include "app/ScrollKeys.h"
+#include "core/ScrollKeys.h"
 #include "players/Scoreboard.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 // Speed of one logic update of the match with full stores: every shot slot
 // in flight, every particle slot live, both tanks driving, turning and
 // firing. Run by hand: build/sim_bench.
-#include "app/Random.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "core/Random.h"
 #include "match/MatchSound.h"
 #include "match/MatchWorld.h"
 #include "match/SoundOutput.h"

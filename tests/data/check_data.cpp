@@ -3,9 +3,9 @@
 // level by level, the sounds load and the loops join without a click, every
 // arena loads with both start cells and is fair, and the manual fits the
 // viewer and documents every tuning key with its real default.
-#include "app/ResourceIds.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "core/ResourceIds.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Shared set-up for tests of the Allegro shell: Allegro started without a
 // display (memory bitmaps, drawing, PCX and WAV loading all work), and a
 // GameState with an 800x600 back buffer ready to draw into.
-#include "app/GameState.h"
+#include "shell/GameState.h"
 
 #include <allegro.h>
 

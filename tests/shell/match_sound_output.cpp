@@ -2,7 +2,7 @@
 // a voice, a missing or unknown sample gives -1 and is never handed to
 // Allegro, and stopping or moving voice -1 does nothing.
 #include "ShellFixture.h"
-#include "match/AllegroSoundOutput.h"
+#include "shell/AllegroSoundOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The ways a match cannot start: each is reported, nothing is counted, no
 // timer is installed (Allegro without a display has no timer: installing one
 // here would crash the test) and the arena is restored afterwards.
-#include "match/GameStateMatch.h"
 #include "render_kit.h"
+#include "shell/GameStateMatch.h"
 
 #include <fstream>
 #include <sstream>

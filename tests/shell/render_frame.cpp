@@ -1,7 +1,7 @@
 // A whole match frame, the particles and the end-of-match box, drawn into a
 // memory bitmap.
-#include "match/GameStateRender.h"
 #include "render_kit.h"
+#include "shell/GameStateRender.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // The status panels and the match clock, drawn into a memory bitmap.
-#include "match/GameStateRender.h"
 #include "render_kit.h"
+#include "shell/GameStateRender.h"
 
 #include <cstring>
 

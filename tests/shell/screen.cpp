@@ -1,6 +1,6 @@
 // The shared screen pieces and the main menu, drawn into a memory bitmap.
 #include "ShellFixture.h"
-#include "app/MainMenuLogic.h"
+#include "menu/MainMenuLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Start-up and shutdown through the library seam: every step can be made to
 // fail, and shutdown must undo exactly what start-up reached.
-#include "app/GameState.h"
-#include "app/LibraryPort.h"
+#include "shell/GameState.h"
+#include "shell/LibraryPort.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 // overfilled, finite numbers) and that a replay gives the same match.
 //
 //   sim_soak GAME_DIR [--matches N] [--updates N]
-#include "app/Random.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "core/Random.h"
 #include "match/MatchRun.h"
 #include "match/MatchWorld.h"
-#include "match/TileMasksAllegro.h"
+#include "shell/TileMasksAllegro.h"
 
 #include <allegro.h>
 

@@ -1,6 +1,6 @@
 #include "SimAllegro.h"
 
-#include "match/TileMasksAllegro.h"
+#include "shell/TileMasksAllegro.h"
 
 #include <allegro.h>
 #include <cerrno>

@@ -4,10 +4,10 @@
 #include "KeyScript.h"
 #include "SimAllegro.h"
 
-#include "app/Random.h"
-#include "app/ResourceIds.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "core/Random.h"
+#include "core/ResourceIds.h"
 #include "match/MatchRun.h"
 #include "match/MatchSound.h"
 #include "match/MatchWorld.h"

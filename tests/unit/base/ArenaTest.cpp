@@ -1,7 +1,7 @@
 #include "arena/Arena.h"
 #include "TempFolder.h"
-#include "app/Random.h"
 #include "arena/ArenaList.h"
+#include "core/Random.h"
 
 #include <gtest/gtest.h>
 

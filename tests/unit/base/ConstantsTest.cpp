@@ -1,6 +1,6 @@
 #include "config/Constants.h"
 #include "TempFolder.h"
-#include "app/Logger.h"
+#include "core/Logger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/Logger.h"
+#include "core/Logger.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/MainMenuLogic.h"
+#include "menu/MainMenuLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The vector helpers, the hit test of a tank, the tank's own operations and
 // the pinned random sequence.
-#include "app/Random.h"
+#include "core/Random.h"
 #include "match/MatchWorld.h"
 #include "match/Tank.h"
 #include "match/Vec2.h"

@@ -3,10 +3,10 @@
 // a sound recorder and key scripts in the runner's format.
 #include "KeyScript.h"
 
-#include "app/Random.h"
-#include "app/ResourceIds.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "core/Random.h"
+#include "core/ResourceIds.h"
 #include "match/MatchRun.h"
 #include "match/MatchSound.h"
 #include "match/MatchWorld.h"

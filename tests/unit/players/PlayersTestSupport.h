@@ -1,6 +1,6 @@
 #pragma once
 // Temporary folders, file contents and log entries for the players tests.
-#include "app/Logger.h"
+#include "core/Logger.h"
 #include "players/Scoreboard.h"
 
 #include <cstdlib>

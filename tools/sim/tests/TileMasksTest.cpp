@@ -1,8 +1,8 @@
 // The collision masks built from images: the transparent colour of 8-bit and
 // true-colour images, small images, and that the runner's 8-bit loading and
 // the game's 32-bit loading of the same rock images give the same masks.
-#include "app/ResourceIds.h"
-#include "match/TileMasksAllegro.h"
+#include "core/ResourceIds.h"
+#include "shell/TileMasksAllegro.h"
 
 #include <allegro.h>
 #include <cerrno>

@@ -1,10 +1,10 @@
 // runMatch: the timed match loop around the shared logic update, and the
 // counting of the result when the match is over.
-#include "match/GameStateMatch.h"
+#include "shell/GameStateMatch.h"
 
-#include "app/AllegroKeys.h"
-#include "app/GameState.h"
 #include "match/MatchRun.h"
+#include "shell/AllegroKeys.h"
+#include "shell/GameState.h"
 
 #include <allegro.h>
 

@@ -1,4 +1,4 @@
-#include "app/AllegroKeys.h"
+#include "shell/AllegroKeys.h"
 
 #include <allegro.h>
 

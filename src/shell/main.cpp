@@ -1,5 +1,5 @@
 // Ferrovox: a tank duel for two players on one keyboard.
-#include "app/GameState.h"
+#include "shell/GameState.h"
 
 #include <allegro.h>
 

@@ -1,4 +1,4 @@
-#include "app/ResourceIds.h"
+#include "core/ResourceIds.h"
 
 const char* const graphicFileNames[GFX_COUNT] = {
     "ARMORBAR.PCX", "EXPL0.PCX",    "EXPL1.PCX",    "EXPL2.PCX",    "EXPL3.PCX",    "EXPL4.PCX",

@@ -1,6 +1,6 @@
-#include "match/AllegroSoundOutput.h"
+#include "shell/AllegroSoundOutput.h"
 
-#include "app/ResourceIds.h"
+#include "core/ResourceIds.h"
 
 #include <allegro.h>
 

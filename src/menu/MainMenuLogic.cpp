@@ -1,4 +1,4 @@
-#include "app/MainMenuLogic.h"
+#include "menu/MainMenuLogic.h"
 
 const char* const mainMenuEntries[MENU_ENTRY_COUNT] = {
     "Start Game", "Choose Players", "View Scores", "View Manual", "Exit Game",

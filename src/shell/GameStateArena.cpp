@@ -1,6 +1,6 @@
 // The arena list of "./maps/" and switching between its entries.
-#include "app/GameState.h"
 #include "arena/ArenaList.h"
+#include "shell/GameState.h"
 
 #include <allegro.h>
 

@@ -1,8 +1,8 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
-#include "app/GameState.h"
-#include "app/LibraryPort.h"
-#include "match/AllegroSoundOutput.h"
+#include "shell/AllegroSoundOutput.h"
+#include "shell/GameState.h"
+#include "shell/LibraryPort.h"
 
 #include <allegro.h>
 

@@ -1,6 +1,6 @@
 // Drawing pieces shared by every menu screen: the see-through box, the
 // arena's tiles, the footer and the one-second message band.
-#include "app/GameState.h"
+#include "shell/GameState.h"
 
 #include <allegro.h>
 

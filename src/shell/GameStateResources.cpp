@@ -1,6 +1,6 @@
 // Loading and releasing the images and samples, and making the colours.
-#include "app/GameState.h"
-#include "match/TileMasksAllegro.h"
+#include "shell/GameState.h"
+#include "shell/TileMasksAllegro.h"
 
 #include <allegro.h>
 

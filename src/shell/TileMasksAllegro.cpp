@@ -1,6 +1,6 @@
-#include "match/TileMasksAllegro.h"
+#include "shell/TileMasksAllegro.h"
 
-#include "app/ResourceIds.h"
+#include "core/ResourceIds.h"
 
 #include <allegro.h>
 

@@ -1,11 +1,11 @@
 // The players' screens: scoreboard start-up, saving, Choose Players, Scores.
 // The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
 // are the keyboard, the waiting and the drawing.
-#include "app/AllegroKeys.h"
-#include "app/GameState.h"
 #include "players/ChoosePlayers.h"
 #include "players/ScoreboardStartup.h"
 #include "players/ScoresTable.h"
+#include "shell/AllegroKeys.h"
+#include "shell/GameState.h"
 
 #include <allegro.h>
 

@@ -1,7 +1,7 @@
 // The manual viewer: "./readme.txt" a page at a time over the menu backdrop.
-#include "app/AllegroKeys.h"
-#include "app/GameState.h"
 #include "manual/ManualText.h"
+#include "shell/AllegroKeys.h"
+#include "shell/GameState.h"
 
 #include <allegro.h>
 

@@ -3,10 +3,10 @@
 // samples and colours, the arena and its list, the match world, the player
 // register and the state of the screens. Its operations are implemented in
 // one file per concern (GameState*.cpp).
-#include "app/Logger.h"
-#include "app/ResourceIds.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "core/Logger.h"
+#include "core/ResourceIds.h"
 #include "match/MatchSound.h"
 #include "match/MatchWorld.h"
 #include "match/TileMasks.h"

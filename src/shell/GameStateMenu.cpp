@@ -1,7 +1,7 @@
 // The main menu: the hub every other screen returns to.
-#include "app/AllegroKeys.h"
-#include "app/GameState.h"
-#include "app/MainMenuLogic.h"
+#include "menu/MainMenuLogic.h"
+#include "shell/AllegroKeys.h"
+#include "shell/GameState.h"
 
 #include <allegro.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Sampling Allegro's key state array for the screens.
-#include "app/ScrollKeys.h"
+#include "core/ScrollKeys.h"
 
 // Polls the keyboard when the driver needs it.
 void pollKeyboardIfNeeded();

@@ -1,4 +1,4 @@
-#include "app/LibraryPort.h"
+#include "shell/LibraryPort.h"
 
 #include <allegro.h>
 

@@ -1,8 +1,8 @@
 // Drawing of a match frame, the status panels, the tanks and the particles,
 // and the announcement at the end of a match.
-#include "match/GameStateRender.h"
+#include "shell/GameStateRender.h"
 
-#include "app/GameState.h"
+#include "shell/GameState.h"
 
 #include <allegro.h>
 
