@@ -2,14 +2,17 @@
 // counting of the result when the match is over.
 #include "shell/GameStateMatch.h"
 
+#include "ai/ComputerDriver.h"
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
 #include "match/MatchRun.h"
+#include "players/ComputerPlayers.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
 
+#include <ctime>
 #include <string>
 
 std::atomic<std::int32_t> dueTicks{0};
@@ -85,11 +88,25 @@ void GameState::runMatch() {
         }
     }
 
-    // Both tanks are driven from the keyboard, sampled once per update.
+    // Each tank is driven from the keyboard, sampled once per update, or by
+    // a computer opponent when its player is one. The computers' own random
+    // stream gets a new seed every match.
     MatchKeys keys;
     MatchKeyboard keyboard;
-    KeyboardSource greenSource(keyboard);
-    KeyboardSource redSource(keyboard);
+    KeyboardSource greenKeys(keyboard);
+    KeyboardSource redKeys(keyboard);
+    static std::uint32_t matchesStarted = 0;
+    const std::uint32_t seed =
+        static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
+    const int greenLevel = computerPlayerLevel(greenPlayerName);
+    const int redLevel = computerPlayerLevel(redPlayerName);
+    ComputerDriver greenDriver(static_cast<AiLevel>(greenLevel < 0 ? 0 : greenLevel),
+                               computerDriverSeed(seed, 0));
+    ComputerDriver redDriver(static_cast<AiLevel>(redLevel < 0 ? 0 : redLevel),
+                             computerDriverSeed(seed, 1));
+    ControlSource& greenSource =
+        greenLevel >= 0 ? static_cast<ControlSource&>(greenDriver) : greenKeys;
+    ControlSource& redSource = redLevel >= 0 ? static_cast<ControlSource&>(redDriver) : redKeys;
 
     // The loop: every update that fell due, then one frame. ESC released
     // ends the match after the update it was seen in.
@@ -119,8 +136,9 @@ void GameState::runMatch() {
     if (timerInstalled)
         remove_int(matchTimerTick);
     if (run.matchOver) {
-        PlayerRecord* green = scoreboard.findPlayer(greenPlayerName);
-        PlayerRecord* red = scoreboard.findPlayer(redPlayerName);
+        // A computer opponent's record is made with its first result.
+        PlayerRecord* green = recordForResult(scoreboard, greenPlayerName);
+        PlayerRecord* red = recordForResult(scoreboard, redPlayerName);
         if (run.winner == 0) {
             if (green)
                 green->recordWin(greenTank.armor == constants.maxArmor);
