@@ -87,6 +87,12 @@ if(benchmark_FOUND)
   add_executable(sim_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/sim_bench.cpp)
   target_link_libraries(sim_bench PRIVATE ferrovox_pure benchmark::benchmark)
   set_target_properties(sim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The computer opponents' decisions and whole Ace-against-Ace matches
+  # (tests/bench/ai_bench.cpp), run by hand: build/ai_bench.
+  add_executable(ai_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/ai_bench.cpp)
+  target_link_libraries(ai_bench PRIVATE ferrovox_pure benchmark::benchmark)
+  target_compile_definitions(ai_bench PRIVATE ${TEST_DEFINITIONS})
+  set_target_properties(ai_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
 # The masks built from the rock images (Allegro without a display).

@@ -154,10 +154,34 @@ bool ComputerDriver::findCover(const MatchWorld& world, Cell from, Vec2 threat, 
     return false;
 }
 
+bool ComputerDriver::shotComing(const MatchWorld& world, const Tank& me, int shooter) const {
+    if (!world.shots)
+        return false;
+    const Vec2 myVelocity = polar(me.speed, me.bodyAngle);
+    for (std::int32_t i = 0; i < world.shotCount; ++i) {
+        const Shot& s = world.shots[i];
+        if (s.owner != shooter)
+            continue;
+        // Closest approach of the shot to the tank going on as it goes now.
+        const Vec2 p = s.position - me.position;
+        const Vec2 v = s.velocity - myVelocity;
+        const float vv = v.x * v.x + v.y * v.y;
+        if (vv <= 0.0f)
+            continue;
+        float t = -(p.x * v.x + p.y * v.y) / vv;
+        if (t < 0.0f || t > 150.0f)
+            continue;
+        const Vec2 miss = p + t * v;
+        if (miss.x * miss.x + miss.y * miss.y < 18.0f * 18.0f)
+            return true;
+    }
+    return false;
+}
+
 // Fighting on the move: the hull across the line to the other tank, driving
 // one way along it, then the other after a random while or at a wall.
 ComputerDriver::Drive ComputerDriver::weave(const MatchWorld& world, const Tank& me, Vec2 foe,
-                                            bool blocked) {
+                                            bool blocked, bool threatened) {
     Drive d;
     const float toFoe = angleOf(foe - me.position);
     float across = wrapAngle(toFoe + 90.0f);
@@ -176,7 +200,9 @@ ComputerDriver::Drive ComputerDriver::weave(const MatchWorld& world, const Tank&
                       ahead.x < 16.0f || ahead.y < 16.0f ||
                       ahead.x > static_cast<float>(world.screenWidth) - 16.0f ||
                       ahead.y > static_cast<float>(world.screenHeight) - 16.0f;
-    if (weaveLeft_ == 0 || blocked || (wall && weaveLeft_ < WEAVE_MIN - 10)) {
+    // A shot on its way to where the tank is heading: the other way at once.
+    const bool dodge = threatened && weaveLeft_ < WEAVE_MIN + WEAVE_SPREAD - 20;
+    if (weaveLeft_ == 0 || blocked || dodge || (wall && weaveLeft_ < WEAVE_MIN - 10)) {
         weaveDirection_ = -weaveDirection_;
         weaveLeft_ = WEAVE_MIN + random_.below(WEAVE_SPREAD);
     }
@@ -300,7 +326,7 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     } else if (engage) {
         activity_ = Activity::Engaging;
         if (skill_.dodge)
-            drive = weave(world, me, foePos, dodgeStuck);
+            drive = weave(world, me, foePos, dodgeStuck, shotComing(world, me, 1 - tank));
     } else {
         // Along the route, from cell centre to cell centre.
         const bool near = validCell(waypoint_) && std::abs(waypoint_.row - myCell.row) <= 1 &&
@@ -352,7 +378,16 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
         aimPoint = cellCentre(rock);
         aim = angleOf(aimPoint - firingFrom);
     } else {
-        LeadSolution s = leadTarget(firingFrom, foeNext, foeVel, c.shotSpeed, skill_.leadFactor);
+        LeadSolution s;
+        if (skill_.predictHit) {
+            // The best read the other tank's lever and speed off its panel
+            // and reckon with how it will speed up or slow down.
+            forecastMotion(*world.arena, foePos, foe.speed, foeBody, foe.lever, c.acceleration,
+                           c.maxSpeed * foe.armor / c.maxArmor, FORECAST, forecast_);
+            s = leadAlong(firingFrom, forecast_, FORECAST, c.shotSpeed);
+        } else {
+            s = leadTarget(firingFrom, foeNext, foeVel, c.shotSpeed, skill_.leadFactor);
+        }
         aimPoint = s.aimPoint;
         aim = wrapAngle(s.angle + aimError_);
     }
@@ -378,7 +413,10 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
             bool lands = true;
             if (skill_.predictHit || skill_.checkLine) {
                 const Vec2 muzzle = firingFrom + polar(MUZZLE_OFFSET, gunAfter);
-                ShotTrace t = traceShot(world, muzzle, gunAfter, foeNext, foeVel, foeBody);
+                ShotTrace t =
+                    skill_.predictHit && !atRock
+                        ? traceShotAlong(world, muzzle, gunAfter, forecast_, FORECAST, foeBody)
+                        : traceShot(world, muzzle, gunAfter, foeNext, foeVel, foeBody);
                 if (atRock)
                     lands = t.end == ShotEnd::Rock && sameCell(t.rock, rock);
                 else if (skill_.predictHit)

@@ -48,7 +48,9 @@ class ComputerDriver : public ControlSource {
     };
     void planIfDue(const MatchWorld& world, Cell goal, std::int64_t update);
     Drive driveTo(const Tank& me, Vec2 point, bool stopThere, bool turnAhead, float aheadAngle);
-    Drive weave(const MatchWorld& world, const Tank& me, Vec2 foe, bool blocked);
+    Drive weave(const MatchWorld& world, const Tank& me, Vec2 foe, bool blocked, bool threatened);
+    // Whether a shot of tank `shooter` in flight meets this tank if it goes on as now.
+    bool shotComing(const MatchWorld& world, const Tank& me, int shooter) const;
     bool findCover(const MatchWorld& world, Cell from, Vec2 threat, Cell& step, Cell& cover);
 
     AiLevel level_;
@@ -86,6 +88,10 @@ class ComputerDriver : public ControlSource {
     std::int32_t closeInLeft_ = 0;
     std::int32_t weaveLeft_ = 0;
     int weaveDirection_ = 1;
+
+    // Where the other tank will be over the next updates (the Ace's lead).
+    static constexpr int FORECAST = 300;
+    Vec2 forecast_[FORECAST];
 
     // The cover search's breadth-first queue and marks.
     Cell queue_[ARENA_ROWS * ARENA_COLUMNS];

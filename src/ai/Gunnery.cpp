@@ -73,8 +73,9 @@ LeadSolution leadTarget(Vec2 shooter, Vec2 target, Vec2 targetVelocity, float sh
     return s;
 }
 
-ShotTrace traceShot(const MatchWorld& world, Vec2 muzzle, float angle, Vec2 target,
-                    Vec2 targetVelocity, float targetBody) {
+namespace {
+ShotTrace trace(const MatchWorld& world, Vec2 muzzle, float angle, Vec2 target, Vec2 targetVelocity,
+                const Vec2* path, int count, float targetBody) {
     ShotTrace trace;
     if (!world.arena || !world.constants)
         return trace;
@@ -85,7 +86,10 @@ ShotTrace traceShot(const MatchWorld& world, Vec2 muzzle, float angle, Vec2 targ
     Vec2 t = target;
     for (std::int32_t k = 1; k <= MAX_TRACE_STEPS; ++k) {
         p = p + step;
-        t = t + targetVelocity;
+        if (path)
+            t = path[k - 1 < count ? k - 1 : count - 1];
+        else
+            t = t + targetVelocity;
         if (MatchWorld::insideTank(p, t, targetBody)) {
             trace.end = ShotEnd::Target;
             trace.ticks = k;
@@ -103,6 +107,67 @@ ShotTrace traceShot(const MatchWorld& world, Vec2 muzzle, float angle, Vec2 targ
     }
     trace.end = ShotEnd::Away;
     return trace;
+}
+} // namespace
+
+ShotTrace traceShot(const MatchWorld& world, Vec2 muzzle, float angle, Vec2 target,
+                    Vec2 targetVelocity, float targetBody) {
+    return trace(world, muzzle, angle, target, targetVelocity, nullptr, 0, targetBody);
+}
+
+ShotTrace traceShotAlong(const MatchWorld& world, Vec2 muzzle, float angle, const Vec2* path,
+                         int count, float targetBody) {
+    if (!path || count <= 0)
+        return ShotTrace();
+    return trace(world, muzzle, angle, path[0], Vec2(), path, count, targetBody);
+}
+
+void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAngle, float lever,
+                    float acceleration, float topSpeed, int count, Vec2* out) {
+    const Vec2 heading = polar(1.0f, bodyAngle);
+    bool stopped = false;
+    for (int k = 0; k < count; ++k) {
+        if (lever == 0.0f) {
+            speed = speed > 0.0f ? (speed - acceleration > 0.0f ? speed - acceleration : 0.0f)
+                                 : (speed + acceleration < 0.0f ? speed + acceleration : 0.0f);
+        } else {
+            speed += acceleration * lever;
+            if (speed > topSpeed)
+                speed = topSpeed;
+            if (speed < -topSpeed)
+                speed = -topSpeed;
+        }
+        if (!stopped) {
+            // Rock just ahead of the hull's front (or back) stops it.
+            const float side = speed >= 0.0f ? 14.0f : -14.0f;
+            const Vec2 next = position + speed * heading;
+            const Cell c = cellOf(next + side * heading);
+            if (isRockKind(arena.tileAt(c.row, c.column)) || c.row < 0 || c.column < 0 ||
+                c.row >= ARENA_ROWS || c.column >= ARENA_COLUMNS)
+                stopped = true;
+            else
+                position = next;
+        }
+        out[k] = position;
+    }
+}
+
+LeadSolution leadAlong(Vec2 shooter, const Vec2* path, int count, float shotSpeed) {
+    LeadSolution s;
+    s.flightTicks = 0.0f;
+    s.aimPoint = count > 0 ? path[0] : shooter;
+    for (int k = 0; k < count; ++k) {
+        const float reach = MUZZLE_OFFSET + shotSpeed * static_cast<float>(k + 1);
+        if (lengthOf(path[k] - shooter) <= reach) {
+            s.flightTicks = static_cast<float>(k + 1);
+            s.aimPoint = path[k];
+            break;
+        }
+        s.aimPoint = path[k];
+        s.flightTicks = static_cast<float>(k + 1);
+    }
+    s.angle = angleOf(s.aimPoint - shooter);
+    return s;
 }
 
 bool heatAllowsShot(float heat, const Constants& c, bool discipline, bool finishingShot) {

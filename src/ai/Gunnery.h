@@ -28,6 +28,20 @@ struct LeadSolution {
 LeadSolution leadTarget(Vec2 shooter, Vec2 target, Vec2 targetVelocity, float shotSpeed,
                         float leadFactor);
 
+// Where a tank will be after each of the next `count` updates if its lever
+// stays where it is and its hull keeps its heading: its speed goes towards
+// the lever's top speed by `acceleration` per update (in neutral it coasts to
+// a stop), and it stops where rock lies ahead. out[k] is the position after
+// k + 1 updates.
+void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAngle, float lever,
+                    float acceleration, float topSpeed, int count, Vec2* out);
+
+// The gun angle from `shooter` that meets a target following `path` (as
+// forecastMotion gives it): the first update at which the shot, appearing
+// MUZZLE_OFFSET out and flying `shotSpeed` per update, has come as far as
+// the target is then.
+LeadSolution leadAlong(Vec2 shooter, const Vec2* path, int count, float shotSpeed);
+
 enum class ShotEnd { Target, Rock, Away };
 
 struct ShotTrace {
@@ -42,6 +56,10 @@ struct ShotTrace {
 // The world is only read.
 ShotTrace traceShot(const MatchWorld& world, Vec2 muzzle, float angle, Vec2 target,
                     Vec2 targetVelocity, float targetBody);
+// The same against a target following `path` (its position at shot step k is
+// path[k - 1], and stays at the last one after the path ends).
+ShotTrace traceShotAlong(const MatchWorld& world, Vec2 muzzle, float angle, const Vec2* path,
+                         int count, float targetBody);
 
 // Whether the gun may fire with this heat. A gun at or above three quarters
 // of maxHeat cannot fire at all. With discipline it also holds a shot that

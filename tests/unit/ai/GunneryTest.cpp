@@ -30,6 +30,40 @@ TEST(Gunnery, LeadMeetsATargetCrossingTheLine) {
               ShotEnd::Away);
 }
 
+// A tank that has just put its lever forward speeds up: the forecast of its
+// motion follows the game's acceleration and top speed, stops at rock, and a
+// lead along it meets the tank where a lead on its present speed misses.
+TEST(Gunnery, LeadAlongTheForecastMeetsATankSpeedingUp) {
+    AiMatch m({});
+    const Constants& c = m.constants;
+    Vec2 path[300];
+    const Vec2 start = {600.0f, 450.0f};
+    forecastMotion(m.arena, start, 0.0f, 270.0f, 1.0f, c.acceleration, c.maxSpeed, 300, path);
+    // Up: 0.0725, then 0.145 more, ... until 1.75 per update.
+    EXPECT_NEAR(path[0].y, start.y - c.acceleration, 1e-4f);
+    EXPECT_NEAR(path[1].y, start.y - 3.0f * c.acceleration, 1e-4f);
+    EXPECT_NEAR(path[100].y - path[101].y, c.maxSpeed, 1e-4f);
+    EXPECT_NEAR(path[100].x, start.x, 1e-3f);
+
+    const Vec2 shooter = {150.0f, 300.0f};
+    LeadSolution s = leadAlong(shooter, path, 300, c.shotSpeed);
+    const Vec2 muzzle = shooter + polar(MUZZLE_OFFSET, s.angle);
+    EXPECT_EQ(traceShotAlong(m.world, muzzle, s.angle, path, 300, 270.0f).end, ShotEnd::Target);
+    LeadSolution still = leadTarget(shooter, start, {}, c.shotSpeed, 1.0f);
+    EXPECT_NE(traceShotAlong(m.world, shooter + polar(MUZZLE_OFFSET, still.angle), still.angle,
+                             path, 300, 270.0f)
+                  .end,
+              ShotEnd::Target);
+
+    // Rock ahead: the forecast stops short of it and stays.
+    AiMatch walled({"", "", "", "", "", "", "", "", "", "..............B"});
+    forecastMotion(walled.arena, {400.0f, 304.0f}, 1.75f, 0.0f, 1.0f, c.acceleration, c.maxSpeed,
+                   300, path);
+    EXPECT_LT(path[299].x, 14.0f * CELL_SIZE - 12.0f);
+    EXPECT_GT(path[299].x, 14.0f * CELL_SIZE - 20.0f);
+    EXPECT_EQ(path[298].x, path[299].x);
+}
+
 TEST(Gunnery, LeadWithoutMovementOrFactorAimsAtTheTarget) {
     const Vec2 shooter = {100.0f, 100.0f};
     const Vec2 target = {400.0f, 400.0f};
