@@ -1,8 +1,8 @@
 #pragma once
 // Sampling Allegro's key state array for the screens.
-#include "core/ScrollKeys.h"
+#include "core/KeyEdges.h"
 
 // Polls the keyboard when the driver needs it.
 void pollKeyboardIfNeeded();
-// ESC, UP, DOWN, PGUP, PGDN, HOME and END as they are now.
-ScrollKeys sampleScrollKeys();
+// Every key of the menu screens as it is now.
+ScreenKeys sampleScreenKeys();

@@ -17,27 +17,6 @@ static_assert(ENTRY_SCAN_BACKSPACE == KEY_BACKSPACE && ENTRY_SCAN_DEL == KEY_DEL
                   ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT,
               "the name entry's scan codes are the library's");
 
-bool down(int scanCode) {
-    return key[scanCode] != 0;
-}
-
-ChoosePlayersKeys sampleChoosePlayersKeys() {
-    pollKeyboardIfNeeded();
-    ChoosePlayersKeys keys;
-    keys.esc = down(KEY_ESC);
-    keys.enter = down(KEY_ENTER);
-    keys.up = down(KEY_UP);
-    keys.down = down(KEY_DOWN);
-    keys.pgUp = down(KEY_PGUP);
-    keys.pgDn = down(KEY_PGDN);
-    keys.home = down(KEY_HOME);
-    keys.end = down(KEY_END);
-    keys.left = down(KEY_LEFT);
-    keys.right = down(KEY_RIGHT);
-    keys.del = down(KEY_DEL);
-    return keys;
-}
-
 class AllegroKeyBuffer : public KeyBuffer {
   public:
     void clear() override { clear_keybuf(); }
@@ -69,7 +48,7 @@ void GameState::choosePlayers() {
         return;
     AllegroKeyBuffer buffer;
     for (;;) {
-        ChoosePlayersScreen::Pass pass = screen.pass(sampleChoosePlayersKeys(), buffer);
+        ChoosePlayersScreen::Pass pass = screen.pass(sampleScreenKeys(), buffer);
         for (const std::string& text : pass.messages)
             showMessage(text);
         if (pass.draw || !pass.messages.empty())
@@ -145,7 +124,7 @@ void GameState::viewScores() {
         return;
     ScoresScreen screen(static_cast<int>(playerList.size()));
     for (;;) {
-        ScoresScreen::Pass pass = screen.pass(sampleScrollKeys());
+        ScoresScreen::Pass pass = screen.pass(sampleScreenKeys());
         if (pass.draw)
             drawScores(screen.offset());
         rest(10);
