@@ -1,8 +1,8 @@
 #include "players/Scoreboard.h"
 
+#include "core/AtomicFile.h"
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 
 void PlayerRecord::setFrom(const std::string& newName, std::uint32_t won, std::uint32_t flawless,
                            std::uint32_t played) {
@@ -155,24 +155,10 @@ bool Scoreboard::save(const char* path) {
 }
 
 bool Scoreboard::save(const char* path, RecordWriter writer) {
-    const std::string temp = std::string(path) + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "w");
-    if (!out)
-        return false;
-    bool ok = true;
-    for (const PlayerRecord* record : rankedPlayers()) {
-        if (!writer(*record, out)) {
-            ok = false;
-            break;
-        }
-    }
-    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)
-        ok = false;
-    if (std::fclose(out) != 0)
-        ok = false;
-    if (ok && std::rename(temp.c_str(), path) != 0)
-        ok = false;
-    if (!ok)
-        std::remove(temp.c_str());
-    return ok;
+    return writeFileAtomically(path, [this, writer](std::FILE* out) {
+        for (const PlayerRecord* record : rankedPlayers())
+            if (!writer(*record, out))
+                return false;
+        return true;
+    });
 }

@@ -1,9 +1,10 @@
 #include "players/ScoreboardStartup.h"
 
+#include "core/AtomicFile.h"
+
 #include <cctype>
 #include <cstdio>
 #include <sys/stat.h>
-#include <unistd.h>
 
 const char* const SCOREBOARD_SAVE_ERROR_MESSAGE = "! - error saving scoreboard changes to file - !";
 const char* const SCOREBOARD_READ_ERROR_MESSAGE =
@@ -29,23 +30,6 @@ ReadWhole readWholeFile(const std::string& path, std::string& bytes) {
     return failed ? ReadWhole::Failed : ReadWhole::Ok;
 }
 
-bool writeFileSafely(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)
-        ok = false;
-    if (std::fclose(out) != 0)
-        ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        std::remove(temp.c_str());
-    return ok;
-}
-
 bool onlyWhiteSpace(const std::string& bytes) {
     for (unsigned char c : bytes)
         if (!std::isspace(c))
@@ -65,7 +49,7 @@ bool keepUnreadableFile(const std::string& path, Logger* log) {
     if (readWholeFile(path, bytes) == ReadWhole::Ok) {
         if (onlyWhiteSpace(bytes))
             return true; // nothing worth keeping; an older backup stays
-        kept = writeFileSafely(backup, bytes);
+        kept = writeFileAtomically(backup, bytes);
     }
     if (!kept) // the file cannot be read or copied: move it aside instead
         kept = std::rename(path.c_str(), backup.c_str()) == 0;
