@@ -33,6 +33,18 @@ void PlayerRecord::recordGame() {
     ++gamesPlayed;
 }
 
+void countMatch(PlayerRecord* green, PlayerRecord* red, int winner, bool flawless) {
+    PlayerRecord* players[2] = {green, red};
+    for (int tank = 0; tank < 2; ++tank) {
+        if (!players[tank])
+            continue;
+        if (tank == winner)
+            players[tank]->recordWin(flawless);
+        else
+            players[tank]->recordGame();
+    }
+}
+
 bool PlayerRecord::writeRecord(std::FILE* out) const {
     std::string field = name;
     std::replace(field.begin(), field.end(), ' ', '.');

@@ -2,6 +2,7 @@
 // counting of the result when the match is over.
 #include "shell/GameStateMatch.h"
 
+#include "match/MatchResult.h"
 #include "match/MatchRun.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
@@ -35,11 +36,6 @@ void sampleMatchKeys(MatchKeys& keys) {
     for (int k = 0; k < MATCH_KEY_COUNT; ++k)
         keys.down[k] = key[MATCH_SCANCODES[k]] != 0;
 }
-
-bool startCellsPresent(const Arena& arena) {
-    return arena.greenStart.row != -1 && arena.greenStart.column != -1 &&
-           arena.redStart.row != -1 && arena.redStart.column != -1;
-}
 } // namespace
 
 void GameState::runMatch() {
@@ -55,7 +51,7 @@ void GameState::runMatch() {
 
     // Start checks. The stores are made even when the arena is unusable, so
     // the end steps below are the same for every way out.
-    if (!startCellsPresent(arena)) {
+    if (!arena.hasStartCells()) {
         const std::string name =
             currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
                 ? arenaNames[currentArena]
@@ -107,25 +103,10 @@ void GameState::runMatch() {
         sound.stopAll();
     if (timerInstalled)
         remove_int(matchTimerTick);
-    if (run.matchOver) {
-        PlayerRecord* green = scoreboard.findPlayer(greenPlayerName);
-        PlayerRecord* red = scoreboard.findPlayer(redPlayerName);
-        if (run.winner == 0) {
-            if (green)
-                green->recordWin(greenTank.armor == constants.maxArmor);
-            if (red)
-                red->recordGame();
-        } else if (run.winner == 1) {
-            if (green)
-                green->recordGame();
-            if (red)
-                red->recordWin(redTank.armor == constants.maxArmor);
-        } else {
-            if (green)
-                green->recordGame();
-            if (red)
-                red->recordGame();
-        }
+    const MatchResult result = matchResult(run, world);
+    if (result.over) {
+        countMatch(scoreboard.findPlayer(greenPlayerName), scoreboard.findPlayer(redPlayerName),
+                   result.winner, result.flawless);
         saveScoreboard();
     }
     if (!quitFlag)
