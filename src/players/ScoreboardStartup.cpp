@@ -69,7 +69,7 @@ std::size_t playerCount(Scoreboard& board) {
 } // namespace
 
 bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
-                     std::vector<PlayerRecord*>& playerList, std::string& greenPlayerName,
+                     std::vector<PlayerRecord*>& playersByName, std::string& greenPlayerName,
                      std::string& redPlayerName) {
     bool quit = false;
     logTo(log, LOG_MSG, "trying to read Scoreboard from file: \"players.fvs\"...");
@@ -123,9 +123,9 @@ bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
         else
             logTo(log, LOG_FAILED, "failed to save fixed players file.");
     }
-    playerList = board.playersByName();
-    greenPlayerName = playerList[0]->name;
-    redPlayerName = playerList[1]->name;
+    playersByName = board.playersByName();
+    greenPlayerName = playersByName[0]->name;
+    redPlayerName = playersByName[1]->name;
     return false;
 }
 
@@ -142,14 +142,14 @@ bool saveScoreboardReported(Scoreboard& board, Logger* log, const std::string& p
 }
 
 bool reloadForScores(Scoreboard& board, Logger* log, const std::string& path,
-                     std::vector<PlayerRecord*>& playerList) {
+                     std::vector<PlayerRecord*>& playersByRank) {
     // Read into a fresh register so that a failed read leaves the players in
     // memory untouched; a later save then cannot write a truncated register.
     Scoreboard fresh;
     const bool ok = fresh.load(path.c_str()) && !fresh.playersByName().empty();
     if (ok)
         board = std::move(fresh);
-    playerList = board.rankedPlayers();
+    playersByRank = board.rankedPlayers();
     if (!ok)
         logTo(log, LOG_ERROR, "error reading expected Scoreboard file: \"players.fvs\"");
     return ok;

@@ -99,7 +99,7 @@ void GameState::runMatch() {
     }
 
     // End steps, also after a failed start.
-    if (soundEnabled)
+    if (soundEnabled())
         sound.stopAll();
     if (timerInstalled)
         remove_int(matchTimerTick);

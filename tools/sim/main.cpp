@@ -218,7 +218,7 @@ int runMatch(const RunOptions& o) {
     MatchSound sound;
     sound.output = &output;
     sound.enabled = true;
-    sound.reverseStereo = constants.reverseStereo;
+    sound.constants = &constants;
 
     MatchWorld world;
     world.constants = &constants;
