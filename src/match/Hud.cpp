@@ -41,6 +41,14 @@ int leverImage(float lever) {
     return -1;
 }
 
+int lampImage(std::int32_t reloadCounter) {
+    return reloadCounter != 0 ? GFX_LAMP0 : GFX_LAMP1;
+}
+
+Vec2 enemyDot(Vec2 picture, Vec2 self, Vec2 enemy) {
+    return picture + polar(28.0f, angleOf(enemy - self));
+}
+
 int smokePattern(float size) {
     const float n = std::floor(size / 5.0f);
     if (n >= 4.0f)

@@ -1,7 +1,10 @@
 #pragma once
 // The rules of the match's status display that need no bitmap: what the clock
-// shows, how much of a bar shows, which lever image stands, how a smoke puff
-// is drawn and what the end-of-match box says. The shell draws with them.
+// shows, how much of a bar shows, which lever and lamp images stand, where
+// the enemy dot sits, how a smoke puff is drawn and what the end-of-match box
+// says. The shell draws with them.
+#include "match/Vec2.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +32,13 @@ int barFirstRow(int height, float value, float maximum);
 
 // The lever image for a lever value, or -1 for a value that is not -1, 0 or +1.
 int leverImage(float lever);
+
+// The gun lamp: GFX_LAMP0 while the gun reloads, GFX_LAMP1 once it is ready.
+int lampImage(std::int32_t reloadCounter);
+
+// The dot beside a panel's tank picture (centred at `picture`) on the side
+// where the enemy is: 28 pixels from the centre towards the enemy's bearing.
+Vec2 enemyDot(Vec2 picture, Vec2 self, Vec2 enemy);
 
 // Smoke puff of a size: the pattern image (GraphicId) or -1 for solid drawing,
 // and the shade by its radius in whole pixels.

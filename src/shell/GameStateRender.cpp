@@ -148,8 +148,7 @@ void GameState::drawPanel(bool showClock) {
     int lever = leverImage(greenTank.lever);
     if (lever >= 0)
         drawImage(backbuffer, bitmaps[lever], 32, 114, false);
-    drawImage(backbuffer, bitmaps[greenTank.reloadCounter != 0 ? GFX_LAMP0 : GFX_LAMP1], 82, 123,
-              false);
+    drawImage(backbuffer, bitmaps[lampImage(greenTank.reloadCounter)], 82, 123, false);
 
     // Red tank's panel on the right, mirrored (the lamp is not).
     drawImage(backbuffer, status, w - (status ? status->w : 0), 0, true);
@@ -159,17 +158,15 @@ void GameState::drawPanel(bool showClock) {
     lever = leverImage(redTank.lever);
     if (lever >= 0)
         drawImage(backbuffer, bitmaps[lever], 749, 114, true);
-    drawImage(backbuffer, bitmaps[redTank.reloadCounter != 0 ? GFX_LAMP0 : GFX_LAMP1], 703, 123,
-              false);
+    drawImage(backbuffer, bitmaps[lampImage(redTank.reloadCounter)], 703, 123, false);
 
     // Each panel's tank picture with a dot on the side where the enemy is.
     const Vec2 greenPicture{42.0f, 67.0f};
     const Vec2 redPicture{static_cast<float>(w - 42), 67.0f};
     drawTanks(greenPicture, redPicture);
     solid_mode();
-    const Vec2 greenDot =
-        greenPicture + polar(28.0f, angleOf(redTank.position - greenTank.position));
-    const Vec2 redDot = redPicture + polar(28.0f, angleOf(greenTank.position - redTank.position));
+    const Vec2 greenDot = enemyDot(greenPicture, greenTank.position, redTank.position);
+    const Vec2 redDot = enemyDot(redPicture, redTank.position, greenTank.position);
     circlefill(backbuffer, static_cast<int>(greenDot.x), static_cast<int>(greenDot.y), 2, colorRed);
     circlefill(backbuffer, static_cast<int>(redDot.x), static_cast<int>(redDot.y), 2, colorGreen);
 

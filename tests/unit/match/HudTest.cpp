@@ -117,3 +117,25 @@ TEST(ResultLine, CutToTheBufferAndAlwaysTerminated) {
     composeResultLine(line, 0, 1, "Ann", "Bob", false); // nothing may be written
     EXPECT_EQ(line[0], 'x');
 }
+
+TEST(LampImage, LitOnlyOnceTheGunIsReady) {
+    EXPECT_EQ(lampImage(0), GFX_LAMP1);
+    for (int reloading : {1, 45, -1})
+        EXPECT_EQ(lampImage(reloading), GFX_LAMP0) << reloading;
+}
+
+TEST(EnemyDot, TwentyEightPixelsTowardsTheEnemy) {
+    struct Case {
+        Vec2 self, enemy;
+        float x, y; // from a picture centred at (42, 67)
+    } cases[] = {
+        {{300, 300}, {300, 300}, 70, 67}, // one point: straight right
+        {{100, 300}, {500, 300}, 70, 67}, {{500, 300}, {100, 300}, 14, 67},
+        {{100, 100}, {100, 400}, 42, 95}, {{100, 400}, {100, 100}, 42, 39},
+    };
+    for (const Case& c : cases) {
+        const Vec2 dot = enemyDot({42.0f, 67.0f}, c.self, c.enemy);
+        EXPECT_NEAR(dot.x, c.x, 1e-3f) << c.self.x << "," << c.self.y;
+        EXPECT_NEAR(dot.y, c.y, 1e-3f) << c.self.x << "," << c.self.y;
+    }
+}
