@@ -23,3 +23,17 @@ ScreenKeys sampleScreenKeys() {
     keys.del = key[KEY_DEL] != 0;
     return keys;
 }
+
+namespace {
+// Allegro's scan code for every match key, by MatchKey.
+const int MATCH_SCANCODES[MATCH_KEY_COUNT] = {
+    KEY_Q, KEY_W, KEY_A,     KEY_S,     KEY_E,     KEY_D,     KEY_U,     KEY_I,     KEY_J,   KEY_K,
+    KEY_O, KEY_L, KEY_7_PAD, KEY_8_PAD, KEY_4_PAD, KEY_5_PAD, KEY_9_PAD, KEY_6_PAD, KEY_ESC,
+};
+} // namespace
+
+void sampleMatchKeys(MatchKeys& keys) {
+    pollKeyboardIfNeeded();
+    for (int k = 0; k < MATCH_KEY_COUNT; ++k)
+        keys.down[k] = key[MATCH_SCANCODES[k]] != 0;
+}
