@@ -40,6 +40,7 @@ RED_START = (16 * 32 + 16, 9 * 32 + 16)  # centre of the red start cell
 # Three shades of the red tank's hull image.
 RED_HULL = {(190, 56, 48), (174, 40, 36), (223, 89, 73)}
 WIN_LINE = "CPU Ace wins this round(flawless)!"
+PURPLE = (115, 29, 115)
 
 
 def red_pixels_around(img, centre, radius=14):
@@ -68,10 +69,18 @@ class ComputerOpponent(unittest.TestCase):
             for _ in range(4):
                 g.tap(Keys.DOWN)
             g.tap(Keys.RIGHT)
+            rows = g.wait_screen(lambda im: shows_text(im, 400, 304, "CPU Ace", PURPLE),
+                                 timeout=5, what="CPU Ace highlighted")
             g.screenshot("choose-players")
+            # The computers' rows, in their own colour, after the people.
+            for k, name in enumerate(["CPU Rookie", "CPU Veteran"]):
+                self.assertTrue(shows_text(rows, 400, 284 + 10 * k, name, PURPLE), name)
             g.tap(Keys.ESC)
             menu = g.wait_menu()
             g.screenshot("menu-with-computer")
+            # The panels name the players: a person for green, the computer for red.
+            self.assertTrue(shows_text(menu, 76, 9, "Player One", WHITE))
+            self.assertTrue(shows_text(menu, 800 - 74, 9, "CPU Ace", WHITE))
             # Leaving with only an assignment writes nothing.
             self.assertEqual(g.read_file("players.fvs"), NEW_PLAYERS_FILE)
 
@@ -81,6 +90,7 @@ class ComputerOpponent(unittest.TestCase):
                                   what="the match")
             g.screenshot("match-start")
             self.assertGreater(red_pixels_around(start, RED_START), 100)
+            self.assertTrue(shows_text(start, 800 - 74, 9, "CPU Ace", WHITE))
             # No key at all from here on: the red tank drives off and fires.
             left = g.wait_screen(lambda im: red_pixels_around(im, RED_START) == 0, timeout=20,
                                  what="the red tank leaving its start cell")
