@@ -28,9 +28,34 @@ RED_ARMOUR = re.compile(r" red [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ([^ ]+)
 UPDATES_PER_SECOND = 30
 
 
+def longest_push(lines, tank):
+    """The longest run of updates before the decision in which a tank's lever
+    was engaged while it moved less than 3 pixels from where the run began
+    (pushing a wall)."""
+    base = 5 if tank == 0 else 15  # index of X in the split tick line
+    longest = run = 0
+    anchor = None
+    for line in lines:
+        f = line.split()
+        # Once a tank is destroyed the match freezes the controls (the lever
+        # stays where it was for the run-out): the driver no longer drives.
+        if float(f[12]) <= 0.0 or float(f[22]) <= 0.0 or int(f[3]) <= 0:
+            break
+        x, y, lever = float(f[base]), float(f[base + 1]), int(f[base + 5])
+        if lever == 0 or anchor is None or \
+                (x - anchor[0]) ** 2 + (y - anchor[1]) ** 2 >= 9.0:
+            anchor = (x, y)
+            run = 0
+            continue
+        run += 1
+        longest = max(longest, run)
+    return longest
+
+
 def play(sim, game, arena, green, red, seed):
-    """One match; returns (winner, decided_by_destruction, length_updates)."""
-    cmd = [sim, "--arena", arena, "--every", "100000000", "--ai-seed", str(seed)]
+    """One match; returns (winner, decided_by_destruction, length_updates,
+    longest push without headway of a computer's tank in updates)."""
+    cmd = [sim, "--arena", arena, "--every", "1", "--ai-seed", str(seed)]
     if green:
         cmd += ["--green-ai", green]
     if red:
@@ -51,7 +76,8 @@ def play(sim, game, arena, green, red, seed):
     last = lines[-1] if lines else ""
     armour = [float(x) for x in re.findall(r" (?:green|red) (?:[^ ]+ ){7}([^ ]+) ", last)]
     destroyed = (not timeup) and any(a <= 0.0 for a in armour)
-    return winner, destroyed, length
+    push = max([longest_push(lines, t) for t, level in ((0, green), (1, red)) if level] or [0])
+    return winner, destroyed, length, push
 
 
 def main():
@@ -84,12 +110,14 @@ def main():
             jobs.append((("ace", "still"), arena, None, "ace", seed, 1))
 
     results = {}
+    pushes = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
         futures = {pool.submit(play, sim, game, arena, g, r, seed): (key, arena, seed, flip)
                    for key, arena, g, r, seed, flip in jobs}
         for f in concurrent.futures.as_completed(futures):
             key, arena, seed, flip = futures[f]
-            winner, destroyed, length = f.result()
+            winner, destroyed, length, push = f.result()
+            pushes.append(push)
             # The winner as seen from the pairing's first level.
             if winner == -1:
                 outcome = "draw"
@@ -145,6 +173,9 @@ def main():
                    f"{100 * aa_destroyed:.1f}%"))
     checks.append(("Ace destroys a still tank everywhere in < 60 s", not still_fail,
                    f"{len(still) - len(still_fail)}/{len(still)}, slowest {still_max:.1f} s"))
+    worst_push = max(pushes) / UPDATES_PER_SECOND
+    checks.append(("No computer pushes without headway for 3 s", worst_push < 3.0,
+                   f"longest {worst_push:.2f} s"))
     for text, good, figure in checks:
         print(f"{'ok  ' if good else 'FAIL'} {text}: {figure}")
         ok = ok and good
