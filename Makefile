@@ -4,8 +4,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build run test asan fuzz clean
+.PHONY: all deps test-deps configure build run install test asan fuzz clean
 
 all: build
 
@@ -23,6 +24,10 @@ build: deps configure
 
 run: build
 	cd $(BUILD)/game && ./ferrovox
+
+# Installs under PREFIX (DESTDIR is honoured: make install DESTDIR=/tmp/stage).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_TESTS_REQUIRED=ON $(CMAKE_FLAGS)

@@ -7,7 +7,8 @@ mode=${1:-run}
 packages=(build-essential cmake pkg-config ccache liballegro4-dev)
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool x11-utils
-             imagemagick alsa-utils sox python3 libx11-dev)
+             imagemagick alsa-utils sox python3 libx11-dev
+             desktop-file-utils appstream man-db lintian dpkg-dev fakeroot)
 fi
 missing=()
 for p in "${packages[@]}"; do

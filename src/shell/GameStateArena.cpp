@@ -1,37 +1,62 @@
-// The arena list of "./maps/" and switching between its entries.
+// The arena list ("maps/*.txt") and switching between its entries. A portable
+// game lists "./maps/"; an installed one lists its own arenas and the user's.
 #include "arena/ArenaList.h"
+#include "arena/ArenaSources.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
 
 namespace {
-const char* const ARENA_PATTERN = "./maps/*.txt";
-}
+const char* const ARENA_FOLDER = "./maps/";
 
-int GameState::buildArenaList() {
-    arenaNames.clear();
-    arenaCount = 0;
-
+// The names the directory search returns for folder + "*.txt", in its order:
+// counted first, then stored (entries that vanish in between stay empty).
+std::vector<std::string> findArenaFiles(const std::string& folder) {
+    const std::string pattern = folder + "*.txt";
+    std::vector<std::string> names;
     al_ffblk info;
-    if (al_findfirst(ARENA_PATTERN, &info, FA_ALL) == 0) {
+    int count = 0;
+    if (al_findfirst(pattern.c_str(), &info, FA_ALL) == 0) {
         do {
-            ++arenaCount;
+            ++count;
         } while (al_findnext(&info) == 0);
         al_findclose(&info);
     }
+    if (count == 0)
+        return names;
+    names.assign(count, std::string());
+    int stored = 0;
+    if (al_findfirst(pattern.c_str(), &info, FA_ALL) == 0) {
+        do {
+            names[stored++] = info.name;
+        } while (stored < count && al_findnext(&info) == 0);
+        al_findclose(&info);
+    }
+    return names;
+}
+} // namespace
 
-    if (arenaCount > 0) {
-        arenaNames.assign(arenaCount, std::string());
-        int stored = 0;
-        if (al_findfirst(ARENA_PATTERN, &info, FA_ALL) == 0) {
-            do {
-                arenaNames[stored++] = info.name;
-            } while (stored < arenaCount && al_findnext(&info) == 0);
-            al_findclose(&info);
-        }
+int GameState::buildArenaList() {
+    arenaNames.clear();
+    arenaFolders.clear();
+    arenaCount = 0;
+
+    if (dataFolder == ".") {
+        arenaNames = findArenaFiles(ARENA_FOLDER);
     } else {
+        const std::string installedFolder = dataPath("maps/");
+        const std::vector<ArenaSource> merged =
+            mergeArenaSources(findArenaFiles(installedFolder), findArenaFiles(ARENA_FOLDER));
+        for (const ArenaSource& entry : merged) {
+            arenaNames.push_back(entry.name);
+            arenaFolders.push_back(entry.fromUser ? ARENA_FOLDER : installedFolder);
+        }
+    }
+    arenaCount = static_cast<std::int32_t>(arenaNames.size());
+    if (arenaCount == 0) {
         arenaCount = 1;
         arenaNames.assign(1, "!default");
+        arenaFolders.clear();
     }
     currentArena = 0;
     switchArena(0);
@@ -40,7 +65,10 @@ int GameState::buildArenaList() {
 
 void GameState::switchArena(int step) {
     int current = currentArena;
-    selectArena(arena, arenaNames, current, step);
+    const int count = static_cast<int>(arenaNames.size());
+    const int next = steppedArenaIndex(current, step, count);
+    const bool known = next >= 0 && next < static_cast<int>(arenaFolders.size());
+    selectArena(arena, arenaNames, current, step, known ? arenaFolders[next] : ARENA_FOLDER);
     currentArena = current;
     world.resetTanks();
 }

@@ -1,12 +1,29 @@
 // Ferrovox: a tank duel for two players on one keyboard.
+#include "shell/GameFolders.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
 
+#include <cstdio>
+
 int main(int, char**) {
+    // A portable game (gfx/ beside the executable) works in its own folder;
+    // an installed one reads its data from PREFIX/share/ferrovox and writes
+    // in the user's folder.
+    const GamePaths paths = locateGameFolders();
+    std::string problem = paths.error;
+    if (!paths.ok || !enterUserFolder(paths, &problem)) {
+        std::fprintf(stderr, "ferrovox: %s\n", problem.c_str());
+        return 1;
+    }
     int exitCode = 0;
     {
         GameState game;
+        game.dataFolder = gameDataFolder(paths);
+        if (!paths.portable) { // a portable game's log stays as it always was
+            game.log(LOG_MSG, "data folder: " + paths.dataFolder);
+            game.log(LOG_MSG, "user folder: " + paths.userFolder);
+        }
         game.readConfiguration("constants.cfg");
         if (game.startup() != 0) {
             exitCode = -1;

@@ -21,8 +21,12 @@ Typical use::
 API (kept small and stable; other test files depend on it):
 
   Game(game_dir=None, *, display=True, xvfb=None, env=None, time_limit=120,
-       readonly=False, keep=None)
+       readonly=False, keep=None, program=None, workdir=None)
       game_dir: the built game folder; default $FERROVOX_GAME_DIR.
+      program:  an installed ferrovox to start instead of a copy of the game
+                folder; then dir is the user's folder, root/data/ferrovox
+                (XDG_DATA_HOME is root/data), and the game starts in root/work.
+      workdir:  the working folder to start the game in (default: dir).
       display:  False runs the game with no DISPLAY at all (and starts no Xvfb).
       xvfb:     an Xvfb object to share between games; default: a fresh one.
       env:      extra environment variables for the game.
@@ -570,13 +574,18 @@ _NOBODY = 65534
 
 class Game:
     def __init__(self, game_dir=None, *, display=True, xvfb=None, env=None,
-                 time_limit=120, readonly=False, keep=None):
-        game_dir = game_dir or os.environ.get("FERROVOX_GAME_DIR")
-        if not game_dir:
-            raise HarnessError("no game folder: set FERROVOX_GAME_DIR or pass game_dir")
-        self.source = os.path.abspath(game_dir)
-        if not os.access(os.path.join(self.source, "ferrovox"), os.X_OK):
-            raise HarnessError("no executable %s/ferrovox: build the game first" % self.source)
+                 time_limit=120, readonly=False, keep=None, program=None, workdir=None):
+        self.program = os.path.abspath(program) if program else None
+        if self.program:
+            if not os.access(self.program, os.X_OK):
+                raise HarnessError("no executable %s" % self.program)
+        else:
+            game_dir = game_dir or os.environ.get("FERROVOX_GAME_DIR")
+            if not game_dir:
+                raise HarnessError("no game folder: set FERROVOX_GAME_DIR or pass game_dir")
+            self.source = os.path.abspath(game_dir)
+            if not os.access(os.path.join(self.source, "ferrovox"), os.X_OK):
+                raise HarnessError("no executable %s/ferrovox: build the game first" % self.source)
         self.use_display = display
         self.xvfb = xvfb
         self._own_xvfb = False
@@ -595,13 +604,21 @@ class Game:
         self._released = {}
         self.root = tempfile.mkdtemp(prefix="ferrovox-player-")
         os.chmod(self.root, 0o755)
-        self.dir = os.path.join(self.root, "game")
         self.home = os.path.join(self.root, "home")
-        # A fresh installation: the game's own files from an earlier run of the
-        # build folder stay behind.
-        shutil.copytree(self.source, self.dir, symlinks=True,
-                        ignore=shutil.ignore_patterns("errorLog.txt", "players.fvs",
-                                                      "constants.cfg", "allegro.cfg"))
+        if self.program:
+            self.dir = os.path.join(self.root, "data", "ferrovox")
+            self.workdir = workdir or os.path.join(self.root, "work")
+            os.makedirs(self.workdir, exist_ok=True)
+            self.env.setdefault("XDG_DATA_HOME", os.path.join(self.root, "data"))
+        else:
+            self.dir = os.path.join(self.root, "game")
+            self.workdir = workdir or self.dir
+            # A fresh installation: the game's own files from an earlier run of the
+            # build folder stay behind.
+            shutil.copytree(self.source, self.dir, symlinks=True,
+                            ignore=shutil.ignore_patterns("errorLog.txt", "players.fvs",
+                                                          "constants.cfg", "allegro.cfg",
+                                                          "display.cfg"))
         os.makedirs(self.home)
         os.makedirs(os.path.join(self.root, "shots"))
 
@@ -752,7 +769,8 @@ class Game:
             self.started_at = time.monotonic()
             try:
                 self.proc = _spawn(
-                    [os.path.join(self.dir, "ferrovox")], cwd=self.dir, env=self._environment(),
+                    [self.program or os.path.join(self.dir, "ferrovox")], cwd=self.workdir,
+                    env=self._environment(),
                     stdin=subprocess.DEVNULL, stdout=out, stderr=err, preexec=preexec,
                 )
             except subprocess.SubprocessError as e:

@@ -12,6 +12,7 @@
 #include "match/MatchSound.h"
 #include "match/MatchWorld.h"
 #include "match/SoundOutput.h"
+#include "shell/GameFolders.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -24,7 +25,8 @@ namespace {
 
 const char* const USAGE =
     "ferrovox-sim: the headless Ferrovox match runner.\n"
-    "Run it in the game folder: it reads the rock images from ./gfx/ like the game.\n"
+    "It reads the rock images from the game's gfx/ folder: the one beside it in a\n"
+    "game folder, PREFIX/share/ferrovox/gfx/ when installed as PREFIX/bin/ferrovox-sim.\n"
     "\n"
     "  ferrovox-sim --constants [--config FILE]\n"
     "      Reads FILE as the game reads constants.cfg (defaults without FILE; nothing\n"
@@ -49,7 +51,7 @@ const char* const USAGE =
     "        sound stop ID | sound move VOICE VOL PAN | sound voicestop VOICE\n"
     "      (voices numbered from 0 in the order of the plays). At the end:\n"
     "        result over O timeup T winner W flawless F updates N\n"
-    "      --gfx DIR reads the rock images from DIR instead of ./gfx/.\n"
+    "      --gfx DIR reads the rock images from DIR instead.\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -190,7 +192,7 @@ struct RunOptions {
     const char* arena = nullptr;
     const char* config = nullptr;
     const char* script = nullptr;
-    std::string gfx = "./gfx/";
+    std::string gfx; // the game's own gfx/ unless --gfx names another
     std::int64_t updates = -1;
     std::int64_t every = 1;
     bool events = false;
@@ -288,6 +290,7 @@ int main(int argc, char** argv) {
     bool constantsMode = false;
     bool dump = false;
     RunOptions o;
+    o.gfx = joinPath(locateGameFolders().dataFolder, "gfx/");
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& out) {

@@ -1,0 +1,26 @@
+# Installing the game under a prefix (cmake --install, make install, the
+# Debian package): the programs in bin/, the data in share/ferrovox/, and the
+# desktop entry, AppStream description, icons and manual pages where a desktop
+# and man look for them. The game finds share/ferrovox from its own location,
+# so any prefix works. The data files themselves are listed in
+# tools/assets/CMakeLists.txt.
+set(FERROVOX_APP_ID org.ferrovox.Ferrovox)
+
+install(TARGETS ferrovox ferrovox-sim RUNTIME DESTINATION bin)
+install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# Manual pages, compressed as Debian installs them (-n: no name or time stamp,
+# so the output is the same on every build).
+set(MAN_OUTPUTS)
+foreach(page ferrovox ferrovox-sim)
+  set(out ${CMAKE_BINARY_DIR}/man/${page}.6.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/data/${page}.6 > ${out}
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/${page}.6
+    COMMENT "Compressing the manual page ${page}(6)")
+  list(APPEND MAN_OUTPUTS ${out})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${MAN_OUTPUTS})
+install(FILES ${MAN_OUTPUTS} DESTINATION share/man/man6)
