@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build run install test asan fuzz clean
+.PHONY: all deps test-deps configure build run install dist test asan fuzz clean
 
 all: build
 
@@ -28,6 +28,10 @@ run: build
 # Installs under PREFIX (DESTDIR is honoured: make install DESTDIR=/tmp/stage).
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The release archive: build/ferrovox-<version>-linux-x86_64.tar.gz.
+dist: build
+	cmake --build $(BUILD) --target dist
 
 test: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_TESTS_REQUIRED=ON $(CMAKE_FLAGS)

@@ -24,3 +24,16 @@ foreach(page ferrovox ferrovox-sim)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${MAN_OUTPUTS})
 install(FILES ${MAN_OUTPUTS} DESTINATION share/man/man6)
+
+# The release archive, ferrovox-<version>-linux-<machine>.tar.gz in the build
+# folder (make dist).
+set(FERROVOX_DIST_NAME ferrovox-${FERROVOX_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+add_custom_target(dist
+  COMMAND ${CMAKE_COMMAND} -DGAME_DIR=${GAME_DIR} -DOUT_DIR=${CMAKE_BINARY_DIR}
+          -DNAME=${FERROVOX_DIST_NAME} -DVERSION=${FERROVOX_VERSION}
+          -DREADME=${CMAKE_SOURCE_DIR}/data/README.dist.txt
+          -DMAPS_SOURCE_DIR=${CMAKE_SOURCE_DIR}/tools/assets/maps
+          -P ${CMAKE_SOURCE_DIR}/cmake/Dist.cmake
+  DEPENDS ferrovox ferrovox-sim game_data
+  COMMENT "Packing the release archive ${FERROVOX_DIST_NAME}.tar.gz"
+  VERBATIM)

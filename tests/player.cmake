@@ -55,3 +55,8 @@ if(FERROVOX_SOAK AND Python3_Interpreter_FOUND)
       ENVIRONMENT "FERROVOX_GAME_DIR=${GAME_DIR};PYTHONDONTWRITEBYTECODE=1")
   endforeach()
 endif()
+
+# The release archive is packed from the game folder: not while it is rebuilt.
+if(TEST player_test_dist)
+  set_tests_properties(player_test_dist PROPERTIES RESOURCE_LOCK player_build)
+endif()
