@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build run install dist test asan fuzz clean
+.PHONY: all deps test-deps configure build run install dist deb test asan fuzz clean
 
 all: build
 
@@ -32,6 +32,10 @@ install: build
 # The release archive: build/ferrovox-<version>-linux-x86_64.tar.gz.
 dist: build
 	cmake --build $(BUILD) --target dist
+
+# The Debian package: build/ferrovox_<version>_<arch>.deb (needs dpkg-dev).
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 test: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_TESTS_REQUIRED=ON $(CMAKE_FLAGS)

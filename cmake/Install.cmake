@@ -37,3 +37,39 @@ add_custom_target(dist
   DEPENDS ferrovox ferrovox-sim game_data
   COMMENT "Packing the release archive ${FERROVOX_DIST_NAME}.tar.gz"
   VERBATIM)
+
+# The Debian package (make deb): the same installation under /usr, its
+# dependencies read from the programs' shared libraries by dpkg-shlibdeps.
+set(DOC_OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${DOC_OUTPUT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/data/changelog > ${DOC_OUTPUT}
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(package_docs ALL DEPENDS ${DOC_OUTPUT})
+install(FILES ${CMAKE_SOURCE_DIR}/data/copyright ${DOC_OUTPUT} DESTINATION share/doc/ferrovox)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ferrovox)
+set(CPACK_PACKAGE_VERSION ${FERROVOX_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Ferrovox developers")
+set(CPACK_PACKAGE_CONTACT "Ferrovox developers <dev@ferrovox.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tank duel for two players on one keyboard")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Two tanks, seen from above, fight on an arena of open floor, rubble,\n"
+  "breakable rock and solid bedrock. Each player turns the hull and the gun\n"
+  "separately, works a drive lever and fires shots that wear the rock down\n"
+  "and break the other tank's armour. Includes ferrovox-sim, a headless match\n"
+  "runner for tuning.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://ferrovox.org/")
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebGames.cmake)
+include(CPack)

@@ -57,6 +57,9 @@ if(FERROVOX_SOAK AND Python3_Interpreter_FOUND)
 endif()
 
 # The release archive is packed from the game folder: not while it is rebuilt.
-if(TEST player_test_dist)
-  set_tests_properties(player_test_dist PROPERTIES RESOURCE_LOCK player_build)
-endif()
+# The Debian package likewise, and dpkg works on one package at a time.
+foreach(t player_test_dist player_test_deb)
+  if(TEST ${t})
+    set_tests_properties(${t} PROPERTIES RESOURCE_LOCK player_build)
+  endif()
+endforeach()
