@@ -1,6 +1,7 @@
 // Ferrovox: a tank duel for two players on one keyboard.
 #include "shell/GameFolders.h"
 #include "shell/GameState.h"
+#include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
 
@@ -25,7 +26,16 @@ int main(int, char**) {
             game.log(LOG_MSG, "user folder: " + paths.userFolder);
         }
         game.readConfiguration("constants.cfg");
-        if (game.startup() != 0) {
+        ScaledDisplay& display = ScaledDisplay::instance();
+        display.settingsFile = "display.cfg";
+        const int started = game.startup();
+        if (started == 0) {
+            display.restoreFullScreen(game.backbuffer);
+            const std::string mode = display.description();
+            if (!mode.empty()) // the plain 800x600 window logs as it always did
+                game.log(LOG_MSG, mode);
+        }
+        if (started != 0) {
             exitCode = -1;
         } else if (game.loadResources() != 0) {
             exitCode = -2;
