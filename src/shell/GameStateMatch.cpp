@@ -2,6 +2,8 @@
 // counting of the result when the match is over.
 #include "shell/GameStateMatch.h"
 
+#include "control/KeyboardSource.h"
+#include "control/MatchKeys.h"
 #include "match/MatchRun.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
@@ -83,15 +85,24 @@ void GameState::runMatch() {
         }
     }
 
-    // The loop: every update that fell due, then one frame.
+    // Both tanks are driven from the keyboard, sampled once per update.
     MatchKeys keys;
+    MatchKeyboard keyboard;
+    KeyboardSource greenSource(keyboard);
+    KeyboardSource redSource(keyboard);
+
+    // The loop: every update that fell due, then one frame. ESC released
+    // ends the match after the update it was seen in.
     while (!run.stopRequested) {
         if (quitFlag || run.finished())
             break;
         bool drew = false;
         while (dueTicks > 0) {
             sampleMatchKeys(keys);
-            run.update(world, keys);
+            keyboard.sample(keys);
+            driveUpdate(run, world, greenSource, redSource);
+            if (keyboard.released(MK_ESC))
+                run.stopRequested = true;
             dueTicks.fetch_sub(1);
             if (run.stopRequested)
                 break;
