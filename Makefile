@@ -35,6 +35,7 @@ dist: build
 
 # The Debian package: build/ferrovox_<version>_<arch>.deb (needs dpkg-dev).
 deb: build
+	@scripts/install-deps.sh package
 	cd $(BUILD) && cpack -G DEB
 
 test: test-deps
