@@ -6,8 +6,10 @@ which keeps everything beside its executable."""
 import os
 import subprocess
 import shutil
+import struct
 import tempfile
 import time
+import zlib
 import unittest
 
 from harness import Game, Keys
@@ -23,6 +25,28 @@ COLUMNS = range(5, 20)
 
 OPEN_ARENA = "#ferrovoxmap\n" + "\n".join(
     ("." * 5 + "X" + "." * 13 + "Y" + "." * 5) if r == 10 else "." * 25 for r in range(19)) + "\n"
+
+
+def read_png(path):
+    """(width, height, rows of RGBA bytes) of an 8-bit RGBA PNG without filters."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, size = 8, b"", None
+    while pos < len(data):
+        n = struct.unpack(">I", data[pos:pos + 4])[0]
+        tag, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        assert zlib.crc32(tag + body) == struct.unpack(">I", data[pos + 8 + n:pos + 12 + n])[0]
+        if tag == b"IHDR":
+            size = struct.unpack(">II", body[:8]) + tuple(body[8:10])
+        elif tag == b"IDAT":
+            idat += body
+        pos += 12 + n
+    w, h, bits, kind = size
+    assert (bits, kind) == (8, 6), path
+    raw = zlib.decompress(idat)
+    assert len(raw) == h * (1 + 4 * w), path
+    return w, h, [raw[r * (1 + 4 * w) + 1:(r + 1) * (1 + 4 * w)] for r in range(h)]
 
 
 def snapshot(root):
@@ -83,6 +107,22 @@ class InstalledGame(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(self.prefix, "share/ferrovox", rel)), rel)
         for rel in ("bin/ferrovox", "bin/ferrovox-sim"):
             self.assertTrue(os.access(os.path.join(self.prefix, rel), os.X_OK), rel)
+        # The icons: the green tank on a rounded tile, transparent corners.
+        for size in (16, 24, 32, 48, 64, 128, 256):
+            w, h, rows = read_png(os.path.join(
+                self.prefix, "share/icons/hicolor/%dx%d/apps/ferrovox.png" % (size, size)))
+            self.assertEqual((w, h), (size, size))
+            self.assertLess(rows[0][3], 64)  # top-left corner: (almost) transparent
+            r, g, b, a = rows[size // 2][4 * (size // 2):4 * (size // 2) + 4]
+            self.assertEqual(a, 255)
+            self.assertGreater(g, r)  # the tank's green hull in the middle
+        # ferrovox-sim reads the installed images from any working folder.
+        out = subprocess.run([os.path.join(self.prefix, "bin/ferrovox-sim"), "--arena",
+                              os.path.join(self.prefix, "share/ferrovox/maps/crossfire.txt"),
+                              "--updates", "3"], cwd="/", stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertIn("result over", out.stdout)
 
     def test_desktop_entry_and_description_validate(self):
         apps = os.path.join(self.prefix, "share/applications/org.ferrovox.Ferrovox.desktop")
