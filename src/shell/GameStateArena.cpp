@@ -9,27 +9,15 @@
 namespace {
 const char* const ARENA_FOLDER = "./maps/";
 
-// The names the directory search returns for folder + "*.txt", in its order:
-// counted first, then stored (entries that vanish in between stay empty).
+// The names the directory search returns for folder + "*.txt", in its order.
 std::vector<std::string> findArenaFiles(const std::string& folder) {
     const std::string pattern = folder + "*.txt";
     std::vector<std::string> names;
     al_ffblk info;
-    int count = 0;
     if (al_findfirst(pattern.c_str(), &info, FA_ALL) == 0) {
         do {
-            ++count;
+            names.push_back(info.name);
         } while (al_findnext(&info) == 0);
-        al_findclose(&info);
-    }
-    if (count == 0)
-        return names;
-    names.assign(count, std::string());
-    int stored = 0;
-    if (al_findfirst(pattern.c_str(), &info, FA_ALL) == 0) {
-        do {
-            names[stored++] = info.name;
-        } while (stored < count && al_findnext(&info) == 0);
         al_findclose(&info);
     }
     return names;
@@ -39,8 +27,6 @@ std::vector<std::string> findArenaFiles(const std::string& folder) {
 int GameState::buildArenaList() {
     arenaNames.clear();
     arenaFolders.clear();
-    arenaCount = 0;
-
     if (dataFolder == ".") {
         arenaNames = findArenaFiles(ARENA_FOLDER);
     } else {
@@ -52,15 +38,13 @@ int GameState::buildArenaList() {
             arenaFolders.push_back(entry.fromUser ? ARENA_FOLDER : installedFolder);
         }
     }
-    arenaCount = static_cast<std::int32_t>(arenaNames.size());
-    if (arenaCount == 0) {
-        arenaCount = 1;
+    if (arenaNames.empty()) {
         arenaNames.assign(1, "!default");
         arenaFolders.clear();
     }
     currentArena = 0;
     switchArena(0);
-    return arenaCount;
+    return static_cast<int>(arenaNames.size());
 }
 
 void GameState::switchArena(int step) {
