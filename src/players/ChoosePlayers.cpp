@@ -12,6 +12,14 @@ const char* const CHOOSE_ALREADY_EXISTS_MESSAGE = "! - error, player probably al
 namespace {
 // Rows that PGUP and PGDN move.
 constexpr int PAGE_STEP = 9;
+
+using KeyField = bool ChoosePlayersKeys::*;
+constexpr KeyField ALL_KEYS[] = {
+    &ChoosePlayersKeys::esc,   &ChoosePlayersKeys::enter, &ChoosePlayersKeys::up,
+    &ChoosePlayersKeys::down,  &ChoosePlayersKeys::pgUp,  &ChoosePlayersKeys::pgDn,
+    &ChoosePlayersKeys::home,  &ChoosePlayersKeys::end,   &ChoosePlayersKeys::left,
+    &ChoosePlayersKeys::right, &ChoosePlayersKeys::del,
+};
 } // namespace
 
 ChoosePlayersScreen::ChoosePlayersScreen(Scoreboard& board, std::vector<PlayerRecord*>& playerList,
@@ -37,11 +45,34 @@ std::string ChoosePlayersScreen::highlightedName() const {
     return std::string();
 }
 
-void ChoosePlayersScreen::removeHighlighted(Pass& result) {
+std::string ChoosePlayersScreen::removalQuestion() const {
+    if (!confirming_)
+        return std::string();
+    return "remove " + highlightedName() + "? ENTER = yes, any other key = no";
+}
+
+void ChoosePlayersScreen::askRemoval(Pass& result, KeyBuffer& buffer) {
     if (playerList_.size() <= 2) {
         result.messages.push_back(CHOOSE_KEEP_TWO_MESSAGE);
         return;
     }
+    // The answer is the next key typed after the question appears.
+    confirming_ = true;
+    buffer.clear();
+}
+
+void ChoosePlayersScreen::answerRemoval(Pass& result, KeyBuffer& buffer,
+                                        const ChoosePlayersKeys& keys) {
+    if (!buffer.keyWaiting())
+        return;
+    const int scan = buffer.readKey() >> 8;
+    confirming_ = false;
+    swallowed_ = keys;
+    if (scan == ENTRY_SCAN_ENTER || scan == ENTRY_SCAN_ENTER_PAD)
+        removeHighlighted(result);
+}
+
+void ChoosePlayersScreen::removeHighlighted(Pass& result) {
     const std::string removed = highlightedName();
     if (!board_.removePlayer(removed)) {
         logTo(log_, LOG_ERROR, "failed to remove player from Scoreboard");
@@ -50,7 +81,8 @@ void ChoosePlayersScreen::removeHighlighted(Pass& result) {
     }
     changed_ = true;
     playerList_ = board_.playersByName();
-    highlight_ = 0;
+    // The highlight stays on its row: the next player, or the last one.
+    highlight_ = std::min(highlight_, registerRow() - 1);
     const std::string& first = playerList_[0]->name;
     const std::string& second = playerList_[1]->name;
     if (removed == green_)
@@ -115,6 +147,18 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
     bool redraw = false;
     ChoosePlayersKeys was = previous_;
     previous_ = keys;
+    for (KeyField k : ALL_KEYS) {
+        if (swallowed_.*k && !(keys.*k)) {
+            swallowed_.*k = false;
+            was.*k = false; // this release answered a question
+        }
+    }
+    if (confirming_) {
+        answerRemoval(result, buffer, keys);
+        if (!confirming_)
+            result.draw = true;
+        return result;
+    }
     auto pressed = [&](bool ChoosePlayersKeys::*k) { return !(was.*k) && keys.*k; };
     auto released = [&](bool ChoosePlayersKeys::*k) { return was.*k && !(keys.*k); };
 
@@ -122,8 +166,12 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
         if (released(&ChoosePlayersKeys::esc))
             leave_ = true;
         if (released(&ChoosePlayersKeys::del)) {
-            removeHighlighted(result);
+            askRemoval(result, buffer);
             redraw = true;
+            if (confirming_) {
+                result.draw = true;
+                return result; // the rest of the pass waits for the answer
+            }
         }
         if (pressed(&ChoosePlayersKeys::left)) {
             assignGreen();

@@ -55,6 +55,8 @@ class GameState {
     void drawArenaTiles();
     void drawFooter(const char* hint1, const char* hint2);
     void showMessage(const std::string& text);
+    // The message band alone, drawn into the back buffer (no copy, no wait).
+    void drawMessageBand(const std::string& text);
     int messageMilliseconds = 1000; // how long showMessage holds the screen
     // Menu backdrop: background, tiles, panel without clock, both tanks.
     void drawBackdrop();
@@ -83,8 +85,9 @@ class GameState {
     void saveScoreboard();
     void choosePlayers();
     void viewScores();
+    // question: shown on the message band while a removal waits for its answer.
     void drawChoosePlayers(const std::string& highlightedName, int entryCursor,
-                           const std::string& entryField);
+                           const std::string& entryField, const std::string& question = "");
     void drawScores(int offset);
 
     // --- manual (GameStateManual.cpp)

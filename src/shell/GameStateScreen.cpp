@@ -47,15 +47,21 @@ void GameState::drawFooter(const char* hint1, const char* hint2) {
 void GameState::showMessage(const std::string& text) {
     const int w = screenWidth();
     const int h = screenHeight();
+    drawMessageBand(text);
+    if (screen)
+        blit(backbuffer, screen, 0, h / 2 - 15, 0, h / 2 - 15, w, 31);
+    if (messageMilliseconds > 0)
+        rest(messageMilliseconds);
+}
+
+void GameState::drawMessageBand(const std::string& text) {
+    const int w = screenWidth();
+    const int h = screenHeight();
     solid_mode();
     rectfill(backbuffer, 0, h / 2 - 15, w, h / 2 + 15, colorBlack);
     rectfill(backbuffer, 0, h / 2 - 15, w, h / 2 - 10, colorWhite);
     rectfill(backbuffer, 0, h / 2 + 10, w, h / 2 + 15, colorWhite);
     textout_centre_ex(backbuffer, font, text.c_str(), w / 2, h / 2 - 4, colorWhite, colorNone);
-    if (screen)
-        blit(backbuffer, screen, 0, h / 2 - 15, 0, h / 2 - 15, w, 31);
-    if (messageMilliseconds > 0)
-        rest(messageMilliseconds);
 }
 
 void GameState::drawBackdrop() {

@@ -2,8 +2,10 @@
 
 - Choose Players: a name typed into the entry is registered, listed, and
   written to players.fvs when the screen is left; ESC goes back to the menu.
-- Choose Players: DEL removes the highlighted player (the red tank's), the red
-  tank passes to the next free player, and players.fvs loses the line.
+- Choose Players: DEL asks first (any key but ENTER keeps the player); ENTER
+  removes the highlighted player (the red tank's), the highlight stays on its
+  row, the red tank passes to the next free player, and players.fvs loses the
+  line.
 - Choose Players: leaving after LEFT and RIGHT alone leaves players.fvs as it
   was, byte for byte.
 - View Scores: the players ranked (a flawless victory weighs three), ten
@@ -207,10 +209,23 @@ class ChoosePlayers(PlayersCase):
             self.wait(game, lambda im: list_rows(
                 im, [("Ann", GREEN), ("Bob", WHITE), ("Cid", None), ("Dan", None)]),
                 "Bob highlighted")
+            question = "remove Bob? ENTER = yes, any other key = no"
             game.tap(Keys.DELETE)
-            # Ann keeps green; red goes to the first player that is not green.
-            self.wait(game, lambda im: list_rows(
-                im, [("Ann", WHITE), ("Cid", RED), ("Dan", None)]), "Bob removed")
+            self.wait(game, lambda im: shows_band(im, question), "the removal question")
+            game.screenshot("removal-question")
+            # Any key but ENTER keeps the player: DEL again, then a letter.
+            for answer in (Keys.DELETE, Keys.X):
+                game.tap(answer)
+                self.wait(game, lambda im: not shows_band(im, question) and list_rows(
+                    im, [("Ann", GREEN), ("Bob", WHITE), ("Cid", None), ("Dan", None)]),
+                    "Bob kept after %s" % answer)
+                game.tap(Keys.DELETE)
+                self.wait(game, lambda im: shows_band(im, question), "the question again")
+            game.tap(Keys.ENTER)
+            # Ann keeps green; red goes to the first player that is not green;
+            # the highlight stays on its row, now Cid's.
+            self.wait(game, lambda im: not shows_band(im, question) and list_rows(
+                im, [("Ann", GREEN), ("Cid", WHITE), ("Dan", None)]), "Bob removed")
             game.screenshot("player-removed")
             self.back_to_menu(game)
             game.wait_log('Scoreboard saved to "players.fvs" after changes.')
