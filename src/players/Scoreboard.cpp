@@ -18,13 +18,21 @@ void PlayerRecord::setFrom(const std::string& newName, std::uint32_t won, std::u
     name = newName.substr(first, last - first + 1);
 }
 
+namespace {
+// Counters stop at their largest value instead of wrapping to 0.
+void countUp(std::uint32_t& counter) {
+    if (counter < UINT32_MAX)
+        ++counter;
+}
+} // namespace
+
 void PlayerRecord::recordWin(bool flawless) {
     if (gamesPlayed >= MAX_GAMES_PLAYED)
         return;
     ++gamesPlayed;
-    ++gamesWon;
+    countUp(gamesWon);
     if (flawless)
-        ++flawlessVictories;
+        countUp(flawlessVictories);
 }
 
 void PlayerRecord::recordGame() {
@@ -78,9 +86,17 @@ bool Scoreboard::nameLess(const std::string& a, const std::string& b) {
     return ByteOrder()(a, b);
 }
 
+std::string registeredName(const std::string& typed) {
+    std::string name = typed;
+    std::replace(name.begin(), name.end(), '.', ' ');
+    PlayerRecord record;
+    record.setFrom(name, 0, 0, 0);
+    return record.name;
+}
+
 bool Scoreboard::addPlayer(const std::string& name) {
     auto record = std::make_unique<PlayerRecord>();
-    record->setFrom(name, 0, 0, 0);
+    record->setFrom(registeredName(name), 0, 0, 0);
     const std::string key = record->name;
     return records_.emplace(key, std::move(record)).second;
 }

@@ -16,7 +16,10 @@ struct PlayerRecord {
     std::uint32_t flawlessVictories = 0;
     std::uint32_t gamesPlayed = 0;
 
-    std::uint32_t rankScore() const { return gamesWon + 2u * flawlessVictories; }
+    // Wide enough that no pair of counters can overflow it.
+    std::uint64_t rankScore() const {
+        return std::uint64_t{gamesWon} + 2u * std::uint64_t{flawlessVictories};
+    }
     // Copies the counters; the name is trimmed of spaces, "empty name" when nothing is left.
     void setFrom(const std::string& newName, std::uint32_t won, std::uint32_t flawless,
                  std::uint32_t played);
@@ -25,6 +28,11 @@ struct PlayerRecord {
     bool writeRecord(std::FILE* out) const;
     bool readRecord(std::FILE* in);
 };
+
+// The name a typed entry is registered under: as the players file would read
+// it back (a dot is stored like a space), trimmed of spaces, and "empty name"
+// when nothing is left.
+std::string registeredName(const std::string& typed);
 
 // Byte-wise name order (unsigned bytes, shorter prefix first).
 bool compareByName(const PlayerRecord& a, const PlayerRecord& b);

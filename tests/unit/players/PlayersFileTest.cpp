@@ -109,7 +109,8 @@ TEST(PlayersFile, RoundTripKeepsNamesAndCountersExceptDots) {
     Scoreboard again;
     ASSERT_TRUE(again.load(folder.file("players.fvs").c_str()));
     EXPECT_EQ(contents(again.playersByName()), (std::vector<Counters>{
-                                                   {"J R ", 2, 0, 4},
+                                                   // registered as "J R" already
+                                                   {"J R", 2, 0, 4},
                                                    {"Player One", 3, 1, 7},
                                                    {"Sixteen Chars Ok", 1000000, 999999, 1000000},
                                                    {"a%d", 0, 0, 1},
