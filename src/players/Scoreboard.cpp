@@ -1,6 +1,7 @@
 #include "players/Scoreboard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <unistd.h>
 
@@ -49,19 +50,137 @@ bool PlayerRecord::writeRecord(std::FILE* out) const {
                         static_cast<unsigned>(gamesPlayed), field.c_str()) >= 0;
 }
 
-bool PlayerRecord::readRecord(std::FILE* in) {
-    unsigned won = 0, flawless = 0, played = 0;
-    char token[MAX_PLAYER_NAME + 1] = "";
-    if (std::fscanf(in, "%u %u %u %16s\n", &won, &flawless, &played, token) != 4)
+// Reads the fields of players-file lines ("%u %u %u %16s\n": three unsigned
+// numbers, a name token of at most 16 characters that are not white space,
+// then every white space character) and counts lines on the way, so that a
+// failure can name its line and reason.
+class RecordReader {
+  public:
+    explicit RecordReader(std::FILE* in) : in_(in) {}
+
+    // False when the record is incomplete or a field is bad; problem says why.
+    bool read(PlayerRecord& record, LoadProblem& problem) {
+        std::uint32_t counters[3] = {};
+        skipSpace();
+        startLine_ = line_;
+        const int first = next();
+        back(first);
+        if (first == EOF && !std::ferror(in_))
+            return fail(problem, "the file holds no players");
+        for (std::uint32_t& counter : counters) {
+            skipSpace();
+            if (!readCounter(counter, problem))
+                return false;
+        }
+        skipSpace();
+        std::string token;
+        int c = next();
+        while (c != EOF && !isSpace(c) &&
+               token.size() < static_cast<std::size_t>(MAX_PLAYER_NAME)) {
+            token.push_back(static_cast<char>(c));
+            c = next();
+        }
+        if (c != EOF && !isSpace(c)) {
+            back(c);
+            return fail(problem, "the name is longer than 16 characters");
+        }
+        back(c);
+        if (token.empty())
+            return fail(problem, "the name is missing");
+        if (token[0] == '\0')
+            return fail(problem, "the name starts with a NUL byte"); // names nobody
+        skipSpace();
+        record.gamesWon = counters[0];
+        record.flawlessVictories = counters[1];
+        record.gamesPlayed = counters[2];
+        record.name = token.c_str(); // the name ends at a NUL byte
+        std::replace(record.name.begin(), record.name.end(), '.', ' ');
+        return true;
+    }
+
+    // Skips a UTF-8 byte-order mark at the start; false when the start holds
+    // only part of one (which no line can begin with).
+    bool skipByteOrderMark(LoadProblem& problem) {
+        int c = next();
+        if (c != 0xEF) {
+            back(c);
+            return true;
+        }
+        if (next() == 0xBB && next() == 0xBF)
+            return true;
+        startLine_ = line_;
+        return fail(problem, "it starts with bytes that are not a number");
+    }
+
+  private:
+    static bool isSpace(int c) { return c != EOF && std::isspace(c); }
+
+    int next() {
+        int c = std::getc(in_);
+        if (c == '\n')
+            ++line_;
+        return c;
+    }
+    void back(int c) {
+        if (c == EOF)
+            return;
+        if (c == '\n')
+            --line_;
+        std::ungetc(c, in_);
+    }
+    void skipSpace() {
+        int c;
+        do
+            c = next();
+        while (isSpace(c));
+        back(c);
+    }
+    bool fail(LoadProblem& problem, const std::string& reason) {
+        problem.line = startLine_;
+        problem.reason = reason;
         return false;
-    if (token[0] == '\0')
-        return false; // a token that starts with a NUL byte names nobody
-    gamesWon = won;
-    flawlessVictories = flawless;
-    gamesPlayed = played;
-    name = token;
-    std::replace(name.begin(), name.end(), '.', ' ');
-    return true;
+    }
+    // An unsigned decimal number (an optional '+' before it) that fits 32 bits.
+    bool readCounter(std::uint32_t& counter, LoadProblem& problem) {
+        int c = next();
+        if (c == '-') {
+            back(c);
+            return fail(problem, "a counter is negative");
+        }
+        if (c == '+')
+            c = next();
+        if (c == EOF)
+            return fail(problem, "the line ends before its three counters and name");
+        if (!std::isdigit(c)) {
+            back(c);
+            return fail(problem, "a counter is not a number");
+        }
+        std::uint64_t value = 0;
+        bool tooLarge = false;
+        while (c != EOF && std::isdigit(c)) {
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+            if (value > UINT32_MAX) {
+                tooLarge = true;
+                value = UINT32_MAX;
+            }
+            c = next();
+        }
+        back(c);
+        if (tooLarge)
+            return fail(problem, "a counter is larger than 4294967295");
+        counter = static_cast<std::uint32_t>(value);
+        return true;
+    }
+
+    std::FILE* in_;
+    int line_ = 1;
+    int startLine_ = 1;
+};
+
+bool PlayerRecord::readRecord(std::FILE* in) {
+    RecordReader reader(in);
+    LoadProblem problem;
+    return reader.read(*this, problem);
 }
 
 bool Scoreboard::ByteOrder::operator()(const std::string& a, const std::string& b) const {
@@ -134,22 +253,37 @@ std::vector<PlayerRecord*> Scoreboard::rankedPlayers() {
     return list;
 }
 
-bool Scoreboard::load(const char* path) {
+bool Scoreboard::load(const char* path, LoadProblem* problem) {
     std::FILE* in = std::fopen(path, "r");
-    if (!in)
+    if (!in) {
+        if (problem)
+            *problem = LoadProblem{0, "it cannot be opened"};
         return false;
-    bool ok = loadFrom(in);
+    }
+    bool ok = loadFrom(in, problem);
     std::fclose(in);
     return ok;
 }
 
-bool Scoreboard::loadFrom(std::FILE* in) {
+bool Scoreboard::loadFrom(std::FILE* in, LoadProblem* problem) {
     clear();
+    LoadProblem found;
+    RecordReader reader(in);
     bool ok = false;
+    if (!reader.skipByteOrderMark(found)) {
+        if (problem)
+            *problem = found;
+        return false;
+    }
     for (;;) {
         auto record = std::make_unique<PlayerRecord>();
-        if (!record->readRecord(in))
+        if (!reader.read(*record, found)) {
+            if (std::ferror(in))
+                found.reason = "the file cannot be read";
+            if (problem)
+                *problem = found;
             break;
+        }
         const std::string key = record->name;
         records_.emplace(key, std::move(record)); // a repeated name keeps the first line
         if (std::feof(in)) {

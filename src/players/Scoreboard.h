@@ -10,6 +10,13 @@
 constexpr int MAX_PLAYER_NAME = 16;
 constexpr std::uint32_t MAX_GAMES_PLAYED = 1000000;
 
+// Where and why a players file could not be read: its first bad line
+// (counted from 1) and what is wrong with it.
+struct LoadProblem {
+    int line = 0;
+    std::string reason;
+};
+
 struct PlayerRecord {
     std::string name = "1234567890123456";
     std::uint32_t gamesWon = 0;
@@ -28,6 +35,8 @@ struct PlayerRecord {
     bool writeRecord(std::FILE* out) const;
     bool readRecord(std::FILE* in);
 };
+
+class RecordReader;
 
 // The name a typed entry is registered under: as the players file would read
 // it back (a dot is stored like a space), trimmed of spaces, and "empty name"
@@ -48,9 +57,11 @@ class Scoreboard {
     // Snapshots, valid until the register next changes.
     std::vector<PlayerRecord*> playersByName();
     std::vector<PlayerRecord*> rankedPlayers();
-    bool load(const char* path);
-    // The same from a stream that is already open (left open).
-    bool loadFrom(std::FILE* in);
+    // problem (optional) gets the first bad line when the load fails.
+    bool load(const char* path, LoadProblem* problem = nullptr);
+    // The same from a stream that is already open (left open). A UTF-8
+    // byte-order mark at the start is skipped.
+    bool loadFrom(std::FILE* in, LoadProblem* problem = nullptr);
     // Writes a temporary file beside `path` and renames it over `path` only
     // when every record reached the disk; on any failure the old file stays.
     bool save(const char* path);

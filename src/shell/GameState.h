@@ -133,6 +133,9 @@ class GameState {
 
     Scoreboard scoreboard;
     std::vector<PlayerRecord*> playerList;
+    // What the players must be told once the first screen is up (a players
+    // file that could not be read); empty when nothing.
+    std::string startNotice;
 
     std::int32_t startupStage = 0;
 

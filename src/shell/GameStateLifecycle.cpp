@@ -197,6 +197,14 @@ void GameState::run() {
     initScoreboard();
     if (!quitFlag.load())
         buildArenaList();
+    if (!quitFlag.load() && !startNotice.empty() && backbuffer) {
+        // Over the menu's backdrop, three times as long as an ordinary message.
+        log(LOG_ERROR, startNotice);
+        drawBackdrop();
+        presentBackbuffer();
+        for (int i = 0; i < 3; ++i)
+            showMessage(startNotice);
+    }
     if (!quitFlag.load())
         mainMenu();
 }

@@ -49,7 +49,7 @@ class AllegroKeyBuffer : public KeyBuffer {
 
 void GameState::initScoreboard() {
     if (startScoreboard(scoreboard, logger.get(), PLAYERS_FILE, playerList, greenPlayerName,
-                        redPlayerName))
+                        redPlayerName, &startNotice))
         quitFlag.store(true);
 }
 

@@ -12,8 +12,10 @@
   positions from the top, PGDN scrolls nine on; ESC goes back to the menu.
 - View Scores with players.fvs deleted or broken meanwhile: the error band
   shows, the players stay in memory, and the next save writes all of them.
-- A players file that cannot be read at start is kept as players.fvs.bak
-  before the default players replace it.
+- A players file that cannot be read at start is kept as a backup that never
+  replaces an older one (players.fvs.bak.1 beside players.fvs.bak) before the
+  default players replace it; the log names the bad line and a notice tells
+  the players.
 
 Texts are read back from the screenshots with the glyphs of Allegro's built-in
 font (data/match_font/font8x8.txt).
@@ -358,16 +360,26 @@ class StartUp(PlayersCase):
     def test_an_unreadable_players_file_is_kept_as_a_backup(self):
         broken = "12 4 20 Champion\n3 0 9 Second\n1 1 oops\n"
         with Game() as game:
-            self.start(game, broken)
+            game.clear_dir("maps")
+            game.write_file("maps/open.txt", ARENA)
+            game.write_file("players.fvs.bak", "an older backup\n")
+            game.write_file("players.fvs", broken)
+            game.start()
+            notice = '! - "players.fvs" could not be read; it was kept as "players.fvs.bak.1" - !'
+            self.wait(game, lambda im: shows_band(im, notice), "the notice at start")
+            game.screenshot("kept-notice")
+            game.wait_menu()
             img = game.screenshot()
             self.assertTrue(centred(img, 9, "Player One", WHITE, centre_x=76))
             self.assertTrue(centred(img, 9, "Player Two", WHITE, centre_x=800 - 74))
             self.quit(game)
-            self.assertEqual(game.read_file("players.fvs.bak"), broken)
+            self.assertEqual(game.read_file("players.fvs.bak"), "an older backup\n")
+            self.assertEqual(game.read_file("players.fvs.bak.1"), broken)
             self.assertEqual(players_file(game), [("Player One", 0, 0, 0),
                                                   ("Player Two", 0, 0, 0)])
             log = game.log_text()
-            self.assertIn(' [msg] kept the unreadable players file as "players.fvs.bak".', log)
+            self.assertIn(' [msg] "players.fvs" line 3: a counter is not a number', log)
+            self.assertIn(' [msg] kept the unreadable players file as "players.fvs.bak.1".', log)
             self.assertIn(" [}ok] default players successfully saved.", log)
 
 

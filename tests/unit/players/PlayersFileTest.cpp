@@ -70,10 +70,10 @@ TEST(PlayersFile, LoadReadsWhatItCanAndReportsTheRest) {
          "2000000 0 3000000 Max\n",
          true,
          {{"Max", 2000000, 0, 3000000}}},
-        {"a token longer than 16 is cut and the rest starts the next line",
-         "1 2 3 ABCDEFGHIJKLMNOPQ\n",
+        {"a name longer than 16 makes its line bad",
+         "1 2 3 Ann\n1 2 3 ABCDEFGHIJKLMNOPQ\n",
          false,
-         {{"ABCDEFGHIJKLMNOP", 1, 2, 3}}},
+         {{"Ann", 1, 2, 3}}},
         {"a name starting with a NUL byte",
          std::string("1 0 2 Ann\n1 2 3 \0abc\n", 21),
          false,
@@ -195,4 +195,103 @@ TEST(PlayersFileSafety, ASaveIntoAMissingFolderFails) {
     PlayersFolder folder;
     Scoreboard board = threePlayers();
     EXPECT_FALSE(board.save(folder.file("no-such-folder/players.fvs").c_str()));
+}
+
+TEST(PlayersFile, TheFirstBadLineAndItsFaultAreReported) {
+    struct Case {
+        const char* what;
+        std::string file;
+        bool ok;
+        std::vector<Counters> players;
+        int line;
+        std::string reason;
+    } cases[] = {
+        {"a byte-order mark is skipped",
+         "\xEF\xBB\xBF"
+         "1 0 2 Ann\n2 1 3 Bob\n",
+         true,
+         {{"Ann", 1, 0, 2}, {"Bob", 2, 1, 3}},
+         0,
+         ""},
+        {"half a byte-order mark",
+         "\xEF\xBB 1 0 2 Ann\n",
+         false,
+         {},
+         1,
+         "it starts with bytes that are not a number"},
+        {"a mark further on is no mark",
+         "1 0 2 Ann\n\xEF\xBB\xBF 2 1 3 Bob\n",
+         false,
+         {{"Ann", 1, 0, 2}},
+         2,
+         "a counter is not a number"},
+        {"the largest counter",
+         "4294967295 4294967295 4294967295 Max\n",
+         true,
+         {{"Max", 4294967295u, 4294967295u, 4294967295u}},
+         0,
+         ""},
+        {"one past the largest",
+         "1 0 1 Ann\n4294967296 0 0 Max\n",
+         false,
+         {{"Ann", 1, 0, 1}},
+         2,
+         "a counter is larger than 4294967295"},
+        {"far past the largest",
+         "0 99999999999 0 Max\n",
+         false,
+         {},
+         1,
+         "a counter is larger than 4294967295"},
+        {"leading zeros still fit", "000000000000004 0 4 Zed\n", true, {{"Zed", 4, 0, 4}}, 0, ""},
+        {"a negative counter",
+         "1 0 1 Ann\n\n\n0 0 -1 Neg\n",
+         false,
+         {{"Ann", 1, 0, 1}},
+         4,
+         "a counter is negative"},
+        {"a letter for a counter",
+         "1 0 1 Ann\nx 0 1 Bob\n",
+         false,
+         {{"Ann", 1, 0, 1}},
+         2,
+         "a counter is not a number"},
+        {"a line without its name",
+         "1 0 1 Ann\n2 2 2\n",
+         false,
+         {{"Ann", 1, 0, 1}},
+         2,
+         "the name is missing"},
+        {"a line cut after two counters",
+         "1 0 1 Ann\n2 2",
+         false,
+         {{"Ann", 1, 0, 1}},
+         2,
+         "the line ends before its three counters and name"},
+        {"an over-long name",
+         "1 0 1 Ann\n1 0 1 Bob\n1 0 1 SeventeenCharsXXX\n",
+         false,
+         {{"Ann", 1, 0, 1}, {"Bob", 1, 0, 1}},
+         3,
+         "the name is longer than 16 characters"},
+        {"sixteen characters are fine",
+         "1 0 1 SixteenCharsXXXX\n",
+         true,
+         {{"SixteenCharsXXXX", 1, 0, 1}},
+         0,
+         ""},
+        {"nothing at all", "\n \n", false, {}, 3, "the file holds no players"},
+    };
+    PlayersFolder folder;
+    for (const Case& c : cases) {
+        folder.write("players.fvs", c.file);
+        Scoreboard board;
+        LoadProblem problem;
+        EXPECT_EQ(board.load(folder.file("players.fvs").c_str(), &problem), c.ok) << c.what;
+        EXPECT_EQ(contents(board.playersByName()), c.players) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(problem.line, c.line) << c.what;
+            EXPECT_EQ(problem.reason, c.reason) << c.what;
+        }
+    }
 }
