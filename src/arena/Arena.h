@@ -3,6 +3,7 @@
 // mirror flag, plus the two tanks' start cells.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int ARENA_COLUMNS = 25;
 constexpr int ARENA_ROWS = 19;
@@ -44,8 +45,9 @@ struct Arena {
     // Stores a tile code: 1..7 as they are, 0/8/9/10 as floor; 8 and 9 also set
     // the green and red start cells. Nothing happens outside the grid.
     void setTile(std::int32_t row, std::int32_t column, std::int32_t code);
-    // Opens and reads an arena file; false when it cannot be opened or read.
-    bool loadArenaFile(const char* path);
+    // Opens and reads an arena file; false when it cannot be opened or read
+    // (reason, when given, then says why). Only a regular file is opened.
+    bool loadArenaFile(const char* path, std::string* reason = nullptr);
     // Reads the header and the 19 rows from an open file.
     bool readArena(std::FILE* in);
 };

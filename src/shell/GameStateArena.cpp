@@ -40,7 +40,10 @@ int GameState::buildArenaList() {
 
 void GameState::switchArena(int step) {
     int current = currentArena;
-    selectArena(arena, arenaNames, current, step);
+    std::string problem;
+    if (!selectArena(arena, arenaNames, current, step, "./maps/", &problem) &&
+        !(arenaCount == 1 && arenaNames[0] == "!default"))
+        log(LOG_ERROR, "could not load the arena " + problem + "; showing the built-in arena");
     currentArena = current;
     world.resetTanks();
 }

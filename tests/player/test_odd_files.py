@@ -1,0 +1,93 @@
+"""Odd files and careless hands, met by the real game under Xvfb.
+
+- Arenas that cannot be loaded (a folder, an empty file, a binary file, a
+  named pipe, a short file) among good ones: stepping RIGHT or LEFT goes on
+  past each of them and reaches every good arena, and each failure is logged
+  with the file's name.
+"""
+
+import os
+import time
+import unittest
+
+from harness import Game, Keys
+
+BACKGROUND = (162, 81, 24)
+ROCK_ROW = 6
+GOOD = 4
+
+
+def arena_text(mark):
+    """Open floor with the tanks on row 10 and one solid rock at row 6, column 2 + 2 * mark."""
+    rows = []
+    for r in range(19):
+        row = ["."] * 25
+        if r == 10:
+            row[1], row[23] = "X", "Y"
+        if r == ROCK_ROW and mark is not None:
+            row[2 + 2 * mark] = "B"
+        rows.append("".join(row))
+    return "#ferrovoxmap\n" + "\n".join(rows) + "\n"
+
+
+def shown_arena(img):
+    """Which good arena the menu shows (0..3), or None for open floor everywhere."""
+    marks = []
+    for k in range(GOOD):
+        x = 32 * (2 + 2 * k)
+        y = 32 * ROCK_ROW
+        if img.count(BACKGROUND, (x, y, x + 31, y + 31)) < 512:
+            marks.append(k)
+    assert len(marks) <= 1, marks
+    return marks[0] if marks else None
+
+
+class ArenaStepping(unittest.TestCase):
+    def test_every_good_arena_is_reached_both_ways_past_failing_ones(self):
+        with Game() as game:
+            game.clear_dir("maps")
+            for k in range(GOOD):
+                game.write_file("maps/good%d.txt" % k, arena_text(k))
+            os.mkdir(game.path("maps/folder.txt"))
+            game.write_file("maps/empty.txt", "")
+            game.write_file("maps/binary.txt", bytes(range(256)) * 4)
+            game.write_file("maps/short.txt", "#ferrovoxmap\n" + ("." * 25 + "\n") * 5)
+            os.mkfifo(game.path("maps/pipe.txt"))
+            entries = 9
+            game.start()
+            first = shown_arena(game.wait_menu())
+
+            def step(key):
+                seen = []
+                for _ in range(entries):
+                    game.tap(key)
+                    time.sleep(0.3)  # let the redraw land before looking
+                    seen.append(shown_arena(game.wait_menu()))
+                return seen
+
+            right = step(Keys.RIGHT)
+            left = step(Keys.LEFT)
+            game.screenshot("after-stepping")
+            # A whole round each way ends where it began and passes every entry once.
+            self.assertEqual(right[-1], first)
+            self.assertEqual(left[-1], first)
+            self.assertEqual(sorted(a for a in right if a is not None), list(range(GOOD)))
+            self.assertEqual(sorted(a for a in left if a is not None), list(range(GOOD)))
+            self.assertEqual(right.count(None), entries - GOOD)
+            # LEFT visits the entries in the opposite order.
+            self.assertEqual(left[:-1], list(reversed(right[:-1])))
+
+            log = game.log_text()
+            for name, reason in (("pipe.txt", "it is a named pipe, not a regular file"),
+                                 ("folder.txt", "it is a folder, not a regular file"),
+                                 ("empty.txt", "it is not an arena"),
+                                 ("binary.txt", "it is not an arena"),
+                                 ("short.txt", "it is not an arena")):
+                self.assertIn('[!!!] could not load the arena "./maps/%s": %s' % (name, reason),
+                              log)
+            game.tap(Keys.ESC)
+            self.assertEqual(game.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
