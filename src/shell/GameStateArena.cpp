@@ -1,35 +1,19 @@
 // The arena list of "./maps/" and switching between its entries.
 #include "arena/ArenaList.h"
+#include "core/Files.h"
 #include "shell/GameState.h"
 
-#include <allegro.h>
-
 namespace {
-const char* const ARENA_PATTERN = "./maps/*.txt";
-}
+const char* const ARENA_FOLDER = "./maps/";
+const char* const ARENA_SUFFIX = ".txt";
+} // namespace
 
 int GameState::buildArenaList() {
-    arenaNames.clear();
-    arenaCount = 0;
-
-    al_ffblk info;
-    if (al_findfirst(ARENA_PATTERN, &info, FA_ALL) == 0) {
-        do {
-            ++arenaCount;
-        } while (al_findnext(&info) == 0);
-        al_findclose(&info);
-    }
-
-    if (arenaCount > 0) {
-        arenaNames.assign(arenaCount, std::string());
-        int stored = 0;
-        if (al_findfirst(ARENA_PATTERN, &info, FA_ALL) == 0) {
-            do {
-                arenaNames[stored++] = info.name;
-            } while (stored < arenaCount && al_findnext(&info) == 0);
-            al_findclose(&info);
-        }
-    } else {
+    // The folder's own byte names: a name with non-ASCII bytes must reach the
+    // file system exactly as it was listed.
+    arenaNames = listFolder(ARENA_FOLDER, ARENA_SUFFIX);
+    arenaCount = static_cast<std::int32_t>(arenaNames.size());
+    if (arenaCount == 0) {
         arenaCount = 1;
         arenaNames.assign(1, "!default");
     }
@@ -41,7 +25,7 @@ int GameState::buildArenaList() {
 void GameState::switchArena(int step) {
     int current = currentArena;
     std::string problem;
-    if (!selectArena(arena, arenaNames, current, step, "./maps/", &problem) &&
+    if (!selectArena(arena, arenaNames, current, step, ARENA_FOLDER, &problem) &&
         !(arenaCount == 1 && arenaNames[0] == "!default"))
         log(LOG_ERROR, "could not load the arena " + problem + "; showing the built-in arena");
     currentArena = current;

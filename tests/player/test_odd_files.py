@@ -4,6 +4,7 @@
   named pipe, a short file) among good ones: stepping RIGHT or LEFT goes on
   past each of them and reaches every good arena, and each failure is logged
   with the file's name.
+- An arena whose file name holds non-ASCII bytes loads like any other.
 """
 
 import os
@@ -85,6 +86,18 @@ class ArenaStepping(unittest.TestCase):
                                  ("short.txt", "it is not an arena")):
                 self.assertIn('[!!!] could not load the arena "./maps/%s": %s' % (name, reason),
                               log)
+            game.tap(Keys.ESC)
+            self.assertEqual(game.wait_exit(), 0)
+
+    def test_an_arena_with_non_ascii_bytes_in_its_name_loads(self):
+        with Game() as game:
+            game.clear_dir("maps")
+            name = "maps/with space \u00e9.txt".encode("utf-8")
+            with open(os.path.join(game.dir.encode(), name), "wb") as f:
+                f.write(arena_text(2).encode())
+            game.start()
+            self.assertEqual(shown_arena(game.wait_menu()), 2)
+            self.assertNotIn("could not load the arena", game.log_text())
             game.tap(Keys.ESC)
             self.assertEqual(game.wait_exit(), 0)
 
