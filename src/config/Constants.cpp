@@ -230,7 +230,7 @@ bool writeConstants(std::FILE* out, const Constants& constIn) {
     return std::fflush(out) == 0;
 }
 
-void validateConstants(Constants& c) {
+void validateConstants(Constants& c, Logger* logger) {
     // The float rules are written as "not above" or "not at least" so that a
     // value that is not a number is repaired like a negative one.
     if (c.preferredColorDepth != 8 && c.preferredColorDepth != 16 && c.preferredColorDepth != 24 &&
@@ -249,6 +249,15 @@ void validateConstants(Constants& c) {
         c.maxShots = 50;
     if (c.maxParticles < 0)
         c.maxParticles = 50;
+    for (auto* store : {&c.maxShots, &c.maxParticles}) {
+        if (*store <= MAX_STORE_SLOTS)
+            continue;
+        const char* key = store == &c.maxShots ? "maxShots" : "maxParticles";
+        logTo(logger, LOG_MSG,
+              std::string(key) + " = " + std::to_string(*store) + " is more than a store holds; " +
+                  key + " held at " + std::to_string(MAX_STORE_SLOTS));
+        *store = MAX_STORE_SLOTS;
+    }
     if (!(c.heatGainPerShot >= 0))
         c.heatGainPerShot = 0;
     if (!(c.heatGainPerHit >= 0))
@@ -298,6 +307,6 @@ bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
                           : "failed to write configuration file.");
         }
     }
-    validateConstants(c);
+    validateConstants(c, logger);
     return ok;
 }

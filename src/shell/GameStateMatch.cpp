@@ -2,12 +2,14 @@
 // counting of the result when the match is over.
 #include "shell/GameStateMatch.h"
 
+#include "match/CatchUp.h"
 #include "match/MatchRun.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
 
+#include <chrono>
 #include <string>
 
 std::atomic<std::int32_t> dueTicks{0};
@@ -34,6 +36,12 @@ void sampleMatchKeys(MatchKeys& keys) {
     pollKeyboardIfNeeded();
     for (int k = 0; k < MATCH_KEY_COUNT; ++k)
         keys.down[k] = key[MATCH_SCANCODES[k]] != 0;
+}
+
+std::int64_t clockMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool startCellsPresent(const Arena& arena) {
@@ -83,12 +91,16 @@ void GameState::runMatch() {
         }
     }
 
-    // The loop: every update that fell due, then one frame.
+    // The loop: every update that fell due, then one frame (a batch that runs
+    // too long is cut short, so frames and the close button keep coming).
     MatchKeys keys;
+    CatchUpLimit catchUp;
+    catchUp.startMatch();
     while (!run.stopRequested) {
         if (quitFlag || run.finished())
             break;
         bool drew = false;
+        catchUp.startBatch(clockMicroseconds());
         while (dueTicks > 0) {
             sampleMatchKeys(keys);
             run.update(world, keys);
@@ -96,6 +108,17 @@ void GameState::runMatch() {
             if (run.stopRequested)
                 break;
             drew = true;
+            const CatchUpLimit::Verdict verdict = catchUp.afterUpdate(clockMicroseconds());
+            if (verdict.stop) {
+                const std::int32_t dropped = dueTicks.exchange(0);
+                if (verdict.logDrop)
+                    log(LOG_MSG, "the match cannot keep up with logicUpdatesPerSecond = " +
+                                     std::to_string(constants.logicUpdatesPerSecond) + ": " +
+                                     std::to_string(dropped) +
+                                     " due updates dropped to draw a frame (logged once per "
+                                     "match)");
+                break;
+            }
         }
         rest(0);
         if (drew)

@@ -5,13 +5,16 @@
   past each of them and reaches every good arena, and each failure is logged
   with the file's name.
 - An arena whose file name holds non-ASCII bytes loads like any other.
+- logicUpdatesPerSecond = 5000000: the match still draws frames and the close
+  button still ends the game; huge store sizes are held at their cap, so the
+  match starts.
 """
 
 import os
 import time
 import unittest
 
-from harness import Game, Keys
+from harness import Game, Keys, is_menu_frame
 
 BACKGROUND = (162, 81, 24)
 ROCK_ROW = 6
@@ -100,6 +103,39 @@ class ArenaStepping(unittest.TestCase):
             self.assertNotIn("could not load the arena", game.log_text())
             game.tap(Keys.ESC)
             self.assertEqual(game.wait_exit(), 0)
+
+
+class CarelessTuning(unittest.TestCase):
+    def test_an_impossible_logic_rate_stays_closable(self):
+        with Game() as game:
+            game.clear_dir("maps")
+            game.write_file("maps/open.txt", arena_text(0))
+            game.write_file("constants.cfg", "logicUpdatesPerSecond = 5000000\n"
+                                             "maxShots = 2000000\nmaxParticles = 2000000\n")
+            game.start()
+            menu = game.wait_menu()
+            game.tap(Keys.ENTER)
+            first = game.wait_screen(lambda img: not is_menu_frame(img), 10, what="the match")
+            game.wait_log("due updates dropped to draw a frame", timeout=10)
+            # Frames keep coming: the tanks' panel clock and the picture change.
+            game.key_down(Keys.E, Keys.S)
+            later = game.wait_screen(lambda img: not img.same(first), 10,
+                                     what="a later match frame")
+            game.key_up(Keys.E, Keys.S)
+            game.screenshot("fast-match")
+            self.assertFalse(later.same(menu))
+            started = time.monotonic()
+            game.close_window()
+            self.assertEqual(game.wait_exit(10), 0)
+            self.assertLess(time.monotonic() - started, 5)
+            log = game.log_text()
+            self.assertIn("maxShots held at 1048576", log)
+            self.assertIn("maxParticles held at 1048576", log)
+            self.assertNotIn("Error allocating memory", log)
+            self.assertNotIn("memory for shots", log)
+            self.assertNotIn("not enough memory for particles", log)
+            self.assertEqual(log.count("due updates dropped"), 1)
+            self.assertIn("GameState shut down.", log)
 
 
 if __name__ == "__main__":
