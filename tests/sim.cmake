@@ -44,6 +44,20 @@ sim_test(sim_writes_no_file "-DARGS=--constants|--config|constants.cfg"
 sim_test(sim_golden_match
   "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/match.script|--every|1|--events"
   -DEXPECTED=${GOLDEN}/match.golden.gz)
+# The state hash every 300 updates of the golden match: the same in every
+# build the tests run in, and in a Debug and a Release build made for the check.
+sim_test(sim_golden_hashes
+  "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/match.script|--every|300|--hash-every|300"
+  -DEXPECTED=${GOLDEN}/match.hashes)
+sim_test(sim_bad_hash_every "-DARGS=--arena|${GOLDEN}/arena.txt|--hash-every|0" -DRC=2
+  "-DSTDERR_REGEX=--hash-every needs a whole number from 1")
+if(NOT FERROVOX_SANITIZE)
+  add_test(NAME sim_hashes_across_builds
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/hash-builds
+      -DGOLDEN=${GOLDEN} -P ${GOLDEN}/hashes_across_builds.cmake)
+  set_tests_properties(sim_hashes_across_builds PROPERTIES LABELS sim TIMEOUT 900 RUN_SERIAL TRUE)
+endif()
+
 # Every arena the game ships loads and plays with the game's own rock images.
 add_test(NAME sim_shipped_arenas
   COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DGAME_DIR=${GAME_DIR} -DSCRIPT=${GOLDEN}/match.script

@@ -14,3 +14,11 @@ int gameRandom() {
 void resetGameRandom() {
     state = 1;
 }
+
+std::uint32_t gameRandomState() {
+    return state;
+}
+
+void setGameRandomState(std::uint32_t s) {
+    state = s;
+}

@@ -2,21 +2,7 @@
 
 #include "match/MatchSound.h"
 
-const char* const matchKeyNames[MATCH_KEY_COUNT] = {
-    "Q", "W", "A",     "S",     "E",     "D",     "U",     "I",     "J",   "K",
-    "O", "L", "7_PAD", "8_PAD", "4_PAD", "5_PAD", "9_PAD", "6_PAD", "ESC",
-};
-
 namespace {
-
-// A turn key works as a latch: the first press starts the turn, a second
-// press of the same key stops it, the opposite key reverses it at once.
-void turnLeft(float& turn) {
-    turn = turn < 0.0f ? 0.0f : -1.0f;
-}
-void turnRight(float& turn) {
-    turn = turn > 0.0f ? 0.0f : 1.0f;
-}
 
 // Red wins when green has more armour left, and so on; equal armour is a draw.
 std::int32_t decide(const MatchWorld& world) {
@@ -36,56 +22,26 @@ void MatchRun::start(MatchWorld& world) {
     winner = -1;
     const std::int32_t rate = world.constants ? world.constants->logicUpdatesPerSecond : 0;
     runOut = cappedProduct(10, rate);
-    greenGunTurn = greenBodyTurn = 0.0f;
-    redGunTurn = redBodyTurn = 0.0f;
-    greenFire = greenLeverSwitch = false;
-    redFire = redLeverSwitch = false;
-    previous = MatchKeys();
+    updates = 0;
+    heldFire[0] = heldFire[1] = false;
+    world.latches[0] = world.latches[1] = TurnLatches();
     world.ticksLeft = world.constants ? world.constants->logicFramesPerMatch : 0;
     if (world.sound)
         world.sound->matchStarted();
 }
 
-void MatchRun::update(MatchWorld& world, const MatchKeys& keys) {
-    auto pressed = [&](MatchKey k) { return keys.down[k] && !previous.down[k]; };
-    auto held = [&](MatchKey k) { return keys.down[k]; };
-
-    if (previous.down[MK_ESC] && !keys.down[MK_ESC])
-        stopRequested = true;
-
+void MatchRun::update(MatchWorld& world, const TankControls& green, const TankControls& red) {
     if (!matchOver) {
-        if (pressed(MK_Q))
-            turnLeft(greenGunTurn);
-        if (pressed(MK_W))
-            turnRight(greenGunTurn);
-        if (pressed(MK_A))
-            turnLeft(greenBodyTurn);
-        if (pressed(MK_S))
-            turnRight(greenBodyTurn);
-        // The red player's keypad and letter keys act alike; both pressed
-        // together still change the latch once.
-        if (pressed(MK_7_PAD) || pressed(MK_U))
-            turnLeft(redGunTurn);
-        if (pressed(MK_8_PAD) || pressed(MK_I))
-            turnRight(redGunTurn);
-        if (pressed(MK_4_PAD) || pressed(MK_J))
-            turnLeft(redBodyTurn);
-        if (pressed(MK_5_PAD) || pressed(MK_K))
-            turnRight(redBodyTurn);
-        greenFire = held(MK_E);
-        greenLeverSwitch = pressed(MK_D);
-        redFire = held(MK_9_PAD) || held(MK_O);
-        redLeverSwitch = pressed(MK_6_PAD) || pressed(MK_L);
+        heldFire[0] = green.fire;
+        heldFire[1] = red.fire;
+        world.logicUpdate(green, red);
     } else {
-        // After the decision the inputs are frozen: turns stay latched, fire
-        // keeps the value of the deciding update, the lever stays put.
-        greenLeverSwitch = false;
-        redLeverSwitch = false;
+        TankControls frozen[2];
+        frozen[0].fire = heldFire[0];
+        frozen[1].fire = heldFire[1];
+        world.logicUpdate(frozen[0], frozen[1]);
     }
-    previous = keys;
-
-    world.logicUpdate(greenGunTurn, greenBodyTurn, redGunTurn, redBodyTurn, greenFire,
-                      greenLeverSwitch, redFire, redLeverSwitch);
+    ++updates;
 
     if (world.ticksLeft == 0) {
         matchOver = true;

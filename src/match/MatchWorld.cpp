@@ -190,9 +190,7 @@ int MatchWorld::liveParticles() const {
     return n;
 }
 
-void MatchWorld::logicUpdate(float& greenGunTurn, float& greenBodyTurn, float& redGunTurn,
-                             float& redBodyTurn, bool greenFire, bool greenLeverSwitch,
-                             bool redFire, bool redLeverSwitch) {
+void MatchWorld::logicUpdate(const TankControls& green, const TankControls& red) {
     if (!constants || !arena)
         return;
     const Constants& c = *constants;
@@ -201,10 +199,14 @@ void MatchWorld::logicUpdate(float& greenGunTurn, float& greenBodyTurn, float& r
     const std::int32_t R = c.logicUpdatesPerSecond;
 
     Tank* tank[2] = {&greenTank, &redTank};
-    float* gunTurn[2] = {&greenGunTurn, &redGunTurn};
-    float* bodyTurn[2] = {&greenBodyTurn, &redBodyTurn};
-    const bool fire[2] = {greenFire, redFire};
-    const bool leverSwitch[2] = {greenLeverSwitch, redLeverSwitch};
+    // The presses of this update move the turn latches; the latched turns
+    // then act for the whole update.
+    latchTurns(latches[0], green);
+    latchTurns(latches[1], red);
+    float* gunTurn[2] = {&latches[0].gun, &latches[1].gun};
+    float* bodyTurn[2] = {&latches[0].body, &latches[1].body};
+    const bool fire[2] = {green.fire, red.fire};
+    const bool leverSwitch[2] = {green.lever, red.lever};
 
     // Step 1: alive and overheated hold for the whole tick; remember where
     // each tank stood and how it faced (for the track marks).
@@ -308,6 +310,8 @@ void MatchWorld::logicUpdate(float& greenGunTurn, float& greenBodyTurn, float& r
                 insideTank(corner, other.position, other.bodyAngle))
                 refused[t] = true;
         }
+        // A refused hull turn stops: the latch is released, as if its key
+        // had been pressed again.
         if (refused[t])
             *bodyTurn[t] = 0.0f;
     }

@@ -5,6 +5,7 @@
 #include "config/Constants.h"
 #include "match/Particle.h"
 #include "match/Shot.h"
+#include "match/TankControls.h"
 #include "match/Tank.h"
 #include "match/TileMasks.h"
 
@@ -43,6 +44,9 @@ class MatchWorld {
 
     std::int32_t ticksLeft = 0;
 
+    // The turn latches of the green (0) and red (1) tank.
+    TurnLatches latches[2];
+
     // The shot store of maxShots free slots; false when it cannot be allocated
     // (more than a million slots count as that).
     bool createShots();
@@ -55,9 +59,8 @@ class MatchWorld {
     // Both tanks onto their start cells (green facing right, red facing left).
     void resetTanks();
 
-    void logicUpdate(float& greenGunTurn, float& greenBodyTurn, float& redGunTurn,
-                     float& redBodyTurn, bool greenFire, bool greenLeverSwitch, bool redFire,
-                     bool redLeverSwitch);
+    // One logic update with the two tanks' controls for it.
+    void logicUpdate(const TankControls& green, const TankControls& red);
 
     // PROBE_NOTHING, PROBE_RUBBLE or the kind (2..7) of a solid rock pixel.
     int probeTile(Vec2 point, bool destructive);

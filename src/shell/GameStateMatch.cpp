@@ -2,6 +2,8 @@
 // counting of the result when the match is over.
 #include "shell/GameStateMatch.h"
 
+#include "control/KeyboardSource.h"
+#include "control/MatchKeys.h"
 #include "match/CatchUp.h"
 #include "match/MatchRun.h"
 #include "shell/AllegroKeys.h"
@@ -91,9 +93,15 @@ void GameState::runMatch() {
         }
     }
 
-    // The loop: every update that fell due, then one frame (a batch that runs
-    // too long is cut short, so frames and the close button keep coming).
+    // Both tanks are driven from the keyboard, sampled once per update.
     MatchKeys keys;
+    MatchKeyboard keyboard;
+    KeyboardSource greenSource(keyboard);
+    KeyboardSource redSource(keyboard);
+
+    // The loop: every update that fell due, then one frame. ESC released
+    // ends the match after the update it was seen in. A batch that runs too
+    // long is cut short, so frames and the close button keep coming.
     CatchUpLimit catchUp;
     catchUp.startMatch();
     while (!run.stopRequested) {
@@ -103,7 +111,10 @@ void GameState::runMatch() {
         catchUp.startBatch(clockMicroseconds());
         while (dueTicks > 0) {
             sampleMatchKeys(keys);
-            run.update(world, keys);
+            keyboard.sample(keys);
+            driveUpdate(run, world, greenSource, redSource);
+            if (keyboard.released(MK_ESC))
+                run.stopRequested = true;
             dueTicks.fetch_sub(1);
             if (run.stopRequested)
                 break;

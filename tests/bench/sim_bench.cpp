@@ -35,7 +35,6 @@ struct Scene {
     SilentOutput output;
     MatchSound sound;
     MatchWorld world;
-    float greenGun = 1, greenBody = 1, redGun = -1, redBody = -1;
 
     Scene() {
         // Rock of every kind around the edges and in a cross in the middle,
@@ -93,9 +92,11 @@ struct Scene {
     void update() {
         // Both tanks stay alive and keep their latches.
         world.greenTank.armor = world.redTank.armor = constants.maxArmor;
-        greenBody = 1.0f;
-        redBody = -1.0f;
-        world.logicUpdate(greenGun, greenBody, redGun, redBody, true, false, true, false);
+        world.latches[0] = {1.0f, 1.0f};
+        world.latches[1] = {-1.0f, -1.0f};
+        TankControls firing;
+        firing.fire = true;
+        world.logicUpdate(firing, firing);
         world.ticksLeft -= 1;
         refill();
     }

@@ -19,5 +19,7 @@ cd "$build/game"
 "$sim" --arena "$here/arena.txt" --dump-arena > "$here/arena.dump"
 "$sim" --arena "$here/arena.txt" --gfx "$here/gfx" --script "$here/match.script" \
     --every 1 --events | gzip -9n > "$here/match.golden.gz"
+"$sim" --arena "$here/arena.txt" --gfx "$here/gfx" --script "$here/match.script" \
+    --every 300 --hash-every 300 > "$here/match.hashes"
 "$sim" --constants --config "$here/tuning.cfg" > "$here/tuning.expected"
 echo "golden files written to $here"

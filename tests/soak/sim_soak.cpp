@@ -7,6 +7,8 @@
 //   sim_soak GAME_DIR [--matches N] [--updates N]
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "control/KeyboardSource.h"
+#include "control/MatchKeys.h"
 #include "core/Random.h"
 #include "match/MatchRun.h"
 #include "match/MatchWorld.h"
@@ -141,6 +143,9 @@ std::uint64_t playMatch(const std::string& arenaPath, const Constants& constants
 
     ScriptRandom random{seed * 2654435761u + 1};
     MatchKeys keys;
+    MatchKeyboard keyboard;
+    KeyboardSource greenSource(keyboard);
+    KeyboardSource redSource(keyboard);
     std::uint64_t hash = 1469598103934665603ull;
     int previousTiles[ARENA_ROWS][ARENA_COLUMNS];
     std::memcpy(previousTiles, arena.tiles, sizeof previousTiles);
@@ -154,7 +159,8 @@ std::uint64_t playMatch(const std::string& arenaPath, const Constants& constants
             if (random.next() % 1000 < chance)
                 keys.down[k] = !keys.down[k];
         }
-        run.update(world, keys);
+        keyboard.sample(keys);
+        driveUpdate(run, world, greenSource, redSource);
         ++updates;
         hash = digest(hash, world, run);
         if (!totals)

@@ -2,7 +2,7 @@
 // Key scripts of the match runner: lines "UPDATE KEY down|up"; the key is
 // down from update UPDATE on until a later line lifts it. Blank lines and
 // lines starting with "#" are ignored.
-#include "match/MatchRun.h"
+#include "control/MatchKeys.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -6,14 +6,18 @@
 
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "control/KeyboardSource.h"
+#include "control/MatchKeys.h"
 #include "core/Random.h"
 #include "core/ResourceIds.h"
 #include "match/MatchRun.h"
 #include "match/MatchSound.h"
 #include "match/MatchWorld.h"
 #include "match/SoundOutput.h"
+#include "match/StateHash.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +39,7 @@ const char* const USAGE =
     "      25 tiles (\".012345B\" for kinds 0 to 7), 19 rows of 25 mirror flags (0/1),\n"
     "      then \"green ROW COL\" and \"red ROW COL\". Exit code 1 when it cannot be loaded.\n"
     "  ferrovox-sim --arena FILE [--config FILE] [--script FILE] [--updates N]\n"
-    "               [--every K] [--events] [--gfx DIR]\n"
+    "               [--every K] [--events] [--hash-every K] [--gfx DIR]\n"
     "      Loads the arena as above, puts both tanks on their start cells, starts a\n"
     "      match and runs logic updates until the match would end (run-out over or ESC\n"
     "      released) or N updates have run. After update I (from 0; with --every K only\n"
@@ -49,6 +53,9 @@ const char* const USAGE =
     "        sound stop ID | sound move VOICE VOL PAN | sound voicestop VOICE\n"
     "      (voices numbered from 0 in the order of the plays). At the end:\n"
     "        result over O timeup T winner W flawless F updates N\n"
+    "      --hash-every K prints \"hash I HEX\" after the tick line of update I when I\n"
+    "      is a multiple of K, and after the last: HEX is the 16-digit state hash of the\n"
+    "      match (tanks, shots, particles, arena cells, clock, random generator).\n"
     "      --gfx DIR reads the rock images from DIR instead of ./gfx/.\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
@@ -193,6 +200,7 @@ struct RunOptions {
     std::string gfx = "./gfx/";
     std::int64_t updates = -1;
     std::int64_t every = 1;
+    std::int64_t hashEvery = 0; // 0: no hash lines
     bool events = false;
 };
 
@@ -254,10 +262,16 @@ int runMatch(const RunOptions& o) {
 
     MatchRun run;
     run.start(world);
+    MatchKeyboard keyboard;
+    KeyboardSource greenSource(keyboard);
+    KeyboardSource redSource(keyboard);
     std::int64_t done = 0;
     while (!run.finished() && (o.updates < 0 || done < o.updates)) {
         const std::int32_t left = world.ticksLeft;
-        run.update(world, script.keysFor(done));
+        keyboard.sample(script.keysFor(done));
+        driveUpdate(run, world, greenSource, redSource);
+        if (keyboard.released(MK_ESC))
+            run.stopRequested = true;
         const bool last = run.finished() || done + 1 == o.updates;
         if (done % o.every == 0 || last) {
             std::printf("tick %lld left %d", static_cast<long long>(done), left);
@@ -265,6 +279,9 @@ int runMatch(const RunOptions& o) {
             printTank("red", world.redTank);
             std::printf(" shots %d particles %d\n", world.liveShots(), world.liveParticles());
         }
+        if (o.hashEvery > 0 && (done % o.hashEvery == 0 || last))
+            std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(done),
+                        matchStateHash(world, run));
         ++done;
     }
     int flawless = 0;
@@ -324,6 +341,9 @@ int main(int argc, char** argv) {
         } else if (a == "--updates") {
             if (!value(text) || !parseCount(text, 0, o.updates))
                 return usageError("--updates needs a whole number from 0");
+        } else if (a == "--hash-every") {
+            if (!value(text) || !parseCount(text, 1, o.hashEvery))
+                return usageError("--hash-every needs a whole number from 1");
         } else if (a == "--every") {
             if (!value(text) || !parseCount(text, 1, o.every))
                 return usageError("--every needs a whole number from 1");

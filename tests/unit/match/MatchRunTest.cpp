@@ -22,9 +22,9 @@ TEST(MatchControls, TurnKeysLatchAndReverse) {
     for (const Step& s : steps) {
         m.keys(s.line);
         m.step();
-        EXPECT_EQ(m.run.greenGunTurn, s.gunTurn) << s.line;
+        EXPECT_EQ(m.world.latches[0].gun, s.gunTurn) << s.line;
     }
-    EXPECT_EQ(m.run.greenBodyTurn, 0.0f); // hull untouched by gun keys
+    EXPECT_EQ(m.world.latches[0].body, 0.0f); // hull untouched by gun keys
 }
 
 TEST(MatchControls, RedKeypadAndLetterKeysActAlike) {
@@ -51,8 +51,8 @@ TEST(MatchControls, RedKeypadAndLetterKeysActAlike) {
         m.begin();
         m.keys(c.keys);
         m.step(2);
-        EXPECT_EQ(m.run.redGunTurn, c.gunTurn) << c.keys;
-        EXPECT_EQ(m.run.redBodyTurn, c.bodyTurn) << c.keys;
+        EXPECT_EQ(m.world.latches[1].gun, c.gunTurn) << c.keys;
+        EXPECT_EQ(m.world.latches[1].body, c.bodyTurn) << c.keys;
     }
     // Lever: keypad 6 and L pressed together switch once; fire by 9 or O.
     TestMatch m;
@@ -60,10 +60,10 @@ TEST(MatchControls, RedKeypadAndLetterKeysActAlike) {
     m.keys("0 6_PAD down\n0 L down\n3 9_PAD down");
     m.step();
     EXPECT_EQ(m.world.redTank.lever, 1.0f);
-    EXPECT_FALSE(m.run.redFire);
+    EXPECT_FALSE(m.last.tank[1].fire);
     m.step(3);
-    EXPECT_TRUE(m.run.redFire);
-    EXPECT_FALSE(m.run.redLeverSwitch);
+    EXPECT_TRUE(m.last.tank[1].fire);
+    EXPECT_FALSE(m.last.tank[1].lever);
 }
 
 TEST(MatchControls, EscActsWhenReleased) {
@@ -159,9 +159,9 @@ TEST(MatchDecision, InputsFreezeAfterTheDecision) {
     m.keys("0 E down\n0 Q down\n1 E up\n2 D down\n2 W down");
     m.step(3);
     EXPECT_TRUE(m.run.matchOver);
-    EXPECT_TRUE(m.run.greenFire);         // kept from the deciding update
-    EXPECT_EQ(m.run.greenGunTurn, -1.0f); // latched, no longer changed by W
-    EXPECT_FALSE(m.run.greenLeverSwitch); // lever keys do nothing
+    EXPECT_TRUE(m.last.tank[0].lever);        // pressed...
+    EXPECT_TRUE(m.run.heldFire[0]);           // kept from the deciding update
+    EXPECT_EQ(m.world.latches[0].gun, -1.0f); // latched, no longer changed by W
     EXPECT_EQ(m.world.greenTank.lever, 0.0f);
     m.step(50);
     EXPECT_GE(m.output.count("play SFX_BOOM"), 2); // still firing in the run-out
@@ -179,14 +179,17 @@ TEST(MatchRunOut, LastsTenSecondsOfUpdatesAndStartResetsEverything) {
     EXPECT_EQ(updates, 300); // decided in the first, then 299 more
     EXPECT_EQ(m.world.ticksLeft, 9000 - 300);
 
-    m.run.greenGunTurn = 1.0f;
-    m.run.previous.down[MK_E] = true;
+    m.world.latches[0].gun = 1.0f;
+    m.world.latches[1].body = -1.0f;
+    m.run.heldFire[1] = true;
     m.run.start(m.world);
     EXPECT_FALSE(m.run.matchOver);
     EXPECT_EQ(m.run.winner, -1);
     EXPECT_EQ(m.run.runOut, 300);
-    EXPECT_EQ(m.run.greenGunTurn, 0.0f);
-    EXPECT_FALSE(m.run.previous.down[MK_E]);
+    EXPECT_EQ(m.world.latches[0].gun, 0.0f);
+    EXPECT_EQ(m.world.latches[1].body, 0.0f);
+    EXPECT_FALSE(m.run.heldFire[1]);
+    EXPECT_EQ(m.run.updates, 0);
     EXPECT_EQ(m.world.ticksLeft, 9000);
 
     // A huge logic rate cannot overflow the run-out count.

@@ -5,6 +5,8 @@
 
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "control/KeyboardSource.h"
+#include "control/MatchKeys.h"
 #include "core/Random.h"
 #include "core/ResourceIds.h"
 #include "match/MatchRun.h"
@@ -73,6 +75,12 @@ struct TestMatch {
     MatchWorld world;
     MatchRun run;
     KeyScript script;
+    // Both tanks on the keyboard, as in the game; `last` holds the controls
+    // of the latest update.
+    MatchKeyboard keyboard;
+    KeyboardSource greenSource{keyboard};
+    KeyboardSource redSource{keyboard};
+    UpdateControls last;
     std::int64_t done = 0;
 
     TestMatch() {
@@ -96,6 +104,7 @@ struct TestMatch {
         world.createShots();
         world.createParticles();
         run.start(world);
+        keyboard.reset();
         done = 0;
     }
     // Script lines in the runner's format, "UPDATE KEY down|up" each.
@@ -112,8 +121,12 @@ struct TestMatch {
         }
     }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            run.update(world, script.keysFor(done++));
+        for (int i = 0; i < n; ++i) {
+            keyboard.sample(script.keysFor(done++));
+            last = driveUpdate(run, world, greenSource, redSource);
+            if (keyboard.released(MK_ESC))
+                run.stopRequested = true;
+        }
     }
     int particlesOf(int kind) const {
         int n = 0;

@@ -133,7 +133,7 @@ TEST_F(Movement, RefusedHullTurnClearsTheInputUntilPressedAgain) {
     m.keys("0 S down\n1 S up");
     m.step();
     EXPECT_EQ(green.bodyAngle, 0.0f);
-    EXPECT_EQ(m.run.greenBodyTurn, 0.0f);
+    EXPECT_EQ(m.world.latches[0].body, 0.0f);
     EXPECT_EQ(m.output.count("play SFX_TRACKSROTATE_P1"), 0);
     m.arena.setTile(9, 1, TILE_FLOOR); // the obstacle is gone...
     m.step(5);

@@ -139,8 +139,7 @@ TEST(Particles, ExplosionSmokeFollowsTheMatchClock) {
     for (int left = 29; left >= -5; --left) {
         m.world.ticksLeft = left;
         int before = m.particlesOf(PARTICLE_SMOKE);
-        float a = 0, b = 0, c = 0, d = 0;
-        m.world.logicUpdate(a, b, c, d, false, false, false, false);
+        m.world.logicUpdate({}, {});
         if (m.particlesOf(PARTICLE_SMOKE) > before)
             smokeAt.push_back(left);
         if (m.particlesOf(PARTICLE_EXPLOSION) == 0 && freedAt == 999)
@@ -265,8 +264,7 @@ TEST(Particles, DamageSmokeGrowsWithLostArmour) {
         for (int i = 0; i < 850; ++i) {
             // Damage smoke is the only spawn here: count ring steps.
             int next = m.world.nextParticle;
-            float a = 0, b = 0, d = 0, e = 0;
-            m.world.logicUpdate(a, b, d, e, false, false, false, false);
+            m.world.logicUpdate({}, {});
             puffs += (m.world.nextParticle - next + 2000) % 2000;
         }
         EXPECT_GE(puffs, c.lowest) << c.armour;
@@ -304,8 +302,7 @@ TEST(Particles, TrackMarksOnlyWhenMovedTurnedOrPushed) {
     hit.parkRed();
     hit.world.ticksLeft = 420; // every corner's period divides it
     hit.world.fireShot(hit.world.greenTank.position.x + 10.0f, 304.0f, 0.0f, 0.0f, 1);
-    float a = 0, b = 0, c = 0, d = 0;
-    hit.world.logicUpdate(a, b, c, d, false, false, false, false);
+    hit.world.logicUpdate({}, {});
     EXPECT_EQ(hit.particlesOf(PARTICLE_TRACK), 4);
 }
 
