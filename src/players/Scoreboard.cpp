@@ -1,8 +1,11 @@
 #include "players/Scoreboard.h"
 
+#include "core/Files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void PlayerRecord::setFrom(const std::string& newName, std::uint32_t won, std::uint32_t flawless,
@@ -254,10 +257,11 @@ std::vector<PlayerRecord*> Scoreboard::rankedPlayers() {
 }
 
 bool Scoreboard::load(const char* path, LoadProblem* problem) {
-    std::FILE* in = std::fopen(path, "r");
+    std::string reason;
+    std::FILE* in = openRegularFile(path, FileMode::Read, &reason);
     if (!in) {
         if (problem)
-            *problem = LoadProblem{0, "it cannot be opened"};
+            *problem = LoadProblem{0, reason};
         return false;
     }
     bool ok = loadFrom(in, problem);
@@ -300,15 +304,32 @@ bool writeWithRecord(const PlayerRecord& record, std::FILE* out) {
 }
 } // namespace
 
+bool mayReplace(const char* path, const struct stat& info) {
+    // Without any write permission bit the file is read-only even for the
+    // superuser, who may otherwise write anything.
+    return (info.st_mode & 0222) != 0 && ::access(path, W_OK) == 0;
+}
+
 bool Scoreboard::save(const char* path) {
     return save(path, &writeWithRecord);
 }
 
 bool Scoreboard::save(const char* path, RecordWriter writer) {
+    // A players file its owner made read-only stays as it is; a file that is
+    // replaced keeps its permission bits.
+    struct stat existing;
+    const bool exists = ::stat(path, &existing) == 0;
+    if (exists && !mayReplace(path, existing))
+        return false;
     const std::string temp = std::string(path) + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "w");
+    std::FILE* out = openRegularFile(temp.c_str(), FileMode::Write);
     if (!out)
         return false;
+    if (exists && ::fchmod(fileno(out), existing.st_mode & 07777) != 0) {
+        std::fclose(out);
+        std::remove(temp.c_str());
+        return false;
+    }
     bool ok = true;
     for (const PlayerRecord* record : rankedPlayers()) {
         if (!writer(*record, out)) {

@@ -43,6 +43,10 @@ class RecordReader;
 // when nothing is left.
 std::string registeredName(const std::string& typed);
 
+struct stat;
+// Whether the file at path (described by info) may be replaced by a save.
+bool mayReplace(const char* path, const struct stat& info);
+
 // Byte-wise name order (unsigned bytes, shorter prefix first).
 bool compareByName(const PlayerRecord& a, const PlayerRecord& b);
 // Higher rankScore first, then by name.
@@ -64,6 +68,9 @@ class Scoreboard {
     bool loadFrom(std::FILE* in, LoadProblem* problem = nullptr);
     // Writes a temporary file beside `path` and renames it over `path` only
     // when every record reached the disk; on any failure the old file stays.
+    // An existing file that may not be written (no write permission bit, or
+    // no access) is left as it is and the save fails; a replaced file keeps
+    // its permission bits.
     bool save(const char* path);
     // The same with the line writer chosen by the caller (lets tests make a
     // write fail halfway).

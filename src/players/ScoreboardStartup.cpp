@@ -1,5 +1,7 @@
 #include "players/ScoreboardStartup.h"
 
+#include "core/Files.h"
+
 #include <cctype>
 #include <cstdio>
 #include <sys/stat.h>
@@ -17,7 +19,7 @@ const char* const DEFAULT_PLAYER_TWO = "Player Two";
 enum class ReadWhole { Ok, Missing, Failed };
 
 ReadWhole readWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = openRegularFile(path.c_str(), FileMode::Read);
     if (!in)
         return ReadWhole::Failed;
     char chunk[4096];
@@ -31,7 +33,7 @@ ReadWhole readWholeFile(const std::string& path, std::string& bytes) {
 
 bool writeFileSafely(const std::string& path, const std::string& bytes) {
     const std::string temp = path + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    std::FILE* out = openRegularFile(temp.c_str(), FileMode::Write);
     if (!out)
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Names = std::vector<std::string>;
 
 TEST(PlayersFile, WritesOneLinePerPlayerWithDotsAndAPaddedName) {
@@ -294,4 +297,44 @@ TEST(PlayersFile, TheFirstBadLineAndItsFaultAreReported) {
             EXPECT_EQ(problem.reason, c.reason) << c.what;
         }
     }
+}
+
+TEST(PlayersFile, AReadOnlyFileIsLeftAsItIsAndAReplacedOneKeepsItsMode) {
+    struct Case {
+        mode_t mode;
+        bool saved;
+    } cases[] = {
+        {0444, false}, {0400, false}, {0644, true}, {0600, true}, {0640, true}, {0604, true},
+    };
+    for (const Case& c : cases) {
+        PlayersFolder folder;
+        const std::string path = folder.file("players.fvs");
+        folder.write("players.fvs", "1 0 1 Old\n");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        Scoreboard board;
+        addWithResults(board, "New", 2, 0, 2);
+        EXPECT_EQ(board.save(path.c_str()), c.saved) << std::oct << c.mode;
+        EXPECT_EQ(folder.read("players.fvs"), c.saved ? "2 0 2 New             \n" : "1 0 1 Old\n")
+            << std::oct << c.mode;
+        struct stat info;
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mode;
+        EXPECT_FALSE(folder.exists("players.fvs.tmp"));
+    }
+}
+
+TEST(PlayersFile, PipesAndFoldersAreNeitherReadNorWrittenThrough) {
+    PlayersFolder folder;
+    const std::string path = folder.file("players.fvs");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    Scoreboard board;
+    LoadProblem problem;
+    EXPECT_FALSE(board.load(path.c_str(), &problem)); // returns at once
+    EXPECT_EQ(problem.reason, "it is a named pipe, not a regular file");
+    // A pipe where the temporary file goes: the save fails instead of waiting.
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkfifo((path + ".tmp").c_str(), 0644), 0);
+    addWithResults(board, "Ann", 1, 0, 1);
+    EXPECT_FALSE(board.save(path.c_str()));
+    EXPECT_FALSE(folder.exists("players.fvs"));
 }

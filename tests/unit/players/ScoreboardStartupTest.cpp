@@ -254,7 +254,9 @@ TEST(ScoreboardStartup, AFileThatCannotBeCopiedIsMovedAside) {
     EXPECT_FALSE(got.quit);
     EXPECT_EQ(folder.read("players.fvs.bak/keep"), "x");
     EXPECT_EQ(folder.read("players.fvs"), DEFAULTS_FILE);
-    EXPECT_EQ(got.log, withBackupLine(DEFAULT_PLAYERS_LOG, "line 1: the file cannot be read"));
+    Lines log = withBackupLine(DEFAULT_PLAYERS_LOG, "");
+    log[2] = "MSG \"players.fvs\": it is a folder, not a regular file";
+    EXPECT_EQ(got.log, log);
 }
 
 TEST(ScoreboardStartup, AFileThatCannotBeKeptIsNotOverwritten) {
