@@ -1,5 +1,6 @@
 #include "config/Constants.h"
 
+#include "core/Files.h"
 #include "core/Logger.h"
 
 #include <cfloat>
@@ -288,7 +289,8 @@ void validateConstants(Constants& c, Logger* logger) {
 bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
     logTo(logger, LOG_BEGIN, std::string("reading configuration file: ") + fileName);
     bool ok = false;
-    if (std::FILE* in = std::fopen(fileName, "r")) {
+    std::string reason;
+    if (std::FILE* in = openRegularFile(fileName, FileMode::Read, &reason)) {
         ok = readConstants(in, c, logger);
         std::fclose(in);
     }
@@ -296,9 +298,15 @@ bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
         logTo(logger, LOG_OK, "configuration file read successfully.");
     } else {
         logTo(logger, LOG_FAILED, "failed to read configuration file.");
+        if (!reason.empty() && !isMissingReason(reason))
+            logTo(logger, LOG_MSG, std::string("\"") + fileName + "\" cannot be read: " + reason);
         resetConstants(c, logger);
         logTo(logger, LOG_BEGIN, std::string("writing configuration file: ") + fileName);
-        if (std::FILE* out = std::fopen(fileName, "w")) {
+        std::FILE* out = openRegularFile(fileName, FileMode::Write, &reason);
+        if (!out)
+            logTo(logger, LOG_MSG,
+                  std::string("\"") + fileName + "\" cannot be written: " + reason);
+        if (out) {
             bool written = writeConstants(out, c);
             if (std::fclose(out) != 0)
                 written = false;

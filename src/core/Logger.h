@@ -1,6 +1,8 @@
 #pragma once
 // The game's plain-text log ("errorLog.txt"): one line per entry, the file
 // opened and closed for every entry so it is complete up to the last one.
+#include "core/Files.h"
+
 #include <string>
 
 enum LogKind {
@@ -31,7 +33,7 @@ class Logger {
     static unsigned long elapsedMilliseconds();
 
   private:
-    void writeDateLine(const char* mode, const char* closing);
+    void writeDateLine(FileMode mode, const char* closing);
     std::string fileName_;
     std::string programName_;
 };

@@ -5,16 +5,20 @@
   past each of them and reaches every good arena, and each failure is logged
   with the file's name.
 - An arena whose file name holds non-ASCII bytes loads like any other.
+- A named pipe in maps/, in place of readme.txt, players.fvs, constants.cfg or
+  errorLog.txt: the game starts, stays responsive and ESC quits with exit code
+  0; each pipe is left as it is and the log names the reason.
 - logicUpdatesPerSecond = 5000000: the match still draws frames and the close
   button still ends the game; huge store sizes are held at their cap, so the
   match starts.
 """
 
 import os
+import stat
 import time
 import unittest
 
-from harness import Game, Keys, is_menu_frame
+from harness import Game, Keys, is_menu_frame, menu_selection
 
 BACKGROUND = (162, 81, 24)
 ROCK_ROW = 6
@@ -103,6 +107,75 @@ class ArenaStepping(unittest.TestCase):
             self.assertNotIn("could not load the arena", game.log_text())
             game.tap(Keys.ESC)
             self.assertEqual(game.wait_exit(), 0)
+
+
+def is_pipe(game, rel):
+    return stat.S_ISFIFO(os.stat(game.path(rel)).st_mode)
+
+
+class NamedPipes(unittest.TestCase):
+    def quit_cleanly(self, game):
+        game.wait_menu()
+        game.tap(Keys.ESC)
+        self.assertEqual(game.wait_exit(10), 0)
+
+    def test_a_pipe_among_the_arenas_keeps_the_menu_answering(self):
+        with Game() as game:
+            game.clear_dir("maps")
+            os.mkfifo(game.path("maps/pipe.txt"))
+            game.write_file("maps/open.txt", arena_text(1))
+            game.start()
+            game.wait_menu()
+            for _ in range(3):  # over the pipe and back, in both directions
+                game.tap(Keys.RIGHT)
+                time.sleep(0.2)
+                game.wait_menu()
+            game.tap(Keys.LEFT)
+            time.sleep(0.2)
+            self.quit_cleanly(game)
+            game.wait_log('could not load the arena "./maps/pipe.txt": it is a named pipe, '
+                          'not a regular file')
+            self.assertTrue(is_pipe(game, "maps/pipe.txt"))
+
+    def test_a_pipe_for_the_manual_is_an_unreadable_manual(self):
+        with Game() as game:
+            game.remove_file("readme.txt")
+            os.mkfifo(game.path("readme.txt"))
+            game.start()
+            game.wait_menu()
+            for _ in range(3):
+                game.tap(Keys.DOWN)
+            game.wait_screen(lambda img: menu_selection(img) == 3, what="View Manual selected")
+            game.tap(Keys.ENTER)
+            game.wait_log('[!!!] error reading "readme.txt"!')
+            game.wait_log('"readme.txt": it is a named pipe, not a regular file')
+            # Back in the menu at once; it still answers.
+            game.tap(Keys.UP)
+            game.wait_screen(lambda img: menu_selection(img) == 2, what="the menu answering")
+            self.quit_cleanly(game)
+            self.assertTrue(is_pipe(game, "readme.txt"))
+
+    def test_pipes_for_the_players_and_tuning_files_are_unreadable_files(self):
+        with Game() as game:
+            os.mkfifo(game.path("players.fvs"))
+            os.mkfifo(game.path("constants.cfg"))
+            game.start()
+            self.quit_cleanly(game)
+            log = game.log_text()
+            reason = "it is a named pipe, not a regular file"
+            self.assertIn('"constants.cfg" cannot be read: ' + reason, log)
+            self.assertIn('"constants.cfg" cannot be written: ' + reason, log)
+            self.assertIn('[!!!] error reading expected Scoreboard file: "players.fvs"', log)
+            self.assertIn('"players.fvs": ' + reason, log)
+            self.assertTrue(log.splitlines()[-1].endswith("log finished"))
+            self.assertTrue(is_pipe(game, "constants.cfg"))
+
+    def test_a_pipe_for_the_log_lets_the_window_appear(self):
+        with Game() as game:
+            os.mkfifo(game.path("errorLog.txt"))
+            game.start()  # finds the window, or fails
+            self.quit_cleanly(game)
+            self.assertTrue(is_pipe(game, "errorLog.txt"))
 
 
 class CarelessTuning(unittest.TestCase):

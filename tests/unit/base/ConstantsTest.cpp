@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -355,6 +356,32 @@ TEST(TuningFile, AFileThatCannotBeReadIsTreatedLikeAMissingOne) {
     ASSERT_NE(writing, std::string::npos) << log;
     EXPECT_LT(failed, writing);
     EXPECT_EQ(log.find("configuration file written"), std::string::npos) << log;
+}
+
+TEST(TuningFile, APipeInPlaceOfTheFileIsNeitherReadNorWrittenAndNothingWaits) {
+    TempFolder folder;
+    const std::string path = folder.file("constants.cfg");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    Constants c;
+    c.maxShots = 3;
+    {
+        Logger logger(folder.file("log.txt"), "Ferrovox");
+        EXPECT_FALSE(readConfiguration(path.c_str(), c, &logger));
+    }
+    EXPECT_EQ(c.maxShots, 100); // the defaults
+    const std::string log = folder.read("log.txt");
+    const std::string reason = "it is a named pipe, not a regular file";
+    EXPECT_NE(log.find("[}!!] failed to read configuration file.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[msg] \"" + path + "\" cannot be read: " + reason + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[msg] \"" + path + "\" cannot be written: " + reason + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("configuration file written"), std::string::npos) << log;
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(TuningFile, WritingStopsAtTheFirstLineThatFails) {
