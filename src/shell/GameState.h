@@ -30,7 +30,11 @@ void closeButtonHandler();
 class GameState {
   public:
     // port: the library steps of start-up and shutdown; null selects Allegro.
-    explicit GameState(LibraryPort* port = nullptr);
+    // logFileName: where the log goes.
+    explicit GameState(LibraryPort* port = nullptr, const char* logFileName = LOG_FILE_NAME);
+    static constexpr const char* LOG_FILE_NAME = "errorLog.txt";
+    // The log of a copy started while another copy runs in the same folder.
+    static constexpr const char* SECOND_COPY_LOG_FILE_NAME = "errorLog.secondCopy.txt";
     ~GameState();
     GameState(const GameState&) = delete;
     GameState& operator=(const GameState&) = delete;
@@ -39,6 +43,10 @@ class GameState {
     int startup();
     void shutdown();
     void run();
+    // For a copy started while another one runs in the same folder: shows a
+    // message saying so for a few seconds (or until a key or the close
+    // button) over an empty screen. Touches no game file.
+    void tellAlreadyRunning();
     bool readConfiguration(const char* fileName);
     void log(int kind, const std::string& text) { logTo(logger.get(), kind, text); }
 

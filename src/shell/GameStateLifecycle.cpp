@@ -23,7 +23,7 @@ void allowStartupAgain() {
     startupAllowed.store(true);
 }
 
-GameState::GameState(LibraryPort* port)
+GameState::GameState(LibraryPort* port, const char* logFileName)
     : greenTank(world.greenTank), redTank(world.redTank),
       port_(port ? port : allegroLibraryPort()) {
     greenPlayerName.clear();
@@ -31,7 +31,7 @@ GameState::GameState(LibraryPort* port)
     arena.clearArena();
     scoreboard.clear();
     playerList.clear();
-    logger.reset(new (std::nothrow) Logger("errorLog.txt", "Ferrovox"));
+    logger.reset(new (std::nothrow) Logger(logFileName, "Ferrovox"));
     startupStage = 0;
     soundEnabled = false;
     constants.reverseStereo = false;
@@ -207,6 +207,24 @@ void GameState::run() {
     }
     if (!quitFlag.load())
         mainMenu();
+}
+
+void GameState::tellAlreadyRunning() {
+    const std::string text = "! - Ferrovox is already running in this folder - !";
+    log(LOG_ERROR, "another copy of the game is already running in this folder: this copy "
+                   "shows a message and ends without touching the players file");
+    if (!backbuffer)
+        return;
+    makeColors();
+    quitFlag.store(false);
+    set_close_button_callback(closeButtonHandler);
+    clear_to_color(backbuffer, colorBackground);
+    drawMessageBand(text);
+    presentBackbuffer();
+    clear_keybuf();
+    for (int waited = 0; waited < 5000 && !quitFlag.load() && !keypressed(); waited += 10)
+        rest(10);
+    set_close_button_callback(nullptr);
 }
 
 int GameState::screenWidth() const {

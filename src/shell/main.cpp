@@ -1,9 +1,21 @@
 // Ferrovox: a tank duel for two players on one keyboard.
+#include "core/Files.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
 
 int main(int, char**) {
+    // One copy of the game per folder: a second one would save only what it
+    // loaded and so lose the first one's results. The lock lasts as long as
+    // the process.
+    FolderLock folderLock;
+    if (folderLock.lock(".") == FolderLock::Result::HeldElsewhere) {
+        GameState game(nullptr, GameState::SECOND_COPY_LOG_FILE_NAME);
+        if (game.startup() == 0)
+            game.tellAlreadyRunning();
+        game.shutdown();
+        return 0;
+    }
     int exitCode = 0;
     {
         GameState game;

@@ -8,6 +8,9 @@
 - A named pipe in maps/, in place of readme.txt, players.fvs, constants.cfg or
   errorLog.txt: the game starts, stays responsive and ESC quits with exit code
   0; each pipe is left as it is and the log names the reason.
+- Two copies in one folder: the second shows that the game already runs there
+  and ends with exit code 0, writing its own log under another name; the
+  first copy's players file and log are untouched by it.
 - logicUpdatesPerSecond = 5000000: the match still draws frames and the close
   button still ends the game; huge store sizes are held at their cap, so the
   match starts.
@@ -15,6 +18,7 @@
 
 import os
 import stat
+import subprocess
 import time
 import unittest
 
@@ -176,6 +180,53 @@ class NamedPipes(unittest.TestCase):
             game.start()  # finds the window, or fails
             self.quit_cleanly(game)
             self.assertTrue(is_pipe(game, "errorLog.txt"))
+
+
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+
+
+def band_shown(img):
+    """The message band: white stripes at rows 285..290 and 310..315 around black."""
+    return (all(img.pixel(x, 287) == WHITE for x in (0, 200, 400, 799))
+            and all(img.pixel(x, 312) == WHITE for x in (0, 200, 400, 799))
+            and img.pixel(5, 300) == BLACK and img.pixel(795, 300) == BLACK)
+
+
+class TwoCopies(unittest.TestCase):
+    def test_a_second_copy_in_the_same_folder_says_so_and_ends(self):
+        with Game() as game:
+            game.clear_dir("maps")
+            game.write_file("maps/open.txt", arena_text(0))
+            game.write_file("players.fvs", "3 1 4 Ann\n1 0 2 Bob\n")
+            game.start()
+            game.wait_menu()
+            players_before = game.read_file("players.fvs", binary=True)
+            log_before = game.log_lines()
+            second = subprocess.Popen([os.path.join(game.dir, "ferrovox")], cwd=game.dir,
+                                      env=game._environment(), stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                game.wait_screen(band_shown, 10, what="the second copy's message")
+                game.screenshot("second-copy")
+                self.assertEqual(second.wait(15), 0)
+            finally:
+                if second.poll() is None:
+                    second.kill()
+                    second.wait()
+            own = game.read_file("errorLog.secondCopy.txt")
+            self.assertIn("another copy of the game is already running in this folder", own)
+            self.assertTrue(own.splitlines()[-1].endswith("log finished"))
+            self.assertNotIn("Scoreboard", own)
+            # The first copy's files are as they were, and it still runs.
+            self.assertEqual(game.read_file("players.fvs", binary=True), players_before)
+            self.assertEqual(game.log_lines()[:len(log_before)], log_before)
+            self.assertNotIn("already running", game.log_text())
+            self.assertTrue(game.running())
+            game.focus()
+            game.wait_menu()
+            game.tap(Keys.ESC)
+            self.assertEqual(game.wait_exit(10), 0)
 
 
 class CarelessTuning(unittest.TestCase):
