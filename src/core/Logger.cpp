@@ -17,7 +17,12 @@ Logger::Logger(std::string fileName, std::string programName)
 }
 
 Logger::~Logger() {
-    writeDateLine(FileMode::Append, "' log finished");
+    finish();
+}
+
+void Logger::finish() {
+    if (!finished_.exchange(true))
+        writeDateLine(FileMode::Append, "' log finished");
 }
 
 const char* Logger::marker(int kind) {
@@ -58,6 +63,8 @@ void Logger::writeDateLine(FileMode mode, const char* closing) {
 }
 
 void Logger::log(int kind, const std::string& text) {
+    if (finished_.load())
+        return;
     FILE* f = openRegularFile(fileName_.c_str(), FileMode::Append);
     if (!f)
         return;

@@ -1,5 +1,6 @@
 // Ferrovox: a tank duel for two players on one keyboard.
 #include "core/Files.h"
+#include "shell/DisplayLoss.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
@@ -11,14 +12,17 @@ int main(int, char**) {
     FolderLock folderLock;
     if (folderLock.lock(".") == FolderLock::Result::HeldElsewhere) {
         GameState game(nullptr, GameState::SECOND_COPY_LOG_FILE_NAME);
+        watchForDisplayLoss(game.logger.get());
         if (game.startup() == 0)
             game.tellAlreadyRunning();
         game.shutdown();
+        watchForDisplayLoss(nullptr);
         return 0;
     }
     int exitCode = 0;
     {
         GameState game;
+        watchForDisplayLoss(game.logger.get());
         game.readConfiguration("constants.cfg");
         if (game.startup() != 0) {
             exitCode = -1;
@@ -29,6 +33,7 @@ int main(int, char**) {
         }
         game.releaseResources();
         game.shutdown();
+        watchForDisplayLoss(nullptr); // the log goes with the game
     }
     return exitCode;
 }

@@ -11,6 +11,10 @@
 - Two copies in one folder: the second shows that the game already runs there
   and ends with exit code 0, writing its own log under another name; the
   first copy's players file and log are untouched by it.
+- The display lost under a running game (the X server ends during a match,
+  or the window's client is killed in the menu): the game ends with exit code
+  -3, its log's last lines say the display was lost and finish the log, and
+  players.fvs is as it was.
 - logicUpdatesPerSecond = 5000000: the match still draws frames and the close
   button still ends the game; huge store sizes are held at their cap, so the
   match starts.
@@ -227,6 +231,45 @@ class TwoCopies(unittest.TestCase):
             game.wait_menu()
             game.tap(Keys.ESC)
             self.assertEqual(game.wait_exit(10), 0)
+
+
+class DisplayLost(unittest.TestCase):
+    LOST = "[!!!] the display was lost (the X server ended or the window was killed): the game ends"
+
+    def check_ending(self, game, players_before):
+        self.assertEqual(game.wait_exit(15), 253)  # -3
+        lines = game.log_lines()
+        self.assertTrue(lines[-2].endswith(self.LOST), lines[-3:])
+        self.assertTrue(lines[-1].endswith("[msg] 'Ferrovox' log finished"), lines[-1])
+        self.assertEqual(game.read_file("players.fvs", binary=True), players_before)
+
+    def test_the_x_server_ending_during_a_match(self):
+        with Game() as game:
+            game.clear_dir("maps")
+            game.write_file("maps/open.txt", arena_text(0))
+            game.write_file("players.fvs", "3 1 4 Ann\n1 0 2 Bob\n")
+            game.start()
+            game.wait_menu()
+            players_before = game.read_file("players.fvs", binary=True)
+            game.tap(Keys.ENTER)
+            game.wait_screen(lambda img: not is_menu_frame(img), 10, what="the match")
+            game.key_down(Keys.E, Keys.W)
+            time.sleep(0.5)
+            # Our own connection goes first, so that only the game meets the loss.
+            game._x.close()
+            game._x = None
+            game.xvfb.proc.terminate()
+            game.xvfb.proc.wait(10)
+            self.check_ending(game, players_before)
+
+    def test_the_window_killed_in_the_menu(self):
+        with Game() as game:
+            game.write_file("players.fvs", "3 1 4 Ann\n1 0 2 Bob\n")
+            game.start()
+            game.wait_menu()
+            players_before = game.read_file("players.fvs", binary=True)
+            game._xdotool("windowkill", game.window)
+            self.check_ending(game, players_before)
 
 
 class CarelessTuning(unittest.TestCase):
