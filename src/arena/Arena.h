@@ -45,6 +45,11 @@ struct Arena {
     // Stores a tile code: 1..7 as they are, 0/8/9/10 as floor; 8 and 9 also set
     // the green and red start cells. Nothing happens outside the grid.
     void setTile(std::int32_t row, std::int32_t column, std::int32_t code);
+    // Whether both tanks have a start cell: a match needs both.
+    bool hasStartCells() const {
+        return greenStart.row >= 0 && greenStart.column >= 0 && redStart.row >= 0 &&
+               redStart.column >= 0;
+    }
     // Opens and reads an arena file; false when it cannot be opened or read
     // (reason, when given, then says why). Only a regular file is opened.
     bool loadArenaFile(const char* path, std::string* reason = nullptr);

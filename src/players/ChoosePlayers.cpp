@@ -13,8 +13,7 @@ namespace {
 // Rows that PGUP and PGDN move.
 constexpr int PAGE_STEP = 9;
 
-using KeyField = bool ChoosePlayersKeys::*;
-constexpr KeyField ALL_KEYS[] = {
+constexpr KeyEdges::Key ALL_KEYS[] = {
     &ChoosePlayersKeys::esc,   &ChoosePlayersKeys::enter, &ChoosePlayersKeys::up,
     &ChoosePlayersKeys::down,  &ChoosePlayersKeys::pgUp,  &ChoosePlayersKeys::pgDn,
     &ChoosePlayersKeys::home,  &ChoosePlayersKeys::end,   &ChoosePlayersKeys::left,
@@ -145,12 +144,11 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
                                                     KeyBuffer& buffer) {
     Pass result;
     bool redraw = false;
-    ChoosePlayersKeys was = previous_;
-    previous_ = keys;
-    for (KeyField k : ALL_KEYS) {
+    keys_.sample(keys);
+    for (KeyEdges::Key k : ALL_KEYS) {
         if (swallowed_.*k && !(keys.*k)) {
             swallowed_.*k = false;
-            was.*k = false; // this release answered a question
+            keys_.countAsUpBefore(k); // this release answered a question
         }
     }
     if (confirming_) {
@@ -159,8 +157,8 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
             result.draw = true;
         return result;
     }
-    auto pressed = [&](bool ChoosePlayersKeys::*k) { return !(was.*k) && keys.*k; };
-    auto released = [&](bool ChoosePlayersKeys::*k) { return was.*k && !(keys.*k); };
+    auto pressed = [&](KeyEdges::Key k) { return keys_.pressed(k); };
+    auto released = [&](KeyEdges::Key k) { return keys_.released(k); };
 
     if (!registering_) {
         if (released(&ChoosePlayersKeys::esc))
@@ -201,7 +199,9 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
             entryField_.assign(MAX_PLAYER_NAME, ' ');
             entryCursor_ = 0;
             // The release that led here must not also cancel the entry.
-            was.esc = was.up = was.down = false;
+            keys_.countAsUpBefore(&ChoosePlayersKeys::esc);
+            keys_.countAsUpBefore(&ChoosePlayersKeys::up);
+            keys_.countAsUpBefore(&ChoosePlayersKeys::down);
             buffer.clear();
         }
     }

@@ -1,12 +1,11 @@
 #include "players/Scoreboard.h"
 
+#include "core/AtomicFile.h"
 #include "core/Files.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 void PlayerRecord::setFrom(const std::string& newName, std::uint32_t won, std::uint32_t flawless,
                            std::uint32_t played) {
@@ -43,6 +42,18 @@ void PlayerRecord::recordGame() {
     if (gamesPlayed >= MAX_GAMES_PLAYED)
         return;
     ++gamesPlayed;
+}
+
+void countMatch(PlayerRecord* green, PlayerRecord* red, int winner, bool flawless) {
+    PlayerRecord* players[2] = {green, red};
+    for (int tank = 0; tank < 2; ++tank) {
+        if (!players[tank])
+            continue;
+        if (tank == winner)
+            players[tank]->recordWin(flawless);
+        else
+            players[tank]->recordGame();
+    }
 }
 
 bool PlayerRecord::writeRecord(std::FILE* out) const {
@@ -304,46 +315,15 @@ bool writeWithRecord(const PlayerRecord& record, std::FILE* out) {
 }
 } // namespace
 
-bool mayReplace(const char* path, const struct stat& info) {
-    // Without any write permission bit the file is read-only even for the
-    // superuser, who may otherwise write anything.
-    return (info.st_mode & 0222) != 0 && ::access(path, W_OK) == 0;
-}
-
 bool Scoreboard::save(const char* path) {
     return save(path, &writeWithRecord);
 }
 
 bool Scoreboard::save(const char* path, RecordWriter writer) {
-    // A players file its owner made read-only stays as it is; a file that is
-    // replaced keeps its permission bits.
-    struct stat existing;
-    const bool exists = ::stat(path, &existing) == 0;
-    if (exists && !mayReplace(path, existing))
-        return false;
-    const std::string temp = std::string(path) + ".tmp";
-    std::FILE* out = openRegularFile(temp.c_str(), FileMode::Write);
-    if (!out)
-        return false;
-    if (exists && ::fchmod(fileno(out), existing.st_mode & 07777) != 0) {
-        std::fclose(out);
-        std::remove(temp.c_str());
-        return false;
-    }
-    bool ok = true;
-    for (const PlayerRecord* record : rankedPlayers()) {
-        if (!writer(*record, out)) {
-            ok = false;
-            break;
-        }
-    }
-    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)
-        ok = false;
-    if (std::fclose(out) != 0)
-        ok = false;
-    if (ok && std::rename(temp.c_str(), path) != 0)
-        ok = false;
-    if (!ok)
-        std::remove(temp.c_str());
-    return ok;
+    return writeFileAtomically(path, [this, writer](std::FILE* out) {
+        for (const PlayerRecord* record : rankedPlayers())
+            if (!writer(*record, out))
+                return false;
+        return true;
+    });
 }

@@ -43,9 +43,10 @@ class RecordReader;
 // when nothing is left.
 std::string registeredName(const std::string& typed);
 
-struct stat;
-// Whether the file at path (described by info) may be replaced by a save.
-bool mayReplace(const char* path, const struct stat& info);
+// Counts one decided match for its two players (null: not in the register):
+// both play a game, the winner (0 green, 1 red; -1 a draw) also wins one,
+// a flawless one when `flawless`.
+void countMatch(PlayerRecord* green, PlayerRecord* red, int winner, bool flawless);
 
 // Byte-wise name order (unsigned bytes, shorter prefix first).
 bool compareByName(const PlayerRecord& a, const PlayerRecord& b);

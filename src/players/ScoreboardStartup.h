@@ -19,7 +19,7 @@ extern const char* const SCOREBOARD_READ_ERROR_MESSAGE;
 // players are shown about it (empty when there is nothing to tell).
 // Returns true when no two players could be provided and the game must quit.
 bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
-                     std::vector<PlayerRecord*>& playerList, std::string& greenPlayerName,
+                     std::vector<PlayerRecord*>& playersByName, std::string& greenPlayerName,
                      std::string& redPlayerName, std::string* message = nullptr);
 
 // The first of `path`.bak, `path`.bak.1, `path`.bak.2, ... that is not taken,
@@ -39,4 +39,4 @@ bool saveScoreboardReported(Scoreboard& board, Logger* log, const std::string& p
 // rank. When the file cannot be read (or holds nobody) the error is logged,
 // the register keeps what it held before, and false is returned.
 bool reloadForScores(Scoreboard& board, Logger* log, const std::string& path,
-                     std::vector<PlayerRecord*>& playerList);
+                     std::vector<PlayerRecord*>& playersByRank);

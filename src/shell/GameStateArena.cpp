@@ -12,21 +12,18 @@ int GameState::buildArenaList() {
     // The folder's own byte names: a name with non-ASCII bytes must reach the
     // file system exactly as it was listed.
     arenaNames = listFolder(ARENA_FOLDER, ARENA_SUFFIX);
-    arenaCount = static_cast<std::int32_t>(arenaNames.size());
-    if (arenaCount == 0) {
-        arenaCount = 1;
+    if (arenaNames.empty())
         arenaNames.assign(1, "!default");
-    }
     currentArena = 0;
     switchArena(0);
-    return arenaCount;
+    return static_cast<int>(arenaNames.size());
 }
 
 void GameState::switchArena(int step) {
     int current = currentArena;
     std::string problem;
     if (!selectArena(arena, arenaNames, current, step, ARENA_FOLDER, &problem) &&
-        !(arenaCount == 1 && arenaNames[0] == "!default"))
+        !(arenaNames.size() == 1 && arenaNames[0] == "!default"))
         log(LOG_ERROR, "could not load the arena " + problem + "; showing the built-in arena");
     currentArena = current;
     world.resetTanks();
