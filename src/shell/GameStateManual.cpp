@@ -1,4 +1,4 @@
-// The manual viewer: "./readme.txt" a page at a time over the menu backdrop.
+// The manual viewer: "readme.txt" of the data folder, a page at a time over the menu backdrop.
 #include "core/Files.h"
 #include "manual/ManualText.h"
 #include "shell/AllegroKeys.h"
@@ -9,7 +9,7 @@
 void GameState::viewManual() {
     std::vector<std::string> lines;
     std::string reason;
-    switch (readManual("./readme.txt", lines, &reason)) {
+    switch (readManual(dataPath("readme.txt").c_str(), lines, &reason)) {
     case ManualReadResult::CannotOpen:
         log(LOG_ERROR, "error reading \"readme.txt\"!");
         if (!isMissingReason(reason))

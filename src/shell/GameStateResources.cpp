@@ -32,7 +32,7 @@ void GameState::buildTileMasks() {
 int GameState::loadGraphics() {
     set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_KEEP_TRANS);
     for (int id = 0; id < GFX_COUNT; ++id) {
-        const std::string path = std::string("./gfx/") + graphicFileNames[id];
+        const std::string path = dataPath("gfx/") + graphicFileNames[id];
         log(LOG_BEGIN, "loading bitmap resource: " + path);
         PALETTE palette;
         // The loader would wait for ever on a named pipe: only a regular
@@ -62,7 +62,7 @@ int GameState::loadSamples() {
     for (int id = 0; id < SFX_COUNT; ++id) {
         if (id == SFX_TRACKBASE_P2)
             log(LOG_MSG, "loading individual copies of track sounds for second player");
-        const std::string path = std::string("./sfx/") + sampleFileNames[id];
+        const std::string path = dataPath("sfx/") + sampleFileNames[id];
         log(LOG_BEGIN, "loading sample resource: " + path);
         std::string reason;
         SAMPLE* sample =

@@ -1,6 +1,7 @@
 // Drawing pieces shared by every menu screen: the see-through box, the
 // arena's tiles, the footer and the one-second message band.
 #include "shell/GameState.h"
+#include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
 
@@ -45,11 +46,10 @@ void GameState::drawFooter(const char* hint1, const char* hint2) {
 }
 
 void GameState::showMessage(const std::string& text) {
-    const int w = screenWidth();
     const int h = screenHeight();
     drawMessageBand(text);
     if (screen)
-        blit(backbuffer, screen, 0, h / 2 - 15, 0, h / 2 - 15, w, 31);
+        ScaledDisplay::instance().present(backbuffer, h / 2 - 15, h / 2 + 16);
     if (messageMilliseconds > 0)
         rest(messageMilliseconds);
 }
@@ -73,5 +73,5 @@ void GameState::drawBackdrop() {
 
 void GameState::presentBackbuffer() {
     if (screen)
-        blit(backbuffer, screen, 0, 0, 0, 0, screenWidth(), screenHeight());
+        ScaledDisplay::instance().present(backbuffer);
 }
