@@ -30,7 +30,11 @@ void closeButtonHandler();
 class GameState {
   public:
     // port: the library steps of start-up and shutdown; null selects Allegro.
-    explicit GameState(LibraryPort* port = nullptr);
+    // logFileName: where the log goes.
+    explicit GameState(LibraryPort* port = nullptr, const char* logFileName = LOG_FILE_NAME);
+    static constexpr const char* LOG_FILE_NAME = "errorLog.txt";
+    // The log of a copy started while another copy runs in the same folder.
+    static constexpr const char* SECOND_COPY_LOG_FILE_NAME = "errorLog.secondCopy.txt";
     ~GameState();
     GameState(const GameState&) = delete;
     GameState& operator=(const GameState&) = delete;
@@ -39,6 +43,10 @@ class GameState {
     int startup();
     void shutdown();
     void run();
+    // For a copy started while another one runs in the same folder: shows a
+    // message saying so for a few seconds (or until a key or the close
+    // button) over an empty screen. Touches no game file.
+    void tellAlreadyRunning();
     bool readConfiguration(const char* fileName);
     void log(int kind, const std::string& text) { logTo(logger.get(), kind, text); }
 
@@ -55,6 +63,8 @@ class GameState {
     void drawArenaTiles();
     void drawFooter(const char* hint1, const char* hint2);
     void showMessage(const std::string& text);
+    // The message band alone, drawn into the back buffer (no copy, no wait).
+    void drawMessageBand(const std::string& text);
     int messageMilliseconds = 1000; // how long showMessage holds the screen
     // Menu backdrop: background, tiles, panel without clock, both tanks.
     void drawBackdrop();
@@ -83,8 +93,9 @@ class GameState {
     void saveScoreboard();
     void choosePlayers();
     void viewScores();
+    // question: shown on the message band while a removal waits for its answer.
     void drawChoosePlayers(const std::string& highlightedName, int entryCursor,
-                           const std::string& entryField);
+                           const std::string& entryField, const std::string& question = "");
     void drawScores(int offset);
 
     // --- manual (GameStateManual.cpp)
@@ -134,6 +145,9 @@ class GameState {
     Scoreboard scoreboard;
     std::vector<PlayerRecord*> playersByName;
     std::vector<PlayerRecord*> playersByRank;
+    // What the players must be told once the first screen is up (a players
+    // file that could not be read); empty when nothing.
+    std::string startNotice;
 
     std::int32_t startupStage = 0;
 

@@ -5,6 +5,7 @@
 #include "ai/ComputerDriver.h"
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
+#include "match/CatchUp.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
 #include "players/ComputerPlayers.h"
@@ -13,6 +14,7 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -28,6 +30,14 @@ long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
     const long period = BPS_TO_TIMER(static_cast<long>(logicUpdatesPerSecond));
     return period > 0 ? period : 1;
 }
+
+namespace {
+std::int64_t clockMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 void GameState::runMatch() {
     MatchRun run;
@@ -91,11 +101,15 @@ void GameState::runMatch() {
     ControlSource& redSource = redLevel >= 0 ? static_cast<ControlSource&>(redDriver) : redKeys;
 
     // The loop: every update that fell due, then one frame. ESC released
-    // ends the match after the update it was seen in.
+    // ends the match after the update it was seen in. A batch that runs too
+    // long is cut short, so frames and the close button keep coming.
+    CatchUpLimit catchUp;
+    catchUp.startMatch();
     while (!run.stopRequested) {
         if (quitFlag || run.finished())
             break;
         bool drew = false;
+        catchUp.startBatch(clockMicroseconds());
         while (dueTicks > 0) {
             sampleMatchKeys(keys);
             keyboard.sample(keys);
@@ -106,6 +120,17 @@ void GameState::runMatch() {
             if (run.stopRequested)
                 break;
             drew = true;
+            const CatchUpLimit::Verdict verdict = catchUp.afterUpdate(clockMicroseconds());
+            if (verdict.stop) {
+                const std::int32_t dropped = dueTicks.exchange(0);
+                if (verdict.logDrop)
+                    log(LOG_MSG, "the match cannot keep up with logicUpdatesPerSecond = " +
+                                     std::to_string(constants.logicUpdatesPerSecond) + ": " +
+                                     std::to_string(dropped) +
+                                     " due updates dropped to draw a frame (logged once per "
+                                     "match)");
+                break;
+            }
         }
         rest(0);
         if (drew)
