@@ -5,6 +5,12 @@ if(TARGET match_tests)
   target_sources(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
   target_include_directories(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim)
 endif()
+# The network tests reuse the match fixture.
+if(TARGET net_tests)
+  target_sources(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
+  target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim
+    ${CMAKE_SOURCE_DIR}/tests/unit/match)
+endif()
 
 set(SIM ${GAME_DIR}/ferrovox-sim)
 set(GOLDEN ${CMAKE_CURRENT_SOURCE_DIR}/golden)
