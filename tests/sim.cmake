@@ -9,7 +9,7 @@ endif()
 if(TARGET net_tests)
   target_sources(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
   target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim
-    ${CMAKE_SOURCE_DIR}/tests/unit/match)
+    ${CMAKE_SOURCE_DIR}/tests/unit/match ${CMAKE_SOURCE_DIR}/tests/unit/base)
 endif()
 
 set(SIM ${GAME_DIR}/ferrovox-sim)
@@ -85,3 +85,9 @@ target_link_libraries(sim_tile_masks_tests PRIVATE ferrovox_shell GTest::gtest G
 target_compile_definitions(sim_tile_masks_tests PRIVATE ${TEST_DEFINITIONS})
 gtest_discover_tests(sim_tile_masks_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   DISCOVERY_TIMEOUT 30 PROPERTIES LABELS sim)
+
+# The network options' mistakes.
+sim_test(sim_net_join_needs_a_port "-DARGS=--net-join|localhost:http" -DRC=2
+  "-DSTDERR_REGEX=--net-join needs HOST:PORT")
+sim_test(sim_net_host_needs_an_arena "-DARGS=--net-host|27531" -DRC=2
+  "-DSTDERR_REGEX=--net-host needs --arena FILE")

@@ -2,7 +2,9 @@
 // from the game's start state, one logic update after another as fast as it
 // can, without display or sound, and prints what happened.
 #include "KeyScript.h"
+#include "NetRun.h"
 #include "SimAllegro.h"
+#include "SimShared.h"
 
 #include "arena/Arena.h"
 #include "config/Constants.h"
@@ -15,6 +17,8 @@
 #include "match/MatchWorld.h"
 #include "match/SoundOutput.h"
 #include "match/StateHash.h"
+#include "net/EnetTransport.h"
+#include "net/Protocol.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -57,6 +61,17 @@ const char* const USAGE =
     "      is a multiple of K, and after the last: HEX is the 16-digit state hash of the\n"
     "      match (tanks, shots, particles, arena cells, clock, random generator).\n"
     "      --gfx DIR reads the rock images from DIR instead of ./gfx/.\n"
+    "  ferrovox-sim --net-host PORT --arena FILE [--config FILE] [OPTIONS]\n"
+    "  ferrovox-sim --net-join HOST:PORT [OPTIONS]\n"
+    "      One side of a network match over UDP: the host (green) listens on PORT,\n"
+    "      the guest (red) connects to it; the host's arena, tuning and --updates are\n"
+    "      used by both. Each side's tank is driven by its own --script (either key\n"
+    "      set), paced at the logic rate like the game. The usual tick, hash and\n"
+    "      result lines are printed once their update is final, so both sides print\n"
+    "      the same. --name NAME is the player's name; --net-delay N fixes the input\n"
+    "      delay (default: 0, or 1 above 60 ms round trip); --net-stats prints the\n"
+    "      measurements to stderr. Exit code 3 when the connection fails (the reason\n"
+    "      on stderr).\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -85,23 +100,6 @@ bool parseCount(const char* text, std::int64_t minimum, std::int64_t& out) {
     return true;
 }
 
-// The tuning file as the game reads it, but never written: unreadable means
-// the defaults.
-void readTuning(const char* file, Constants& c) {
-    resetConstants(c, nullptr);
-    if (file) {
-        std::FILE* in = std::fopen(file, "r");
-        bool ok = in && readConstants(in, c, nullptr);
-        if (in)
-            std::fclose(in);
-        if (!ok) {
-            std::fprintf(stderr, "ferrovox-sim: cannot read %s, using the defaults\n", file);
-            resetConstants(c, nullptr);
-        }
-    }
-    validateConstants(c);
-}
-
 int printConstants(const Constants& c) {
     std::printf("preferFullscreen = %i\n", c.preferFullscreen ? 1 : 0);
     std::printf("preferredColorDepth = %i\n", c.preferredColorDepth);
@@ -125,15 +123,6 @@ int printConstants(const Constants& c) {
     std::printf("gunRotationSpeed = %f\n", c.gunRotationSpeed);
     std::printf("bodyRotationSpeed = %f\n", c.bodyRotationSpeed);
     return 0;
-}
-
-bool loadArena(const char* file, Arena& arena) {
-    resetGameRandom();
-    if (!arena.loadArenaFile(file)) {
-        std::fprintf(stderr, "ferrovox-sim: cannot load the arena %s\n", file);
-        return false;
-    }
-    return true;
 }
 
 int dumpArena(const Arena& arena) {
@@ -186,12 +175,6 @@ class PrintingSoundOutput : public SoundOutput {
     int nextVoice_ = 0;
     int pendingVolume_ = 0;
 };
-
-void printTank(const char* name, const Tank& t) {
-    std::printf(" %s %.4f %.4f %.4f %.4f %.4f %d %.4f %.4f %d", name, t.position.x, t.position.y,
-                t.bodyAngle, t.gunAngle, t.speed, static_cast<int>(t.lever), t.heat, t.armor,
-                t.reloadCounter);
-}
 
 struct RunOptions {
     const char* arena = nullptr;
@@ -305,6 +288,8 @@ int main(int argc, char** argv) {
     bool constantsMode = false;
     bool dump = false;
     RunOptions o;
+    bool net = false;
+    NetRunOptions n;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& out) {
@@ -344,6 +329,38 @@ int main(int argc, char** argv) {
         } else if (a == "--hash-every") {
             if (!value(text) || !parseCount(text, 1, o.hashEvery))
                 return usageError("--hash-every needs a whole number from 1");
+        } else if (a == "--net-host") {
+            std::int64_t port = 0;
+            if (!value(text) || !parseCount(text, 1, port) || port > 65535)
+                return usageError("--net-host needs a port from 1 to 65535");
+            net = true;
+            n.host = true;
+            n.port = static_cast<int>(port);
+        } else if (a == "--net-join") {
+            if (!value(text) || !splitAddress(text, DEFAULT_NET_PORT, n.address, n.port))
+                return usageError("--net-join needs HOST:PORT");
+            net = true;
+            n.host = false;
+        } else if (a == "--name") {
+            if (!value(text))
+                return usageError("--name needs a name");
+            n.name = text;
+        } else if (a == "--net-delay") {
+            std::int64_t d = 0;
+            if (!value(text) || !parseCount(text, 0, d) || d > 4)
+                return usageError("--net-delay needs a whole number from 0 to 4");
+            n.inputDelay = static_cast<int>(d);
+        } else if (a == "--net-protocol") {
+            std::int64_t p = 0;
+            if (!value(text) || !parseCount(text, 0, p) || p > 65535)
+                return usageError("--net-protocol needs a whole number");
+            n.protocol = static_cast<int>(p);
+        } else if (a == "--net-version") {
+            if (!value(text))
+                return usageError("--net-version needs a text");
+            n.version = text;
+        } else if (a == "--net-stats") {
+            n.stats = true;
         } else if (a == "--every") {
             if (!value(text) || !parseCount(text, 1, o.every))
                 return usageError("--every needs a whole number from 1");
@@ -359,6 +376,18 @@ int main(int argc, char** argv) {
         Constants c;
         readTuning(o.config, c);
         return printConstants(c);
+    }
+    if (net) {
+        if (n.host && !o.arena)
+            return usageError("--net-host needs --arena FILE");
+        n.arena = o.arena;
+        n.config = o.config;
+        n.script = o.script;
+        n.gfx = o.gfx;
+        n.updates = o.updates;
+        n.every = o.every;
+        n.hashEvery = o.hashEvery;
+        return runNetMatch(n);
     }
     if (!o.arena)
         return usageError("nothing to do: give --constants or --arena FILE");

@@ -1,0 +1,16 @@
+# Network matches between two real runners on loopback (127.0.0.1 only):
+# directly, and through the test relay (tests/net/relay.py) that delays,
+# jitters, loses, doubles and reorders datagrams. Each test plays one match in
+# real time and checks that host and guest print the same hash lines and the
+# same result line.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  message(STATUS "Python 3 not found: the network match tests are not registered")
+  return()
+endif()
+
+set(NET_DUEL ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_duel.py
+  --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR})
+
+add_test(NAME net_duel_direct COMMAND ${NET_DUEL} --arena maps/crossfire.txt --updates 300)
+set_tests_properties(net_duel_direct PROPERTIES LABELS net TIMEOUT 120)
