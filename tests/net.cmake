@@ -14,3 +14,15 @@ set(NET_DUEL ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_duel.py
 
 add_test(NAME net_duel_direct COMMAND ${NET_DUEL} --arena maps/crossfire.txt --updates 300)
 set_tests_properties(net_duel_direct PROPERTIES LABELS net TIMEOUT 120)
+
+# Through the relay: 0, 50, 100 and 150 ms round trip, each with up to 20 ms
+# jitter each way (datagrams overtake each other), 3 % lost and 1 % doubled,
+# on three arenas.
+foreach(arena crossfire quarry rock_maze)
+  foreach(rtt 0 50 100 150)
+    add_test(NAME net_duel_relay_${arena}_${rtt}
+      COMMAND ${NET_DUEL} --arena maps/${arena}.txt --updates 450 --rtt ${rtt} --jitter 20
+        --loss 0.03 --dup 0.01 --seed ${rtt})
+    set_tests_properties(net_duel_relay_${arena}_${rtt} PROPERTIES LABELS net TIMEOUT 120)
+  endforeach()
+endforeach()
