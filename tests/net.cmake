@@ -26,3 +26,11 @@ foreach(arena crossfire quarry rock_maze)
     set_tests_properties(net_duel_relay_${arena}_${rtt} PROPERTIES LABELS net TIMEOUT 120)
   endforeach()
 endforeach()
+
+# The faults, one real case each (tests/net/run_faults.py says what each shows).
+foreach(fault guest_killed closed_port third_joiner version_mismatch junk_packets raw_datagrams)
+  add_test(NAME net_fault_${fault}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_faults.py
+      --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} ${fault})
+  set_tests_properties(net_fault_${fault} PROPERTIES LABELS net TIMEOUT 120)
+endforeach()

@@ -8,6 +8,7 @@
 #include "SimShared.h"
 
 #include "control/MatchKeys.h"
+#include "core/Logger.h"
 #include "core/Random.h"
 #include "match/MatchRun.h"
 #include "match/MatchWorld.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -88,6 +90,31 @@ TankControls bothKeySets(const MatchKeyboard& keyboard) {
         static_cast<std::uint8_t>(keyboard.controls(0).toBits() | keyboard.controls(1).toBits()));
 }
 
+// A packet of random bytes, often shaped like a real message (a valid kind,
+// a real size) with values anywhere, for the partner to refuse.
+void sendJunk(NetTransport& transport, std::uint32_t& state) {
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    std::uint8_t packet[64];
+    for (std::uint8_t& b : packet)
+        b = static_cast<std::uint8_t>(next());
+    std::size_t size = next() % sizeof packet;
+    switch (next() % 4) {
+    case 0:
+        packet[0] = static_cast<std::uint8_t>(NET_HELLO + next() % (NET_KIND_END - 1));
+        break;
+    case 1:
+        packet[0] = NET_INPUT;
+        size = 17 + next() % 8;
+        break;
+    default:
+        break;
+    }
+    transport.send(0, packet, size, next() % 2 == 0);
+}
+
 int failed(const NetLink& link) {
     std::fprintf(stderr, "ferrovox-sim: %s\n", link.message().c_str());
     return 3;
@@ -143,6 +170,11 @@ int runNetMatch(const NetRunOptions& o) {
 
     EnetTransport transport;
     NetLink link;
+    std::unique_ptr<Logger> logger;
+    if (!o.log.empty()) {
+        logger.reset(new Logger(o.log, "ferrovox-sim"));
+        link.setLogger(logger.get());
+    }
     if (o.protocol >= 0 || !o.version.empty())
         link.setVersion(o.protocol >= 0 ? static_cast<std::uint16_t>(o.protocol)
                                         : NET_PROTOCOL_VERSION,
@@ -207,6 +239,7 @@ int runNetMatch(const NetRunOptions& o) {
     const std::uint64_t periodUs =
         1000000u / static_cast<std::uint64_t>(constants.logicUpdatesPerSecond);
     MatchKeyboard keyboard;
+    std::uint32_t junkState = 12345;
     std::uint64_t due = nowUs(start);
     std::uint64_t matchStart = due;
     std::uint64_t longestHoldUs = 0;
@@ -225,6 +258,8 @@ int runNetMatch(const NetRunOptions& o) {
         }
         if (link.wantsLocalControls())
             keyboard.sample(script.keysFor(link.nextLocalUpdate() - link.inputDelay()));
+        for (int j = 0; j < o.junk; ++j)
+            sendJunk(transport, junkState);
         const std::uint64_t before = nowUs(start);
         const bool ran = link.step(bothKeySets(keyboard), nowMs());
         const std::uint64_t after = nowUs(start);

@@ -20,6 +20,8 @@ struct NetRunOptions {
     int protocol = -1;   // another protocol version, to test refusals
     std::string version; // another game version, to test refusals
     bool stats = false;  // measurements to stderr at the end
+    std::string log;     // the network's log lines go to this file
+    int junk = 0;        // junk packets sent to the partner per update (to test it)
 };
 
 int runNetMatch(const NetRunOptions& options);

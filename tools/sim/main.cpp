@@ -70,7 +70,10 @@ const char* const USAGE =
     "      result lines are printed once their update is final, so both sides print\n"
     "      the same. --name NAME is the player's name; --net-delay N fixes the input\n"
     "      delay (default: 0, or 1 above 60 ms round trip); --net-stats prints the\n"
-    "      measurements to stderr. Exit code 3 when the connection fails (the reason\n"
+    "      measurements to stderr; --net-log FILE writes the network's log lines\n"
+    "      (refused packets among them) to FILE; --net-junk N sends N junk packets\n"
+    "      to the other game every update (to test it). Exit code 3 when the connection fails (the "
+    "reason\n"
     "      on stderr).\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
@@ -81,7 +84,7 @@ const char* const USAGE =
     "Exit codes: 0 done; 1 an arena or image could not be loaded, the arena has no\n"
     "start cell for a tank, or the shot store could not be made; 2 bad command line\n"
     "or script.\n"
-    "The runner writes no file.\n";
+    "The runner writes no file (but the one --net-log names).\n";
 
 int usageError(const char* what) {
     std::fprintf(stderr, "ferrovox-sim: %s (see --help)\n", what);
@@ -361,6 +364,15 @@ int main(int argc, char** argv) {
             n.version = text;
         } else if (a == "--net-stats") {
             n.stats = true;
+        } else if (a == "--net-log") {
+            if (!value(text))
+                return usageError("--net-log needs a file");
+            n.log = text;
+        } else if (a == "--net-junk") {
+            std::int64_t j = 0;
+            if (!value(text) || !parseCount(text, 0, j) || j > 100)
+                return usageError("--net-junk needs a whole number from 0 to 100");
+            n.junk = static_cast<int>(j);
         } else if (a == "--every") {
             if (!value(text) || !parseCount(text, 1, o.every))
                 return usageError("--every needs a whole number from 1");
