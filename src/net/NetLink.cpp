@@ -87,6 +87,8 @@ void NetLink::sendHello() {
     h.protocol = protocol_;
     copyText(h.version, version_, NET_VERSION_LENGTH);
     copyText(h.name, name_, NET_NAME_LENGTH);
+    if (isHost_)
+        copyText(h.arena, arenaName_, NET_ARENA_LENGTH);
     std::uint8_t packet[NET_MAX_PACKET];
     send(packet, encodeHello(h, packet), true);
     helloSent_ = true;
@@ -198,6 +200,8 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
             return;
         }
         partnerName_ = h.name;
+        if (!isHost_)
+            arenaName_ = h.arena;
         state_ = State::Lobby;
         message_.clear();
         return;

@@ -44,6 +44,10 @@ class NetLink : private SessionObserver {
     // The guest: a transport already connecting to the host.
     void join(NetTransport* transport, const std::string& name, std::uint64_t now);
     void setLogger(Logger* logger) { logger_ = logger; }
+    // The host's arena's name, told to the guest when it greets.
+    void setArenaName(const std::string& name) { arenaName_ = name; }
+    // The host's arena's name (on the guest: as the host told it).
+    const std::string& arenaName() const { return arenaName_; }
     // Pretend to be another version (to test refusals).
     void setVersion(std::uint16_t protocol, const std::string& version);
 
@@ -111,6 +115,7 @@ class NetLink : private SessionObserver {
     bool isHost_ = false;
     std::string name_;
     std::string partnerName_;
+    std::string arenaName_;
     std::string message_;
     std::uint16_t protocol_ = NET_PROTOCOL_VERSION;
     std::string version_ = GAME_VERSION;

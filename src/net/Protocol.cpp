@@ -85,7 +85,7 @@ class Reader {
     std::size_t at_ = 0;
 };
 
-constexpr std::size_t HELLO_SIZE = 1 + 2 + NET_VERSION_LENGTH + NET_NAME_LENGTH;
+constexpr std::size_t HELLO_SIZE = 1 + 2 + NET_VERSION_LENGTH + NET_NAME_LENGTH + NET_ARENA_LENGTH;
 constexpr std::size_t REFUSE_SIZE = 1 + 1 + 2 + NET_VERSION_LENGTH;
 constexpr std::size_t CELLS = ARENA_ROWS * ARENA_COLUMNS;
 constexpr std::size_t MIRROR_BYTES = (CELLS + 7) / 8;
@@ -222,6 +222,7 @@ std::size_t encodeHello(const HelloMessage& m, std::uint8_t* out) {
     w.u16(m.protocol);
     w.text(m.version, NET_VERSION_LENGTH);
     w.text(m.name, NET_NAME_LENGTH);
+    w.text(m.arena, NET_ARENA_LENGTH);
     return w.size();
 }
 
@@ -312,6 +313,7 @@ PacketFault decodeMessage(const std::uint8_t* data, std::size_t size, NetMessage
         out.hello.protocol = r.u16();
         ok = r.text(out.hello.version, NET_VERSION_LENGTH);
         ok = r.text(out.hello.name, NET_NAME_LENGTH) && ok;
+        ok = r.text(out.hello.arena, NET_ARENA_LENGTH) && ok;
         break;
     case NET_REFUSE:
         if (size != REFUSE_SIZE)

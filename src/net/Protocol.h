@@ -19,6 +19,7 @@ constexpr int DEFAULT_NET_PORT = 27531;
 
 constexpr int NET_VERSION_LENGTH = 15; // characters of a version text
 constexpr int NET_NAME_LENGTH = 16;    // characters of a player's name
+constexpr int NET_ARENA_LENGTH = 24;   // characters of an arena's name
 // Controls repeated in one input packet at most.
 constexpr int NET_MAX_INPUTS = 40;
 // The largest stores a network match plays with (every update keeps a copy).
@@ -28,7 +29,7 @@ constexpr std::int32_t NET_MAX_PARTICLES = 16384;
 constexpr std::size_t NET_MAX_PACKET = 1200;
 
 enum NetMessageKind : std::uint8_t {
-    NET_HELLO = 1,   // reliable: protocol, game version, player's name
+    NET_HELLO = 1,   // reliable: protocol, game version, player's name, arena's name
     NET_REFUSE = 2,  // reliable: why the other game is not let in
     NET_START = 3,   // reliable, host to guest: the match to play
     NET_STARTED = 4, // reliable, guest to host: the guest runs it
@@ -65,6 +66,7 @@ struct HelloMessage {
     std::uint16_t protocol = NET_PROTOCOL_VERSION;
     char version[NET_VERSION_LENGTH + 1] = {};
     char name[NET_NAME_LENGTH + 1] = {};
+    char arena[NET_ARENA_LENGTH + 1] = {}; // the host's arena (empty from the guest)
 };
 
 struct RefuseMessage {

@@ -2,20 +2,14 @@
 // The Choose Players screen's decisions for one pass, without the library:
 // the caller samples the keys, hands over the key buffer, shows the messages
 // and draws when asked.
+#include "core/FieldEdit.h"
 #include "core/Logger.h"
 #include "players/Scoreboard.h"
 
 #include <string>
 #include <vector>
 
-// Scan codes of the key buffer that the name entry acts on (the library's
-// values; the shell checks that they agree).
-constexpr int ENTRY_SCAN_BACKSPACE = 63;
-constexpr int ENTRY_SCAN_DEL = 77;
-constexpr int ENTRY_SCAN_HOME = 78;
-constexpr int ENTRY_SCAN_END = 79;
-constexpr int ENTRY_SCAN_LEFT = 82;
-constexpr int ENTRY_SCAN_RIGHT = 83;
+// The name entry's keys are those of every text field (ENTRY_SCAN_*).
 
 // The rows the list shows at once.
 constexpr int CHOOSE_PLAYERS_ROWS = 10;

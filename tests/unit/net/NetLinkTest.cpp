@@ -64,6 +64,7 @@ struct LinkedGames : ::testing::Test {
         guestNet.other = &hostNet;
     }
     void connect() {
+        host.setArenaName("quarry.txt");
         host.host(&hostNet, "Alice", now);
         guest.join(&guestNet, "Bob", now);
         hostNet.event(TransportEvent::Connected);
@@ -129,6 +130,7 @@ TEST_F(LinkedGames, GreetStartPlayAndAgree) {
     ASSERT_EQ(guest.state(), NetLink::State::Lobby);
     EXPECT_EQ(host.partnerName(), "Bob");
     EXPECT_EQ(guest.partnerName(), "Alice");
+    EXPECT_EQ(guest.arenaName(), "quarry.txt");
     startMatch(300);
     // The guest plays the host's arena and generator, not its own.
     EXPECT_EQ(guestGame.random, 12345u);

@@ -40,10 +40,12 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
     HelloMessage h;
     std::strcpy(h.version, "1.1");
     std::strcpy(h.name, "Sixteen chars ok");
+    std::strcpy(h.arena, "twin_forts.txt");
     ASSERT_EQ(decode(encoded(encodeHello, h), m), PacketFault::None);
     EXPECT_EQ(m.kind, NET_HELLO);
     EXPECT_STREQ(m.hello.name, "Sixteen chars ok");
     EXPECT_STREQ(m.hello.version, "1.1");
+    EXPECT_STREQ(m.hello.arena, "twin_forts.txt");
 
     const StartMessage s = sampleStart();
     ASSERT_EQ(decode(encoded(encodeStart, s), m), PacketFault::None);
