@@ -77,6 +77,10 @@ if(benchmark_FOUND)
   add_executable(sim_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/sim_bench.cpp)
   target_link_libraries(sim_bench PRIVATE ferrovox_pure benchmark::benchmark)
   set_target_properties(sim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # Going back and simulating again in a network match (tests/bench/rollback_bench.cpp).
+  add_executable(rollback_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/rollback_bench.cpp)
+  target_link_libraries(rollback_bench PRIVATE ferrovox_pure benchmark::benchmark)
+  set_target_properties(rollback_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
 # The masks built from the rock images (Allegro without a display).

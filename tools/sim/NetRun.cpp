@@ -17,6 +17,7 @@
 #include "net/NetLink.h"
 
 #include <chrono>
+#include <ctime>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -25,6 +26,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of this thread: what going back costs, whatever else the
+// machine is doing.
+std::uint64_t cpuUs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(t.tv_nsec) / 1000u;
+}
 
 std::uint64_t nowUs(Clock::time_point start) {
     return static_cast<std::uint64_t>(
@@ -41,7 +51,22 @@ class LinePrinter : public SessionObserver {
     LinePrinter(std::int64_t every, std::int64_t hashEvery, std::int64_t limit)
         : every_(every), hashEvery_(hashEvery), limit_(limit) {}
 
+    // The local controls for `update` were given while `current` updates had
+    // run: they take effect when that update first runs.
+    void given(std::int64_t update, std::int64_t current) {
+        givenAt_[update % ROLLBACK_WINDOW] = current;
+    }
+    // The most updates a local control took to take effect, counting the
+    // update run next when it was given as the first.
+    std::int64_t slowestOwnControl() const { return slowest_; }
+
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override {
+        if (update >= firstRuns_) {
+            firstRuns_ = update + 1;
+            const std::int64_t took = update - givenAt_[update % ROLLBACK_WINDOW] + 1;
+            if (took > slowest_)
+                slowest_ = took;
+        }
         Line& l = lines_[update % ROLLBACK_WINDOW];
         const bool last = run.finished() || (limit_ >= 0 && update + 1 >= limit_);
         l.text[0] = '\0';
@@ -82,6 +107,9 @@ class LinePrinter : public SessionObserver {
     std::int64_t hashEvery_;
     std::int64_t limit_;
     Line lines_[ROLLBACK_WINDOW];
+    std::int64_t givenAt_[ROLLBACK_WINDOW] = {};
+    std::int64_t firstRuns_ = 0;
+    std::int64_t slowest_ = 0;
 };
 
 // Either key set drives the local tank.
@@ -256,12 +284,15 @@ int runNetMatch(const NetRunOptions& o) {
             std::this_thread::sleep_for(std::chrono::microseconds(wait > 2000 ? 2000 : wait));
             continue;
         }
-        if (link.wantsLocalControls())
+        if (link.wantsLocalControls()) {
             keyboard.sample(script.keysFor(link.nextLocalUpdate() - link.inputDelay()));
+            printer.given(link.nextLocalUpdate(), link.session().current());
+        }
         for (int j = 0; j < o.junk; ++j)
             sendJunk(transport, junkState);
-        const std::uint64_t before = nowUs(start);
+        const std::uint64_t cpuBefore = cpuUs();
         const bool ran = link.step(bothKeySets(keyboard), nowMs());
+        const std::uint64_t cpuAfter = cpuUs();
         const std::uint64_t after = nowUs(start);
         if (link.session().rollbacks() != rollbacksSeen) {
             rollbacksSeen = link.session().rollbacks();
@@ -269,8 +300,8 @@ int runNetMatch(const NetRunOptions& o) {
                 if (link.session().lastRollbackDepth() > deepestResimDepth)
                     deepestResimUs = 0;
                 deepestResimDepth = link.session().lastRollbackDepth();
-                if (after - before > deepestResimUs)
-                    deepestResimUs = after - before;
+                if (cpuAfter - cpuBefore > deepestResimUs)
+                    deepestResimUs = cpuAfter - cpuBefore;
             }
         }
         if (ran) {
@@ -302,9 +333,11 @@ int runNetMatch(const NetRunOptions& o) {
     if (o.stats) {
         const double seconds = static_cast<double>(matchUs) / 1e6;
         std::fprintf(stderr,
-                     "net stats rtt %d delay %d rollbacks %lld deepest %d resim_us %llu "
+                     "net stats rtt %d delay %d own_updates %lld rollbacks %lld deepest %d "
+                     "resim_us %llu "
                      "hold_ms %.1f sent_bps %.0f received_bps %.0f hashes %llu seconds %.1f\n",
-                     link.roundTripMs(), delay, static_cast<long long>(rollbacksSeen),
+                     link.roundTripMs(), delay, static_cast<long long>(printer.slowestOwnControl()),
+                     static_cast<long long>(rollbacksSeen),
                      link.session().deepestRollback(),
                      static_cast<unsigned long long>(deepestResimUs), longestHoldUs / 1000.0,
                      link.bytesSent() / seconds, link.bytesReceived() / seconds,
