@@ -199,7 +199,13 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
                  ", the other is " + versionText(h.version, h.protocol));
             return;
         }
+        // The name as the register keeps names: without surrounding spaces.
         partnerName_ = h.name;
+        partnerName_.erase(0, partnerName_.find_first_not_of(' ') == std::string::npos
+                                  ? partnerName_.size()
+                                  : partnerName_.find_first_not_of(' '));
+        while (!partnerName_.empty() && partnerName_.back() == ' ')
+            partnerName_.pop_back();
         if (!isHost_)
             arenaName_ = h.arena;
         state_ = State::Lobby;

@@ -197,6 +197,8 @@ void GameState::run() {
     initScoreboard();
     if (!quitFlag.load())
         buildArenaList();
+    if (!quitFlag.load() && networkStart.mode != NetworkStart::Choose)
+        networkGame(networkStart);
     if (!quitFlag.load())
         mainMenu();
 }

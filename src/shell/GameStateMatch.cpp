@@ -32,12 +32,15 @@ const int MATCH_SCANCODES[MATCH_KEY_COUNT] = {
     KEY_O, KEY_L, KEY_7_PAD, KEY_8_PAD, KEY_4_PAD, KEY_5_PAD, KEY_9_PAD, KEY_6_PAD, KEY_ESC,
 };
 
+} // namespace
+
 void sampleMatchKeys(MatchKeys& keys) {
     pollKeyboardIfNeeded();
     for (int k = 0; k < MATCH_KEY_COUNT; ++k)
         keys.down[k] = key[MATCH_SCANCODES[k]] != 0;
 }
 
+namespace {
 bool startCellsPresent(const Arena& arena) {
     return arena.greenStart.row != -1 && arena.greenStart.column != -1 &&
            arena.redStart.row != -1 && arena.redStart.column != -1;

@@ -1,12 +1,69 @@
-// Ferrovox: a tank duel for two players on one keyboard.
+// Ferrovox: a tank duel for two players on one keyboard, or on two computers.
+#include "net/EnetTransport.h"
+#include "net/Protocol.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
 
-int main(int, char**) {
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const USAGE = "usage: ferrovox [--host [PORT] | --join ADDRESS[:PORT]]\n"
+                          "  --host [PORT]          open the network screen hosting a game\n"
+                          "  --join ADDRESS[:PORT]  open the network screen joining a host\n";
+
+// False (with a message) when the command line is not understood.
+bool readCommandLine(int argc, char** argv, NetworkStart& start) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--host") {
+            start.mode = NetworkStart::Host;
+            start.port = DEFAULT_NET_PORT;
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                const std::string text = argv[++i];
+                char* end = nullptr;
+                const long port = std::strtol(text.c_str(), &end, 10);
+                if (text.empty() || *end != '\0' || port < 1 || port > 65535) {
+                    std::fprintf(stderr, "ferrovox: --host takes a port from 1 to 65535\n%s",
+                                 USAGE);
+                    return false;
+                }
+                start.port = static_cast<int>(port);
+            }
+        } else if (a == "--join") {
+            std::string host;
+            int port = 0;
+            if (i + 1 >= argc || !splitAddress(argv[i + 1], DEFAULT_NET_PORT, host, port)) {
+                std::fprintf(stderr, "ferrovox: --join takes ADDRESS or ADDRESS:PORT\n%s", USAGE);
+                return false;
+            }
+            start.mode = NetworkStart::Join;
+            start.address = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "ferrovox: unknown option %s\n%s", a.c_str(), USAGE);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    NetworkStart start;
+    if (!readCommandLine(argc, argv, start))
+        return 2;
     int exitCode = 0;
     {
         GameState game;
+        game.networkStart = start;
         game.readConfiguration("constants.cfg");
         if (game.startup() != 0) {
             exitCode = -1;

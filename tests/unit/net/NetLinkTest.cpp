@@ -66,7 +66,7 @@ struct LinkedGames : ::testing::Test {
     void connect() {
         host.setArenaName("quarry.txt");
         host.host(&hostNet, "Alice", now);
-        guest.join(&guestNet, "Bob", now);
+        guest.join(&guestNet, "  Bob ", now); // kept as the register keeps names
         hostNet.event(TransportEvent::Connected);
         guestNet.event(TransportEvent::Connected);
         pump();
