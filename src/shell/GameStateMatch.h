@@ -11,10 +11,6 @@ extern std::atomic<std::int32_t> dueTicks;
 // The timer callback: adds 1 to dueTicks and nothing else.
 void matchTimerTick();
 
-// The match keys as they are now (the loops sample them once per update).
-struct MatchKeys;
-void sampleMatchKeys(MatchKeys& keys);
-
 // The period for install_int_ex at a logic rate, in Allegro's timer units
 // (1193181 per second); never below 1, so an absurd rate cannot mean "no timer".
 long matchTimerPeriod(std::int32_t logicUpdatesPerSecond);

@@ -6,6 +6,7 @@
 #include "control/MatchKeys.h"
 #include "core/FieldEdit.h"
 #include "core/Random.h"
+#include "match/MatchResult.h"
 #include "match/MatchRun.h"
 #include "net/EnetTransport.h"
 #include "net/HostAddresses.h"
@@ -32,20 +33,6 @@ std::uint64_t millisecondsSince(Clock::time_point start) {
 }
 
 constexpr int ADDRESS_WIDTH = 40;
-
-struct ScreenKeys {
-    bool esc = false, enter = false, up = false, down = false;
-};
-
-ScreenKeys sampleScreenKeys() {
-    pollKeyboardIfNeeded();
-    ScreenKeys k;
-    k.esc = key[KEY_ESC] != 0;
-    k.enter = key[KEY_ENTER] != 0;
-    k.up = key[KEY_UP] != 0;
-    k.down = key[KEY_DOWN] != 0;
-    return k;
-}
 
 struct Line {
     std::string text;
@@ -140,24 +127,14 @@ void GameState::playNetworkMatch(NetLink& link) {
         }
     }
 
-    if (soundEnabled)
+    if (soundEnabled())
         sound.stopAll();
-    if (link.state() == NetLink::State::MatchOver) {
+    const MatchResult result = matchResult(run, world);
+    if (link.state() == NetLink::State::MatchOver && result.over) {
         addMissing(scoreboard, greenPlayerName);
         addMissing(scoreboard, redPlayerName);
-        PlayerRecord* green = scoreboard.findPlayer(greenPlayerName);
-        PlayerRecord* red = scoreboard.findPlayer(redPlayerName);
-        if (run.winner == 0 && green && red) {
-            green->recordWin(world.greenTank.armor == constants.maxArmor);
-            red->recordGame();
-        } else if (run.winner == 1 && green && red) {
-            green->recordGame();
-            red->recordWin(world.redTank.armor == constants.maxArmor);
-        } else if (green && red) {
-            green->recordGame();
-            red->recordGame();
-        }
-        playerList = scoreboard.playersByName();
+        countMatch(scoreboard.findPlayer(greenPlayerName), scoreboard.findPlayer(redPlayerName),
+                   result.winner, result.flawless);
         saveScoreboard();
     } else if (left || quitFlag) {
         link.leave(now());
@@ -242,15 +219,15 @@ void GameState::networkGame(const NetworkStart& begin) {
         join();
     clear_keybuf();
 
-    ScreenKeys was = sampleScreenKeys();
+    KeyEdges keys;
+    keys.sample(sampleScreenKeys());
     std::string drawn;
     while (!quitFlag) {
-        const ScreenKeys keys = sampleScreenKeys();
-        const bool escReleased = was.esc && !keys.esc;
-        const bool enterReleased = was.enter && !keys.enter;
-        const bool upPressed = !was.up && keys.up;
-        const bool downPressed = !was.down && keys.down;
-        was = keys;
+        keys.sample(sampleScreenKeys());
+        const bool escReleased = keys.released(&ScreenKeys::esc);
+        const bool enterReleased = keys.released(&ScreenKeys::enter);
+        const bool upPressed = keys.pressed(&ScreenKeys::up);
+        const bool downPressed = keys.pressed(&ScreenKeys::down);
         if (link)
             link->pump(now());
 
@@ -300,13 +277,15 @@ void GameState::networkGame(const NetworkStart& begin) {
                     screen = Screen::JoinEntry;
                     clear_keybuf();
                 }
-                was = sampleScreenKeys();
+                keys.reset();
+                keys.sample(sampleScreenKeys());
                 drawn.clear();
                 continue;
             }
             if (state == NetLink::State::Ready) {
                 playNetworkMatch(*link);
-                was = sampleScreenKeys();
+                keys.reset();
+                keys.sample(sampleScreenKeys());
                 drawn.clear();
                 clear_keybuf();
                 continue;

@@ -10,6 +10,7 @@
 #include "control/MatchKeys.h"
 #include "core/Logger.h"
 #include "core/Random.h"
+#include "match/MatchResult.h"
 #include "match/MatchRun.h"
 #include "match/MatchWorld.h"
 #include "match/StateHash.h"
@@ -17,9 +18,9 @@
 #include "net/NetLink.h"
 
 #include <chrono>
-#include <ctime>
 #include <cinttypes>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -321,13 +322,9 @@ int runNetMatch(const NetRunOptions& o) {
         return failed(link);
     const std::uint64_t matchUs = nowUs(start) - matchStart;
 
-    int flawless = 0;
-    if (run.matchOver && run.winner == 0)
-        flawless = world.greenTank.armor == constants.maxArmor;
-    if (run.matchOver && run.winner == 1)
-        flawless = world.redTank.armor == constants.maxArmor;
+    const MatchResult result = matchResult(run, world);
     std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
-                run.matchOver ? 1 : 0, run.timeUp ? 1 : 0, run.winner, flawless,
+                result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner, result.flawless ? 1 : 0,
                 static_cast<long long>(link.session().current()));
     std::fflush(stdout);
     if (o.stats) {
@@ -337,8 +334,7 @@ int runNetMatch(const NetRunOptions& o) {
                      "resim_us %llu "
                      "hold_ms %.1f sent_bps %.0f received_bps %.0f hashes %llu seconds %.1f\n",
                      link.roundTripMs(), delay, static_cast<long long>(printer.slowestOwnControl()),
-                     static_cast<long long>(rollbacksSeen),
-                     link.session().deepestRollback(),
+                     static_cast<long long>(rollbacksSeen), link.session().deepestRollback(),
                      static_cast<unsigned long long>(deepestResimUs), longestHoldUs / 1000.0,
                      link.bytesSent() / seconds, link.bytesReceived() / seconds,
                      static_cast<unsigned long long>(link.hashesCompared()), seconds);
