@@ -14,6 +14,10 @@ loss and duplication, loopback only), with real key presses on both:
 - After the run-out both are back at the network screen, and each computer's
   own players.fvs counts the result under the names shown: the host's green
   player and the guest's red player ("Dan", from the guest's file).
+
+And a fault as the host's player meets it: the guest's game is killed in
+the middle of a match; within 3 s the host shows "connection lost", is back
+at the network screen waiting for a guest, and players.fvs is unchanged.
 """
 
 import os
@@ -161,6 +165,43 @@ class NetworkMatch(unittest.TestCase):
         finally:
             relay.terminate()
             relay.wait(timeout=10)
+
+
+    def test_the_guest_killed_mid_match_is_a_lost_connection_on_the_host(self):
+        port = free_udp_port()
+        with Game(time_limit=120) as host, Game(time_limit=120) as guest:
+            for g in (host, guest):
+                g.clear_dir("maps")
+                with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
+                    g.write_file("maps/duel.txt", f.read())
+            host.start(args=["--host", port])
+            guest.start(args=["--join", "127.0.0.1:%d" % port])
+            host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
+                                                       YELLOW), timeout=30, what="the lobby")
+            before = host.read_file("players.fvs")
+            host.tap(Keys.ENTER)
+            guest.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+                              timeout=20, what="the match on the guest")
+            host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+                             timeout=20, what="the match on the host")
+            time.sleep(1.5)
+            guest.proc.kill()
+            killed = time.monotonic()
+            host.wait_screen(lambda im: shows_text(im, 400, 296, "connection lost",
+                                                   (255, 255, 255)),
+                             timeout=5, what="the connection lost band")
+            self.assertLessEqual(time.monotonic() - killed, 3.0)
+            host.wait_screen(lambda im: shows_anywhere(im, "waiting for a guest to join ...",
+                                                       YELLOW), timeout=10,
+                             what="the host back at the network screen")
+            self.assertEqual(host.read_file("players.fvs"), before)
+            self.assertIn("network: connection lost", host.log_text())
+            host.tap(Keys.ESC)
+            time.sleep(0.5)
+            host.tap(Keys.ESC)
+            host.wait_menu(timeout=15)
+            host.tap(Keys.ESC)
+            self.assertEqual(host.wait_exit(), 0)
 
 
 if __name__ == "__main__":
