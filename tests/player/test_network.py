@@ -15,8 +15,9 @@ loss and duplication, loopback only), with real key presses on both:
   own players.fvs counts the result under the names shown: the host's green
   player and the guest's red player ("Dan", from the guest's file).
 
-And a fault as the host's player meets it: the guest's game is killed in
-the middle of a match; within 3 s the host shows "connection lost", is back
+And a fault as the host's player meets it: the guest joins through the
+main menu (Network Game, Join a game, the address typed), then its game is
+killed in the middle of a match; within 3 s the host shows "connection lost", is back
 at the network screen waiting for a guest, and players.fvs is unchanged.
 """
 
@@ -27,7 +28,8 @@ import sys
 import time
 import unittest
 
-from harness import BLACK, YELLOW, Game, Keys, is_menu_frame
+from harness import (BLACK, EXIT_GAME, YELLOW, Game, Keys, is_menu_frame,
+                     menu_selection)
 from test_match import (DATA, WIN_LINE, constants, players, read_text, shows_text)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -175,7 +177,22 @@ class NetworkMatch(unittest.TestCase):
                 with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
                     g.write_file("maps/duel.txt", f.read())
             host.start(args=["--host", port])
-            guest.start(args=["--join", "127.0.0.1:%d" % port])
+            guest.start()
+            guest.wait_menu()
+            guest.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME,
+                              what="Exit Game")
+            guest.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME - 1,
+                              what="Network Game")
+            guest.tap(Keys.ENTER)
+            guest.wait_screen(lambda im: shows_anywhere(im, "Host a game", YELLOW), timeout=10,
+                              what="the network screen")
+            guest.press_until(Keys.DOWN, lambda im: shows_anywhere(im, "Join a game", YELLOW),
+                              what="Join a game")
+            guest.tap(Keys.ENTER)
+            guest.wait_screen(lambda im: not shows_anywhere(im, "Join a game", YELLOW),
+                              timeout=10, what="the address field")
+            guest.type_text("127.0.0.1:%d" % port)
+            guest.tap(Keys.ENTER)
             host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
                                                        YELLOW), timeout=30, what="the lobby")
             before = host.read_file("players.fvs")
