@@ -158,8 +158,10 @@ bool EnetTransport::poll(TransportEvent& event) {
             event.kind = TransportEvent::Received;
             event.peer = idOf(e.peer);
             event.size = e.packet->dataLength;
-            std::memcpy(event.data, e.packet->data,
-                        event.size < sizeof event.data ? event.size : sizeof event.data);
+            // An empty packet has no data at all (a null pointer).
+            if (event.size > 0 && e.packet->data)
+                std::memcpy(event.data, e.packet->data,
+                            event.size < sizeof event.data ? event.size : sizeof event.data);
             enet_packet_destroy(e.packet);
             return true;
         }
