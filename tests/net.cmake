@@ -16,13 +16,13 @@ add_test(NAME net_duel_direct COMMAND ${NET_DUEL} --arena maps/crossfire.txt --u
 set_tests_properties(net_duel_direct PROPERTIES LABELS net TIMEOUT 120)
 
 # Through the relay: 0, 50, 100 and 150 ms round trip, each with up to 20 ms
-# jitter each way (datagrams overtake each other), 3 % lost and 1 % doubled,
-# on three arenas.
+# jitter each way, 3 % lost, 1 % doubled and 3 % held back 40 to 80 ms more
+# (so later datagrams overtake them), on three arenas.
 foreach(arena crossfire quarry rock_maze)
   foreach(rtt 0 50 100 150)
     add_test(NAME net_duel_relay_${arena}_${rtt}
       COMMAND ${NET_DUEL} --arena maps/${arena}.txt --updates 450 --rtt ${rtt} --jitter 20
-        --loss 0.03 --dup 0.01 --seed ${rtt})
+        --loss 0.03 --dup 0.01 --reorder 0.03 --seed ${rtt})
     set_tests_properties(net_duel_relay_${arena}_${rtt} PROPERTIES LABELS net TIMEOUT 120)
   endforeach()
 endforeach()

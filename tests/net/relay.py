@@ -7,7 +7,7 @@ datagrams overtake each other), some are lost and some are sent twice. It
 talks only to 127.0.0.1 and ends by itself after --seconds.
 
   relay.py --listen PORT --to PORT [--rtt MS] [--jitter MS] [--loss P]
-           [--dup P] [--seconds S] [--seed N]
+           [--dup P] [--reorder P] [--seconds S] [--seed N]
 """
 import argparse
 import heapq
@@ -29,6 +29,8 @@ def main():
     p.add_argument("--jitter", type=float, default=0.0, help="up to this much more each way, ms")
     p.add_argument("--loss", type=float, default=0.0, help="share of datagrams lost (0..1)")
     p.add_argument("--dup", type=float, default=0.0, help="share of datagrams sent twice (0..1)")
+    p.add_argument("--reorder", type=float, default=0.0,
+                   help="share of datagrams held back 40 to 80 ms more, so later ones overtake")
     p.add_argument("--seconds", type=float, default=120.0, help="the relay ends after this")
     p.add_argument("--seed", type=int, default=1)
     a = p.parse_args()
@@ -42,7 +44,7 @@ def main():
     guest = None
     queue = []  # (time due, order, socket, data, address)
     order = 0
-    counts = {"in": 0, "lost": 0, "dup": 0}
+    counts = {"in": 0, "lost": 0, "dup": 0, "late": 0}
     end = time.monotonic() + a.seconds
 
     def stop(*_):
@@ -50,8 +52,8 @@ def main():
         end = 0.0
 
     signal.signal(signal.SIGTERM, stop)
-    print(f"relay {a.listen} -> {a.to} rtt {a.rtt} jitter {a.jitter} loss {a.loss} dup {a.dup}",
-          flush=True)
+    print(f"relay {a.listen} -> {a.to} rtt {a.rtt} jitter {a.jitter} loss {a.loss} dup {a.dup} "
+          f"reorder {a.reorder}", flush=True)
 
     def schedule(sock, data, address):
         nonlocal order
@@ -63,7 +65,11 @@ def main():
         if copies == 2:
             counts["dup"] += 1
         for _ in range(copies):
-            due = time.monotonic() + (a.rtt / 2.0 + rng.uniform(0.0, a.jitter)) / 1000.0
+            extra = 0.0
+            if rng.random() < a.reorder:
+                counts["late"] += 1
+                extra = rng.uniform(40.0, 80.0)
+            due = time.monotonic() + (a.rtt / 2.0 + rng.uniform(0.0, a.jitter) + extra) / 1000.0
             order += 1
             heapq.heappush(queue, (due, order, sock, data, address))
 
@@ -90,8 +96,8 @@ def main():
                 schedule(host_side, data, host)
             elif source == host:
                 schedule(guest_side, data, guest)
-    print(f"relay done: {counts['in']} datagrams, {counts['lost']} lost, {counts['dup']} doubled",
-          flush=True)
+    print(f"relay done: {counts['in']} datagrams, {counts['lost']} lost, {counts['dup']} doubled, "
+          f"{counts['late']} held back to be overtaken", flush=True)
     return 0
 
 

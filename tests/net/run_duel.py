@@ -40,6 +40,7 @@ def main():
     p.add_argument("--jitter", type=float, default=0.0)
     p.add_argument("--loss", type=float, default=0.0)
     p.add_argument("--dup", type=float, default=0.0)
+    p.add_argument("--reorder", type=float, default=0.0)
     p.add_argument("--updates", type=int, default=600)
     p.add_argument("--green-script", default=os.path.join(HERE, "green.script"))
     p.add_argument("--red-script", default=os.path.join(HERE, "red.script"))
@@ -60,7 +61,8 @@ def main():
         relay = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "relay.py"), "--listen", str(join_port),
              "--to", str(host_port), "--rtt", str(a.rtt), "--jitter", str(a.jitter),
-             "--loss", str(a.loss), "--dup", str(a.dup), "--seconds", str(limit + 5),
+             "--loss", str(a.loss), "--dup", str(a.dup), "--reorder", str(a.reorder),
+             "--seconds", str(limit + 5),
              "--seed", str(a.seed)],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     common = ["--updates", str(a.updates), "--every", "30", "--hash-every", "30", "--net-stats"]
