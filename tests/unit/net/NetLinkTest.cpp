@@ -153,6 +153,24 @@ TEST_F(LinkedGames, GreetStartPlayAndAgree) {
     EXPECT_EQ(hostGame.hash(), guestGame.hash());
 }
 
+// A match that cannot be played is not offered: the host hears why, the
+// guest waits on in the lobby.
+TEST_F(LinkedGames, AnUnplayableMatchIsNotOffered) {
+    connect();
+    StartMessage noRed = offer(-1);
+    noRed.arena.redStart = {-1, -1};
+    EXPECT_FALSE(host.startMatch(noRed, now));
+    EXPECT_EQ(host.message(), "the battle arena is missing a tank start position");
+    StartMessage huge = offer(-1);
+    huge.constants.maxShots = NET_MAX_SHOTS + 1;
+    EXPECT_FALSE(host.startMatch(huge, now));
+    EXPECT_EQ(host.message(), "these tuning values cannot be played over the network");
+    pump();
+    EXPECT_EQ(host.state(), NetLink::State::Lobby);
+    EXPECT_EQ(guest.state(), NetLink::State::Lobby);
+    EXPECT_TRUE(host.startMatch(offer(-1), now));
+}
+
 TEST_F(LinkedGames, DifferentVersionsAreRefusedNamingBoth) {
     guest.setVersion(2, "9.9");
     connect();
