@@ -19,12 +19,17 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def free_udp_port():
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+def free_udp_ports(n):
+    """n different free UDP ports on loopback (held together while chosen)."""
+    socks = []
+    for _ in range(n):
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.bind(("127.0.0.1", 0))
+        socks.append(s)
+    ports = [s.getsockname()[1] for s in socks]
+    for s in socks:
+        s.close()
+    return ports
 
 
 def lines_of(text, prefix):
@@ -52,12 +57,13 @@ def main():
     a.sim = os.path.abspath(a.sim)
     a.game_dir = os.path.abspath(a.game_dir)
 
-    host_port = free_udp_port()
+    host_port, relay_port = free_udp_ports(2)
     join_port = host_port
     relay = None
     limit = a.updates / 30.0 + 30.0
+    relay_out = ""
     if a.rtt is not None:
-        join_port = free_udp_port()
+        join_port = relay_port
         relay = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "relay.py"), "--listen", str(join_port),
              "--to", str(host_port), "--rtt", str(a.rtt), "--jitter", str(a.jitter),
@@ -65,6 +71,8 @@ def main():
              "--seconds", str(limit + 5),
              "--seed", str(a.seed)],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        # Its first line says it is listening: only then may the guest connect.
+        relay_out = relay.stdout.readline()
     common = ["--updates", str(a.updates), "--every", "30", "--hash-every", "30", "--net-stats"]
     host = subprocess.Popen(
         [a.sim, "--net-host", str(host_port), "--arena", a.arena, "--script", a.green_script,
@@ -86,7 +94,7 @@ def main():
     finally:
         if relay:
             relay.terminate()
-            relay_out = relay.communicate(timeout=5)[0]
+            relay_out += relay.communicate(timeout=5)[0]
             print(relay_out.strip())
 
     print(f"host rc {host.returncode}: {host_err.strip()}")

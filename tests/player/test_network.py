@@ -63,10 +63,14 @@ class NetworkMatch(unittest.TestCase):
     def test_two_games_play_one_match_through_the_relay(self):
         host_port = free_udp_port()
         relay_port = free_udp_port()
+        while relay_port == host_port:
+            relay_port = free_udp_port()
         relay = subprocess.Popen(
             [sys.executable, RELAY, "--listen", str(relay_port), "--to", str(host_port),
              "--rtt", "60", "--jitter", "10", "--loss", "0.02", "--dup", "0.01",
-             "--seconds", "240"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             "--reorder", "0.02", "--seconds", "240"], stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True)
+        relay.stdout.readline()  # listening
         try:
             with Game(time_limit=240) as host, Game(time_limit=240) as guest:
                 for g in (host, guest):
