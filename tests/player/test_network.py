@@ -18,7 +18,8 @@ loss and duplication, loopback only), with real key presses on both:
 And a fault as the host's player meets it: the guest joins through the
 main menu (Network Game, Join a game, the address typed), then its game is
 killed in the middle of a match; within 3 s the host shows "connection lost", is back
-at the network screen waiting for a guest, and players.fvs is unchanged.
+at the network screen waiting for a guest, and players.fvs is unchanged. The
+host's port is open while the network screen is up and closed once it is left.
 """
 
 import os
@@ -42,6 +43,18 @@ def free_udp_port():
     port = s.getsockname()[1]
     s.close()
     return port
+
+
+def port_in_use(port):
+    """Whether a program holds the UDP port (binding it here fails)."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        s.bind(("0.0.0.0", port))
+        return False
+    except OSError:
+        return True
+    finally:
+        s.close()
 
 
 def shows_anywhere(img, text, colour, top=240, bottom=360):
@@ -217,10 +230,13 @@ class NetworkMatch(unittest.TestCase):
                              what="the host back at the network screen")
             self.assertEqual(host.read_file("players.fvs"), before)
             self.assertIn("network: connection lost", host.log_text())
+            # The port is open while the network screen is up, closed once it is left.
+            self.assertTrue(port_in_use(port))
             host.tap(Keys.ESC)
             time.sleep(0.5)
             host.tap(Keys.ESC)
             host.wait_menu(timeout=15)
+            self.assertFalse(port_in_use(port))
             host.tap(Keys.ESC)
             self.assertEqual(host.wait_exit(), 0)
 
