@@ -20,6 +20,7 @@
 #include "match/StateHash.h"
 #include "net/EnetTransport.h"
 #include "net/Protocol.h"
+#include "shell/GameFolders.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -33,7 +34,8 @@ namespace {
 
 const char* const USAGE =
     "ferrovox-sim: the headless Ferrovox match runner.\n"
-    "Run it in the game folder: it reads the rock images from ./gfx/ like the game.\n"
+    "It reads the rock images from the game's gfx/ folder: the one beside it in a\n"
+    "game folder, PREFIX/share/ferrovox/gfx/ when installed as PREFIX/bin/ferrovox-sim.\n"
     "\n"
     "  ferrovox-sim --constants [--config FILE]\n"
     "      Reads FILE as the game reads constants.cfg (defaults without FILE; nothing\n"
@@ -61,7 +63,7 @@ const char* const USAGE =
     "      --hash-every K prints \"hash I HEX\" after the tick line of update I when I\n"
     "      is a multiple of K, and after the last: HEX is the 16-digit state hash of the\n"
     "      match (tanks, shots, particles, arena cells, clock, random generator).\n"
-    "      --gfx DIR reads the rock images from DIR instead of ./gfx/.\n"
+    "      --gfx DIR reads the rock images from DIR instead.\n"
     "  ferrovox-sim --net-host PORT --arena FILE [--config FILE] [OPTIONS]\n"
     "  ferrovox-sim --net-join HOST:PORT [OPTIONS]\n"
     "      One side of a network match over UDP: the host (green) listens on PORT,\n"
@@ -73,9 +75,8 @@ const char* const USAGE =
     "      delay (default: 0, or 1 above 60 ms round trip); --net-stats prints the\n"
     "      measurements to stderr; --net-log FILE writes the network's log lines\n"
     "      (refused packets among them) to FILE; --net-junk N sends N junk packets\n"
-    "      to the other game every update (to test it). Exit code 3 when the connection fails (the "
-    "reason\n"
-    "      on stderr).\n"
+    "      to the other game every update (to test it). Exit code 3 when the\n"
+    "      connection fails (the reason on stderr).\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -165,7 +166,7 @@ struct RunOptions {
     const char* arena = nullptr;
     const char* config = nullptr;
     const char* script = nullptr;
-    std::string gfx = "./gfx/";
+    std::string gfx; // the game's own gfx/ unless --gfx names another
     std::int64_t updates = -1;
     std::int64_t every = 1;
     std::int64_t hashEvery = 0; // 0: no hash lines
@@ -268,6 +269,7 @@ int main(int argc, char** argv) {
     bool constantsMode = false;
     bool dump = false;
     RunOptions o;
+    o.gfx = joinPath(locateGameFolders().dataFolder, "gfx/");
     bool net = false;
     NetRunOptions n;
     for (int i = 1; i < argc; ++i) {
