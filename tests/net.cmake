@@ -27,6 +27,19 @@ foreach(arena crossfire quarry rock_maze)
   endforeach()
 endforeach()
 
+# Computer drivers on both sides (an Ace hosting, a Veteran joining), each
+# driver deciding on its own world, predictions and all: the same relay faults
+# at 0 and 150 ms round trip on the three arenas.
+foreach(arena crossfire quarry rock_maze)
+  foreach(rtt 0 150)
+    add_test(NAME net_duel_ai_relay_${arena}_${rtt}
+      COMMAND ${NET_DUEL} --arena maps/${arena}.txt --updates 360 --rtt ${rtt} --jitter 20
+        --loss 0.03 --dup 0.01 --reorder 0.03 --seed ${rtt} --green-ai ace --red-ai veteran
+        --ai-seed 7)
+    set_tests_properties(net_duel_ai_relay_${arena}_${rtt} PROPERTIES LABELS net TIMEOUT 120)
+  endforeach()
+endforeach()
+
 # The faults, one real case each (tests/net/run_faults.py says what each shows).
 foreach(fault guest_killed closed_port third_joiner version_mismatch junk_packets raw_datagrams)
   add_test(NAME net_fault_${fault}

@@ -72,6 +72,15 @@ sim_test(sim_ai_missing_level "-DARGS=--arena|${GOLDEN}/arena.txt|--green-ai" -D
   "-DSTDERR_REGEX=--green-ai needs a level")
 sim_test(sim_ai_bad_seed "-DARGS=--arena|${GOLDEN}/arena.txt|--ai-seed|-3" -DRC=2
   "-DSTDERR_REGEX=--ai-seed needs a whole number")
+# Over the network a side drives only its own tank, by script or computer.
+sim_test(sim_ai_net_host_red
+  "-DARGS=--net-host|27531|--arena|${GOLDEN}/arena.txt|--red-ai|ace" -DRC=2
+  "-DSTDERR_REGEX=--net-host drives the green tank: --red-ai belongs to the guest")
+sim_test(sim_ai_net_guest_green "-DARGS=--net-join|127.0.0.1:27531|--green-ai|ace" -DRC=2
+  "-DSTDERR_REGEX=--net-join drives the red tank: --green-ai belongs to the host")
+sim_test(sim_ai_net_script_and_ai
+  "-DARGS=--net-join|127.0.0.1:27531|--red-ai|rookie|--script|${GOLDEN}/match.script" -DRC=2
+  "-DSTDERR_REGEX=driven by --script or by its computer driver, not both")
 sim_test(sim_ai_match
   "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--green-ai|ACE|--red-ai|Rookie|--ai-seed|4|--every|100000"
   "-DSTDOUT_REGEX=^tick 0 left 9000 [^\n]*\ntick [0-9]+ [^\n]*\nresult over 1 timeup 0 winner [01] flawless [01] updates [0-9]+\n$")

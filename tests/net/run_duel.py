@@ -5,7 +5,11 @@ lines and the same result line.
 
   run_duel.py --sim SIM --game-dir DIR --arena FILE [--rtt MS --jitter MS
               --loss P --dup P] [--updates N] [--green-script F --red-script F]
-              [--stats FILE]
+              [--stats FILE] [--green-ai LEVEL] [--red-ai LEVEL] [--ai-seed N]
+
+With --green-ai the host's tank is driven by a computer driver instead of the
+green key script (--red-ai: the guest's instead of the red one); each driven
+tank must then have moved by the end.
 
 Exit code 0 when the two games agree, 1 otherwise (the reason on stderr).
 """
@@ -51,6 +55,9 @@ def main():
     p.add_argument("--red-script", default=os.path.join(HERE, "red.script"))
     p.add_argument("--green-args", default="", help="more arguments for the host")
     p.add_argument("--red-args", default="", help="more arguments for the guest")
+    p.add_argument("--green-ai", help="the host's tank driven by a computer of this level")
+    p.add_argument("--red-ai", help="the guest's tank driven by a computer of this level")
+    p.add_argument("--ai-seed", type=int, default=1)
     p.add_argument("--stats", help="append both sides' measurements to this file")
     p.add_argument("--seed", type=int, default=1)
     a = p.parse_args()
@@ -74,14 +81,17 @@ def main():
         # Its first line says it is listening: only then may the guest connect.
         relay_out = relay.stdout.readline()
     common = ["--updates", str(a.updates), "--every", "30", "--hash-every", "30", "--net-stats"]
+    ai_seed = ["--ai-seed", str(a.ai_seed)]
+    green_driver = ["--green-ai", a.green_ai] + ai_seed if a.green_ai else ["--script", a.green_script]
+    red_driver = ["--red-ai", a.red_ai] + ai_seed if a.red_ai else ["--script", a.red_script]
     host = subprocess.Popen(
-        [a.sim, "--net-host", str(host_port), "--arena", a.arena, "--script", a.green_script,
-         "--name", "Green"] + common + a.green_args.split(),
+        [a.sim, "--net-host", str(host_port), "--arena", a.arena] + green_driver +
+        ["--name", "Green"] + common + a.green_args.split(),
         cwd=a.game_dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     time.sleep(0.3)
     guest = subprocess.Popen(
-        [a.sim, "--net-join", f"127.0.0.1:{join_port}", "--script", a.red_script,
-         "--name", "Red"] + common + a.red_args.split(),
+        [a.sim, "--net-join", f"127.0.0.1:{join_port}"] + red_driver +
+        ["--name", "Red"] + common + a.red_args.split(),
         cwd=a.game_dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         host_out, host_err = host.communicate(timeout=limit)
@@ -109,7 +119,9 @@ def main():
     host_hashes = lines_of(host_out, "hash ")
     guest_hashes = lines_of(guest_out, "hash ")
     expected = a.updates // 30 + (1 if a.updates % 30 else 0) + (1 if a.updates % 30 == 0 else 0)
-    if len(host_hashes) < a.updates // 30:
+    host_result = lines_of(host_out, "result ")
+    played = int(host_result[0].split()[-1]) if host_result else a.updates
+    if len(host_hashes) < min(a.updates, played) // 30:
         failed.append(f"the host printed {len(host_hashes)} hash lines, expected {expected}")
     if host_hashes != guest_hashes:
         for h, g in zip(host_hashes, guest_hashes):
@@ -122,8 +134,16 @@ def main():
     guest_result = lines_of(guest_out, "result ")
     if not host_result or host_result != guest_result:
         failed.append(f"results differ: host {host_result}, guest {guest_result}")
-    if lines_of(host_out, "tick ") != lines_of(guest_out, "tick "):
+    ticks = lines_of(host_out, "tick ")
+    if ticks != lines_of(guest_out, "tick "):
         failed.append("tick lines differ")
+    # A computer driver that never drove would agree just as well: its tank
+    # must have left its start.
+    for name, driven, at in (("green", a.green_ai, 5), ("red", a.red_ai, 15)):
+        if driven and len(ticks) >= 2:
+            first, last = ticks[0].split(), ticks[-1].split()
+            if first[at:at + 2] == last[at:at + 2]:
+                failed.append(f"the computer-driven {name} tank never moved")
     if failed:
         print("\n".join(failed), file=sys.stderr)
         return 1

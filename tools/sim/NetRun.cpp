@@ -7,6 +7,7 @@
 #include "SimAllegro.h"
 #include "SimShared.h"
 
+#include "ai/ComputerDriver.h"
 #include "control/MatchKeys.h"
 #include "core/Logger.h"
 #include "core/Random.h"
@@ -259,8 +260,12 @@ int runNetMatch(const NetRunOptions& o) {
     MatchRun run;
     run.start(world);
 
+    // A computer driver plays without input delay unless one is asked for:
+    // it then decides each update on the world just before it (perhaps with
+    // the other tank's controls still predicted), where a delay would show it
+    // its own tank before its last presses took effect.
     const int rtt = link.roundTripMs();
-    const int delay = o.inputDelay >= 0 ? o.inputDelay : (rtt > 60 ? 1 : 0);
+    const int delay = o.inputDelay >= 0 ? o.inputDelay : (o.ai || rtt <= 60 ? 0 : 1);
     LinePrinter printer(o.every, o.hashEvery, agreed.updateLimit);
     if (!link.beginMatch(world, run, delay, &printer, nowMs()))
         return failed(link);
@@ -268,6 +273,9 @@ int runNetMatch(const NetRunOptions& o) {
     const std::uint64_t periodUs =
         1000000u / static_cast<std::uint64_t>(constants.logicUpdatesPerSecond);
     MatchKeyboard keyboard;
+    const int localTank = o.host ? 0 : 1;
+    ComputerDriver driver(o.aiLevel, computerDriverSeed(o.aiSeed, localTank));
+    TankControls local;
     std::uint32_t junkState = 12345;
     std::uint64_t due = nowUs(start);
     std::uint64_t matchStart = due;
@@ -286,13 +294,20 @@ int runNetMatch(const NetRunOptions& o) {
             continue;
         }
         if (link.wantsLocalControls()) {
-            keyboard.sample(script.keysFor(link.nextLocalUpdate() - link.inputDelay()));
+            // Decided once per update, in order: the controls travel as given
+            // and stay final whatever the local world later turns out to be.
+            if (o.ai) {
+                local = driver.nextControls(world, localTank, link.nextLocalUpdate());
+            } else {
+                keyboard.sample(script.keysFor(link.nextLocalUpdate() - link.inputDelay()));
+                local = bothKeySets(keyboard);
+            }
             printer.given(link.nextLocalUpdate(), link.session().current());
         }
         for (int j = 0; j < o.junk; ++j)
             sendJunk(transport, junkState);
         const std::uint64_t cpuBefore = cpuUs();
-        const bool ran = link.step(bothKeySets(keyboard), nowMs());
+        const bool ran = link.step(local, nowMs());
         const std::uint64_t cpuAfter = cpuUs();
         const std::uint64_t after = nowUs(start);
         if (link.session().rollbacks() != rollbacksSeen) {

@@ -1,6 +1,9 @@
 #pragma once
 // The runner's network match: one side of a duel over ENet, paced at the
-// logic rate like the game, driven by a key script.
+// logic rate like the game, its tank driven by a key script or a computer
+// driver.
+#include "ai/AiLevel.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,6 +15,9 @@ struct NetRunOptions {
     const char* arena = nullptr;  // the host's arena
     const char* config = nullptr; // the host's tuning
     const char* script = nullptr;
+    bool ai = false;                   // this side's tank driven by a computer
+    AiLevel aiLevel = AiLevel::Rookie; // (the host's green, the guest's red)
+    std::uint32_t aiSeed = 1;
     std::string gfx;
     std::int64_t updates = -1; // the host's limit, used by both
     std::int64_t every = 1;

@@ -76,10 +76,13 @@ const char* const USAGE =
     "      One side of a network match over UDP: the host (green) listens on PORT,\n"
     "      the guest (red) connects to it; the host's arena, tuning and --updates are\n"
     "      used by both. Each side's tank is driven by its own --script (either key\n"
-    "      set), paced at the logic rate like the game. The usual tick, hash and\n"
+    "      set) or by a computer driver (--green-ai LEVEL on the host, --red-ai LEVEL\n"
+    "      on the guest, seeded by --ai-seed N; a side drives only its own tank),\n"
+    "      paced at the logic rate like the game. The usual tick, hash and\n"
     "      result lines are printed once their update is final, so both sides print\n"
     "      the same. --name NAME is the player's name; --net-delay N fixes the input\n"
-    "      delay (default: 0, or 1 above 60 ms round trip); --net-stats prints the\n"
+    "      delay (default: 0, or 1 above 60 ms round trip for a key script; 0 for a\n"
+    "      computer driver); --net-stats prints the\n"
     "      measurements to stderr; --net-log FILE writes the network's log lines\n"
     "      (refused packets among them) to FILE; --net-junk N sends N junk packets\n"
     "      to the other game every update (to test it). Exit code 3 when the\n"
@@ -403,6 +406,18 @@ int main(int argc, char** argv) {
         n.updates = o.updates;
         n.every = o.every;
         n.hashEvery = o.hashEvery;
+        // Each side drives only its own tank: the host green, the guest red.
+        if (o.ai[n.host ? 1 : 0])
+            return usageError(n.host ? "--net-host drives the green tank: --red-ai belongs to "
+                                       "the guest"
+                                     : "--net-join drives the red tank: --green-ai belongs to "
+                                       "the host");
+        n.ai = o.ai[n.host ? 0 : 1];
+        n.aiLevel = o.aiLevel[n.host ? 0 : 1];
+        n.aiSeed = static_cast<std::uint32_t>(o.aiSeed);
+        if (n.ai && o.script)
+            return usageError("a network side is driven by --script or by its computer "
+                              "driver, not both");
         return runNetMatch(n);
     }
     if (!o.arena)
