@@ -41,7 +41,8 @@ foreach(arena crossfire quarry rock_maze)
 endforeach()
 
 # The faults, one real case each (tests/net/run_faults.py says what each shows).
-foreach(fault guest_killed closed_port third_joiner version_mismatch junk_packets raw_datagrams)
+foreach(fault guest_killed closed_port third_joiner version_mismatch junk_packets raw_datagrams
+    hash_mismatch)
   add_test(NAME net_fault_${fault}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_faults.py
       --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} ${fault})

@@ -477,6 +477,8 @@ void NetLink::finalized(std::int64_t update) {
         HashSlot& s = ours_[(update / NET_HASH_INTERVAL) % HASH_SLOTS];
         s.update = update;
         s.hash = pendingHash_[update % ROLLBACK_WINDOW];
+        if (update == hashFault_)
+            s.hash ^= 1u;
         HashMessage h;
         h.match = matchId_;
         h.update = static_cast<std::int32_t>(update);

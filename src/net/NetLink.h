@@ -50,6 +50,9 @@ class NetLink : private SessionObserver {
     const std::string& arenaName() const { return arenaName_; }
     // Pretend to be another version (to test refusals).
     void setVersion(std::uint16_t protocol, const std::string& version);
+    // Sends and compares this game's hash of `update` altered, as if it had
+    // run another match (to test disagreement; -1: never).
+    void setHashFault(std::int64_t update) { hashFault_ = update; }
 
     // Handles what arrived and the timeouts; sends what is due.
     void pump(std::uint64_t now);
@@ -147,6 +150,7 @@ class NetLink : private SessionObserver {
     HashSlot ours_[HASH_SLOTS];
     HashSlot theirs_[HASH_SLOTS];
     std::uint64_t hashesCompared_ = 0;
+    std::int64_t hashFault_ = -1;
 
     std::uint64_t bytesSent_ = 0;
     std::uint64_t bytesReceived_ = 0;

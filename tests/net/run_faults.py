@@ -12,6 +12,9 @@ loopback (127.0.0.1 only):
                     the host drops it, logs it once per kind, and both agree
   raw_datagrams     random datagrams from elsewhere at the host's port during
                     the match: both agree
+  hash_mismatch     the host sends its hash of update 90 altered: both stop
+                    at once with the disagreement, print no result line, and
+                    agree on every hash line before it
 
   run_faults.py --sim SIM --game-dir DIR CASE
 """
@@ -168,6 +171,28 @@ def main():
                 time.sleep(0.002)
             s.close()
             agree(host, guest, failures)
+        elif a.case == "hash_mismatch":
+            host = r.host(port, 900, ["--net-bad-hash", "90"])
+            time.sleep(0.2)
+            guest = r.guest(port)
+            host_out, host_err = host.communicate(timeout=60)
+            guest_out, guest_err = guest.communicate(timeout=10)
+            outs = {}
+            for who, proc, out, err in (("host", host, host_out, host_err),
+                                        ("guest", guest, guest_out, guest_err)):
+                expect(proc.returncode == 3, f"{who} rc {proc.returncode}", failures)
+                expect("the two games disagree about the match" in err, f"{who} said: {err}",
+                       failures)
+                expect("result " not in out, f"{who} printed a result", failures)
+                hashes = [l for l in out.splitlines() if l.startswith("hash ")]
+                last = int(hashes[-1].split()[1]) if hashes else -1
+                # Stopped at the disagreement, not after some more hashes.
+                expect(60 <= last <= 120, f"{who}'s last hash line was update {last}", failures)
+                outs[who] = hashes
+                print(f"{who}: {err.strip()} (last hash line at update {last})")
+            common = min(len(outs["host"]), len(outs["guest"]))
+            expect(outs["host"][:common] == outs["guest"][:common],
+                   "the hash lines before the disagreement differ", failures)
         else:
             print(f"unknown case {a.case}", file=sys.stderr)
             return 2

@@ -209,6 +209,7 @@ int runNetMatch(const NetRunOptions& o) {
         link.setVersion(o.protocol >= 0 ? static_cast<std::uint16_t>(o.protocol)
                                         : NET_PROTOCOL_VERSION,
                         o.version.empty() ? GAME_VERSION : o.version);
+    link.setHashFault(o.badHash);
     const std::string name = o.name.empty() ? (o.host ? "Host" : "Guest") : o.name;
     if (o.host) {
         if (!transport.listen(o.port)) {

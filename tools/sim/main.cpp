@@ -85,8 +85,10 @@ const char* const USAGE =
     "      computer driver); --net-stats prints the\n"
     "      measurements to stderr; --net-log FILE writes the network's log lines\n"
     "      (refused packets among them) to FILE; --net-junk N sends N junk packets\n"
-    "      to the other game every update (to test it). Exit code 3 when the\n"
-    "      connection fails (the reason on stderr).\n"
+    "      to the other game every update (to test it); --net-bad-hash U sends this\n"
+    "      side's state hash of update U altered (to test a disagreement, which\n"
+    "      stops the match on both). Exit code 3 when the connection fails or the\n"
+    "      games disagree (the reason on stderr).\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -380,6 +382,9 @@ int main(int argc, char** argv) {
             if (!value(text) || !parseCount(text, 0, j) || j > 100)
                 return usageError("--net-junk needs a whole number from 0 to 100");
             n.junk = static_cast<int>(j);
+        } else if (a == "--net-bad-hash") {
+            if (!value(text) || !parseCount(text, 0, n.badHash))
+                return usageError("--net-bad-hash needs an update number");
         } else if (a == "--every") {
             if (!value(text) || !parseCount(text, 1, o.every))
                 return usageError("--every needs a whole number from 1");
