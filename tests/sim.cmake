@@ -1,10 +1,12 @@
 # The match runner: its key script reader is shared with the simulation's
 # unit tests, and the runner itself is tested through its command line,
 # including the golden run that shows any change to the simulation.
-if(TARGET match_tests)
-  target_sources(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
-  target_include_directories(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim)
-endif()
+foreach(t match_tests replay_tests)
+  if(TARGET ${t})
+    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
+    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim)
+  endif()
+endforeach()
 
 set(SIM ${GAME_DIR}/ferrovox-sim)
 set(GOLDEN ${CMAKE_CURRENT_SOURCE_DIR}/golden)
@@ -79,3 +81,53 @@ target_link_libraries(sim_tile_masks_tests PRIVATE ferrovox_shell GTest::gtest G
 target_compile_definitions(sim_tile_masks_tests PRIVATE ${TEST_DEFINITIONS})
 gtest_discover_tests(sim_tile_masks_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   DISCOVERY_TIMEOUT 30 PROPERTIES LABELS sim)
+
+# Replays: a recorded runner match plays back with the same lines, a changed
+# control is caught at the next recorded hash, and bad files are refused.
+find_package(Python3 COMPONENTS Interpreter)
+set(REPLAY_WORK ${CMAKE_CURRENT_BINARY_DIR}/replays)
+set(GOLDEN_MATCH --arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/match.script)
+add_test(NAME sim_replay_round_trip
+  COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR}
+    "-DARGS=${GOLDEN_MATCH}|--every|1|--events|--hash-every|300"
+    "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|1|--events|--hash-every|300"
+    -DREPLAY=${REPLAY_WORK}/golden.fvr -P ${GOLDEN}/replay_round_trip.cmake)
+set_tests_properties(sim_replay_round_trip PROPERTIES LABELS sim)
+# Stopped early by an update limit: the replay has that many updates.
+add_test(NAME sim_replay_round_trip_limited
+  COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR}
+    "-DARGS=${GOLDEN_MATCH}|--updates|777|--every|7|--hash-every|50"
+    "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|7|--hash-every|50"
+    -DREPLAY=${REPLAY_WORK}/limited.fvr -P ${GOLDEN}/replay_round_trip.cmake)
+set_tests_properties(sim_replay_round_trip_limited PROPERTIES LABELS sim)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME sim_replay_flipped_control
+    COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR} "-DARGS=${GOLDEN_MATCH}|--every|100"
+      "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|100"
+      -DREPLAY=${REPLAY_WORK}/flip.fvr -DFLIP=1000 -DMISMATCH=1200
+      -DPYTHON=${Python3_EXECUTABLE} -DFLIPPER=${GOLDEN}/flip_control.py
+      -P ${GOLDEN}/replay_round_trip.cmake)
+  set_tests_properties(sim_replay_flipped_control PROPERTIES LABELS sim)
+endif()
+# A replay recorded by a Release build of the runner (checked in): every
+# build plays it back to the golden hashes.
+sim_test(sim_replay_checked_in
+  "-DARGS=--replay|${GOLDEN}/match.fvr|--gfx|${GOLDEN}/gfx|--every|300|--hash-every|300"
+  -DEXPECTED=${GOLDEN}/match.hashes)
+sim_test(sim_replay_missing "-DARGS=--replay|${GOLDEN}/no-such.fvr" -DRC=1
+  "-DSTDERR_REGEX=no-such.fvr: cannot open it: No such file")
+sim_test(sim_replay_with_arena "-DARGS=--replay|${GOLDEN}/match.fvr|--arena|${GOLDEN}/arena.txt"
+  -DRC=2 "-DSTDERR_REGEX=--replay takes no arena")
+foreach(bad "empty.fvr@byte 0: the file is empty"
+            "binary.fvr@byte 0: not a Ferrovox replay"
+            "text.fvr@byte 0: not a Ferrovox replay"
+            "version9.fvr@byte 4: format version 9, this game reads version 1"
+            "truncated.fvr@byte 657: more runs of controls than the file holds .truncated."
+            "tuning.fvr@byte [0-9]+: a tuning value out of its range")
+  string(REPLACE "@" ";" parts "${bad}")
+  list(GET parts 0 file)
+  list(GET parts 1 message)
+  get_filename_component(n ${file} NAME_WE)
+  sim_test(sim_replay_bad_${n} "-DARGS=--replay|${GOLDEN}/bad_replays/${file}" -DRC=1
+    "-DSTDERR_REGEX=${file}: ${message}")
+endforeach()

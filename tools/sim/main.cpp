@@ -10,11 +10,15 @@
 #include "control/MatchKeys.h"
 #include "core/Random.h"
 #include "core/ResourceIds.h"
+#include "core/Version.h"
 #include "match/MatchRun.h"
 #include "match/MatchSound.h"
 #include "match/MatchWorld.h"
 #include "match/SoundOutput.h"
 #include "match/StateHash.h"
+#include "replay/Replay.h"
+#include "replay/ReplayRecorder.h"
+#include "replay/ReplaySource.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -197,6 +202,8 @@ struct RunOptions {
     const char* arena = nullptr;
     const char* config = nullptr;
     const char* script = nullptr;
+    const char* record = nullptr;
+    const char* replay = nullptr;
     std::string gfx = "./gfx/";
     std::int64_t updates = -1;
     std::int64_t every = 1;
@@ -204,34 +211,60 @@ struct RunOptions {
     bool events = false;
 };
 
+// The local time, for the replay's date.
+std::string localDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    char text[32] = "";
+    if (localtime_r(&now, &parts))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+const char* baseName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 int runMatch(const RunOptions& o) {
     Constants constants;
-    readTuning(o.config, constants);
+    Arena arena;
+    Replay replay;
+    const bool playback = o.replay != nullptr;
 
     KeyScript script;
-    if (o.script) {
-        std::FILE* in = std::fopen(o.script, "r");
-        if (!in) {
-            std::fprintf(stderr, "ferrovox-sim: cannot open the script %s\n", o.script);
-            return 2;
+    if (playback) {
+        ReplayReadResult read = readReplayFile(o.replay, replay);
+        if (!read.ok) {
+            std::fprintf(stderr, "ferrovox-sim: %s: %s\n", o.replay, read.text().c_str());
+            return 1;
         }
-        bool ok = script.read(in);
-        std::fclose(in);
-        if (!ok) {
-            std::fprintf(stderr, "ferrovox-sim: %s:%d: %s\n", o.script, script.errorLine,
-                         script.error.c_str());
-            return 2;
+        constants = replay.constants;
+        arena = replay.arena;
+    } else {
+        readTuning(o.config, constants);
+        if (o.script) {
+            std::FILE* in = std::fopen(o.script, "r");
+            if (!in) {
+                std::fprintf(stderr, "ferrovox-sim: cannot open the script %s\n", o.script);
+                return 2;
+            }
+            bool ok = script.read(in);
+            std::fclose(in);
+            if (!ok) {
+                std::fprintf(stderr, "ferrovox-sim: %s:%d: %s\n", o.script, script.errorLine,
+                             script.error.c_str());
+                return 2;
+            }
         }
-    }
-
-    Arena arena;
-    if (!loadArena(o.arena, arena))
-        return 1;
-    if (arena.greenStart.row < 0 || arena.greenStart.column < 0 || arena.redStart.row < 0 ||
-        arena.redStart.column < 0) {
-        std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
-                     o.arena);
-        return 1;
+        if (!loadArena(o.arena, arena))
+            return 1;
+        if (arena.greenStart.row < 0 || arena.greenStart.column < 0 || arena.redStart.row < 0 ||
+            arena.redStart.column < 0) {
+            std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
+                         o.arena);
+            return 1;
+        }
     }
 
     static TileMasks masks;
@@ -240,6 +273,12 @@ int runMatch(const RunOptions& o) {
         std::fprintf(stderr, "ferrovox-sim: %s\n", reason.c_str());
         return 1;
     }
+    if (playback && replay.masksFingerprint != 0 &&
+        replay.masksFingerprint != fingerprintBytes(masks.solid, sizeof masks.solid))
+        std::fprintf(stderr,
+                     "ferrovox-sim: the rock images in %s are not those the replay was "
+                     "recorded with (give --gfx)\n",
+                     o.gfx.c_str());
 
     PrintingSoundOutput output;
     MatchSound sound;
@@ -252,6 +291,8 @@ int runMatch(const RunOptions& o) {
     world.arena = &arena;
     world.masks = &masks;
     world.sound = o.events ? &sound : nullptr;
+    if (playback)
+        applyReplayStart(replay, constants, arena, world);
     world.resetTanks();
     if (!world.createShots()) {
         std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n", constants.maxShots);
@@ -262,17 +303,44 @@ int runMatch(const RunOptions& o) {
 
     MatchRun run;
     run.start(world);
+    if (playback)
+        startReplayRandom(replay);
     MatchKeyboard keyboard;
-    KeyboardSource greenSource(keyboard);
-    KeyboardSource redSource(keyboard);
+    KeyboardSource greenKeys(keyboard);
+    KeyboardSource redKeys(keyboard);
+    ReplaySource greenReplay(replay);
+    ReplaySource redReplay(replay);
+    ControlSource& greenSource = playback ? static_cast<ControlSource&>(greenReplay) : greenKeys;
+    ControlSource& redSource = playback ? static_cast<ControlSource&>(redReplay) : redKeys;
+    ReplayChecker checker(replay);
+    const std::int64_t limit = playback ? replay.updates : o.updates;
+
+    ReplayRecorder recorder;
+    if (o.record) {
+        recorder.begin(world);
+        Replay& r = recorder.replay();
+        r.gameVersion = GAME_VERSION;
+        r.date = localDate();
+        r.arenaName = baseName(o.arena);
+        r.players[0].name = "Green";
+        r.players[1].name = "Red";
+        for (ReplayPlayer& p : r.players) {
+            p.driver.kind = DRIVER_PERSON;
+            p.driver.label = "script";
+        }
+    }
+
     std::int64_t done = 0;
-    while (!run.finished() && (o.updates < 0 || done < o.updates)) {
+    bool mismatch = false;
+    while (!run.finished() && (limit < 0 || done < limit)) {
         const std::int32_t left = world.ticksLeft;
-        keyboard.sample(script.keysFor(done));
-        driveUpdate(run, world, greenSource, redSource);
-        if (keyboard.released(MK_ESC))
+        if (!playback)
+            keyboard.sample(script.keysFor(done));
+        const UpdateControls used = driveUpdate(run, world, greenSource, redSource);
+        if (!playback && keyboard.released(MK_ESC))
             run.stopRequested = true;
-        const bool last = run.finished() || done + 1 == o.updates;
+        recorder.record(used, world, run);
+        const bool last = run.finished() || done + 1 == limit;
         if (done % o.every == 0 || last) {
             std::printf("tick %lld left %d", static_cast<long long>(done), left);
             printTank("green", world.greenTank);
@@ -282,18 +350,50 @@ int runMatch(const RunOptions& o) {
         if (o.hashEvery > 0 && (done % o.hashEvery == 0 || last))
             std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(done),
                         matchStateHash(world, run));
+        if (playback && !checker.check(done, world, run)) {
+            std::printf("mismatch %lld recorded %016" PRIx64 " now %016" PRIx64 "\n",
+                        static_cast<long long>(done), checker.expected, checker.actual);
+            std::fprintf(stderr,
+                         "ferrovox-sim: %s: the match differs from the recording after update "
+                         "%lld\n",
+                         o.replay, static_cast<long long>(done));
+            mismatch = true;
+            ++done;
+            break;
+        }
         ++done;
     }
-    int flawless = 0;
-    if (run.matchOver && run.winner == 0)
-        flawless = world.greenTank.armor == constants.maxArmor;
-    if (run.matchOver && run.winner == 1)
-        flawless = world.redTank.armor == constants.maxArmor;
-    std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
-                run.matchOver ? 1 : 0, run.timeUp ? 1 : 0, run.winner, flawless,
-                static_cast<long long>(done));
+    const bool flawless = flawlessWin(world, run);
+    if (!mismatch)
+        std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
+                    run.matchOver ? 1 : 0, run.timeUp ? 1 : 0, run.winner, flawless ? 1 : 0,
+                    static_cast<long long>(done));
+    int code = 0;
+    if (playback && !mismatch) {
+        const ReplayResult& want = replay.result;
+        if (done != replay.updates || want.over != run.matchOver || want.timeUp != run.timeUp ||
+            (want.over && want.winner != run.winner) || want.flawless != flawless) {
+            std::printf("mismatch result\n");
+            std::fprintf(stderr, "ferrovox-sim: %s: the match ended otherwise than recorded\n",
+                         o.replay);
+            code = 3;
+        }
+    }
+    if (mismatch)
+        code = 3;
+    if (o.record) {
+        recorder.finish(world, run,
+                        run.matchOver && run.runOut <= 0 ? ENDING_DECIDED : ENDING_STOPPED);
+        std::string why;
+        if (!writeReplayFile(o.record, recorder.replay(), &why)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
+            code = 1;
+        }
+    }
     world.destroyStores();
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (std::fflush(stdout) != 0)
+        return 1;
+    return code;
 }
 
 } // namespace
@@ -332,6 +432,12 @@ int main(int argc, char** argv) {
         } else if (a == "--script") {
             if (!value(o.script))
                 return usageError("--script needs a file");
+        } else if (a == "--record") {
+            if (!value(o.record))
+                return usageError("--record needs a file");
+        } else if (a == "--replay") {
+            if (!value(o.replay))
+                return usageError("--replay needs a file");
         } else if (a == "--gfx") {
             if (!value(text))
                 return usageError("--gfx needs a folder");
@@ -360,8 +466,14 @@ int main(int argc, char** argv) {
         readTuning(o.config, c);
         return printConstants(c);
     }
+    if (o.replay) {
+        if (o.arena || dump || o.script || o.config || o.record || o.updates >= 0)
+            return usageError("--replay takes no arena, tuning, script, record or update count: "
+                              "they come from the replay");
+        return runMatch(o);
+    }
     if (!o.arena)
-        return usageError("nothing to do: give --constants or --arena FILE");
+        return usageError("nothing to do: give --constants, --arena FILE or --replay FILE");
     if (dump) {
         Arena arena;
         if (!loadArena(o.arena, arena))
