@@ -2,7 +2,7 @@
 // The main menu's decisions for one pass, from the sampled keys: cursor keys
 // act when they go down, ENTER and ESC when they are released.
 
-constexpr int MENU_ENTRY_COUNT = 5;
+constexpr int MENU_ENTRY_COUNT = 6;
 extern const char* const mainMenuEntries[MENU_ENTRY_COUNT];
 
 enum MenuEntry {
@@ -10,6 +10,7 @@ enum MenuEntry {
     MENU_CHOOSE_PLAYERS,
     MENU_VIEW_SCORES,
     MENU_VIEW_MANUAL,
+    MENU_REPLAYS,
     MENU_EXIT_GAME,
 };
 
@@ -23,7 +24,7 @@ struct MenuKeys {
 };
 
 struct MenuPass {
-    int openEntry = -1;     // 0..3: run that entry's screen now
+    int openEntry = -1;     // an entry before Exit Game: run its screen now
     int arenaSteps[2] = {}; // arena switches to make, in order
     int arenaStepCount = 0;
     bool quit = false;

@@ -18,6 +18,8 @@
 #include <vector>
 
 struct BITMAP;
+struct Replay;
+class ReplayRecorder;
 struct SAMPLE;
 class LibraryPort;
 class AllegroSoundOutput;
@@ -77,6 +79,18 @@ class GameState {
     void drawParticle(const Particle& particle);
     void drawParticles(int particleClass);
     void drawEndOfMatch(bool timeUp, int winner);
+    // The match picture in the back buffer, not yet shown.
+    void composeMatchFrame(bool matchOver, bool timeUp, int winner);
+
+    // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
+    void beginRecording(ReplayRecorder& recorder);
+    void saveRecording(const Replay& replay);
+    void viewReplays();
+    // Plays a replay in the match view; false with the reason shown when it
+    // does not play as it was recorded.
+    bool playReplay(const Replay& replay);
+    void drawReplayList(const std::vector<std::string>& files,
+                        const std::vector<std::string>& lines, int selected, int top);
 
     // --- players (GameStatePlayers.cpp)
     void initScoreboard();
@@ -113,6 +127,9 @@ class GameState {
     int colorTeal = 0;
     int colorYellow = 0;
     int colorBackground = 0;
+
+    // Where every match is recorded (in the game folder, beside players.fvs).
+    std::string replaysFolder = "./replays";
 
     std::string greenPlayerName;
     std::string redPlayerName;

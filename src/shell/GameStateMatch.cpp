@@ -4,12 +4,16 @@
 
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
+#include "core/Version.h"
 #include "match/MatchRun.h"
+#include "replay/ReplayLibrary.h"
+#include "replay/ReplayRecorder.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
 
+#include <ctime>
 #include <string>
 
 std::atomic<std::int32_t> dueTicks{0};
@@ -91,6 +95,12 @@ void GameState::runMatch() {
     KeyboardSource greenSource(keyboard);
     KeyboardSource redSource(keyboard);
 
+    // Every match that starts is recorded, from the state just before its
+    // first update.
+    ReplayRecorder recorder;
+    if (!run.stopRequested)
+        beginRecording(recorder);
+
     // The loop: every update that fell due, then one frame. ESC released
     // ends the match after the update it was seen in.
     while (!run.stopRequested) {
@@ -100,9 +110,10 @@ void GameState::runMatch() {
         while (dueTicks > 0) {
             sampleMatchKeys(keys);
             keyboard.sample(keys);
-            driveUpdate(run, world, greenSource, redSource);
+            const UpdateControls used = driveUpdate(run, world, greenSource, redSource);
             if (keyboard.released(MK_ESC))
                 run.stopRequested = true;
+            recorder.record(used, world, run);
             dueTicks.fetch_sub(1);
             if (run.stopRequested)
                 break;
@@ -118,6 +129,13 @@ void GameState::runMatch() {
         sound.stopAll();
     if (timerInstalled)
         remove_int(matchTimerTick);
+    if (recorder.recording()) {
+        recorder.finish(world, run,
+                        quitFlag                           ? ENDING_QUIT
+                        : run.matchOver && run.runOut <= 0 ? ENDING_DECIDED
+                                                           : ENDING_STOPPED);
+        saveRecording(recorder.replay());
+    }
     if (run.matchOver) {
         PlayerRecord* green = scoreboard.findPlayer(greenPlayerName);
         PlayerRecord* red = scoreboard.findPlayer(redPlayerName);
@@ -142,4 +160,32 @@ void GameState::runMatch() {
     if (!quitFlag)
         switchArena(0);
     world.destroyStores();
+}
+
+void GameState::beginRecording(ReplayRecorder& recorder) {
+    recorder.begin(world);
+    Replay& replay = recorder.replay();
+    replay.gameVersion = GAME_VERSION;
+    char date[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    if (localtime_r(&now, &parts))
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &parts);
+    replay.date = date;
+    replay.arenaName = currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
+                           ? arenaNames[currentArena]
+                           : std::string();
+    replay.players[0].name = greenPlayerName;
+    replay.players[1].name = redPlayerName;
+    for (ReplayPlayer& player : replay.players)
+        player.driver = ReplayDriver(); // both on this computer's keyboard
+}
+
+void GameState::saveRecording(const Replay& replay) {
+    std::string name;
+    std::string why;
+    if (saveReplay(replaysFolder, replay, &name, &why))
+        log(LOG_OK, "match recorded: " + replaysFolder + "/" + name);
+    else
+        log(LOG_ERROR, "could not record the match: " + why);
 }

@@ -5,6 +5,8 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+
 namespace {
 MenuKeys sampleMenuKeys() {
     pollKeyboardIfNeeded();
@@ -39,6 +41,9 @@ void GameState::mainMenu() {
             case MENU_VIEW_MANUAL:
                 viewManual();
                 break;
+            case MENU_REPLAYS:
+                viewReplays();
+                break;
             }
             menu.screenReturned();
         } else {
@@ -59,8 +64,11 @@ void GameState::drawMainMenu(const char* const* entries, int count, int selected
     const int w = screenWidth();
     const int h = screenHeight();
     drawBackdrop();
-    drawBox(w / 2, h / 2, 80, 40, colorWhite, colorGrey);
-    textout_centre_ex(backbuffer, font, "--- Ferrovox ---", w / 2, h / 2 - 38, colorWhite,
+    // The box fits five entries in 80 pixels of height and grows by 10 for
+    // each entry beyond.
+    const int ry = 40 + 5 * std::max(0, count - 5);
+    drawBox(w / 2, h / 2, 80, ry, colorWhite, colorGrey);
+    textout_centre_ex(backbuffer, font, "--- Ferrovox ---", w / 2, h / 2 - ry + 2, colorWhite,
                       colorNone);
     for (int i = 0; i < count; ++i) {
         int y = h / 2 - (count * 10) / 2 + 9 + 10 * i;

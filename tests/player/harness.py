@@ -53,8 +53,9 @@ API (kept small and stable; other test files depend on it):
       timeout) -> Image; wait_menu(timeout) -> Image; close_window()
       (WM_DELETE_WINDOW, as a window manager does).
 
-  Main menu: is_menu_frame(img), menu_selection(img) -> 0..4 or None,
-    MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y; colours WHITE,
+  Main menu: is_menu_frame(img), menu_selection(img) -> 0..MENU_EXIT or None,
+    MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y, MENU_TITLE_Y,
+    MENU_ENTRY_COUNT, MENU_EXIT, MENU_REPLAYS; colours WHITE,
     YELLOW, BLACK.
 
   Image: width, height, pixel(x, y) -> (r, g, b), crop((x0, y0, x1, y1)) with
@@ -952,9 +953,17 @@ class Game:
 # --------------------------------------------------------------------------
 # Recognising screens
 
-MENU_BOX = (320, 260, 480, 340)
+# The main menu: Start Game, Choose Players, View Scores, View Manual,
+# Replays, Exit Game. The box holds five entries in 80 pixels and grows by 10
+# for each further one; the entries stay centred on the screen.
+MENU_ENTRY_COUNT = 6
+MENU_EXIT = MENU_ENTRY_COUNT - 1
+MENU_REPLAYS = 4
+_MENU_RY = 40 + 5 * (MENU_ENTRY_COUNT - 5)
+MENU_BOX = (320, 300 - _MENU_RY, 480, 300 + _MENU_RY)
+MENU_TITLE_Y = 300 - _MENU_RY + 2
 FOOTER_BOX = (20, 545, 780, 599)
-MENU_ENTRY_Y = (284, 294, 304, 314, 324)
+MENU_ENTRY_Y = tuple(300 - MENU_ENTRY_COUNT * 5 + 9 + 10 * i for i in range(MENU_ENTRY_COUNT))
 
 
 def _outline_white(img, box):
@@ -967,9 +976,9 @@ def _outline_white(img, box):
 
 
 def menu_selection(img):
-    """Index (0..4) of the menu entry drawn in yellow, or None if not exactly one is."""
+    """Index (0..MENU_EXIT) of the menu entry drawn in yellow, or None if not exactly one is."""
     found = []
-    inner = img.crop((MENU_BOX[0] + 1, 280, MENU_BOX[2] - 1, 335))
+    inner = img.crop((MENU_BOX[0] + 1, MENU_ENTRY_Y[0] - 4, MENU_BOX[2] - 1, MENU_ENTRY_Y[-1] + 11))
     for i, y in enumerate(MENU_ENTRY_Y):
         if inner.count(YELLOW, (MENU_BOX[0] + 1, y, MENU_BOX[2] - 1, y + 7)) > 0:
             found.append(i)
