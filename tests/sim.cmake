@@ -82,6 +82,19 @@ target_compile_definitions(sim_tile_masks_tests PRIVATE ${TEST_DEFINITIONS})
 gtest_discover_tests(sim_tile_masks_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   DISCOVERY_TIMEOUT 30 PROPERTIES LABELS sim)
 
+# The runner's GIF clips, decoded again with giflib.
+find_package(GIF REQUIRED)
+add_executable(sim_gif_tests ${CMAKE_SOURCE_DIR}/tools/sim/tests/GifClipTest.cpp)
+target_include_directories(sim_gif_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+target_link_libraries(sim_gif_tests PRIVATE ferrovox_shell GIF::GIF GTest::gtest GTest::gtest_main)
+target_compile_definitions(sim_gif_tests PRIVATE ${TEST_DEFINITIONS})
+add_dependencies(sim_gif_tests ferrovox-sim)
+if(TARGET game_data)
+  add_dependencies(sim_gif_tests game_data)
+endif()
+gtest_discover_tests(sim_gif_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+  DISCOVERY_TIMEOUT 30 PROPERTIES LABELS sim)
+
 # Replays: a recorded runner match plays back with the same lines, a changed
 # control is caught at the next recorded hash, and bad files are refused.
 find_package(Python3 COMPONENTS Interpreter)
@@ -116,6 +129,10 @@ sim_test(sim_replay_checked_in
   -DEXPECTED=${GOLDEN}/match.hashes)
 sim_test(sim_replay_missing "-DARGS=--replay|${GOLDEN}/no-such.fvr" -DRC=1
   "-DSTDERR_REGEX=no-such.fvr: cannot open it: No such file")
+sim_test(sim_gif_without_replay "-DARGS=--arena|${GOLDEN}/arena.txt|--gif|x.gif" -DRC=2
+  "-DSTDERR_REGEX=--gif draws a replay")
+sim_test(sim_gif_bad_scale "-DARGS=--replay|${GOLDEN}/match.fvr|--gif|x.gif|--scale|2" -DRC=2
+  "-DSTDERR_REGEX=--scale is 0.5 or 1")
 sim_test(sim_replay_with_arena "-DARGS=--replay|${GOLDEN}/match.fvr|--arena|${GOLDEN}/arena.txt"
   -DRC=2 "-DSTDERR_REGEX=--replay takes no arena")
 foreach(bad "empty.fvr@byte 0: the file is empty"

@@ -32,7 +32,9 @@ void closeButtonHandler();
 class GameState {
   public:
     // port: the library steps of start-up and shutdown; null selects Allegro.
-    explicit GameState(LibraryPort* port = nullptr);
+    // logFile: the log's file; null keeps no log (the runner draws with a
+    // GameState and writes no file).
+    explicit GameState(LibraryPort* port = nullptr, const char* logFile = "errorLog.txt");
     ~GameState();
     GameState(const GameState&) = delete;
     GameState& operator=(const GameState&) = delete;

@@ -23,7 +23,7 @@ void allowStartupAgain() {
     startupAllowed.store(true);
 }
 
-GameState::GameState(LibraryPort* port)
+GameState::GameState(LibraryPort* port, const char* logFile)
     : greenTank(world.greenTank), redTank(world.redTank),
       port_(port ? port : allegroLibraryPort()) {
     greenPlayerName.clear();
@@ -31,7 +31,8 @@ GameState::GameState(LibraryPort* port)
     arena.clearArena();
     scoreboard.clear();
     playerList.clear();
-    logger.reset(new (std::nothrow) Logger("errorLog.txt", "Ferrovox"));
+    if (logFile)
+        logger.reset(new (std::nothrow) Logger(logFile, "Ferrovox"));
     startupStage = 0;
     soundEnabled = false;
     constants.reverseStereo = false;

@@ -1,8 +1,10 @@
 // ferrovox-sim: the headless match runner. It runs the game's own match code
 // from the game's start state, one logic update after another as fast as it
 // can, without display or sound, and prints what happened.
+#include "GifClip.h"
 #include "KeyScript.h"
 #include "SimAllegro.h"
+#include "SimClip.h"
 
 #include "arena/Arena.h"
 #include "config/Constants.h"
@@ -19,6 +21,7 @@
 #include "replay/Replay.h"
 #include "replay/ReplayRecorder.h"
 #include "replay/ReplaySource.h"
+#include "shell/GameState.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace {
@@ -204,6 +208,10 @@ struct RunOptions {
     const char* script = nullptr;
     const char* record = nullptr;
     const char* replay = nullptr;
+    const char* gif = nullptr;
+    double gifFrom = 0.0;
+    double gifTo = -1.0; // the end
+    int gifShrink = 2;
     std::string gfx = "./gfx/";
     std::int64_t updates = -1;
     std::int64_t every = 1;
@@ -227,8 +235,14 @@ const char* baseName(const char* path) {
 }
 
 int runMatch(const RunOptions& o) {
-    Constants constants;
-    Arena arena;
+    // With --gif the match runs in the world of a GameState that draws it.
+    std::unique_ptr<ClipMaker> clip(o.gif ? new ClipMaker : nullptr);
+    Constants ownConstants;
+    Arena ownArena;
+    MatchWorld ownWorld;
+    Constants& constants = clip ? clip->game().constants : ownConstants;
+    Arena& arena = clip ? clip->game().arena : ownArena;
+    MatchWorld& world = clip ? clip->game().world : ownWorld;
     Replay replay;
     const bool playback = o.replay != nullptr;
 
@@ -286,7 +300,6 @@ int runMatch(const RunOptions& o) {
     sound.enabled = true;
     sound.reverseStereo = constants.reverseStereo;
 
-    MatchWorld world;
     world.constants = &constants;
     world.arena = &arena;
     world.masks = &masks;
@@ -314,6 +327,31 @@ int runMatch(const RunOptions& o) {
     ControlSource& redSource = playback ? static_cast<ControlSource&>(redReplay) : redKeys;
     ReplayChecker checker(replay);
     const std::int64_t limit = playback ? replay.updates : o.updates;
+
+    // The clip: frames after updates first, first + step, ... below last.
+    const std::int64_t rate = constants.logicUpdatesPerSecond;
+    const std::int64_t step = rate >= 30 ? rate / 15 : 1;
+    const int fps = static_cast<int>(rate / step);
+    const std::int64_t clipFirst = static_cast<std::int64_t>(o.gifFrom * rate);
+    std::int64_t clipEnd = o.gifTo < 0 ? limit : static_cast<std::int64_t>(o.gifTo * rate);
+    if (limit >= 0 && clipEnd > limit)
+        clipEnd = limit;
+    const std::int64_t clipFrames =
+        clipEnd > clipFirst ? (clipEnd - clipFirst + step - 1) / step : 0;
+    if (clip) {
+        std::string why;
+        if (clipFrames <= 0) {
+            std::fprintf(stderr, "ferrovox-sim: the clip has no frames (--from %g --to %g)\n",
+                         o.gifFrom, o.gifTo);
+            return 2;
+        }
+        if (!clip->start(o.gif, o.gifShrink, &why)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
+            return 1;
+        }
+        clip->game().greenPlayerName = replay.players[0].name;
+        clip->game().redPlayerName = replay.players[1].name;
+    }
 
     ReplayRecorder recorder;
     if (o.record) {
@@ -350,6 +388,17 @@ int runMatch(const RunOptions& o) {
         if (o.hashEvery > 0 && (done % o.hashEvery == 0 || last))
             std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(done),
                         matchStateHash(world, run));
+        if (clip && done >= clipFirst && done < clipEnd && (done - clipFirst) % step == 0) {
+            std::string why;
+            const int frame = clip->frames();
+            if (!clip->frame(run, gifDelay(frame, fps), &why)) {
+                std::fprintf(stderr, "\nferrovox-sim: %s\n", why.c_str());
+                return 1;
+            }
+            if ((frame + 1) % 15 == 0 || frame + 1 == clipFrames)
+                std::fprintf(stderr, "\rferrovox-sim: %s: frame %d of %lld", o.gif, frame + 1,
+                             static_cast<long long>(clipFrames));
+        }
         if (playback && !checker.check(done, world, run)) {
             std::printf("mismatch %lld recorded %016" PRIx64 " now %016" PRIx64 "\n",
                         static_cast<long long>(done), checker.expected, checker.actual);
@@ -381,6 +430,14 @@ int runMatch(const RunOptions& o) {
     }
     if (mismatch)
         code = 3;
+    if (clip) {
+        std::string why;
+        std::fprintf(stderr, "\n");
+        if (!clip->finish(&why)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
+            code = 1;
+        }
+    }
     if (o.record) {
         recorder.finish(world, run,
                         run.matchOver && run.runOut <= 0 ? ENDING_DECIDED : ENDING_STOPPED);
@@ -438,6 +495,19 @@ int main(int argc, char** argv) {
         } else if (a == "--replay") {
             if (!value(o.replay))
                 return usageError("--replay needs a file");
+        } else if (a == "--gif") {
+            if (!value(o.gif))
+                return usageError("--gif needs a file");
+        } else if (a == "--from" || a == "--to") {
+            char* end = nullptr;
+            double seconds = value(text) ? std::strtod(text, &end) : -1.0;
+            if (!text || end == text || *end != '\0' || !(seconds >= 0.0) || seconds > 1e7)
+                return usageError("--from and --to need seconds from 0");
+            (a == "--from" ? o.gifFrom : o.gifTo) = seconds;
+        } else if (a == "--scale") {
+            if (!value(text) || (std::strcmp(text, "0.5") != 0 && std::strcmp(text, "1") != 0))
+                return usageError("--scale is 0.5 or 1");
+            o.gifShrink = std::strcmp(text, "1") == 0 ? 1 : 2;
         } else if (a == "--gfx") {
             if (!value(text))
                 return usageError("--gfx needs a folder");
@@ -466,6 +536,8 @@ int main(int argc, char** argv) {
         readTuning(o.config, c);
         return printConstants(c);
     }
+    if (o.gif && !o.replay)
+        return usageError("--gif draws a replay: give --replay FILE");
     if (o.replay) {
         if (o.arena || dump || o.script || o.config || o.record || o.updates >= 0)
             return usageError("--replay takes no arena, tuning, script, record or update count: "
