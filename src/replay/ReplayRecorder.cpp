@@ -1,6 +1,7 @@
 #include "replay/ReplayRecorder.h"
 
 #include "core/Random.h"
+#include "match/MatchResult.h"
 #include "match/StateHash.h"
 
 #include <algorithm>
@@ -8,16 +9,6 @@
 std::int64_t longestMatch(const Constants& constants) {
     return static_cast<std::int64_t>(constants.logicFramesPerMatch) + 1 +
            cappedProduct(10, constants.logicUpdatesPerSecond);
-}
-
-bool flawlessWin(const MatchWorld& world, const MatchRun& run) {
-    if (!run.matchOver || !world.constants)
-        return false;
-    if (run.winner == 0)
-        return world.greenTank.armor == world.constants->maxArmor;
-    if (run.winner == 1)
-        return world.redTank.armor == world.constants->maxArmor;
-    return false;
 }
 
 void ReplayRecorder::begin(const MatchWorld& world) {
@@ -64,10 +55,11 @@ void ReplayRecorder::finish(const MatchWorld& world, const MatchRun& run, std::u
         return;
     if (replay_.updates > 0 && !lastHashed_)
         replay_.hashes.push_back(ReplayHash{replay_.updates - 1, matchStateHash(world, run)});
-    replay_.result.over = run.matchOver;
-    replay_.result.timeUp = run.timeUp;
-    replay_.result.winner = run.matchOver ? run.winner : -1;
-    replay_.result.flawless = flawlessWin(world, run);
+    const MatchResult result = matchResult(run, world);
+    replay_.result.over = result.over;
+    replay_.result.timeUp = result.timeUp;
+    replay_.result.winner = result.over ? result.winner : -1;
+    replay_.result.flawless = result.flawless;
     replay_.result.ending = ending;
     recording_ = false;
 }

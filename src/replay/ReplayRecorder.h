@@ -34,6 +34,3 @@ class ReplayRecorder {
 // The most updates a match with this tuning can run: the clock, the update
 // at 0 and the ten-second run-out.
 std::int64_t longestMatch(const Constants& constants);
-
-// Whether the winner kept all of its armour (false for a draw).
-bool flawlessWin(const MatchWorld& world, const MatchRun& run);

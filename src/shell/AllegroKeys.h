@@ -1,8 +1,11 @@
 #pragma once
-// Sampling Allegro's key state array for the screens.
-#include "core/ScrollKeys.h"
+// Sampling Allegro's key state array: the one place the game reads the keyboard.
+#include "control/MatchKeys.h"
+#include "core/KeyEdges.h"
 
 // Polls the keyboard when the driver needs it.
 void pollKeyboardIfNeeded();
-// ESC, UP, DOWN, PGUP, PGDN, HOME and END as they are now.
-ScrollKeys sampleScrollKeys();
+// Every key of the menu screens as it is now.
+ScreenKeys sampleScreenKeys();
+// Every match key as it is now.
+void sampleMatchKeys(MatchKeys& keys);

@@ -5,6 +5,7 @@
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
 #include "core/Version.h"
+#include "match/MatchResult.h"
 #include "match/MatchRun.h"
 #include "replay/ReplayLibrary.h"
 #include "replay/ReplayRecorder.h"
@@ -29,25 +30,6 @@ long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
     return period > 0 ? period : 1;
 }
 
-namespace {
-// Allegro's scan code for every match key, by MatchKey.
-const int MATCH_SCANCODES[MATCH_KEY_COUNT] = {
-    KEY_Q, KEY_W, KEY_A,     KEY_S,     KEY_E,     KEY_D,     KEY_U,     KEY_I,     KEY_J,   KEY_K,
-    KEY_O, KEY_L, KEY_7_PAD, KEY_8_PAD, KEY_4_PAD, KEY_5_PAD, KEY_9_PAD, KEY_6_PAD, KEY_ESC,
-};
-
-void sampleMatchKeys(MatchKeys& keys) {
-    pollKeyboardIfNeeded();
-    for (int k = 0; k < MATCH_KEY_COUNT; ++k)
-        keys.down[k] = key[MATCH_SCANCODES[k]] != 0;
-}
-
-bool startCellsPresent(const Arena& arena) {
-    return arena.greenStart.row != -1 && arena.greenStart.column != -1 &&
-           arena.redStart.row != -1 && arena.redStart.column != -1;
-}
-} // namespace
-
 void GameState::runMatch() {
     MatchRun run;
     run.start(world);
@@ -61,7 +43,7 @@ void GameState::runMatch() {
 
     // Start checks. The stores are made even when the arena is unusable, so
     // the end steps below are the same for every way out.
-    if (!startCellsPresent(arena)) {
+    if (!arena.hasStartCells()) {
         const std::string name =
             currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
                 ? arenaNames[currentArena]
@@ -125,7 +107,7 @@ void GameState::runMatch() {
     }
 
     // End steps, also after a failed start.
-    if (soundEnabled)
+    if (soundEnabled())
         sound.stopAll();
     if (timerInstalled)
         remove_int(matchTimerTick);
@@ -136,25 +118,10 @@ void GameState::runMatch() {
                                                            : ENDING_STOPPED);
         saveRecording(recorder.replay());
     }
-    if (run.matchOver) {
-        PlayerRecord* green = scoreboard.findPlayer(greenPlayerName);
-        PlayerRecord* red = scoreboard.findPlayer(redPlayerName);
-        if (run.winner == 0) {
-            if (green)
-                green->recordWin(greenTank.armor == constants.maxArmor);
-            if (red)
-                red->recordGame();
-        } else if (run.winner == 1) {
-            if (green)
-                green->recordGame();
-            if (red)
-                red->recordWin(redTank.armor == constants.maxArmor);
-        } else {
-            if (green)
-                green->recordGame();
-            if (red)
-                red->recordGame();
-        }
+    const MatchResult result = matchResult(run, world);
+    if (result.over) {
+        countMatch(scoreboard.findPlayer(greenPlayerName), scoreboard.findPlayer(redPlayerName),
+                   result.winner, result.flawless);
         saveScoreboard();
     }
     if (!quitFlag)

@@ -220,7 +220,7 @@ bool GameState::playReplay(const Replay& replay) {
                 ++done;
                 if (done >= replay.updates || run.finished()) {
                     ended = true;
-                    if (soundEnabled)
+                    if (soundEnabled())
                         sound.stopAll();
                 }
                 draw = true;
@@ -247,7 +247,7 @@ bool GameState::playReplay(const Replay& replay) {
         rest(1);
     }
 
-    if (soundEnabled)
+    if (soundEnabled())
         sound.stopAll();
     if (timerInstalled)
         remove_int(matchTimerTick);
