@@ -1,5 +1,7 @@
 #include "replay/Replay.h"
 
+#include "core/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -507,27 +509,10 @@ ReplayReadResult readReplayFile(const std::string& path, Replay& out) {
 
 bool writeReplayFile(const std::string& path, const Replay& replay, std::string* why) {
     const std::vector<std::uint8_t> bytes = encodeReplay(replay);
-    const std::string temporary = path + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) {
-        if (why)
-            *why = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = std::fflush(out) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) {
-        if (why)
-            *why = "cannot write " + temporary;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        if (why)
-            *why = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    errno = 0;
+    if (writeFileAtomically(path, std::string(bytes.begin(), bytes.end())))
+        return true;
+    if (why)
+        *why = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
+    return false;
 }

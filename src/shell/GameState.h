@@ -88,6 +88,8 @@ class GameState {
     void beginRecording(ReplayRecorder& recorder);
     void saveRecording(const Replay& replay);
     void viewReplays();
+    // A message band that stays until ESC, ENTER or SPACE (or six seconds).
+    void showReplayMessage(const std::string& text);
     // Plays a replay in the match view; false with the reason shown when it
     // does not play as it was recorded.
     bool playReplay(const Replay& replay);

@@ -14,26 +14,6 @@
 
 namespace {
 
-struct ReplayKeys {
-    bool esc = false, enter = false, up = false, down = false, pgUp = false, pgDn = false;
-    bool left = false, right = false, space = false;
-};
-
-ReplayKeys sampleReplayKeys() {
-    pollKeyboardIfNeeded();
-    ReplayKeys k;
-    k.esc = key[KEY_ESC] != 0;
-    k.enter = key[KEY_ENTER] != 0;
-    k.up = key[KEY_UP] != 0;
-    k.down = key[KEY_DOWN] != 0;
-    k.pgUp = key[KEY_PGUP] != 0;
-    k.pgDn = key[KEY_PGDN] != 0;
-    k.left = key[KEY_LEFT] != 0;
-    k.right = key[KEY_RIGHT] != 0;
-    k.space = key[KEY_SPACE] != 0;
-    return k;
-}
-
 constexpr int LIST_ROWS = 30;
 // Playback speeds in quarter updates per logic tick: 1/4x, 1/2x, 1x, 2x, 4x.
 constexpr int SPEED_QUARTERS[] = {1, 2, 4, 8, 16};
@@ -55,21 +35,29 @@ std::string listLine(const std::string& file, const Replay& replay, const Replay
     return line;
 }
 
-// Waits until ESC, ENTER or SPACE is pressed and released, or a few seconds
+// Waits until ESC, ENTER or SPACE is pressed and released, or six seconds
 // pass, so a message can be read.
 void holdUntilKey() {
-    bool wasDown = true; // a key still held from before does not count
+    KeyEdges keys;
+    keys.sample(sampleScreenKeys());
     for (int waited = 0; waited < 6000 && !quitFlag.load(); waited += 10) {
-        const ReplayKeys k = sampleReplayKeys();
-        const bool down = k.esc || k.enter || k.space;
-        if (wasDown && !down && waited > 300)
-            break;
-        wasDown = down || (wasDown && waited <= 300);
         rest(10);
+        keys.sample(sampleScreenKeys());
+        if (keys.released(&ScreenKeys::esc) || keys.released(&ScreenKeys::enter) ||
+            keys.released(&ScreenKeys::space))
+            break;
     }
 }
 
 } // namespace
+
+void GameState::showReplayMessage(const std::string& text) {
+    const int hold = messageMilliseconds;
+    messageMilliseconds = 0;
+    showMessage(text);
+    messageMilliseconds = hold;
+    holdUntilKey();
+}
 
 void GameState::viewReplays() {
     const std::vector<std::string> files = listReplayFiles(replaysFolder);
@@ -82,19 +70,20 @@ void GameState::viewReplays() {
     }
     int selected = 0;
     int top = 0;
-    ReplayKeys before = sampleReplayKeys();
+    KeyEdges keys;
+    keys.sample(sampleScreenKeys());
     bool draw = true;
     while (!quitFlag.load()) {
-        const ReplayKeys now = sampleReplayKeys();
+        keys.sample(sampleScreenKeys());
         const int count = static_cast<int>(files.size());
         const int was = selected;
-        if (now.up && !before.up)
+        if (keys.pressed(&ScreenKeys::up))
             --selected;
-        if (now.down && !before.down)
+        if (keys.pressed(&ScreenKeys::down))
             ++selected;
-        if (now.pgUp && !before.pgUp)
+        if (keys.pressed(&ScreenKeys::pgUp))
             selected -= LIST_ROWS;
-        if (now.pgDn && !before.pgDn)
+        if (keys.pressed(&ScreenKeys::pgDn))
             selected += LIST_ROWS;
         selected = std::max(0, std::min(selected, count - 1));
         if (selected < top)
@@ -102,25 +91,24 @@ void GameState::viewReplays() {
         if (selected >= top + LIST_ROWS)
             top = selected - LIST_ROWS + 1;
         draw = draw || selected != was;
-        if (before.esc && !now.esc)
+        if (keys.released(&ScreenKeys::esc))
             break;
-        if (before.enter && !now.enter && count > 0) {
+        if (keys.released(&ScreenKeys::enter) && count > 0) {
             Replay replay;
             const std::string path =
                 replaysFolder + "/" + files[static_cast<std::size_t>(selected)];
             const ReplayReadResult read = readReplayFile(path, replay);
             if (!read.ok) {
                 log(LOG_ERROR, "cannot play the replay " + path + ": " + read.text());
-                showMessage("This replay cannot be read: " + read.text());
-                holdUntilKey();
+                showReplayMessage("This replay cannot be read: " + read.text());
             } else {
                 playReplay(replay);
             }
             draw = true;
-            before = sampleReplayKeys();
+            keys.reset(); // the playback had the keys
+            keys.sample(sampleScreenKeys());
             continue;
         }
-        before = now;
         if (draw) {
             drawReplayList(files, lines, selected, top);
             draw = false;
@@ -186,25 +174,25 @@ bool GameState::playReplay(const Replay& replay) {
     bool ended = !ready;
     bool mismatch = false;
     std::int64_t done = 0;
-    ReplayKeys before = sampleReplayKeys();
+    KeyEdges keys;
+    keys.sample(sampleScreenKeys());
     bool draw = true;
     while (ready && !quitFlag.load()) {
-        const ReplayKeys now = sampleReplayKeys();
-        if (before.esc && !now.esc)
+        keys.sample(sampleScreenKeys());
+        if (keys.released(&ScreenKeys::esc))
             break;
-        if (now.space && !before.space && !ended) {
+        if (keys.pressed(&ScreenKeys::space) && !ended) {
             paused = !paused;
             draw = true;
         }
-        if (now.right && !before.right && speed + 1 < SPEED_COUNT) {
+        if (keys.pressed(&ScreenKeys::right) && speed + 1 < SPEED_COUNT) {
             ++speed;
             draw = true;
         }
-        if (now.left && !before.left && speed > 0) {
+        if (keys.pressed(&ScreenKeys::left) && speed > 0) {
             --speed;
             draw = true;
         }
-        before = now;
         while (dueTicks > 0) {
             dueTicks.fetch_sub(1);
             if (paused || ended)
@@ -259,8 +247,7 @@ bool GameState::playReplay(const Replay& replay) {
         switchArena(0); // the menu's arena again
     if (!ready) {
         log(LOG_ERROR, "could not start the replay's match (memory or timer).");
-        showMessage("! - The replay could not be started. - !");
-        holdUntilKey();
+        showReplayMessage("! - The replay could not be started. - !");
         return false;
     }
     if (mismatch) {
@@ -269,8 +256,7 @@ bool GameState::playReplay(const Replay& replay) {
                       "This replay does not play as it was recorded (after update %lld).",
                       static_cast<long long>(checker.mismatchUpdate));
         log(LOG_ERROR, text);
-        showMessage(text);
-        holdUntilKey();
+        showReplayMessage(text);
         return false;
     }
     return true;

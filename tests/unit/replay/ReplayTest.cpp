@@ -274,7 +274,7 @@ TEST(ReplayFile, WritesAtomicallyAndReadsBack) {
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.message.find("cannot open"), std::string::npos);
     EXPECT_FALSE(writeReplayFile(folder.file("no/such/folder.fvr"), sampleReplay(), &why));
-    EXPECT_NE(why.find("cannot create"), std::string::npos);
+    EXPECT_NE(why.find("cannot write"), std::string::npos) << why;
 }
 
 TEST(ReplayPlayback, ReproducesEveryUpdateOfARecordedMatch) {
