@@ -9,7 +9,8 @@ set(FUZZ_SHIPPED_constants ${FUZZ_DIR}/corpus/constants)
 set(FUZZ_SHIPPED_arena ${GAME_DIR}/maps)
 set(FUZZ_SHIPPED_players ${FUZZ_DIR}/corpus/players)
 set(FUZZ_SHIPPED_manual ${GAME_DIR}/readme.txt)
-set(FUZZ_SHIPPED_replay ${CMAKE_CURRENT_SOURCE_DIR}/golden/bad_replays ${CMAKE_CURRENT_SOURCE_DIR}/golden/match.fvr)
+set(FUZZ_SHIPPED_replay ${CMAKE_CURRENT_SOURCE_DIR}/golden/bad_replays ${CMAKE_CURRENT_SOURCE_DIR}/golden/match.fvr
+  ${CMAKE_CURRENT_SOURCE_DIR}/golden/game.fvr)
 
 foreach(t ${FUZZ_TARGETS})
   add_executable(fuzz_replay_${t} ${FUZZ_DIR}/fuzz_${t}.cpp ${FUZZ_DIR}/replay_main.cpp)

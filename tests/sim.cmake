@@ -127,6 +127,11 @@ endif()
 sim_test(sim_replay_checked_in
   "-DARGS=--replay|${GOLDEN}/match.fvr|--gfx|${GOLDEN}/gfx|--every|300|--hash-every|300"
   -DEXPECTED=${GOLDEN}/match.hashes)
+# Recorded by a Release build of the game under Xvfb: it plays back in every
+# build with the game's own rock images (the game folder is the working folder).
+sim_test(sim_replay_recorded_by_the_game
+  "-DARGS=--replay|${GOLDEN}/game.fvr|--every|50|--events|--hash-every|100"
+  -DEXPECTED=${GOLDEN}/game.expected)
 sim_test(sim_replay_missing "-DARGS=--replay|${GOLDEN}/no-such.fvr" -DRC=1
   "-DSTDERR_REGEX=no-such.fvr: cannot open it: No such file")
 sim_test(sim_gif_without_replay "-DARGS=--arena|${GOLDEN}/arena.txt|--gif|x.gif" -DRC=2
