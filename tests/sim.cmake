@@ -17,7 +17,7 @@ function(sim_test name)
   set_tests_properties(${name} PROPERTIES LABELS sim)
 endfunction()
 
-sim_test(sim_help "-DARGS=--help" "-DSTDOUT_REGEX=--dump-arena.*UPDATE KEY down.up.*writes no file")
+sim_test(sim_help "-DARGS=--help" "-DSTDOUT_REGEX=--dump-arena.*--replay FILE.*--gif OUT.gif.*UPDATE KEY down.up.*writes no file unless")
 sim_test(sim_bad_option "-DARGS=--arena" -DRC=2 "-DSTDERR_REGEX=--arena needs a file")
 sim_test(sim_constants_defaults "-DARGS=--constants"
   "-DSTDOUT_REGEX=^preferFullscreen = 0\n.*acceleration = 0.072500\n.*bodyRotationSpeed = 1.250000\n$")

@@ -1,10 +1,14 @@
 #include "shell/AllegroKeys.h"
+#include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
 
+// Every screen samples the keyboard through here, so F10 (window scale) and
+// F11 (full screen) work on every screen.
 void pollKeyboardIfNeeded() {
     if (keyboard_needs_poll())
         poll_keyboard();
+    ScaledDisplay::instance().handleKeys();
 }
 
 ScreenKeys sampleScreenKeys() {

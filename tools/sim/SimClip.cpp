@@ -19,11 +19,13 @@ ClipMaker::~ClipMaker() {
     game_->backbuffer = nullptr;
 }
 
-bool ClipMaker::start(const std::string& path, int shrink, std::string* why) {
+bool ClipMaker::start(const std::string& path, const std::string& dataFolder, int shrink,
+                      std::string* why) {
     set_color_depth(32);
     game_->makeColors();
+    game_->dataFolder = dataFolder;
     if (game_->loadGraphics() != GFX_COUNT) {
-        *why = "cannot load the game's images from ./gfx/ (run the runner in the game folder)";
+        *why = "cannot load the game's images from " + game_->dataPath("gfx/");
         return false;
     }
     const int w = game_->screenWidth();

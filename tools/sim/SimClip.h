@@ -15,9 +15,10 @@ class ClipMaker {
     ~ClipMaker();
     // The GameState whose constants, arena and world the match runs in.
     GameState& game() { return *game_; }
-    // Loads the game's images from ./gfx/, makes the back buffer and opens
-    // the GIF (shrink 1: full size, 2: half). Allegro must be started.
-    bool start(const std::string& path, int shrink, std::string* why);
+    // Loads the game's images from dataFolder/gfx/, makes the back buffer and
+    // opens the GIF (shrink 1: full size, 2: half). Allegro must be started.
+    bool start(const std::string& path, const std::string& dataFolder, int shrink,
+               std::string* why);
     // Draws the match as it is now and adds it for `delay` hundredths.
     bool frame(const MatchRun& run, int delay, std::string* why);
     bool finish(std::string* why);

@@ -22,6 +22,7 @@
 #include "replay/Replay.h"
 #include "replay/ReplayRecorder.h"
 #include "replay/ReplaySource.h"
+#include "shell/GameFolders.h"
 #include "shell/GameState.h"
 
 #include <cerrno>
@@ -38,7 +39,8 @@ namespace {
 
 const char* const USAGE =
     "ferrovox-sim: the headless Ferrovox match runner.\n"
-    "Run it in the game folder: it reads the rock images from ./gfx/ like the game.\n"
+    "It reads the rock images from the game's gfx/ folder: the one beside it in a\n"
+    "game folder, PREFIX/share/ferrovox/gfx/ when installed as PREFIX/bin/ferrovox-sim.\n"
     "\n"
     "  ferrovox-sim --constants [--config FILE]\n"
     "      Reads FILE as the game reads constants.cfg (defaults without FILE; nothing\n"
@@ -66,17 +68,32 @@ const char* const USAGE =
     "      --hash-every K prints \"hash I HEX\" after the tick line of update I when I\n"
     "      is a multiple of K, and after the last: HEX is the 16-digit state hash of the\n"
     "      match (tanks, shots, particles, arena cells, clock, random generator).\n"
-    "      --gfx DIR reads the rock images from DIR instead of ./gfx/.\n"
+    "      --gfx DIR reads the rock images from DIR instead.\n"
+    "      --record FILE writes the replay of the match to FILE (docs/replay-format.md).\n"
+    "  ferrovox-sim --replay FILE [--every K] [--events] [--hash-every K] [--gfx DIR]\n"
+    "      Plays a recorded match back from its own starting state (tuning, arena,\n"
+    "      random generator) and prints the same lines as the live run did. Every\n"
+    "      recorded state hash is compared as the playback reaches it: at the first\n"
+    "      that differs the runner prints \"mismatch I recorded HEX now HEX\" and ends\n"
+    "      with exit code 3; a result other than the recorded one is exit code 3 too.\n"
+    "  ferrovox-sim --replay FILE --gif OUT.gif [--from S] [--to S] [--scale 0.5|1]\n"
+    "      Also draws the match from second S (default 0) to second S (default the\n"
+    "      end) with the game's own drawing code and images (its gfx/ folder, as\n"
+    "      above) into an animated GIF at 15 frames per second (frame I shows the\n"
+    "      match after update FROM + 2*I at 30 updates per second), at half size\n"
+    "      (--scale 0.5, the default) or full size (--scale 1). A progress line goes\n"
+    "      to standard error.\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
     "KEY is one of Q W A S E D U I J K O L 7_PAD 8_PAD 4_PAD 5_PAD 9_PAD 6_PAD ESC.\n"
     "A bad line is reported with its number and exit code 2.\n"
     "\n"
-    "Exit codes: 0 done; 1 an arena or image could not be loaded, the arena has no\n"
-    "start cell for a tank, or the shot store could not be made; 2 bad command line\n"
-    "or script.\n"
-    "The runner writes no file.\n";
+    "Exit codes: 0 done; 1 an arena, image or replay could not be loaded (a bad\n"
+    "replay is named with the byte where it goes wrong) or a file could not be\n"
+    "written, the arena has no start cell for a tank, or the shot store could not be\n"
+    "made; 2 bad command line or script; 3 a replay played otherwise than recorded.\n"
+    "The runner writes no file unless --record or --gif asks for one.\n";
 
 int usageError(const char* what) {
     std::fprintf(stderr, "ferrovox-sim: %s (see --help)\n", what);
@@ -194,7 +211,7 @@ struct RunOptions {
     double gifFrom = 0.0;
     double gifTo = -1.0; // the end
     int gifShrink = 2;
-    std::string gfx = "./gfx/";
+    std::string gfx; // the game's own gfx/ unless --gfx names another
     std::int64_t updates = -1;
     std::int64_t every = 1;
     std::int64_t hashEvery = 0; // 0: no hash lines
@@ -326,7 +343,7 @@ int runMatch(const RunOptions& o) {
                          o.gifFrom, o.gifTo);
             return 2;
         }
-        if (!clip->start(o.gif, o.gifShrink, &why)) {
+        if (!clip->start(o.gif, locateGameFolders().dataFolder, o.gifShrink, &why)) {
             std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
             return 1;
         }
@@ -443,6 +460,7 @@ int main(int argc, char** argv) {
     bool constantsMode = false;
     bool dump = false;
     RunOptions o;
+    o.gfx = joinPath(locateGameFolders().dataFolder, "gfx/");
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& out) {
