@@ -1,5 +1,7 @@
 #include "players/ChoosePlayers.h"
 
+#include "players/ComputerPlayers.h"
+
 #include <algorithm>
 
 const char* const CHOOSE_NOTHING_TO_SELECT_MESSAGE =
@@ -12,6 +14,13 @@ const char* const CHOOSE_ALREADY_EXISTS_MESSAGE = "! - error, player probably al
 namespace {
 // Rows that PGUP and PGDN move.
 constexpr int PAGE_STEP = 9;
+
+constexpr KeyEdges::Key ALL_KEYS[] = {
+    &ChoosePlayersKeys::esc,   &ChoosePlayersKeys::enter, &ChoosePlayersKeys::up,
+    &ChoosePlayersKeys::down,  &ChoosePlayersKeys::pgUp,  &ChoosePlayersKeys::pgDn,
+    &ChoosePlayersKeys::home,  &ChoosePlayersKeys::end,   &ChoosePlayersKeys::left,
+    &ChoosePlayersKeys::right, &ChoosePlayersKeys::del,
+};
 } // namespace
 
 ChoosePlayersScreen::ChoosePlayersScreen(Scoreboard& board, std::vector<PlayerRecord*>& playerList,
@@ -21,8 +30,8 @@ ChoosePlayersScreen::ChoosePlayersScreen(Scoreboard& board, std::vector<PlayerRe
       log_(log) {}
 
 bool ChoosePlayersScreen::enter(std::string& message) {
-    playerList_ = board_.playersByName();
-    if (playerList_.empty()) {
+    playerList_ = playersWithComputers(board_);
+    if (peopleListed(playerList_) == 0) {
         logTo(log_, LOG_ERROR, "error entering player selection: nothing to select from");
         message = CHOOSE_NOTHING_TO_SELECT_MESSAGE;
         return false;
@@ -37,11 +46,37 @@ std::string ChoosePlayersScreen::highlightedName() const {
     return std::string();
 }
 
-void ChoosePlayersScreen::removeHighlighted(Pass& result) {
-    if (playerList_.size() <= 2) {
+std::string ChoosePlayersScreen::removalQuestion() const {
+    if (!confirming_)
+        return std::string();
+    return "remove " + highlightedName() + "? ENTER = yes, any other key = no";
+}
+
+void ChoosePlayersScreen::askRemoval(Pass& result, KeyBuffer& buffer) {
+    // The computer opponents stay: DEL does nothing on their rows.
+    if (isComputerPlayerName(highlightedName()))
+        return;
+    if (peopleListed(playerList_) <= 2) {
         result.messages.push_back(CHOOSE_KEEP_TWO_MESSAGE);
         return;
     }
+    // The answer is the next key typed after the question appears.
+    confirming_ = true;
+    buffer.clear();
+}
+
+void ChoosePlayersScreen::answerRemoval(Pass& result, KeyBuffer& buffer,
+                                        const ChoosePlayersKeys& keys) {
+    if (!buffer.keyWaiting())
+        return;
+    const int scan = buffer.readKey() >> 8;
+    confirming_ = false;
+    swallowed_ = keys;
+    if (scan == ENTRY_SCAN_ENTER || scan == ENTRY_SCAN_ENTER_PAD)
+        removeHighlighted(result);
+}
+
+void ChoosePlayersScreen::removeHighlighted(Pass& result) {
     const std::string removed = highlightedName();
     if (!board_.removePlayer(removed)) {
         logTo(log_, LOG_ERROR, "failed to remove player from Scoreboard");
@@ -49,8 +84,9 @@ void ChoosePlayersScreen::removeHighlighted(Pass& result) {
         return;
     }
     changed_ = true;
-    playerList_ = board_.playersByName();
-    highlight_ = 0;
+    playerList_ = playersWithComputers(board_);
+    // The highlight stays on its row: the next person, or the last one.
+    highlight_ = std::min(highlight_, static_cast<int>(peopleListed(playerList_)) - 1);
     const std::string& first = playerList_[0]->name;
     const std::string& second = playerList_[1]->name;
     if (removed == green_)
@@ -114,6 +150,18 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
     Pass result;
     bool redraw = false;
     keys_.sample(keys);
+    for (KeyEdges::Key k : ALL_KEYS) {
+        if (swallowed_.*k && !(keys.*k)) {
+            swallowed_.*k = false;
+            keys_.countAsUpBefore(k); // this release answered a question
+        }
+    }
+    if (confirming_) {
+        answerRemoval(result, buffer, keys);
+        if (!confirming_)
+            result.draw = true;
+        return result;
+    }
     auto pressed = [&](KeyEdges::Key k) { return keys_.pressed(k); };
     auto released = [&](KeyEdges::Key k) { return keys_.released(k); };
 
@@ -121,8 +169,12 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
         if (released(&ChoosePlayersKeys::esc))
             leave_ = true;
         if (released(&ChoosePlayersKeys::del)) {
-            removeHighlighted(result);
+            askRemoval(result, buffer);
             redraw = true;
+            if (confirming_) {
+                result.draw = true;
+                return result; // the rest of the pass waits for the answer
+            }
         }
         if (pressed(&ChoosePlayersKeys::left)) {
             assignGreen();
@@ -132,7 +184,8 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
             assignRed();
             redraw = true;
         }
-        const int last = registerRow() - 1;
+        // END goes to the last person, above the computer opponents.
+        const int last = peopleListed(playerList_) - 1;
         if (released(&ChoosePlayersKeys::down))
             highlight_ = std::min(highlight_ + 1, registerRow());
         if (released(&ChoosePlayersKeys::up))
@@ -166,13 +219,15 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
             const bool byUp = released(&ChoosePlayersKeys::up);
             registering_ = false;
             entryCursor_ = -1;
-            highlight_ = byUp ? registerRow() - 1 : 0;
+            // UP cancels onto the last person, as before the computers came.
+            highlight_ = byUp ? peopleListed(playerList_) - 1 : 0;
         } else if (pressed(&ChoosePlayersKeys::enter)) {
-            if (board_.addPlayer(entryField_)) {
+            // A computer opponent's name is taken, whatever its letter case.
+            if (!isComputerPlayerName(entryField_) && board_.addPlayer(entryField_)) {
                 changed_ = true;
                 registering_ = false;
                 entryCursor_ = -1;
-                playerList_ = board_.playersByName();
+                playerList_ = playersWithComputers(board_);
                 highlight_ = 0;
             } else {
                 result.messages.push_back(CHOOSE_ALREADY_EXISTS_MESSAGE);

@@ -17,6 +17,8 @@ constexpr int ENTRY_SCAN_HOME = 78;
 constexpr int ENTRY_SCAN_END = 79;
 constexpr int ENTRY_SCAN_LEFT = 82;
 constexpr int ENTRY_SCAN_RIGHT = 83;
+constexpr int ENTRY_SCAN_ENTER = 67;
+constexpr int ENTRY_SCAN_ENTER_PAD = 91;
 
 // The rows the list shows at once.
 constexpr int CHOOSE_PLAYERS_ROWS = 10;
@@ -57,6 +59,10 @@ class ChoosePlayersScreen {
     bool leaving() const { return leave_; }
     bool changed() const { return changed_; }
     bool registering() const { return registering_; }
+    // While a removal waits for its answer: the question for the message
+    // line ("remove NAME? ENTER = yes, any other key = no"); empty otherwise.
+    bool confirmingRemoval() const { return confirming_; }
+    std::string removalQuestion() const;
     int entryCursor() const { return entryCursor_; }
     const std::string& entryField() const { return entryField_; }
     // Index in the player list; the list's length stands for the register row.
@@ -65,6 +71,8 @@ class ChoosePlayersScreen {
 
   private:
     int registerRow() const { return static_cast<int>(playerList_.size()); }
+    void askRemoval(Pass& result, KeyBuffer& buffer);
+    void answerRemoval(Pass& result, KeyBuffer& buffer, const ChoosePlayersKeys& keys);
     void removeHighlighted(Pass& result);
     void assignGreen();
     void assignRed();
@@ -83,6 +91,10 @@ class ChoosePlayersScreen {
     bool changed_ = false;
     bool leave_ = false;
     KeyEdges keys_;
+    bool confirming_ = false;
+    // Keys that were down when a removal was answered: their release is part
+    // of the answer and does nothing else.
+    ChoosePlayersKeys swallowed_;
     int lastDrawnHighlight_ = -1;
 };
 

@@ -13,6 +13,7 @@
 #include "players/Scoreboard.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,12 @@ void closeButtonHandler();
 class GameState {
   public:
     // port: the library steps of start-up and shutdown; null selects Allegro.
-    // logFile: the log's file; null keeps no log (the runner draws with a
-    // GameState and writes no file).
-    explicit GameState(LibraryPort* port = nullptr, const char* logFile = "errorLog.txt");
+    // logFileName: where the log goes; null keeps no log (the runner draws
+    // with a GameState and writes no file).
+    explicit GameState(LibraryPort* port = nullptr, const char* logFileName = LOG_FILE_NAME);
+    static constexpr const char* LOG_FILE_NAME = "errorLog.txt";
+    // The log of a copy started while another copy runs in the same folder.
+    static constexpr const char* SECOND_COPY_LOG_FILE_NAME = "errorLog.secondCopy.txt";
     ~GameState();
     GameState(const GameState&) = delete;
     GameState& operator=(const GameState&) = delete;
@@ -43,6 +47,10 @@ class GameState {
     int startup();
     void shutdown();
     void run();
+    // For a copy started while another one runs in the same folder: shows a
+    // message saying so for a few seconds (or until a key or the close
+    // button) over an empty screen. Touches no game file.
+    void tellAlreadyRunning();
     bool readConfiguration(const char* fileName);
     void log(int kind, const std::string& text) { logTo(logger.get(), kind, text); }
 
@@ -59,6 +67,8 @@ class GameState {
     void drawArenaTiles();
     void drawFooter(const char* hint1, const char* hint2);
     void showMessage(const std::string& text);
+    // The message band alone, drawn into the back buffer (no copy, no wait).
+    void drawMessageBand(const std::string& text);
     int messageMilliseconds = 1000; // how long showMessage holds the screen
     // Menu backdrop: background, tiles, panel without clock, both tanks.
     void drawBackdrop();
@@ -85,7 +95,9 @@ class GameState {
     void composeMatchFrame(bool matchOver, bool timeUp, int winner);
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
-    void beginRecording(ReplayRecorder& recorder);
+    // computerLevels: each tank's computer level, or -1 for a person at the
+    // keys; seed: the computers' match seed.
+    void beginRecording(ReplayRecorder& recorder, const int computerLevels[2], std::uint32_t seed);
     void saveRecording(const Replay& replay);
     void viewReplays();
     // A message band that stays until ESC, ENTER or SPACE (or six seconds).
@@ -101,8 +113,9 @@ class GameState {
     void saveScoreboard();
     void choosePlayers();
     void viewScores();
+    // question: shown on the message band while a removal waits for its answer.
     void drawChoosePlayers(const std::string& highlightedName, int entryCursor,
-                           const std::string& entryField);
+                           const std::string& entryField, const std::string& question = "");
     void drawScores(int offset);
 
     // --- manual (GameStateManual.cpp)
@@ -155,6 +168,9 @@ class GameState {
     Scoreboard scoreboard;
     std::vector<PlayerRecord*> playersByName;
     std::vector<PlayerRecord*> playersByRank;
+    // What the players must be told once the first screen is up (a players
+    // file that could not be read); empty when nothing.
+    std::string startNotice;
 
     std::int32_t startupStage = 0;
 

@@ -2,11 +2,14 @@
 // counting of the result when the match is over.
 #include "shell/GameStateMatch.h"
 
+#include "ai/ComputerDriver.h"
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
 #include "core/Version.h"
+#include "match/CatchUp.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
+#include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
 #include "replay/ReplayRecorder.h"
 #include "shell/AllegroKeys.h"
@@ -14,6 +17,7 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -29,6 +33,14 @@ long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
     const long period = BPS_TO_TIMER(static_cast<long>(logicUpdatesPerSecond));
     return period > 0 ? period : 1;
 }
+
+namespace {
+std::int64_t clockMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 void GameState::runMatch() {
     MatchRun run;
@@ -71,24 +83,44 @@ void GameState::runMatch() {
         }
     }
 
-    // Both tanks are driven from the keyboard, sampled once per update.
+    // Each tank is driven from the keyboard, sampled once per update, or by
+    // a computer opponent when its player is one. The computers' own random
+    // stream gets a new seed every match.
     MatchKeys keys;
     MatchKeyboard keyboard;
-    KeyboardSource greenSource(keyboard);
-    KeyboardSource redSource(keyboard);
+    KeyboardSource greenKeys(keyboard);
+    KeyboardSource redKeys(keyboard);
+    static std::uint32_t matchesStarted = 0;
+    const std::uint32_t seed =
+        static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
+    const int greenLevel = computerPlayerLevel(greenPlayerName);
+    const int redLevel = computerPlayerLevel(redPlayerName);
+    ComputerDriver greenDriver(static_cast<AiLevel>(greenLevel < 0 ? 0 : greenLevel),
+                               computerDriverSeed(seed, 0));
+    ComputerDriver redDriver(static_cast<AiLevel>(redLevel < 0 ? 0 : redLevel),
+                             computerDriverSeed(seed, 1));
+    ControlSource& greenSource =
+        greenLevel >= 0 ? static_cast<ControlSource&>(greenDriver) : greenKeys;
+    ControlSource& redSource = redLevel >= 0 ? static_cast<ControlSource&>(redDriver) : redKeys;
 
     // Every match that starts is recorded, from the state just before its
     // first update.
     ReplayRecorder recorder;
-    if (!run.stopRequested)
-        beginRecording(recorder);
+    if (!run.stopRequested) {
+        const int levels[2] = {greenLevel, redLevel};
+        beginRecording(recorder, levels, seed);
+    }
 
     // The loop: every update that fell due, then one frame. ESC released
-    // ends the match after the update it was seen in.
+    // ends the match after the update it was seen in. A batch that runs too
+    // long is cut short, so frames and the close button keep coming.
+    CatchUpLimit catchUp;
+    catchUp.startMatch();
     while (!run.stopRequested) {
         if (quitFlag || run.finished())
             break;
         bool drew = false;
+        catchUp.startBatch(clockMicroseconds());
         while (dueTicks > 0) {
             sampleMatchKeys(keys);
             keyboard.sample(keys);
@@ -100,6 +132,17 @@ void GameState::runMatch() {
             if (run.stopRequested)
                 break;
             drew = true;
+            const CatchUpLimit::Verdict verdict = catchUp.afterUpdate(clockMicroseconds());
+            if (verdict.stop) {
+                const std::int32_t dropped = dueTicks.exchange(0);
+                if (verdict.logDrop)
+                    log(LOG_MSG, "the match cannot keep up with logicUpdatesPerSecond = " +
+                                     std::to_string(constants.logicUpdatesPerSecond) + ": " +
+                                     std::to_string(dropped) +
+                                     " due updates dropped to draw a frame (logged once per "
+                                     "match)");
+                break;
+            }
         }
         rest(0);
         if (drew)
@@ -120,8 +163,9 @@ void GameState::runMatch() {
     }
     const MatchResult result = matchResult(run, world);
     if (result.over) {
-        countMatch(scoreboard.findPlayer(greenPlayerName), scoreboard.findPlayer(redPlayerName),
-                   result.winner, result.flawless);
+        // A computer opponent's record is made with its first result.
+        countMatch(recordForResult(scoreboard, greenPlayerName),
+                   recordForResult(scoreboard, redPlayerName), result.winner, result.flawless);
         saveScoreboard();
     }
     if (!quitFlag)
@@ -129,7 +173,8 @@ void GameState::runMatch() {
     world.destroyStores();
 }
 
-void GameState::beginRecording(ReplayRecorder& recorder) {
+void GameState::beginRecording(ReplayRecorder& recorder, const int computerLevels[2],
+                               std::uint32_t seed) {
     recorder.begin(world);
     Replay& replay = recorder.replay();
     replay.gameVersion = GAME_VERSION;
@@ -144,8 +189,15 @@ void GameState::beginRecording(ReplayRecorder& recorder) {
                            : std::string();
     replay.players[0].name = greenPlayerName;
     replay.players[1].name = redPlayerName;
-    for (ReplayPlayer& player : replay.players)
-        player.driver = ReplayDriver(); // both on this computer's keyboard
+    for (int tank = 0; tank < 2; ++tank) {
+        ReplayDriver& driver = replay.players[tank].driver;
+        driver = ReplayDriver(); // on this computer's keyboard
+        if (computerLevels[tank] >= 0) {
+            driver.kind = DRIVER_COMPUTER;
+            driver.label = aiLevelName(static_cast<AiLevel>(computerLevels[tank]));
+            driver.seed = computerDriverSeed(seed, tank);
+        }
+    }
 }
 
 void GameState::saveRecording(const Replay& replay) {

@@ -2,6 +2,7 @@
 // The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
 // are the keyboard, the waiting and the drawing.
 #include "players/ChoosePlayers.h"
+#include "players/ComputerPlayers.h"
 #include "players/ScoreboardStartup.h"
 #include "players/ScoresTable.h"
 #include "shell/AllegroKeys.h"
@@ -14,7 +15,8 @@ const char* const PLAYERS_FILE = "./players.fvs";
 
 static_assert(ENTRY_SCAN_BACKSPACE == KEY_BACKSPACE && ENTRY_SCAN_DEL == KEY_DEL &&
                   ENTRY_SCAN_HOME == KEY_HOME && ENTRY_SCAN_END == KEY_END &&
-                  ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT,
+                  ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT &&
+                  ENTRY_SCAN_ENTER == KEY_ENTER && ENTRY_SCAN_ENTER_PAD == KEY_ENTER_PAD,
               "the name entry's scan codes are the library's");
 
 class AllegroKeyBuffer : public KeyBuffer {
@@ -27,7 +29,7 @@ class AllegroKeyBuffer : public KeyBuffer {
 
 void GameState::initScoreboard() {
     if (startScoreboard(scoreboard, logger.get(), PLAYERS_FILE, playersByName, greenPlayerName,
-                        redPlayerName))
+                        redPlayerName, &startNotice))
         quitFlag.store(true);
     playersByRank = scoreboard.rankedPlayers();
 }
@@ -53,7 +55,8 @@ void GameState::choosePlayers() {
         for (const std::string& text : pass.messages)
             showMessage(text);
         if (pass.draw || !pass.messages.empty())
-            drawChoosePlayers(screen.highlightedName(), screen.entryCursor(), screen.entryField());
+            drawChoosePlayers(screen.highlightedName(), screen.entryCursor(), screen.entryField(),
+                              screen.removalQuestion());
         rest(10);
         if (screen.leaving() || quitFlag.load())
             break;
@@ -65,7 +68,7 @@ void GameState::choosePlayers() {
 }
 
 void GameState::drawChoosePlayers(const std::string& highlightedName, int entryCursor,
-                                  const std::string& entryField) {
+                                  const std::string& entryField, const std::string& question) {
     const int w = screenWidth();
     const int h = screenHeight();
     const bool registering = entryCursor != -1;
@@ -105,7 +108,9 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         case RowBackground::None:
             break;
         }
-        textout_centre_ex(backbuffer, font, name.c_str(), w / 2, h / 2 - 36 + 10 * k, colorBlack,
+        // The computer opponents' rows are written in their own colour.
+        const int ink = isComputerPlayerName(name) ? colorPurple : colorBlack;
+        textout_centre_ex(backbuffer, font, name.c_str(), w / 2, h / 2 - 36 + 10 * k, ink,
                           background);
     }
     if (registering)
@@ -115,6 +120,8 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         drawFooter("(use up/down cursor keys to navigate through players, escape to go back, del "
                    "to remove player)",
                    "(use left/right cursor keys to assign highlighted player to green/red tank)");
+    if (!question.empty())
+        drawMessageBand(question);
     presentBackbuffer();
 }
 

@@ -1,4 +1,6 @@
 // Ferrovox: a tank duel for two players on one keyboard.
+#include "core/Files.h"
+#include "shell/DisplayLoss.h"
 #include "shell/GameFolders.h"
 #include "shell/GameState.h"
 #include "shell/ScaledDisplay.h"
@@ -17,9 +19,23 @@ int main(int, char**) {
         std::fprintf(stderr, "ferrovox: %s\n", problem.c_str());
         return 1;
     }
+    // One copy of the game per folder: a second one would save only what it
+    // loaded and so lose the first one's results. The lock on the folder that
+    // holds the players file lasts as long as the process.
+    FolderLock folderLock;
+    if (folderLock.lock(".") == FolderLock::Result::HeldElsewhere) {
+        GameState game(nullptr, GameState::SECOND_COPY_LOG_FILE_NAME);
+        watchForDisplayLoss(game.logger.get());
+        if (game.startup() == 0)
+            game.tellAlreadyRunning();
+        game.shutdown();
+        watchForDisplayLoss(nullptr);
+        return 0;
+    }
     int exitCode = 0;
     {
         GameState game;
+        watchForDisplayLoss(game.logger.get());
         game.dataFolder = gameDataFolder(paths);
         if (!paths.portable) { // a portable game's log stays as it always was
             game.log(LOG_MSG, "data folder: " + paths.dataFolder);
@@ -44,6 +60,7 @@ int main(int, char**) {
         }
         game.releaseResources();
         game.shutdown();
+        watchForDisplayLoss(nullptr); // the log goes with the game
     }
     return exitCode;
 }

@@ -6,6 +6,8 @@
 #include "SimAllegro.h"
 #include "SimClip.h"
 
+#include "ai/AiLevel.h"
+#include "ai/ComputerDriver.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
 #include "control/KeyboardSource.h"
@@ -52,6 +54,7 @@ const char* const USAGE =
     "      then \"green ROW COL\" and \"red ROW COL\". Exit code 1 when it cannot be loaded.\n"
     "  ferrovox-sim --arena FILE [--config FILE] [--script FILE] [--updates N]\n"
     "               [--every K] [--events] [--hash-every K] [--gfx DIR]\n"
+    "               [--green-ai LEVEL] [--red-ai LEVEL] [--ai-seed N]\n"
     "      Loads the arena as above, puts both tanks on their start cells, starts a\n"
     "      match and runs logic updates until the match would end (run-out over or ESC\n"
     "      released) or N updates have run. After update I (from 0; with --every K only\n"
@@ -69,6 +72,10 @@ const char* const USAGE =
     "      is a multiple of K, and after the last: HEX is the 16-digit state hash of the\n"
     "      match (tanks, shots, particles, arena cells, clock, random generator).\n"
     "      --gfx DIR reads the rock images from DIR instead.\n"
+    "      --green-ai LEVEL and --red-ai LEVEL give that tank to a computer opponent\n"
+    "      (LEVEL: rookie, veteran or ace, in any letter case); a tank without one\n"
+    "      follows the key script. --ai-seed N (default 1) seeds the computer\n"
+    "      opponents' own random stream: the same seed plays the same match.\n"
     "      --record FILE writes the replay of the match to FILE (docs/replay-format.md).\n"
     "  ferrovox-sim --replay FILE [--every K] [--events] [--hash-every K] [--gfx DIR]\n"
     "      Plays a recorded match back from its own starting state (tuning, arena,\n"
@@ -216,6 +223,9 @@ struct RunOptions {
     std::int64_t every = 1;
     std::int64_t hashEvery = 0; // 0: no hash lines
     bool events = false;
+    bool ai[2] = {false, false};
+    AiLevel aiLevel[2] = {AiLevel::Rookie, AiLevel::Rookie};
+    std::int64_t aiSeed = 1;
 };
 
 // The local time, for the replay's date.
@@ -321,8 +331,15 @@ int runMatch(const RunOptions& o) {
     KeyboardSource redKeys(keyboard);
     ReplaySource greenReplay(replay);
     ReplaySource redReplay(replay);
-    ControlSource& greenSource = playback ? static_cast<ControlSource&>(greenReplay) : greenKeys;
-    ControlSource& redSource = playback ? static_cast<ControlSource&>(redReplay) : redKeys;
+    const std::uint32_t seed = static_cast<std::uint32_t>(o.aiSeed);
+    ComputerDriver greenDriver(o.aiLevel[0], computerDriverSeed(seed, 0));
+    ComputerDriver redDriver(o.aiLevel[1], computerDriverSeed(seed, 1));
+    ControlSource& greenSource = playback  ? static_cast<ControlSource&>(greenReplay)
+                                 : o.ai[0] ? static_cast<ControlSource&>(greenDriver)
+                                           : greenKeys;
+    ControlSource& redSource = playback  ? static_cast<ControlSource&>(redReplay)
+                               : o.ai[1] ? static_cast<ControlSource&>(redDriver)
+                                         : redKeys;
     ReplayChecker checker(replay);
     const std::int64_t limit = playback ? replay.updates : o.updates;
 
@@ -360,9 +377,16 @@ int runMatch(const RunOptions& o) {
         r.arenaName = baseName(o.arena);
         r.players[0].name = "Green";
         r.players[1].name = "Red";
-        for (ReplayPlayer& p : r.players) {
-            p.driver.kind = DRIVER_PERSON;
-            p.driver.label = "script";
+        for (int t = 0; t < 2; ++t) {
+            ReplayDriver& d = r.players[t].driver;
+            if (o.ai[t]) {
+                d.kind = DRIVER_COMPUTER;
+                d.label = aiLevelName(o.aiLevel[t]);
+                d.seed = computerDriverSeed(seed, t);
+            } else {
+                d.kind = DRIVER_PERSON;
+                d.label = "script";
+            }
         }
     }
 
@@ -513,6 +537,16 @@ int main(int argc, char** argv) {
             o.gfx = text;
             if (!o.gfx.empty() && o.gfx.back() != '/')
                 o.gfx += '/';
+        } else if (a == "--green-ai" || a == "--red-ai") {
+            const int t = a == "--green-ai" ? 0 : 1;
+            if (!value(text) || !parseAiLevel(text, o.aiLevel[t])) {
+                std::string why = a + " needs a level: rookie, veteran or ace";
+                return usageError(why.c_str());
+            }
+            o.ai[t] = true;
+        } else if (a == "--ai-seed") {
+            if (!value(text) || !parseCount(text, 0, o.aiSeed) || o.aiSeed > 4294967295LL)
+                return usageError("--ai-seed needs a whole number from 0 to 4294967295");
         } else if (a == "--updates") {
             if (!value(text) || !parseCount(text, 0, o.updates))
                 return usageError("--updates needs a whole number from 0");
@@ -538,9 +572,10 @@ int main(int argc, char** argv) {
     if (o.gif && !o.replay)
         return usageError("--gif draws a replay: give --replay FILE");
     if (o.replay) {
-        if (o.arena || dump || o.script || o.config || o.record || o.updates >= 0)
-            return usageError("--replay takes no arena, tuning, script, record or update count: "
-                              "they come from the replay");
+        if (o.arena || dump || o.script || o.config || o.record || o.updates >= 0 || o.ai[0] ||
+            o.ai[1])
+            return usageError("--replay takes no arena, tuning, script, computer, record or update "
+                              "count: they come from the replay");
         return runMatch(o);
     }
     if (!o.arena)
