@@ -7,6 +7,12 @@ foreach(t match_tests replay_tests)
     target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim)
   endif()
 endforeach()
+# The network tests reuse the match fixture.
+if(TARGET net_tests)
+  target_sources(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
+  target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim
+    ${CMAKE_SOURCE_DIR}/tests/unit/match ${CMAKE_SOURCE_DIR}/tests/unit/base)
+endif()
 
 set(SIM ${GAME_DIR}/ferrovox-sim)
 set(GOLDEN ${CMAKE_CURRENT_SOURCE_DIR}/golden)
@@ -95,6 +101,10 @@ if(benchmark_FOUND)
   target_link_libraries(ai_bench PRIVATE ferrovox_pure benchmark::benchmark)
   target_compile_definitions(ai_bench PRIVATE ${TEST_DEFINITIONS})
   set_target_properties(ai_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # Going back and simulating again in a network match (tests/bench/rollback_bench.cpp).
+  add_executable(rollback_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/rollback_bench.cpp)
+  target_link_libraries(rollback_bench PRIVATE ferrovox_pure benchmark::benchmark)
+  set_target_properties(rollback_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
 # The masks built from the rock images (Allegro without a display).
@@ -182,3 +192,9 @@ foreach(bad "empty.fvr@byte 0: the file is empty"
   sim_test(sim_replay_bad_${n} "-DARGS=--replay|${GOLDEN}/bad_replays/${file}" -DRC=1
     "-DSTDERR_REGEX=${file}: ${message}")
 endforeach()
+
+# The network options' mistakes.
+sim_test(sim_net_join_needs_a_port "-DARGS=--net-join|localhost:http" -DRC=2
+  "-DSTDERR_REGEX=--net-join needs HOST:PORT")
+sim_test(sim_net_host_needs_an_arena "-DARGS=--net-host|27531" -DRC=2
+  "-DSTDERR_REGEX=--net-host needs --arena FILE")

@@ -112,37 +112,7 @@ void ChoosePlayersScreen::assignRed() {
 }
 
 void ChoosePlayersScreen::typeKey(int entry) {
-    const int scan = entry >> 8;
-    const signed char character = static_cast<signed char>(entry & 0xff);
-    const std::size_t at = static_cast<std::size_t>(entryCursor_);
-    switch (scan) {
-    case ENTRY_SCAN_BACKSPACE:
-        entryField_[at] = ' ';
-        --entryCursor_;
-        break;
-    case ENTRY_SCAN_DEL:
-        entryField_[at] = ' ';
-        break;
-    case ENTRY_SCAN_HOME:
-        entryCursor_ = 0;
-        break;
-    case ENTRY_SCAN_END:
-        entryCursor_ = MAX_PLAYER_NAME - 1;
-        break;
-    case ENTRY_SCAN_LEFT:
-        --entryCursor_;
-        break;
-    case ENTRY_SCAN_RIGHT:
-        ++entryCursor_;
-        break;
-    default:
-        if (character >= 32) {
-            entryField_[at] = static_cast<char>(character);
-            ++entryCursor_;
-        }
-        break;
-    }
-    entryCursor_ = std::clamp(entryCursor_, 0, MAX_PLAYER_NAME - 1);
+    editField(entryField_, entryCursor_, entry);
 }
 
 ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& keys,

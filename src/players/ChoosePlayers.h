@@ -2,6 +2,7 @@
 // The Choose Players screen's decisions for one pass, without the library:
 // the caller samples the keys, hands over the key buffer, shows the messages
 // and draws when asked.
+#include "core/FieldEdit.h"
 #include "core/KeyEdges.h"
 #include "core/Logger.h"
 #include "players/Scoreboard.h"
@@ -9,14 +10,9 @@
 #include <string>
 #include <vector>
 
-// Scan codes of the key buffer that the name entry acts on (the library's
-// values; the shell checks that they agree).
-constexpr int ENTRY_SCAN_BACKSPACE = 63;
-constexpr int ENTRY_SCAN_DEL = 77;
-constexpr int ENTRY_SCAN_HOME = 78;
-constexpr int ENTRY_SCAN_END = 79;
-constexpr int ENTRY_SCAN_LEFT = 82;
-constexpr int ENTRY_SCAN_RIGHT = 83;
+// The name entry's keys are those of every text field (ENTRY_SCAN_*). The
+// removal question is answered with ENTER (either key; the library's values,
+// checked by the shell).
 constexpr int ENTRY_SCAN_ENTER = 67;
 constexpr int ENTRY_SCAN_ENTER_PAD = 91;
 

@@ -24,6 +24,16 @@ class ReplayRecorder;
 struct SAMPLE;
 class LibraryPort;
 class AllegroSoundOutput;
+class NetLink;
+
+// How the network screen opens: with the choice of hosting or joining, or
+// straight into one of them (the game's --host and --join).
+struct NetworkStart {
+    enum Mode { Choose, Host, Join };
+    Mode mode = Choose;
+    int port = 0; // 0: the default port
+    std::string address;
+};
 
 // Set by the window's close button (from Allegro's window thread), by the main
 // menu's Exit Game and ESC, and by the scoreboard start-up when it gives up.
@@ -107,6 +117,12 @@ class GameState {
     bool playReplay(const Replay& replay);
     void drawReplayList(const std::vector<std::string>& files,
                         const std::vector<std::string>& lines, int selected, int top);
+
+    // --- network duels (GameStateNetwork.cpp)
+    void networkGame(const NetworkStart& start);
+    // Plays the match the link agreed; back at the network screen after it.
+    void playNetworkMatch(NetLink& link);
+    NetworkStart networkStart; // from the command line; Choose opens the menu
 
     // --- players (GameStatePlayers.cpp)
     void initScoreboard();

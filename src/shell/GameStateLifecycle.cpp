@@ -202,6 +202,8 @@ void GameState::run() {
         for (int i = 0; i < 3; ++i)
             showMessage(startNotice);
     }
+    if (!quitFlag.load() && networkStart.mode != NetworkStart::Choose)
+        networkGame(networkStart);
     if (!quitFlag.load())
         mainMenu();
 }

@@ -5,10 +5,10 @@
 #include "ai/ComputerDriver.h"
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
-#include "core/Version.h"
 #include "match/CatchUp.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
+#include "net/Protocol.h" // GAME_VERSION
 #include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
 #include "replay/ReplayRecorder.h"

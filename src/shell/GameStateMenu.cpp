@@ -30,6 +30,9 @@ void GameState::mainMenu() {
             case MENU_REPLAYS:
                 viewReplays();
                 break;
+            case MENU_NETWORK_GAME:
+                networkGame(NetworkStart());
+                break;
             }
             menu.screenReturned();
         } else {
@@ -50,9 +53,9 @@ void GameState::drawMainMenu(const char* const* entries, int count, int selected
     const int w = screenWidth();
     const int h = screenHeight();
     drawBackdrop();
-    // The box fits five entries in 80 pixels of height and grows by 10 for
-    // each entry beyond.
-    const int ry = 40 + 5 * std::max(0, count - 5);
+    // The box grows with the entries: 40 pixels above and below the middle
+    // for five, five more for each further one.
+    const int ry = 15 + 5 * count;
     drawBox(w / 2, h / 2, 80, ry, colorWhite, colorGrey);
     textout_centre_ex(backbuffer, font, "--- Ferrovox ---", w / 2, h / 2 - ry + 2, colorWhite,
                       colorNone);

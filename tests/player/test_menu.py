@@ -13,8 +13,7 @@ import shutil
 import time
 import unittest
 
-from harness import (BLACK, MENU_BOX, MENU_ENTRY_Y, MENU_EXIT, MENU_TITLE_Y, WHITE, YELLOW, Game,
-                     HarnessTimeout,
+from harness import (BLACK, EXIT_GAME, MENU_BOX, MENU_ENTRY_Y, WHITE, YELLOW, Game, HarnessTimeout,
                      Keys, is_menu_frame, menu_selection)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -121,8 +120,7 @@ class FirstFrame(MenuCase):
         self.assertGreaterEqual(min(yellow_rows), MENU_ENTRY_Y[0])
         self.assertLessEqual(max(yellow_rows), MENU_ENTRY_Y[0] + 7)
         # Title in white, the other entries in black, each on its own line.
-        self.assertTrue(img.count(WHITE, (x0 + 1, MENU_TITLE_Y, x1 - 1, MENU_TITLE_Y + 7)) > 0,
-                        "no title")
+        self.assertTrue(img.count(WHITE, (x0 + 1, y0 + 2, x1 - 1, y0 + 9)) > 0, "no title")
         for y in MENU_ENTRY_Y[1:]:
             self.assertTrue(img.count(BLACK, (x0 + 1, y, x1 - 1, y + 7)) > 0, "no entry at y %d" % y)
         # The box is see-through: grey over part of its pixels, the floor
@@ -149,17 +147,17 @@ class SwitchArena(MenuCase):
 class Selection(MenuCase):
     def test_up_from_start_game_selects_exit_game_and_enter_ends_the_program(self):
         with self.menu_game():
-            img = self.press(Keys.UP, selection=MENU_EXIT)
+            img = self.press(Keys.UP, selection=EXIT_GAME)
             self.game.screenshot("exit-selected")
             yellow_rows = img.rows_with(YELLOW, (MENU_BOX[0] + 1, MENU_BOX[1] + 1, MENU_BOX[2] - 1,
                                                  MENU_BOX[3] - 1))
-            self.assertGreaterEqual(min(yellow_rows), MENU_ENTRY_Y[-1])
-            self.assertLessEqual(max(yellow_rows), MENU_ENTRY_Y[-1] + 7)
+            self.assertGreaterEqual(min(yellow_rows), MENU_ENTRY_Y[EXIT_GAME])
+            self.assertLessEqual(max(yellow_rows), MENU_ENTRY_Y[EXIT_GAME] + 7)
             self.release_quits(Keys.ENTER)
 
     def test_selection_wraps_and_moves_once_per_press(self):
         with self.menu_game():
-            for key, index in [(Keys.UP, MENU_EXIT), (Keys.DOWN, 0), (Keys.DOWN, 1), (Keys.DOWN, 2),
+            for key, index in [(Keys.UP, EXIT_GAME), (Keys.DOWN, 0), (Keys.DOWN, 1), (Keys.DOWN, 2),
                                (Keys.UP, 1), (Keys.UP, 0)]:
                 self.press(key, selection=index)
             # A held key acts once, however long it is held (the display's
@@ -178,7 +176,7 @@ class Selection(MenuCase):
 class Quitting(MenuCase):
     def test_enter_on_exit_game_acts_when_released(self):
         with self.menu_game():
-            self.press(Keys.UP, selection=MENU_EXIT)
+            self.press(Keys.UP, selection=EXIT_GAME)
             self.game.key_down(Keys.ENTER)
             try:
                 self.assertStillRunning(0.6)
