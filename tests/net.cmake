@@ -29,13 +29,14 @@ endforeach()
 
 # Computer drivers on both sides (an Ace hosting, a Veteran joining), each
 # driver deciding on its own world, predictions and all: the same relay faults
-# at 0 and 150 ms round trip on the three arenas.
+# at 0 and 150 ms round trip on the three arenas. Both sides record, and both
+# replays must play back the match's own hash and result lines.
 foreach(arena crossfire quarry rock_maze)
   foreach(rtt 0 150)
     add_test(NAME net_duel_ai_relay_${arena}_${rtt}
       COMMAND ${NET_DUEL} --arena maps/${arena}.txt --updates 360 --rtt ${rtt} --jitter 20
         --loss 0.03 --dup 0.01 --reorder 0.03 --seed ${rtt} --green-ai ace --red-ai veteran
-        --ai-seed 7)
+        --ai-seed 7 --record)
     set_tests_properties(net_duel_ai_relay_${arena}_${rtt} PROPERTIES LABELS net TIMEOUT 120)
   endforeach()
 endforeach()

@@ -68,6 +68,12 @@ class RollbackSession {
     // Only the going back (nothing new runs); makes the final updates known.
     void settle();
 
+    // A tank's controls an update was last simulated with (final once the
+    // update is final); the update must lie within the last ROLLBACK_WINDOW.
+    TankControls usedControls(std::int64_t update, int tank) const {
+        return slot(update).used[tank == 0 ? 0 : 1];
+    }
+
     // Updates simulated so far; the world is the state after them.
     std::int64_t current() const { return current_; }
     // Updates that are final.

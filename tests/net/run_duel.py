@@ -9,7 +9,9 @@ lines and the same result line.
 
 With --green-ai the host's tank is driven by a computer driver instead of the
 green key script (--red-ai: the guest's instead of the red one); each driven
-tank must then have moved by the end.
+tank must then have moved by the end. With --record each side also records
+its replay, and each replay must play back (ferrovox-sim --replay) with the
+very hash and result lines the match printed.
 
 Exit code 0 when the two games agree, 1 otherwise (the reason on stderr).
 """
@@ -18,6 +20,7 @@ import os
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -58,6 +61,7 @@ def main():
     p.add_argument("--green-ai", help="the host's tank driven by a computer of this level")
     p.add_argument("--red-ai", help="the guest's tank driven by a computer of this level")
     p.add_argument("--ai-seed", type=int, default=1)
+    p.add_argument("--record", action="store_true", help="both sides record; both replays checked")
     p.add_argument("--stats", help="append both sides' measurements to this file")
     p.add_argument("--seed", type=int, default=1)
     a = p.parse_args()
@@ -81,17 +85,20 @@ def main():
         # Its first line says it is listening: only then may the guest connect.
         relay_out = relay.stdout.readline()
     common = ["--updates", str(a.updates), "--every", "30", "--hash-every", "30", "--net-stats"]
+    records = tempfile.TemporaryDirectory() if a.record else None
+    green_record = ["--record", os.path.join(records.name, "green.fvr")] if records else []
+    red_record = ["--record", os.path.join(records.name, "red.fvr")] if records else []
     ai_seed = ["--ai-seed", str(a.ai_seed)]
     green_driver = ["--green-ai", a.green_ai] + ai_seed if a.green_ai else ["--script", a.green_script]
     red_driver = ["--red-ai", a.red_ai] + ai_seed if a.red_ai else ["--script", a.red_script]
     host = subprocess.Popen(
         [a.sim, "--net-host", str(host_port), "--arena", a.arena] + green_driver +
-        ["--name", "Green"] + common + a.green_args.split(),
+        ["--name", "Green"] + common + green_record + a.green_args.split(),
         cwd=a.game_dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     time.sleep(0.3)
     guest = subprocess.Popen(
         [a.sim, "--net-join", f"127.0.0.1:{join_port}"] + red_driver +
-        ["--name", "Red"] + common + a.red_args.split(),
+        ["--name", "Red"] + common + red_record + a.red_args.split(),
         cwd=a.game_dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         host_out, host_err = host.communicate(timeout=limit)
@@ -144,6 +151,19 @@ def main():
             first, last = ticks[0].split(), ticks[-1].split()
             if first[at:at + 2] == last[at:at + 2]:
                 failed.append(f"the computer-driven {name} tank never moved")
+    if records:
+        live = [l for l in host_out.splitlines() if l.startswith(("hash ", "result "))]
+        for side in ("green", "red"):
+            replay = subprocess.run(
+                [a.sim, "--replay", os.path.join(records.name, side + ".fvr"), "--every", "30",
+                 "--hash-every", "30"], cwd=a.game_dir, capture_output=True, text=True, timeout=60)
+            played = [l for l in replay.stdout.splitlines() if l.startswith(("hash ", "result "))]
+            if replay.returncode != 0 or played != live:
+                failed.append(f"the {side} side's replay plays otherwise (rc {replay.returncode}:"
+                              f" {replay.stderr.strip()})")
+            else:
+                print(f"the {side} side's replay plays back the same {len(played)} lines")
+        records.cleanup()
     if failed:
         print("\n".join(failed), file=sys.stderr)
         return 1

@@ -14,7 +14,9 @@ loopback (127.0.0.1 only):
                     the match: both agree
   hash_mismatch     the host sends its hash of update 90 altered: both stop
                     at once with the disagreement, print no result line, and
-                    agree on every hash line before it
+                    agree on every hash line before it; each side keeps its
+                    replay, which plays back to its last agreed update with
+                    the hash lines the match printed
 
   run_faults.py --sim SIM --game-dir DIR CASE
 """
@@ -172,9 +174,11 @@ def main():
             s.close()
             agree(host, guest, failures)
         elif a.case == "hash_mismatch":
-            host = r.host(port, 900, ["--net-bad-hash", "90"])
+            records = tempfile.TemporaryDirectory()
+            kept = {w: os.path.join(records.name, w + ".fvr") for w in ("host", "guest")}
+            host = r.host(port, 900, ["--net-bad-hash", "90", "--record", kept["host"]])
             time.sleep(0.2)
-            guest = r.guest(port)
+            guest = r.guest(port, ["--record", kept["guest"]])
             host_out, host_err = host.communicate(timeout=60)
             guest_out, guest_err = guest.communicate(timeout=10)
             outs = {}
@@ -193,6 +197,20 @@ def main():
             common = min(len(outs["host"]), len(outs["guest"]))
             expect(outs["host"][:common] == outs["guest"][:common],
                    "the hash lines before the disagreement differ", failures)
+            for who in ("host", "guest"):
+                expect(os.path.exists(kept[who]), f"the {who} kept no replay", failures)
+                if not os.path.exists(kept[who]):
+                    continue
+                played = subprocess.run([r.sim, "--replay", kept[who], "--every", "30",
+                                         "--hash-every", "30"], cwd=r.game_dir,
+                                        capture_output=True, text=True, timeout=60)
+                lines = [l for l in played.stdout.splitlines() if l.startswith("hash ")]
+                expect(played.returncode == 0, f"the {who}'s replay: rc {played.returncode} "
+                       f"{played.stderr.strip()}", failures)
+                expect(all(l in lines for l in outs[who]) and len(lines) >= 3,
+                       f"the {who}'s replay hashes otherwise: {lines} vs {outs[who]}", failures)
+                print(f"the {who}'s replay plays back {len(lines)} hash lines")
+            records.cleanup()
         else:
             print(f"unknown case {a.case}", file=sys.stderr)
             return 2

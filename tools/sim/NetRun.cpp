@@ -7,6 +7,7 @@
 #include "SimAllegro.h"
 #include "SimShared.h"
 
+#include "ai/AiLevel.h"
 #include "ai/ComputerDriver.h"
 #include "control/MatchKeys.h"
 #include "core/Logger.h"
@@ -17,10 +18,12 @@
 #include "match/StateHash.h"
 #include "net/EnetTransport.h"
 #include "net/NetLink.h"
+#include "replay/ReplayRecorder.h"
 
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <thread>
@@ -61,6 +64,13 @@ class LinePrinter : public SessionObserver {
     // The most updates a local control took to take effect, counting the
     // update run next when it was given as the first.
     std::int64_t slowestOwnControl() const { return slowest_; }
+    // Records every update into `recorder` once it is final.
+    void recordInto(ReplayRecorder* recorder, const RollbackSession* session) {
+        recorder_ = recorder;
+        session_ = session;
+    }
+    // The state hash after the last final update (when recording).
+    std::uint64_t lastFinalHash() const { return lastFinalHash_; }
 
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override {
         if (update >= firstRuns_) {
@@ -83,11 +93,20 @@ class LinePrinter : public SessionObserver {
                           world.liveShots(), world.liveParticles());
         }
         l.hashed = hashEvery_ > 0 && (update % hashEvery_ == 0 || last);
-        if (l.hashed)
+        if (l.hashed || recorder_)
             l.hash = matchStateHash(world, run);
     }
     void finalized(std::int64_t update) override {
         const Line& l = lines_[update % ROLLBACK_WINDOW];
+        if (recorder_) {
+            // Final now: the controls it was last simulated with are the
+            // agreed ones, and so is the state hashed then.
+            UpdateControls used;
+            used.tank[0] = session_->usedControls(update, 0);
+            used.tank[1] = session_->usedControls(update, 1);
+            recorder_->record(used, l.hash);
+            lastFinalHash_ = l.hash;
+        }
         std::fputs(l.text, stdout);
         if (l.hashed)
             std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(update), l.hash);
@@ -112,7 +131,31 @@ class LinePrinter : public SessionObserver {
     std::int64_t givenAt_[ROLLBACK_WINDOW] = {};
     std::int64_t firstRuns_ = 0;
     std::int64_t slowest_ = 0;
+    ReplayRecorder* recorder_ = nullptr;
+    const RollbackSession* session_ = nullptr;
+    std::uint64_t lastFinalHash_ = 0;
 };
+
+std::string localDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    char text[32] = "";
+    if (localtime_r(&now, &parts))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+// Writes the replay as far as the match went final; true when written.
+bool writeRecord(const char* path, ReplayRecorder& recorder, std::uint64_t lastHash,
+                 const MatchResult& result, std::uint8_t ending) {
+    recorder.finish(lastHash, result, ending);
+    std::string why;
+    if (!writeReplayFile(path, recorder.replay(), &why)) {
+        std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
+        return false;
+    }
+    return true;
+}
 
 // Either key set drives the local tank.
 TankControls bothKeySets(const MatchKeyboard& keyboard) {
@@ -268,13 +311,42 @@ int runNetMatch(const NetRunOptions& o) {
     const int rtt = link.roundTripMs();
     const int delay = o.inputDelay >= 0 ? o.inputDelay : (o.ai || rtt <= 60 ? 0 : 1);
     LinePrinter printer(o.every, o.hashEvery, agreed.updateLimit);
+    // The replay: the agreed starting state, then each update once final.
+    const int localTank = o.host ? 0 : 1;
+    ReplayRecorder recorder;
+    if (o.record) {
+        recorder.begin(world);
+        Replay& r = recorder.replay();
+        r.gameVersion = GAME_VERSION;
+        r.date = localDate();
+        if (o.host) {
+            const char* slash = std::strrchr(o.arena, '/');
+            r.arenaName = slash ? slash + 1 : o.arena;
+        } else {
+            r.arenaName = link.arenaName();
+        }
+        ReplayPlayer& own = r.players[localTank];
+        own.name = name;
+        if (o.ai) {
+            own.driver.kind = DRIVER_COMPUTER;
+            own.driver.label = aiLevelName(o.aiLevel);
+            own.driver.seed = computerDriverSeed(o.aiSeed, localTank);
+        } else {
+            own.driver.kind = DRIVER_PERSON;
+            own.driver.label = "script";
+        }
+        ReplayPlayer& other = r.players[1 - localTank];
+        other.name = link.partnerName();
+        other.driver.kind = DRIVER_REMOTE;
+        other.driver.label = "network";
+        printer.recordInto(&recorder, &link.session());
+    }
     if (!link.beginMatch(world, run, delay, &printer, nowMs()))
         return failed(link);
 
     const std::uint64_t periodUs =
         1000000u / static_cast<std::uint64_t>(constants.logicUpdatesPerSecond);
     MatchKeyboard keyboard;
-    const int localTank = o.host ? 0 : 1;
     ComputerDriver driver(o.aiLevel, computerDriverSeed(o.aiSeed, localTank));
     TankControls local;
     std::uint32_t junkState = 12345;
@@ -334,11 +406,24 @@ int runNetMatch(const NetRunOptions& o) {
             napMs(1);
         }
     }
-    if (link.state() != NetLink::State::MatchOver)
+    if (link.state() != NetLink::State::MatchOver) {
+        // Stopped (a disagreement, a lost connection): the replay keeps the
+        // updates both games agreed on, for the bug report. Nothing counts.
+        if (o.record &&
+            writeRecord(o.record, recorder, printer.lastFinalHash(), MatchResult(), ENDING_STOPPED))
+            std::fprintf(stderr,
+                         "ferrovox-sim: the replay of the match up to update %lld is kept in %s\n",
+                         static_cast<long long>(link.session().finalUpdates() - 1), o.record);
         return failed(link);
+    }
     const std::uint64_t matchUs = nowUs(start) - matchStart;
 
     const MatchResult result = matchResult(run, world);
+    int code = 0;
+    if (o.record &&
+        !writeRecord(o.record, recorder, printer.lastFinalHash(), result,
+                     run.matchOver && run.runOut <= 0 ? ENDING_DECIDED : ENDING_STOPPED))
+        code = 1;
     std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
                 result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner, result.flawless ? 1 : 0,
                 static_cast<long long>(link.session().current()));
@@ -373,5 +458,5 @@ int runNetMatch(const NetRunOptions& o) {
         napMs(5);
     }
     world.destroyStores();
-    return 0;
+    return code;
 }

@@ -22,13 +22,14 @@ struct NetRunOptions {
     std::int64_t updates = -1; // the host's limit, used by both
     std::int64_t every = 1;
     std::int64_t hashEvery = 0;
-    int inputDelay = -1;       // -1: chosen from the round trip
-    int protocol = -1;         // another protocol version, to test refusals
-    std::string version;       // another game version, to test refusals
-    bool stats = false;        // measurements to stderr at the end
-    std::string log;           // the network's log lines go to this file
-    std::int64_t badHash = -1; // this side's hash of that update sent altered (to test it)
-    int junk = 0;              // junk packets sent to the partner per update (to test it)
+    int inputDelay = -1;          // -1: chosen from the round trip
+    int protocol = -1;            // another protocol version, to test refusals
+    std::string version;          // another game version, to test refusals
+    bool stats = false;           // measurements to stderr at the end
+    const char* record = nullptr; // the replay of the match, written also on a disagreement
+    std::string log;              // the network's log lines go to this file
+    std::int64_t badHash = -1;    // this side's hash of that update sent altered (to test it)
+    int junk = 0;                 // junk packets sent to the partner per update (to test it)
 };
 
 int runNetMatch(const NetRunOptions& options);
