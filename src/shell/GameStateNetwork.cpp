@@ -8,9 +8,11 @@
 #include "core/Random.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
+#include "match/StateHash.h"
 #include "net/EnetTransport.h"
 #include "net/HostAddresses.h"
 #include "net/NetLink.h"
+#include "replay/ReplayRecorder.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/GameStateMatch.h"
@@ -50,6 +52,33 @@ void addMissing(Scoreboard& board, const std::string& name) {
         board.addPlayer(name);
 }
 
+// Records a network match's updates once they are final: with the controls
+// the session last simulated them with (the agreed ones) and the state hashed
+// when that simulation ran.
+class FinalUpdateRecorder : public SessionObserver {
+  public:
+    FinalUpdateRecorder(ReplayRecorder& recorder, const RollbackSession& session)
+        : recorder_(recorder), session_(session) {}
+    void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override {
+        hashes_[update % ROLLBACK_WINDOW] = matchStateHash(world, run);
+    }
+    void finalized(std::int64_t update) override {
+        UpdateControls used;
+        used.tank[0] = session_.usedControls(update, 0);
+        used.tank[1] = session_.usedControls(update, 1);
+        last_ = hashes_[update % ROLLBACK_WINDOW];
+        recorder_.record(used, last_);
+    }
+    // The state hash after the last final update.
+    std::uint64_t lastHash() const { return last_; }
+
+  private:
+    ReplayRecorder& recorder_;
+    const RollbackSession& session_;
+    std::uint64_t hashes_[ROLLBACK_WINDOW] = {};
+    std::uint64_t last_ = 0;
+};
+
 } // namespace
 
 void GameState::playNetworkMatch(NetLink& link) {
@@ -82,8 +111,17 @@ void GameState::playNetworkMatch(NetLink& link) {
     world.createParticles();
     run.start(world);
     sound.matchStarted();
+    // Recorded like a local match, the other computer's tank as its driver.
+    ReplayRecorder recorder;
+    const int noComputers[2] = {-1, -1};
+    beginRecording(recorder, noComputers, 0);
+    recorder.replay().arenaName = link.arenaName();
+    ReplayDriver& remote = recorder.replay().players[link.isHost() ? 1 : 0].driver;
+    remote.kind = DRIVER_REMOTE;
+    remote.label = "network";
+    FinalUpdateRecorder finalUpdates(recorder, link.session());
     const int delay = link.roundTripMs() > 60 ? 1 : 0;
-    if (!ok || !link.beginMatch(world, run, delay, nullptr, now())) {
+    if (!ok || !link.beginMatch(world, run, delay, &finalUpdates, now())) {
         log(LOG_ERROR, "network match could not start: " + link.message());
         link.leave(now());
     }
@@ -130,6 +168,17 @@ void GameState::playNetworkMatch(NetLink& link) {
     if (soundEnabled())
         sound.stopAll();
     const MatchResult result = matchResult(run, world);
+    // The replay holds the final updates: all of a match played out, and on a
+    // disagreement or a lost connection those both games agreed on, kept for
+    // the bug report.
+    if (recorder.replay().updates > 0) {
+        const bool played = link.state() == NetLink::State::MatchOver;
+        recorder.finish(finalUpdates.lastHash(), played ? result : MatchResult(),
+                        quitFlag                                     ? ENDING_QUIT
+                        : played && run.matchOver && run.runOut <= 0 ? ENDING_DECIDED
+                                                                     : ENDING_STOPPED);
+        saveRecording(recorder.replay());
+    }
     if (link.state() == NetLink::State::MatchOver && result.over) {
         addMissing(scoreboard, greenPlayerName);
         addMissing(scoreboard, redPlayerName);

@@ -170,6 +170,21 @@ class NetworkMatch(unittest.TestCase):
                 self.assertEqual(guests["Dan"], (0, 0, 1))
                 self.assertEqual(guests["Cleo"], (0, 0, 0))
 
+                # Each game recorded the match like a local one: both replays
+                # play back (every recorded hash agreeing) to the same result
+                # and the same hashes.
+                played = []
+                for g in (host, guest):
+                    sim = subprocess.run(["./ferrovox-sim", "--replay", "replays/last.fvr",
+                                          "--every", "100000", "--hash-every", "300"],
+                                         cwd=g.dir, capture_output=True, text=True, timeout=120)
+                    self.assertEqual(sim.returncode, 0, sim.stderr)
+                    self.assertRegex(sim.stdout,
+                                     r"\nresult over 1 timeup 0 winner 0 flawless 1 updates \d+\n$")
+                    played.append([l for l in sim.stdout.splitlines()
+                                   if l.startswith(("hash", "result"))])
+                self.assertEqual(played[0], played[1])
+
                 # ESC steps back: the guest to its address, to the choice and to
                 # the main menu; the host to the choice and the main menu. ESC
                 # there ends the game.
@@ -230,6 +245,13 @@ class NetworkMatch(unittest.TestCase):
                              what="the host back at the network screen")
             self.assertEqual(host.read_file("players.fvs"), before)
             self.assertIn("network: connection lost", host.log_text())
+            # The updates both games had agreed on are kept as a replay.
+            sim = subprocess.run(["./ferrovox-sim", "--replay", "replays/last.fvr", "--every",
+                                  "100000"], cwd=host.dir, capture_output=True, text=True,
+                                 timeout=120)
+            self.assertEqual(sim.returncode, 0, sim.stderr)
+            self.assertRegex(sim.stdout, r"\nresult over 0 timeup 0 winner -1 flawless 0 "
+                                         r"updates \d+\n$")
             # The port is open while the network screen is up, closed once it is left.
             self.assertTrue(port_in_use(port))
             host.tap(Keys.ESC)
