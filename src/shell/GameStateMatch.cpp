@@ -16,6 +16,7 @@ std::atomic<std::int32_t> dueTicks{0};
 
 void matchTimerTick() {
     dueTicks.fetch_add(1);
+    dueTicks.notify_one();
 }
 
 long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
@@ -92,10 +93,17 @@ void GameState::runMatch() {
     KeyboardSource redSource(keyboard);
 
     // The loop: every update that fell due, then one frame. ESC released
-    // ends the match after the update it was seen in.
+    // ends the match after the update it was seen in. Between batches the
+    // loop sleeps until the timer makes the next update due (the timer runs
+    // for as long as the loop does, so the sleep is never longer than one
+    // period, and the close button is seen on the next pass).
     while (!run.stopRequested) {
         if (quitFlag || run.finished())
             break;
+        if (dueTicks.load() == 0) {
+            dueTicks.wait(0);
+            continue;
+        }
         bool drew = false;
         while (dueTicks > 0) {
             sampleMatchKeys(keys);
@@ -108,7 +116,6 @@ void GameState::runMatch() {
                 break;
             drew = true;
         }
-        rest(0);
         if (drew)
             drawMatchFrame(run.matchOver, run.timeUp, run.winner);
     }
