@@ -2,6 +2,19 @@
 
 #include <allegro.h>
 
+// The key names and numbers of the pure code are Allegro's scan codes.
+static_assert(KEY_CODE_COUNT == KEY_MAX, "one scan code per key name");
+static_assert(KEYCODE_A == KEY_A && KEYCODE_D == KEY_D && KEYCODE_E == KEY_E &&
+                  KEYCODE_I == KEY_I && KEYCODE_J == KEY_J && KEYCODE_K == KEY_K &&
+                  KEYCODE_L == KEY_L && KEYCODE_O == KEY_O && KEYCODE_Q == KEY_Q &&
+                  KEYCODE_S == KEY_S && KEYCODE_U == KEY_U && KEYCODE_W == KEY_W,
+              "letters");
+static_assert(KEYCODE_4_PAD == KEY_4_PAD && KEYCODE_5_PAD == KEY_5_PAD &&
+                  KEYCODE_6_PAD == KEY_6_PAD && KEYCODE_7_PAD == KEY_7_PAD &&
+                  KEYCODE_8_PAD == KEY_8_PAD && KEYCODE_9_PAD == KEY_9_PAD,
+              "keypad");
+static_assert(KEYCODE_ESC == KEY_ESC && KEYCODE_CAPSLOCK == KEY_CAPSLOCK, "ESC, the last key");
+
 void pollKeyboardIfNeeded() {
     if (keyboard_needs_poll())
         poll_keyboard();
@@ -18,4 +31,10 @@ ScrollKeys sampleScrollKeys() {
     keys.home = key[KEY_HOME] != 0;
     keys.end = key[KEY_END] != 0;
     return keys;
+}
+
+void sampleKeyState(KeyState& keys) {
+    pollKeyboardIfNeeded();
+    for (int k = 1; k < KEY_CODE_COUNT; ++k)
+        keys.down[k] = key[k] != 0;
 }

@@ -2,10 +2,12 @@
 // counting of the result when the match is over.
 #include "shell/GameStateMatch.h"
 
-#include "control/KeyboardSource.h"
-#include "control/MatchKeys.h"
+#include "control/BoundKeyboard.h"
+#include "control/Pad.h"
+#include "control/PlayerSource.h"
 #include "match/MatchRun.h"
 #include "shell/AllegroKeys.h"
+#include "shell/AllegroPads.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
@@ -27,18 +29,6 @@ long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
 }
 
 namespace {
-// Allegro's scan code for every match key, by MatchKey.
-const int MATCH_SCANCODES[MATCH_KEY_COUNT] = {
-    KEY_Q, KEY_W, KEY_A,     KEY_S,     KEY_E,     KEY_D,     KEY_U,     KEY_I,     KEY_J,   KEY_K,
-    KEY_O, KEY_L, KEY_7_PAD, KEY_8_PAD, KEY_4_PAD, KEY_5_PAD, KEY_9_PAD, KEY_6_PAD, KEY_ESC,
-};
-
-void sampleMatchKeys(MatchKeys& keys) {
-    pollKeyboardIfNeeded();
-    for (int k = 0; k < MATCH_KEY_COUNT; ++k)
-        keys.down[k] = key[MATCH_SCANCODES[k]] != 0;
-}
-
 bool startCellsPresent(const Arena& arena) {
     return arena.greenStart.row != -1 && arena.greenStart.column != -1 &&
            arena.redStart.row != -1 && arena.redStart.column != -1;
@@ -86,11 +76,15 @@ void GameState::runMatch() {
         }
     }
 
-    // Both tanks are driven from the keyboard, sampled once per update.
-    MatchKeys keys;
-    MatchKeyboard keyboard;
-    KeyboardSource greenSource(keyboard);
-    KeyboardSource redSource(keyboard);
+    // Each tank is driven by its keys (from controls.cfg) and its pad, both
+    // sampled once per update.
+    KeyState keys;
+    BoundKeyboard keyboard(controls);
+    PadSnapshot pads[2];
+    PadReader greenPad(controls);
+    PadReader redPad(controls);
+    PlayerSource greenSource(keyboard, greenPad);
+    PlayerSource redSource(keyboard, redPad);
 
     // The loop: every update that fell due, then one frame. ESC released
     // ends the match after the update it was seen in. Between batches the
@@ -106,10 +100,13 @@ void GameState::runMatch() {
         }
         bool drew = false;
         while (dueTicks > 0) {
-            sampleMatchKeys(keys);
+            sampleKeyState(keys);
             keyboard.sample(keys);
+            samplePads(pads, padCount);
+            greenPad.sample(pads[0]);
+            redPad.sample(pads[1]);
             driveUpdate(run, world, greenSource, redSource);
-            if (keyboard.released(MK_ESC))
+            if (keyboard.released(KEYCODE_ESC))
                 run.stopRequested = true;
             dueTicks.fetch_sub(1);
             if (run.stopRequested)
