@@ -44,6 +44,11 @@ struct Arena {
     // Stores a tile code: 1..7 as they are, 0/8/9/10 as floor; 8 and 9 also set
     // the green and red start cells. Nothing happens outside the grid.
     void setTile(std::int32_t row, std::int32_t column, std::int32_t code);
+    // Whether both tanks have a start cell: a match needs both.
+    bool hasStartCells() const {
+        return greenStart.row >= 0 && greenStart.column >= 0 && redStart.row >= 0 &&
+               redStart.column >= 0;
+    }
     // Opens and reads an arena file; false when it cannot be opened or read.
     bool loadArenaFile(const char* path);
     // Reads the header and the 19 rows from an open file.

@@ -24,7 +24,7 @@ template <typename T, T Constants::*M> void* fieldOf(Constants& c) {
 }
 
 // The order in which the file is written.
-const Key keys[21] = {
+const Key keys[CONSTANT_COUNT] = {
     {"preferFullscreen", Kind::Bool, fieldOf<bool, &Constants::preferFullscreen>},
     {"preferredColorDepth", Kind::Int, fieldOf<std::int32_t, &Constants::preferredColorDepth>},
     {"reverseStereo", Kind::Bool, fieldOf<bool, &Constants::reverseStereo>},
@@ -197,33 +197,40 @@ bool readConstants(std::FILE* in, Constants& c, Logger* logger) {
     return !std::ferror(in);
 }
 
-bool writeConstants(std::FILE* out, const Constants& constIn) {
+std::string constantLine(const Constants& constIn, int index) {
+    if (index < 0 || index >= CONSTANT_COUNT)
+        return std::string();
     Constants c = constIn; // the key table hands out mutable fields
+    const Key& k = keys[index];
+    void* field = k.field(c);
+    std::string line = std::string(k.name) + " = ";
+    char number[64];
+    switch (k.kind) {
+    case Kind::Bool:
+        line += *static_cast<bool*>(field) ? "1" : "0";
+        break;
+    case Kind::Int:
+        line += std::to_string(*static_cast<std::int32_t*>(field));
+        break;
+    case Kind::Float: {
+        auto res = std::to_chars(number, number + sizeof number - 1,
+                                 static_cast<double>(*static_cast<float*>(field)),
+                                 std::chars_format::fixed, 6);
+        *res.ptr = '\0';
+        line += number;
+        break;
+    }
+    }
+    return line;
+}
+
+bool writeConstants(std::FILE* out, const Constants& c) {
     if (std::fprintf(out, "%s\n",
                      "#ferrovox configuration file (editing this may break the game, be careful "
                      "(delete this file to have the game create a fresh one))") < 0)
         return false;
-    for (const Key& k : keys) {
-        void* field = k.field(c);
-        std::string line = std::string(k.name) + " = ";
-        char number[64];
-        switch (k.kind) {
-        case Kind::Bool:
-            line += *static_cast<bool*>(field) ? "1" : "0";
-            break;
-        case Kind::Int:
-            line += std::to_string(*static_cast<std::int32_t*>(field));
-            break;
-        case Kind::Float: {
-            auto res = std::to_chars(number, number + sizeof number - 1,
-                                     static_cast<double>(*static_cast<float*>(field)),
-                                     std::chars_format::fixed, 6);
-            *res.ptr = '\0';
-            line += number;
-            break;
-        }
-        }
-        line += '\n';
+    for (int i = 0; i < CONSTANT_COUNT; ++i) {
+        const std::string line = constantLine(c, i) + '\n';
         if (std::fputs(line.c_str(), out) < 0)
             return false;
     }

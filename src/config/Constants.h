@@ -2,6 +2,7 @@
 // The 21 tuning constants and the tuning file "constants.cfg".
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class Logger;
 
@@ -28,6 +29,11 @@ struct Constants {
     float bodyRotationSpeed = 1.25f;
     bool reverseStereo = false;
 };
+
+// The number of tuning keys, and each key's line as the file holds it
+// ("maxSpeed = 1.750000", without the line end), in the file's order.
+constexpr int CONSTANT_COUNT = 21;
+std::string constantLine(const Constants& c, int index);
 
 // All constants back to the defaults; logs "resetting constants to hardcoded values".
 void resetConstants(Constants& c, Logger* logger);

@@ -37,27 +37,22 @@ ManualReadResult readManualFrom(std::FILE* in, std::vector<std::string>& lines) 
 
 ManualViewer::Pass ManualViewer::pass(const ManualKeys& keys) {
     Pass result;
-    const bool escReleased = previous_.esc && !keys.esc;
-    const bool pgUpPressed = !previous_.pgUp && keys.pgUp;
-    const bool pgDnPressed = !previous_.pgDn && keys.pgDn;
-    const bool homePressed = !previous_.home && keys.home;
-    const bool endPressed = !previous_.end && keys.end;
-    previous_ = keys;
+    keys_.sample(keys);
 
     const int last = lineCount_ - 1;
-    if (escReleased)
+    if (keys_.released(&ManualKeys::esc))
         result.leave = true;
     if (keys.down && top_ <= last)
         ++top_;
     if (keys.up && top_ > 0)
         --top_;
-    if (pgDnPressed)
+    if (keys_.pressed(&ManualKeys::pgDn))
         top_ = std::min(top_ + MANUAL_PAGE_LINES, lineCount_);
-    if (pgUpPressed)
+    if (keys_.pressed(&ManualKeys::pgUp))
         top_ = std::max(top_ - MANUAL_PAGE_LINES, 0);
-    if (endPressed)
+    if (keys_.pressed(&ManualKeys::end))
         top_ = last;
-    if (homePressed)
+    if (keys_.pressed(&ManualKeys::home))
         top_ = 0;
     if (top_ > last)
         top_ = last;

@@ -1,6 +1,6 @@
 #pragma once
 // The manual text and the viewer's page rules, without the library.
-#include "core/ScrollKeys.h"
+#include "core/KeyEdges.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +25,7 @@ void stripLineEnd(std::string& line);
 
 // Keys of one pass of the viewer: UP and DOWN count while held, the others by
 // their edges.
-using ManualKeys = ScrollKeys;
+using ManualKeys = ScreenKeys;
 
 // One visit of the viewer: the first shown line and the key edges.
 class ManualViewer {
@@ -44,5 +44,5 @@ class ManualViewer {
     int lineCount_;
     int top_ = 0;
     int lastDrawnTop_ = -1;
-    ManualKeys previous_;
+    KeyEdges keys_;
 };

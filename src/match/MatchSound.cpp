@@ -37,7 +37,8 @@ int MatchSound::panFor(float x) const {
     if (p > 255.0)
         p = 255.0;
     int pan = static_cast<int>(p);
-    return reverseStereo ? 255 - pan : pan;
+    const bool reverse = constants && constants->reverseStereo;
+    return reverse ? 255 - pan : pan;
 }
 
 // Full volume at the reference height y = 240, one step less per two pixels

@@ -1,6 +1,7 @@
 #pragma once
 // Every sound of a match: one-shot effects placed in stereo by position, the
 // track rumble that follows a tank's speed and damage, and the turning grind.
+#include "config/Constants.h"
 #include "core/ResourceIds.h"
 #include "match/SoundOutput.h"
 
@@ -8,10 +9,13 @@ struct Tank;
 
 class MatchSound {
   public:
-    // Output may be null (no sound at all); enabled mirrors the game's soundEnabled.
+    // Output may be null (no sound at all). enabled: whether a sound driver
+    // is installed (the game asks here). The tuning's reverseStereo swaps the
+    // stereo sides; constants may be null (sides as they are) and must
+    // outlive the sound.
     SoundOutput* output = nullptr;
     bool enabled = false;
-    bool reverseStereo = false;
+    const Constants* constants = nullptr;
 
     // State kept for the whole run; matchStarted forgets the voices and the
     // last alarm second, the track state carries over.

@@ -4,48 +4,37 @@ const char* const mainMenuEntries[MENU_ENTRY_COUNT] = {
     "Start Game", "Choose Players", "View Scores", "View Manual", "Exit Game",
 };
 
-namespace {
-bool wentDown(bool before, bool now) {
-    return !before && now;
-}
-bool released(bool before, bool now) {
-    return before && !now;
-}
-} // namespace
-
 MenuPass MainMenuLogic::decide(const MenuKeys& now) {
-    previous_ = current_;
-    current_ = now;
+    keys_.sample(now);
     MenuPass pass;
 
-    if (wentDown(previous_.up, current_.up))
+    if (keys_.pressed(&MenuKeys::up))
         --selection;
-    if (wentDown(previous_.down, current_.down))
+    if (keys_.pressed(&MenuKeys::down))
         ++selection;
     if (selection < 0)
         selection += MENU_ENTRY_COUNT;
     else
         selection %= MENU_ENTRY_COUNT;
 
-    if (released(previous_.enter, current_.enter)) {
+    if (keys_.released(&MenuKeys::enter)) {
         if (selection < MENU_EXIT_GAME) {
             pass.openEntry = selection;
             return pass; // the screen runs; no arena switch or ESC in this pass
         }
         pass.quit = true;
     }
-    if (wentDown(previous_.left, current_.left))
+    if (keys_.pressed(&MenuKeys::left))
         pass.arenaSteps[pass.arenaStepCount++] = -1;
-    if (wentDown(previous_.right, current_.right))
+    if (keys_.pressed(&MenuKeys::right))
         pass.arenaSteps[pass.arenaStepCount++] = +1;
-    if (released(previous_.esc, current_.esc))
+    if (keys_.released(&MenuKeys::esc))
         pass.quit = true;
     return pass;
 }
 
 void MainMenuLogic::screenReturned() {
-    previous_ = MenuKeys{};
-    current_ = MenuKeys{};
+    keys_.reset();
     screenReturned_ = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu's decisions for one pass, from the sampled keys: cursor keys
 // act when they go down, ENTER and ESC when they are released.
+#include "core/KeyEdges.h"
 
 constexpr int MENU_ENTRY_COUNT = 5;
 extern const char* const mainMenuEntries[MENU_ENTRY_COUNT];
@@ -13,14 +14,7 @@ enum MenuEntry {
     MENU_EXIT_GAME,
 };
 
-struct MenuKeys {
-    bool esc = false;
-    bool enter = false;
-    bool left = false;
-    bool right = false;
-    bool up = false;
-    bool down = false;
-};
+using MenuKeys = ScreenKeys;
 
 struct MenuPass {
     int openEntry = -1;     // 0..3: run that entry's screen now
@@ -45,8 +39,7 @@ class MainMenuLogic {
     bool finishPass();
 
   private:
-    MenuKeys previous_;
-    MenuKeys current_;
+    KeyEdges keys_;
     bool arenaSwitched_ = false;
     bool screenReturned_ = false;
 };

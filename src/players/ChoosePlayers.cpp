@@ -113,10 +113,9 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
                                                     KeyBuffer& buffer) {
     Pass result;
     bool redraw = false;
-    ChoosePlayersKeys was = previous_;
-    previous_ = keys;
-    auto pressed = [&](bool ChoosePlayersKeys::*k) { return !(was.*k) && keys.*k; };
-    auto released = [&](bool ChoosePlayersKeys::*k) { return was.*k && !(keys.*k); };
+    keys_.sample(keys);
+    auto pressed = [&](KeyEdges::Key k) { return keys_.pressed(k); };
+    auto released = [&](KeyEdges::Key k) { return keys_.released(k); };
 
     if (!registering_) {
         if (released(&ChoosePlayersKeys::esc))
@@ -153,7 +152,9 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
             entryField_.assign(MAX_PLAYER_NAME, ' ');
             entryCursor_ = 0;
             // The release that led here must not also cancel the entry.
-            was.esc = was.up = was.down = false;
+            keys_.countAsUpBefore(&ChoosePlayersKeys::esc);
+            keys_.countAsUpBefore(&ChoosePlayersKeys::up);
+            keys_.countAsUpBefore(&ChoosePlayersKeys::down);
             buffer.clear();
         }
     }

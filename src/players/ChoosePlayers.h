@@ -2,6 +2,7 @@
 // The Choose Players screen's decisions for one pass, without the library:
 // the caller samples the keys, hands over the key buffer, shows the messages
 // and draws when asked.
+#include "core/KeyEdges.h"
 #include "core/Logger.h"
 #include "players/Scoreboard.h"
 
@@ -26,19 +27,7 @@ extern const char* const CHOOSE_DELETE_ERROR_MESSAGE;
 extern const char* const CHOOSE_ALREADY_EXISTS_MESSAGE;
 
 // Whether each of the screen's keys is down in this pass.
-struct ChoosePlayersKeys {
-    bool esc = false;
-    bool enter = false;
-    bool up = false;
-    bool down = false;
-    bool pgUp = false;
-    bool pgDn = false;
-    bool home = false;
-    bool end = false;
-    bool left = false;
-    bool right = false;
-    bool del = false;
-};
+using ChoosePlayersKeys = ScreenKeys;
 
 // The typed-key buffer: entries carry the scan code in the high byte and the
 // character code in the low byte.
@@ -93,7 +82,7 @@ class ChoosePlayersScreen {
     int entryCursor_ = -1;
     bool changed_ = false;
     bool leave_ = false;
-    ChoosePlayersKeys previous_;
+    KeyEdges keys_;
     int lastDrawnHighlight_ = -1;
 };
 

@@ -1,8 +1,8 @@
 #include "players/Scoreboard.h"
 
+#include "core/AtomicFile.h"
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 
 void PlayerRecord::setFrom(const std::string& newName, std::uint32_t won, std::uint32_t flawless,
                            std::uint32_t played) {
@@ -31,6 +31,18 @@ void PlayerRecord::recordGame() {
     if (gamesPlayed >= MAX_GAMES_PLAYED)
         return;
     ++gamesPlayed;
+}
+
+void countMatch(PlayerRecord* green, PlayerRecord* red, int winner, bool flawless) {
+    PlayerRecord* players[2] = {green, red};
+    for (int tank = 0; tank < 2; ++tank) {
+        if (!players[tank])
+            continue;
+        if (tank == winner)
+            players[tank]->recordWin(flawless);
+        else
+            players[tank]->recordGame();
+    }
 }
 
 bool PlayerRecord::writeRecord(std::FILE* out) const {
@@ -155,24 +167,10 @@ bool Scoreboard::save(const char* path) {
 }
 
 bool Scoreboard::save(const char* path, RecordWriter writer) {
-    const std::string temp = std::string(path) + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "w");
-    if (!out)
-        return false;
-    bool ok = true;
-    for (const PlayerRecord* record : rankedPlayers()) {
-        if (!writer(*record, out)) {
-            ok = false;
-            break;
-        }
-    }
-    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)
-        ok = false;
-    if (std::fclose(out) != 0)
-        ok = false;
-    if (ok && std::rename(temp.c_str(), path) != 0)
-        ok = false;
-    if (!ok)
-        std::remove(temp.c_str());
-    return ok;
+    return writeFileAtomically(path, [this, writer](std::FILE* out) {
+        for (const PlayerRecord* record : rankedPlayers())
+            if (!writer(*record, out))
+                return false;
+        return true;
+    });
 }

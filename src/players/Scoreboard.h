@@ -26,6 +26,11 @@ struct PlayerRecord {
     bool readRecord(std::FILE* in);
 };
 
+// Counts one decided match for its two players (null: not in the register):
+// both play a game, the winner (0 green, 1 red; -1 a draw) also wins one,
+// a flawless one when `flawless`.
+void countMatch(PlayerRecord* green, PlayerRecord* red, int winner, bool flawless);
+
 // Byte-wise name order (unsigned bytes, shorter prefix first).
 bool compareByName(const PlayerRecord& a, const PlayerRecord& b);
 // Higher rankScore first, then by name.

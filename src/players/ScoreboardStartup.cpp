@@ -1,9 +1,10 @@
 #include "players/ScoreboardStartup.h"
 
+#include "core/AtomicFile.h"
+
 #include <cctype>
 #include <cstdio>
 #include <sys/stat.h>
-#include <unistd.h>
 
 const char* const SCOREBOARD_SAVE_ERROR_MESSAGE = "! - error saving scoreboard changes to file - !";
 const char* const SCOREBOARD_READ_ERROR_MESSAGE =
@@ -29,23 +30,6 @@ ReadWhole readWholeFile(const std::string& path, std::string& bytes) {
     return failed ? ReadWhole::Failed : ReadWhole::Ok;
 }
 
-bool writeFileSafely(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)
-        ok = false;
-    if (std::fclose(out) != 0)
-        ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        std::remove(temp.c_str());
-    return ok;
-}
-
 bool onlyWhiteSpace(const std::string& bytes) {
     for (unsigned char c : bytes)
         if (!std::isspace(c))
@@ -65,7 +49,7 @@ bool keepUnreadableFile(const std::string& path, Logger* log) {
     if (readWholeFile(path, bytes) == ReadWhole::Ok) {
         if (onlyWhiteSpace(bytes))
             return true; // nothing worth keeping; an older backup stays
-        kept = writeFileSafely(backup, bytes);
+        kept = writeFileAtomically(backup, bytes);
     }
     if (!kept) // the file cannot be read or copied: move it aside instead
         kept = std::rename(path.c_str(), backup.c_str()) == 0;
@@ -85,7 +69,7 @@ std::size_t playerCount(Scoreboard& board) {
 } // namespace
 
 bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
-                     std::vector<PlayerRecord*>& playerList, std::string& greenPlayerName,
+                     std::vector<PlayerRecord*>& playersByName, std::string& greenPlayerName,
                      std::string& redPlayerName) {
     bool quit = false;
     logTo(log, LOG_MSG, "trying to read Scoreboard from file: \"players.fvs\"...");
@@ -139,9 +123,9 @@ bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
         else
             logTo(log, LOG_FAILED, "failed to save fixed players file.");
     }
-    playerList = board.playersByName();
-    greenPlayerName = playerList[0]->name;
-    redPlayerName = playerList[1]->name;
+    playersByName = board.playersByName();
+    greenPlayerName = playersByName[0]->name;
+    redPlayerName = playersByName[1]->name;
     return false;
 }
 
@@ -158,14 +142,14 @@ bool saveScoreboardReported(Scoreboard& board, Logger* log, const std::string& p
 }
 
 bool reloadForScores(Scoreboard& board, Logger* log, const std::string& path,
-                     std::vector<PlayerRecord*>& playerList) {
+                     std::vector<PlayerRecord*>& playersByRank) {
     // Read into a fresh register so that a failed read leaves the players in
     // memory untouched; a later save then cannot write a truncated register.
     Scoreboard fresh;
     const bool ok = fresh.load(path.c_str()) && !fresh.playersByName().empty();
     if (ok)
         board = std::move(fresh);
-    playerList = board.rankedPlayers();
+    playersByRank = board.rankedPlayers();
     if (!ok)
         logTo(log, LOG_ERROR, "error reading expected Scoreboard file: \"players.fvs\"");
     return ok;

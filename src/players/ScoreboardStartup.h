@@ -17,7 +17,7 @@ extern const char* const SCOREBOARD_READ_ERROR_MESSAGE;
 // unreadable file is kept as `path` + ".bak" before it is replaced.
 // Returns true when no two players could be provided and the game must quit.
 bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
-                     std::vector<PlayerRecord*>& playerList, std::string& greenPlayerName,
+                     std::vector<PlayerRecord*>& playersByName, std::string& greenPlayerName,
                      std::string& redPlayerName);
 
 // Saves after changes and reports it: `showMessage` gets the error band's text
@@ -29,4 +29,4 @@ bool saveScoreboardReported(Scoreboard& board, Logger* log, const std::string& p
 // rank. When the file cannot be read (or holds nobody) the error is logged,
 // the register keeps what it held before, and false is returned.
 bool reloadForScores(Scoreboard& board, Logger* log, const std::string& path,
-                     std::vector<PlayerRecord*>& playerList);
+                     std::vector<PlayerRecord*>& playersByRank);

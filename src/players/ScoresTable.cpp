@@ -5,11 +5,10 @@
 
 ScoresScreen::Pass ScoresScreen::pass(const ScoresKeys& keys) {
     Pass result;
-    const ScoresKeys was = previous_;
-    previous_ = keys;
-    auto pressed = [&](bool ScoresKeys::*k) { return !(was.*k) && keys.*k; };
+    keys_.sample(keys);
+    auto pressed = [&](KeyEdges::Key k) { return keys_.pressed(k); };
 
-    if (was.esc && !keys.esc)
+    if (keys_.released(&ScoresKeys::esc))
         result.leave = true;
     if (pressed(&ScoresKeys::up))
         offset_ -= 1;

@@ -1,7 +1,7 @@
 #pragma once
 // The Scores screen's decisions for one pass and its row texts, without the
 // library.
-#include "core/ScrollKeys.h"
+#include "core/KeyEdges.h"
 #include "players/Scoreboard.h"
 
 #include <string>
@@ -9,7 +9,7 @@
 // Positions shown at once.
 constexpr int SCORES_ROWS = 10;
 
-using ScoresKeys = ScrollKeys;
+using ScoresKeys = ScreenKeys;
 
 class ScoresScreen {
   public:
@@ -28,7 +28,7 @@ class ScoresScreen {
     int count_;
     int offset_ = 0;
     int lastDrawnOffset_ = -1;
-    ScoresKeys previous_;
+    KeyEdges keys_;
 };
 
 // Rows shown from `offset`: up to ten, fewer at the end of the list.

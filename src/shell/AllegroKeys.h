@@ -1,11 +1,12 @@
 #pragma once
-// Sampling Allegro's key state array for the screens.
+// Sampling Allegro's key state array: the one place the game reads the keyboard.
 #include "control/KeyNames.h"
-#include "core/ScrollKeys.h"
+#include "core/KeyEdges.h"
 
 // Polls the keyboard when the driver needs it.
 void pollKeyboardIfNeeded();
-// ESC, UP, DOWN, PGUP, PGDN, HOME and END as they are now.
-ScrollKeys sampleScrollKeys();
-// Every key as it is now (polls first when the driver needs it).
+// Every key of the menu screens as it is now.
+ScreenKeys sampleScreenKeys();
+// Every key as it is now, by scan code (the match samples them all: the
+// players choose their keys in controls.cfg).
 void sampleKeyState(KeyState& keys);

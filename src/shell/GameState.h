@@ -105,7 +105,8 @@ class GameState {
     BITMAP* bitmaps[GFX_COUNT] = {};
     BITMAP* backbuffer = nullptr;
     SAMPLE* samples[SFX_COUNT] = {};
-    bool soundEnabled = false;
+    // Whether the sound driver is installed; the match sound holds the fact.
+    bool soundEnabled() const { return sound.enabled; }
 
     int colorNone = -1;
     int colorWhite = 0;
@@ -132,12 +133,15 @@ class GameState {
     Tank& redTank;
 
     Arena arena;
-    std::vector<std::string> arenaNames;
-    std::int32_t arenaCount = 0;
+    std::vector<std::string> arenaNames; // "./maps/*.txt" as found, or "!default"
     std::int32_t currentArena = 0;
 
+    // The register, and the two ways the screens list it: by name for Choose
+    // Players, by rank for Scores. Each screen lists afresh when it opens and
+    // leaves both lists pointing into the register as it is.
     Scoreboard scoreboard;
-    std::vector<PlayerRecord*> playerList;
+    std::vector<PlayerRecord*> playersByName;
+    std::vector<PlayerRecord*> playersByRank;
 
     std::int32_t startupStage = 0;
 

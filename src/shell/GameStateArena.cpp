@@ -10,32 +10,18 @@ const char* const ARENA_PATTERN = "./maps/*.txt";
 
 int GameState::buildArenaList() {
     arenaNames.clear();
-    arenaCount = 0;
-
     al_ffblk info;
     if (al_findfirst(ARENA_PATTERN, &info, FA_ALL) == 0) {
         do {
-            ++arenaCount;
+            arenaNames.push_back(info.name);
         } while (al_findnext(&info) == 0);
         al_findclose(&info);
     }
-
-    if (arenaCount > 0) {
-        arenaNames.assign(arenaCount, std::string());
-        int stored = 0;
-        if (al_findfirst(ARENA_PATTERN, &info, FA_ALL) == 0) {
-            do {
-                arenaNames[stored++] = info.name;
-            } while (stored < arenaCount && al_findnext(&info) == 0);
-            al_findclose(&info);
-        }
-    } else {
-        arenaCount = 1;
+    if (arenaNames.empty())
         arenaNames.assign(1, "!default");
-    }
     currentArena = 0;
     switchArena(0);
-    return arenaCount;
+    return static_cast<int>(arenaNames.size());
 }
 
 void GameState::switchArena(int step) {

@@ -31,16 +31,15 @@ GameState::GameState(LibraryPort* port)
     redPlayerName.clear();
     arena.clearArena();
     scoreboard.clear();
-    playerList.clear();
+    playersByName.clear();
+    playersByRank.clear();
     logger.reset(new (std::nothrow) Logger("errorLog.txt", "Ferrovox"));
     startupStage = 0;
-    soundEnabled = false;
     constants.reverseStereo = false;
     greenPlayerName = "error";
     redPlayerName = "error";
     arena.clearArena();
     arenaNames.clear();
-    arenaCount = 0;
     currentArena = 0;
 
     world.constants = &constants;
@@ -50,24 +49,23 @@ GameState::GameState(LibraryPort* port)
     soundOutput.reset(new AllegroSoundOutput(samples));
     sound.output = soundOutput.get();
     sound.enabled = false;
+    sound.constants = &constants;
 }
 
 GameState::~GameState() {
     logger.reset(); // writes the finish line
     arenaNames.clear();
-    arenaCount = 0;
     currentArena = 0;
-    playerList.clear();
+    playersByName.clear();
+    playersByRank.clear();
     scoreboard.clear();
     greenPlayerName.clear();
     redPlayerName.clear();
 }
 
 bool GameState::readConfiguration(const char* fileName) {
-    bool ok = ::readConfiguration(fileName, constants, logger.get());
-    sound.reverseStereo = constants.reverseStereo;
     controlsFileName = controlsFileBeside(fileName);
-    return ok;
+    return ::readConfiguration(fileName, constants, logger.get());
 }
 
 int GameState::startup() {
@@ -143,12 +141,11 @@ int GameState::startup() {
     log(LOG_BEGIN, "install_sound()...");
     if (port_->installSound() == 0) {
         log(LOG_OK, "install_sound() succeeded. Sound enabled.");
-        soundEnabled = true;
+        sound.enabled = true;
     } else {
         log(LOG_FAILED, "install_sound() failed. Sound output disabled.");
-        soundEnabled = false;
+        sound.enabled = false;
     }
-    sound.enabled = soundEnabled;
 
     log(LOG_OK, "GameState started up.");
     return 0;
@@ -156,9 +153,8 @@ int GameState::startup() {
 
 void GameState::shutdown() {
     log(LOG_BEGIN, "GameState shutting down...");
-    if (soundEnabled) {
+    if (sound.enabled) {
         port_->removeSound();
-        soundEnabled = false;
         sound.enabled = false;
     }
     if (startupStage >= 5) {

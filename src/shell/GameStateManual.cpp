@@ -21,7 +21,7 @@ void GameState::viewManual() {
         return;
     ManualViewer viewer(static_cast<int>(lines.size()));
     for (;;) {
-        ManualViewer::Pass pass = viewer.pass(sampleScrollKeys());
+        ManualViewer::Pass pass = viewer.pass(sampleScreenKeys());
         if (pass.draw)
             drawManualPage(lines, viewer.top());
         rest(10);

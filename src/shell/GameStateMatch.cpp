@@ -5,6 +5,7 @@
 #include "control/BoundKeyboard.h"
 #include "control/Pad.h"
 #include "control/PlayerSource.h"
+#include "match/MatchResult.h"
 #include "match/MatchRun.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
@@ -28,13 +29,6 @@ long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
     return period > 0 ? period : 1;
 }
 
-namespace {
-bool startCellsPresent(const Arena& arena) {
-    return arena.greenStart.row != -1 && arena.greenStart.column != -1 &&
-           arena.redStart.row != -1 && arena.redStart.column != -1;
-}
-} // namespace
-
 void GameState::runMatch() {
     MatchRun run;
     run.start(world);
@@ -48,7 +42,7 @@ void GameState::runMatch() {
 
     // Start checks. The stores are made even when the arena is unusable, so
     // the end steps below are the same for every way out.
-    if (!startCellsPresent(arena)) {
+    if (!arena.hasStartCells()) {
         const std::string name =
             currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
                 ? arenaNames[currentArena]
@@ -118,29 +112,14 @@ void GameState::runMatch() {
     }
 
     // End steps, also after a failed start.
-    if (soundEnabled)
+    if (soundEnabled())
         sound.stopAll();
     if (timerInstalled)
         remove_int(matchTimerTick);
-    if (run.matchOver) {
-        PlayerRecord* green = scoreboard.findPlayer(greenPlayerName);
-        PlayerRecord* red = scoreboard.findPlayer(redPlayerName);
-        if (run.winner == 0) {
-            if (green)
-                green->recordWin(greenTank.armor == constants.maxArmor);
-            if (red)
-                red->recordGame();
-        } else if (run.winner == 1) {
-            if (green)
-                green->recordGame();
-            if (red)
-                red->recordWin(redTank.armor == constants.maxArmor);
-        } else {
-            if (green)
-                green->recordGame();
-            if (red)
-                red->recordGame();
-        }
+    const MatchResult result = matchResult(run, world);
+    if (result.over) {
+        countMatch(scoreboard.findPlayer(greenPlayerName), scoreboard.findPlayer(redPlayerName),
+                   result.winner, result.flawless);
         saveScoreboard();
     }
     if (!quitFlag)

@@ -5,26 +5,12 @@
 
 #include <allegro.h>
 
-namespace {
-MenuKeys sampleMenuKeys() {
-    pollKeyboardIfNeeded();
-    MenuKeys keys;
-    keys.esc = key[KEY_ESC] != 0;
-    keys.enter = key[KEY_ENTER] != 0;
-    keys.left = key[KEY_LEFT] != 0;
-    keys.right = key[KEY_RIGHT] != 0;
-    keys.up = key[KEY_UP] != 0;
-    keys.down = key[KEY_DOWN] != 0;
-    return keys;
-}
-} // namespace
-
 void GameState::mainMenu() {
     quitFlag.store(false);
     set_close_button_callback(closeButtonHandler);
     MainMenuLogic menu;
     while (!quitFlag.load()) {
-        MenuPass pass = menu.decide(sampleMenuKeys());
+        MenuPass pass = menu.decide(sampleScreenKeys());
         if (pass.openEntry >= 0) {
             switch (pass.openEntry) {
             case MENU_START_GAME:

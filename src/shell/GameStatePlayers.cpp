@@ -17,27 +17,6 @@ static_assert(ENTRY_SCAN_BACKSPACE == KEY_BACKSPACE && ENTRY_SCAN_DEL == KEY_DEL
                   ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT,
               "the name entry's scan codes are the library's");
 
-bool down(int scanCode) {
-    return key[scanCode] != 0;
-}
-
-ChoosePlayersKeys sampleChoosePlayersKeys() {
-    pollKeyboardIfNeeded();
-    ChoosePlayersKeys keys;
-    keys.esc = down(KEY_ESC);
-    keys.enter = down(KEY_ENTER);
-    keys.up = down(KEY_UP);
-    keys.down = down(KEY_DOWN);
-    keys.pgUp = down(KEY_PGUP);
-    keys.pgDn = down(KEY_PGDN);
-    keys.home = down(KEY_HOME);
-    keys.end = down(KEY_END);
-    keys.left = down(KEY_LEFT);
-    keys.right = down(KEY_RIGHT);
-    keys.del = down(KEY_DEL);
-    return keys;
-}
-
 class AllegroKeyBuffer : public KeyBuffer {
   public:
     void clear() override { clear_keybuf(); }
@@ -47,9 +26,10 @@ class AllegroKeyBuffer : public KeyBuffer {
 } // namespace
 
 void GameState::initScoreboard() {
-    if (startScoreboard(scoreboard, logger.get(), PLAYERS_FILE, playerList, greenPlayerName,
+    if (startScoreboard(scoreboard, logger.get(), PLAYERS_FILE, playersByName, greenPlayerName,
                         redPlayerName))
         quitFlag.store(true);
+    playersByRank = scoreboard.rankedPlayers();
 }
 
 void GameState::saveScoreboard() {
@@ -58,7 +38,7 @@ void GameState::saveScoreboard() {
 }
 
 void GameState::choosePlayers() {
-    ChoosePlayersScreen screen(scoreboard, playerList, greenPlayerName, redPlayerName,
+    ChoosePlayersScreen screen(scoreboard, playersByName, greenPlayerName, redPlayerName,
                                logger.get());
     std::string message;
     if (!screen.enter(message)) {
@@ -69,7 +49,7 @@ void GameState::choosePlayers() {
         return;
     AllegroKeyBuffer buffer;
     for (;;) {
-        ChoosePlayersScreen::Pass pass = screen.pass(sampleChoosePlayersKeys(), buffer);
+        ChoosePlayersScreen::Pass pass = screen.pass(sampleScreenKeys(), buffer);
         for (const std::string& text : pass.messages)
             showMessage(text);
         if (pass.draw || !pass.messages.empty())
@@ -78,6 +58,8 @@ void GameState::choosePlayers() {
         if (screen.leaving() || quitFlag.load())
             break;
     }
+    // Players may have come or gone: the rank list must not keep a departed one.
+    playersByRank = scoreboard.rankedPlayers();
     if (screen.changed())
         saveScoreboard();
 }
@@ -105,9 +87,9 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         textout_ex(backbuffer, font, "Name:", fieldX - text_length(font, "Name:"), h / 2 - 46,
                    colorBlack, colorNone);
     }
-    const ListWindow window = choosePlayersWindow(playerList, highlightedName);
+    const ListWindow window = choosePlayersWindow(playersByName, highlightedName);
     for (int k = 0; k < window.count; ++k) {
-        const std::string& name = playerList[static_cast<std::size_t>(window.first + k)]->name;
+        const std::string& name = playersByName[static_cast<std::size_t>(window.first + k)]->name;
         int background = colorNone;
         switch (choosePlayersRowBackground(name, greenPlayerName, redPlayerName, highlightedName,
                                            registering)) {
@@ -137,15 +119,18 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
 }
 
 void GameState::viewScores() {
-    if (!reloadForScores(scoreboard, logger.get(), PLAYERS_FILE, playerList)) {
+    const bool read = reloadForScores(scoreboard, logger.get(), PLAYERS_FILE, playersByRank);
+    // A fresh read replaces the register: the name list follows it.
+    playersByName = scoreboard.playersByName();
+    if (!read) {
         showMessage(SCOREBOARD_READ_ERROR_MESSAGE);
         return;
     }
     if (quitFlag.load())
         return;
-    ScoresScreen screen(static_cast<int>(playerList.size()));
+    ScoresScreen screen(static_cast<int>(playersByRank.size()));
     for (;;) {
-        ScoresScreen::Pass pass = screen.pass(sampleScrollKeys());
+        ScoresScreen::Pass pass = screen.pass(sampleScreenKeys());
         if (pass.draw)
             drawScores(screen.offset());
         rest(10);
@@ -165,10 +150,10 @@ void GameState::drawScores(int offset) {
         backbuffer, font,
         "Rank     Name              Games-Won      Flawless-Victories    Games-Played", w / 2,
         h / 2 - 46, colorYellow, colorNone);
-    const int count = static_cast<int>(playerList.size());
+    const int count = static_cast<int>(playersByRank.size());
     const int rows = scoresRowsShown(count, offset);
     for (int k = 0; k < rows; ++k) {
-        const PlayerRecord& record = *playerList[static_cast<std::size_t>(offset + k)];
+        const PlayerRecord& record = *playersByRank[static_cast<std::size_t>(offset + k)];
         const std::string row = formatScoreRow(offset + k + 1, record);
         textout_centre_ex(backbuffer, font, row.c_str(), w / 2, h / 2 - 36 + 10 * k, colorWhite,
                           colorNone);

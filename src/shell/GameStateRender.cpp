@@ -2,6 +2,7 @@
 // and the announcement at the end of a match.
 #include "shell/GameStateRender.h"
 
+#include "match/MatchResult.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
@@ -12,88 +13,6 @@
 #include <cstring>
 
 // ---------------------------------------------------------------- decisions
-
-ClockFace clockFace(std::int32_t ticksLeft, std::int32_t rate) {
-    ClockFace face;
-    if (ticksLeft >= 0 && rate > 0) {
-        const float q = static_cast<float>(ticksLeft) / static_cast<float>(rate);
-        face.minutes = static_cast<unsigned>(std::floor(q) / 60.0f);
-        const std::int64_t wholeMinutes = static_cast<std::int64_t>(face.minutes) * rate * 60;
-        face.seconds = static_cast<unsigned>((ticksLeft - wholeMinutes) / rate);
-    }
-    if (face.minutes == 0 && face.seconds <= 30)
-        face.style = face.seconds % 2 == 0 ? CLOCK_ALARM : CLOCK_WARNING;
-    std::snprintf(face.text, sizeof face.text, "%02u:%02u", face.minutes, face.seconds);
-    return face;
-}
-
-int barFirstRow(int height, float value, float maximum) {
-    if (height <= 0)
-        return 0;
-    const float h = static_cast<float>(height);
-    const float rows = h - h * std::trunc(value) / maximum;
-    if (std::isnan(rows) || rows >= h)
-        return height;
-    if (rows <= 0.0f)
-        return 0;
-    return static_cast<int>(rows);
-}
-
-int leverImage(float lever) {
-    if (lever == 1.0f)
-        return GFX_LEVER0;
-    if (lever == 0.0f)
-        return GFX_LEVER1;
-    if (lever == -1.0f)
-        return GFX_LEVER2;
-    return -1;
-}
-
-int smokePattern(float size) {
-    const float n = std::floor(size / 5.0f);
-    if (n >= 4.0f)
-        return GFX_PATTERN4;
-    if (n == 3.0f)
-        return GFX_PATTERN3;
-    if (n == 2.0f)
-        return GFX_PATTERN2;
-    if (n == 1.0f)
-        return GFX_PATTERN;
-    return -1;
-}
-
-int smokeShade(float size) {
-    const float s = std::trunc(size);
-    if (s <= 5.0f)
-        return SMOKE_BLACK;
-    if (s <= 10.0f)
-        return SMOKE_DARK_GREY;
-    return SMOKE_GREY;
-}
-
-namespace {
-// Appends text to out[0..size) after position at; returns the new end.
-std::size_t append(char* out, std::size_t size, std::size_t at, const char* text) {
-    while (*text && at + 1 < size)
-        out[at++] = *text++;
-    out[at] = '\0';
-    return at;
-}
-} // namespace
-
-void composeResultLine(char* out, std::size_t size, int winner, const char* greenName,
-                       const char* redName, bool flawless) {
-    if (size == 0)
-        return;
-    out[0] = '\0';
-    if (winner != 0 && winner != 1) {
-        append(out, size, 0, "Well fought, but neither of you is victorious!");
-        return;
-    }
-    std::size_t at = append(out, size, 0, winner == 0 ? greenName : redName);
-    at = append(out, size, at, " wins this round");
-    append(out, size, at, flawless ? "(flawless)!" : "!");
-}
 
 std::int32_t allegroAngle(float degrees) {
     return ftofix(degrees * 0.7111111f);
@@ -229,8 +148,7 @@ void GameState::drawPanel(bool showClock) {
     int lever = leverImage(greenTank.lever);
     if (lever >= 0)
         drawImage(backbuffer, bitmaps[lever], 32, 114, false);
-    drawImage(backbuffer, bitmaps[greenTank.reloadCounter != 0 ? GFX_LAMP0 : GFX_LAMP1], 82, 123,
-              false);
+    drawImage(backbuffer, bitmaps[lampImage(greenTank.reloadCounter)], 82, 123, false);
 
     // Red tank's panel on the right, mirrored (the lamp is not).
     drawImage(backbuffer, status, w - (status ? status->w : 0), 0, true);
@@ -240,17 +158,15 @@ void GameState::drawPanel(bool showClock) {
     lever = leverImage(redTank.lever);
     if (lever >= 0)
         drawImage(backbuffer, bitmaps[lever], 749, 114, true);
-    drawImage(backbuffer, bitmaps[redTank.reloadCounter != 0 ? GFX_LAMP0 : GFX_LAMP1], 703, 123,
-              false);
+    drawImage(backbuffer, bitmaps[lampImage(redTank.reloadCounter)], 703, 123, false);
 
     // Each panel's tank picture with a dot on the side where the enemy is.
     const Vec2 greenPicture{42.0f, 67.0f};
     const Vec2 redPicture{static_cast<float>(w - 42), 67.0f};
     drawTanks(greenPicture, redPicture);
     solid_mode();
-    const Vec2 greenDot =
-        greenPicture + polar(28.0f, angleOf(redTank.position - greenTank.position));
-    const Vec2 redDot = redPicture + polar(28.0f, angleOf(greenTank.position - redTank.position));
+    const Vec2 greenDot = enemyDot(greenPicture, greenTank.position, redTank.position);
+    const Vec2 redDot = enemyDot(redPicture, redTank.position, greenTank.position);
     circlefill(backbuffer, static_cast<int>(greenDot.x), static_cast<int>(greenDot.y), 2, colorRed);
     circlefill(backbuffer, static_cast<int>(redDot.x), static_cast<int>(redDot.y), 2, colorGreen);
 
@@ -274,11 +190,9 @@ void GameState::drawPanel(bool showClock) {
 void GameState::drawEndOfMatch(bool timeUp, int winner) {
     const int w = screenWidth();
     drawBox(w / 2, 60, 200, 12, colorWhite, colorGrey);
-    const Tank& winning = winner == 1 ? redTank : greenTank;
-    const bool flawless = (winner == 0 || winner == 1) && winning.armor == constants.maxArmor;
     char line[128];
     composeResultLine(line, sizeof line, winner, greenPlayerName.c_str(), redPlayerName.c_str(),
-                      flawless);
+                      flawlessWin(world, winner));
     textout_centre_ex(backbuffer, font, line, w / 2, 60, colorWhite, colorNone);
     if (timeUp)
         textout_centre_ex(backbuffer, font, "Time is up! (press escape or wait)", w / 2, 50,

@@ -1,45 +1,9 @@
 #pragma once
-// The decisions behind a match frame that do not need a bitmap: what the
-// clock shows, how much of a bar shows, how a smoke puff is drawn and what the
-// end-of-match box says. The drawing code in GameStateRender.cpp uses them.
-#include <cstddef>
+// The decisions of a match frame that need the library; the rules that do not
+// are in match/Hud.h.
+#include "match/Hud.h"
+
 #include <cstdint>
-
-enum ClockStyle {
-    CLOCK_PLAIN = 0, // white on transparent
-    CLOCK_WARNING,   // red on transparent: last 30 seconds, odd second
-    CLOCK_ALARM,     // black on red: last 30 seconds, even second (alarm sounds)
-};
-
-struct ClockFace {
-    unsigned minutes = 0;
-    unsigned seconds = 0;
-    int style = CLOCK_PLAIN;
-    char text[16] = {}; // "%02u:%02u"
-};
-
-// The clock for ticksLeft logic updates left at rate updates per second;
-// 00:00 once ticksLeft is negative.
-ClockFace clockFace(std::int32_t ticksLeft, std::int32_t rate);
-
-// First row of a bar image of the given height that shows value of maximum:
-// the rows from it to the bottom are drawn. height means nothing shows, 0 the
-// whole bar. The value's fraction is dropped before dividing.
-int barFirstRow(int height, float value, float maximum);
-
-// The lever image for a lever value, or -1 for a value that is not -1, 0 or +1.
-int leverImage(float lever);
-
-// Smoke puff of a size: the pattern image (GraphicId) or -1 for solid drawing,
-// and the shade by its radius in whole pixels.
-enum SmokeShade { SMOKE_BLACK = 0, SMOKE_DARK_GREY, SMOKE_GREY };
-int smokePattern(float size);
-int smokeShade(float size);
-
-// The result line of the end-of-match box, composed into out (truncated to
-// size). winner: -1 draw, 0 green, 1 red; flawless applies to the winner.
-void composeResultLine(char* out, std::size_t size, int winner, const char* greenName,
-                       const char* redName, bool flawless);
 
 // Allegro's angle for a match angle in degrees (256 to the full turn, 16.16).
 std::int32_t allegroAngle(float degrees);

@@ -74,7 +74,7 @@ int GameState::loadResources() {
         return -1;
     }
     log(LOG_OK, "graphic resources successfully loaded.");
-    if (!soundEnabled)
+    if (!soundEnabled())
         return 0;
     log(LOG_BEGIN, "loading sample resources...");
     if (loadSamples() == SFX_COUNT)
@@ -91,7 +91,7 @@ void GameState::releaseResources() {
             destroy_bitmap(image);
     }
     log(LOG_OK, "all graphic resources released.");
-    if (soundEnabled) {
+    if (soundEnabled()) {
         log(LOG_BEGIN, "releasing all sample resources...");
         for (SAMPLE* sample : samples) {
             if (sample)

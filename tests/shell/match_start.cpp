@@ -21,7 +21,6 @@ class MatchStartTest : public RenderTest {
         // An arena name with no file behind it: reloading it falls back to
         // the built-in arena, which has both start cells.
         game->arenaNames = {"lost arena.txt"};
-        game->arenaCount = 1;
         game->currentArena = 0;
         game->arena.clearArena();
         game->arena.setTile(3, 3, TILE_SOLID_ROCK);

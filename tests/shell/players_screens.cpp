@@ -84,11 +84,11 @@ TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
         board.addPlayer(name);
         board.findPlayer(name)->setFrom(name, static_cast<std::uint32_t>(20 - i), 1, 30);
     }
-    game->playerList = board.rankedPlayers();
+    game->playersByRank = board.rankedPlayers();
     game->drawScores(9);
     const int white = game->colorWhite;
     for (int k = 0; k < 3; ++k) {
-        const std::string row = formatScoreRow(10 + k, *game->playerList[9 + k]);
+        const std::string row = formatScoreRow(10 + k, *game->playersByRank[9 + k]);
         const int top = 264 + 10 * k;
         EXPECT_EQ(inkDifferences(81, top, 719, top + 7, white,
                                  [&](BITMAP* b) {
@@ -97,7 +97,7 @@ TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
                   0)
             << row;
     }
-    EXPECT_EQ(game->playerList[10]->name, "%s%s%n");
+    EXPECT_EQ(game->playersByRank[10]->name, "%s%s%n");
     EXPECT_EQ(count(81, 294, 719, 369, white), 0); // no rows after the last player
     const char* header =
         "Rank     Name              Games-Won      Flawless-Victories    Games-Played";
@@ -114,7 +114,7 @@ TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
 TEST_F(ScreensTest, ChoosePlayersWindowAndBackgrounds) {
     for (int i = 1; i <= 15; ++i)
         board.addPlayer("P" + std::string(i < 10 ? "0" : "") + std::to_string(i));
-    game->playerList = board.playersByName();
+    game->playersByName = board.playersByName();
     game->greenPlayerName = "P05";
     game->redPlayerName = "P13";
     game->drawChoosePlayers("P13", -1, std::string(16, ' '));
@@ -187,7 +187,7 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
     } cases[] = {
         {"choose players",
          [&] {
-             game->playerList = board.playersByName();
+             game->playersByName = board.playersByName();
              game->drawChoosePlayers("Ann", -1, std::string(16, ' '));
          },
          234, "--- CHOOSE PLAYERS ---",
@@ -196,7 +196,7 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
          "(use left/right cursor keys to assign highlighted player to green/red tank)"},
         {"choose players while registering",
          [&] {
-             game->playerList = board.playersByName();
+             game->playersByName = board.playersByName();
              game->drawChoosePlayers("Ann", 0, std::string(16, ' '));
          },
          234, "--- CHOOSE PLAYERS ---",
@@ -204,7 +204,7 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
          "(press escape or cursor up/down to cancel entry)"},
         {"scores",
          [&] {
-             game->playerList = board.rankedPlayers();
+             game->playersByRank = board.rankedPlayers();
              game->drawScores(0);
          },
          234, "--- SCORES ---",
@@ -236,7 +236,7 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
 TEST_F(ScreensTest, ChoosePlayersRowsOnGreenRedAndWhite) {
     for (const char* name : {"Ann", "Bob", "Cid", "Dan"})
         board.addPlayer(name);
-    game->playerList = board.playersByName();
+    game->playersByName = board.playersByName();
     game->greenPlayerName = "Bob";
     game->redPlayerName = "Cid";
     struct Case {
@@ -266,7 +266,7 @@ TEST_F(ScreensTest, ChoosePlayersRowsOnGreenRedAndWhite) {
 TEST_F(ScreensTest, RegisterLineAndCaretAtTheFieldsEnds) {
     board.addPlayer("Ann");
     board.addPlayer("Bob");
-    game->playerList = board.playersByName();
+    game->playersByName = board.playersByName();
     game->drawChoosePlayers("Ann", -1, std::string(16, ' '));
     EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->colorBlack,
                              [&](BITMAP* b) {

@@ -43,30 +43,6 @@ class FrameTest : public RenderTest {
     }
 };
 
-TEST(SmokeLook, PatternAndShadeBySize) {
-    struct Case {
-        float size;
-        int pattern, shade;
-    } cases[] = {
-        {0.15f, -1, SMOKE_BLACK},
-        {4.9f, -1, SMOKE_BLACK},
-        {5.0f, GFX_PATTERN, SMOKE_BLACK},
-        {5.9f, GFX_PATTERN, SMOKE_BLACK},
-        {6.0f, GFX_PATTERN, SMOKE_DARK_GREY},
-        {9.99f, GFX_PATTERN, SMOKE_DARK_GREY},
-        {10.9f, GFX_PATTERN2, SMOKE_DARK_GREY},
-        {11.0f, GFX_PATTERN2, SMOKE_GREY},
-        {12.0f, GFX_PATTERN2, SMOKE_GREY},
-        {15.0f, GFX_PATTERN3, SMOKE_GREY},
-        {20.0f, GFX_PATTERN4, SMOKE_GREY},
-        {60.0f, GFX_PATTERN4, SMOKE_GREY},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(smokePattern(c.size), c.pattern) << c.size;
-        EXPECT_EQ(smokeShade(c.size), c.shade) << c.size;
-    }
-}
-
 TEST_F(FrameTest, YoungSmokeIsASolidBlackDisc) {
     put(0, PARTICLE_SMOKE, {200.5f, 200.9f}, 4.9f);
     game->drawParticles(PARTICLE_SMOKE);

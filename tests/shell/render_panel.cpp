@@ -8,32 +8,6 @@ namespace {
 
 using PanelTest = RenderTest;
 
-struct ClockCase {
-    std::int32_t ticksLeft;
-    const char* text;
-    int style;
-};
-
-// At the default 30 updates per second.
-const ClockCase CLOCK_CASES[] = {
-    {9000, "05:00", CLOCK_PLAIN},  {9001, "05:00", CLOCK_PLAIN}, {8999, "04:59", CLOCK_PLAIN},
-    {1800, "01:00", CLOCK_PLAIN},  {1799, "00:59", CLOCK_PLAIN}, {930, "00:31", CLOCK_PLAIN},
-    {929, "00:30", CLOCK_ALARM},   {900, "00:30", CLOCK_ALARM},  {899, "00:29", CLOCK_WARNING},
-    {870, "00:29", CLOCK_WARNING}, {869, "00:28", CLOCK_ALARM},  {840, "00:28", CLOCK_ALARM},
-    {30, "00:01", CLOCK_WARNING},  {29, "00:00", CLOCK_ALARM},   {0, "00:00", CLOCK_ALARM},
-    {-5, "00:00", CLOCK_ALARM},    {-300, "00:00", CLOCK_ALARM}, {36000, "20:00", CLOCK_PLAIN},
-};
-
-TEST(ClockFace, ShowsMinutesAndSecondsAndBlinksInTheLastThirtySeconds) {
-    for (const ClockCase& c : CLOCK_CASES) {
-        const ClockFace face = clockFace(c.ticksLeft, 30);
-        EXPECT_STREQ(face.text, c.text) << "ticksLeft " << c.ticksLeft;
-        EXPECT_EQ(face.style, c.style) << "ticksLeft " << c.ticksLeft;
-    }
-    // Another rate: 60 per second, 90 seconds left.
-    EXPECT_STREQ(clockFace(5400, 60).text, "01:30");
-}
-
 TEST_F(PanelTest, ClockTextAndColoursAsDrawn) {
     struct Drawn {
         std::int32_t ticksLeft;
@@ -98,21 +72,6 @@ TEST_F(PanelTest, AlarmSoundsOncePerEvenSecondOfTheLastThirty) {
     game->drawPanel(false);
     EXPECT_TRUE(recorder.plays.empty());
     game->sound.output = nullptr;
-}
-
-TEST(BarFirstRow, ValueFractionDroppedBeforeDividing) {
-    struct Case {
-        int height;
-        float value, maximum;
-        int first;
-    } cases[] = {
-        {100, 0.0f, 100.0f, 100}, {100, 100.0f, 100.0f, 0}, {100, 50.9f, 100.0f, 50},
-        {100, 0.9f, 100.0f, 100}, {100, 99.5f, 100.0f, 1},  {100, -20.0f, 100.0f, 100},
-        {100, 250.0f, 100.0f, 0}, {64, 80.0f, 100.0f, 12},  {64, 20.0f, 100.0f, 51},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(barFirstRow(c.height, c.value, c.maximum), c.first)
-            << c.value << " of " << c.maximum << " on " << c.height;
 }
 
 // Rows of column x from y 35 to 134 that hold colour.

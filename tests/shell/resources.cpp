@@ -54,7 +54,7 @@ template <typename F> void inDataFolder(std::vector<std::string> missing, F body
 std::unique_ptr<GameState> gameWithSound() {
     set_color_depth(32);
     auto game = std::make_unique<GameState>();
-    game->soundEnabled = true; // samples load without a driver; nothing plays here
+    game->sound.enabled = true; // samples load without a driver; nothing plays here
     return game;
 }
 

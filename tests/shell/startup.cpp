@@ -109,7 +109,7 @@ TEST_F(Startup, AllStepsSucceedAndShutdownUndoesThemInReverse) {
         game.constants.preferredColorDepth = 16;
         EXPECT_EQ(game.startup(), 0);
         EXPECT_EQ(game.startupStage, 5);
-        EXPECT_TRUE(game.soundEnabled);
+        EXPECT_TRUE(game.soundEnabled());
         EXPECT_EQ(game.startup(), -1); // once per process
         size_t mark = port.calls.size();
         game.shutdown();
@@ -117,7 +117,7 @@ TEST_F(Startup, AllStepsSucceedAndShutdownUndoesThemInReverse) {
                   (std::vector<std::string>{"remove_sound", "remove_timer", "remove_mouse",
                                             "remove_keyboard", "destroy_bitmap", "GFX_TEXT",
                                             "allegro_exit"}));
-        EXPECT_FALSE(game.soundEnabled);
+        EXPECT_FALSE(game.soundEnabled());
     }
     EXPECT_EQ(port.calls[0], "set_uformat");
     EXPECT_EQ(port.calls[2], "set_color_depth 16");
@@ -210,7 +210,7 @@ TEST_F(Startup, AFailingStepStopsStartupAndShutdownUndoesOnlyWhatWasReached) {
             game.constants.preferFullscreen = c.fullscreen;
             EXPECT_EQ(game.startup(), c.code);
             EXPECT_EQ(game.startupStage, c.stage);
-            EXPECT_FALSE(game.soundEnabled);
+            EXPECT_FALSE(game.soundEnabled());
             size_t mark = port.calls.size();
             game.shutdown();
             EXPECT_EQ(port.since(mark), c.shutdownCalls);
@@ -254,7 +254,7 @@ TEST_F(Startup, NoSoundDeviceIsNotFatal) {
     {
         GameState game(&port);
         EXPECT_EQ(game.startup(), 0);
-        EXPECT_FALSE(game.soundEnabled);
+        EXPECT_FALSE(game.soundEnabled());
         EXPECT_FALSE(game.sound.enabled);
         size_t mark = port.calls.size();
         game.shutdown();
@@ -271,7 +271,7 @@ TEST_F(Startup, ConstructionLeavesAnEmptyGameAndDestructionWritesTheFinishLineLa
         EXPECT_EQ(game.greenPlayerName, "error");
         EXPECT_EQ(game.redPlayerName, "error");
         EXPECT_EQ(game.startupStage, 0);
-        EXPECT_FALSE(game.soundEnabled);
+        EXPECT_FALSE(game.soundEnabled());
         EXPECT_FALSE(game.constants.reverseStereo);
         EXPECT_EQ(game.backbuffer, nullptr);
         for (BITMAP* image : game.bitmaps)
@@ -279,9 +279,9 @@ TEST_F(Startup, ConstructionLeavesAnEmptyGameAndDestructionWritesTheFinishLineLa
         for (SAMPLE* sample : game.samples)
             EXPECT_EQ(sample, nullptr);
         EXPECT_TRUE(game.scoreboard.playersByName().empty());
-        EXPECT_TRUE(game.playerList.empty());
+        EXPECT_TRUE(game.playersByName.empty());
+        EXPECT_TRUE(game.playersByRank.empty());
         EXPECT_TRUE(game.arenaNames.empty());
-        EXPECT_EQ(game.arenaCount, 0);
         EXPECT_EQ(game.currentArena, 0);
         EXPECT_TRUE(port.calls.empty()); // construction touches no library object
         ASSERT_NE(game.logger, nullptr);

@@ -10,6 +10,7 @@
 #include "control/MatchKeys.h"
 #include "core/Random.h"
 #include "core/ResourceIds.h"
+#include "match/MatchResult.h"
 #include "match/MatchRun.h"
 #include "match/MatchSound.h"
 #include "match/MatchWorld.h"
@@ -103,27 +104,8 @@ void readTuning(const char* file, Constants& c) {
 }
 
 int printConstants(const Constants& c) {
-    std::printf("preferFullscreen = %i\n", c.preferFullscreen ? 1 : 0);
-    std::printf("preferredColorDepth = %i\n", c.preferredColorDepth);
-    std::printf("reverseStereo = %i\n", c.reverseStereo ? 1 : 0);
-    std::printf("logicUpdatesPerSecond = %i\n", c.logicUpdatesPerSecond);
-    std::printf("framesPerSecond = %i\n", c.framesPerSecond);
-    std::printf("logicFramesPerMatch = %i\n", c.logicFramesPerMatch);
-    std::printf("reloadDelay = %i\n", c.reloadDelay);
-    std::printf("maxShots = %i\n", c.maxShots);
-    std::printf("maxParticles = %i\n", c.maxParticles);
-    std::printf("heatGainPerShot = %f\n", c.heatGainPerShot);
-    std::printf("heatGainPerHit = %f\n", c.heatGainPerHit);
-    std::printf("heatFalloff = %f\n", c.heatFalloff);
-    std::printf("damagePerHit = %f\n", c.damagePerHit);
-    std::printf("maxHeat = %f\n", c.maxHeat);
-    std::printf("maxArmor = %f\n", c.maxArmor);
-    std::printf("maxSpeed = %f\n", c.maxSpeed);
-    std::printf("maxSpeedRubble = %f\n", c.maxSpeedRubble);
-    std::printf("acceleration = %f\n", c.acceleration);
-    std::printf("shotSpeed = %f\n", c.shotSpeed);
-    std::printf("gunRotationSpeed = %f\n", c.gunRotationSpeed);
-    std::printf("bodyRotationSpeed = %f\n", c.bodyRotationSpeed);
+    for (int i = 0; i < CONSTANT_COUNT; ++i)
+        std::printf("%s\n", constantLine(c, i).c_str());
     return 0;
 }
 
@@ -227,8 +209,7 @@ int runMatch(const RunOptions& o) {
     Arena arena;
     if (!loadArena(o.arena, arena))
         return 1;
-    if (arena.greenStart.row < 0 || arena.greenStart.column < 0 || arena.redStart.row < 0 ||
-        arena.redStart.column < 0) {
+    if (!arena.hasStartCells()) {
         std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
                      o.arena);
         return 1;
@@ -245,7 +226,7 @@ int runMatch(const RunOptions& o) {
     MatchSound sound;
     sound.output = &output;
     sound.enabled = true;
-    sound.reverseStereo = constants.reverseStereo;
+    sound.constants = &constants;
 
     MatchWorld world;
     world.constants = &constants;
@@ -284,13 +265,9 @@ int runMatch(const RunOptions& o) {
                         matchStateHash(world, run));
         ++done;
     }
-    int flawless = 0;
-    if (run.matchOver && run.winner == 0)
-        flawless = world.greenTank.armor == constants.maxArmor;
-    if (run.matchOver && run.winner == 1)
-        flawless = world.redTank.armor == constants.maxArmor;
+    const MatchResult result = matchResult(run, world);
     std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
-                run.matchOver ? 1 : 0, run.timeUp ? 1 : 0, run.winner, flawless,
+                result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner, result.flawless ? 1 : 0,
                 static_cast<long long>(done));
     world.destroyStores();
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -252,3 +252,27 @@ TEST(ArenaList, AnUnreadableEntryFallsBackToTheBuiltInArenaAndEntryZero) {
     EXPECT_FALSE(selectArena(arena, fallback, current, +1, dir));
     EXPECT_EQ(arena.greenStart.column, 5);
 }
+
+TEST(ArenaStartCells, AMatchNeedsBothStartCells) {
+    struct Case {
+        const char* what;
+        bool green, red;
+    } cases[] = {{"both", true, true},
+                 {"green only", true, false},
+                 {"red only", false, true},
+                 {"none", false, false}};
+    for (const Case& c : cases) {
+        Arena arena;
+        if (c.green)
+            arena.setTile(0, 0, TILE_GREEN_START_MARKER);
+        if (c.red)
+            arena.setTile(ARENA_ROWS - 1, ARENA_COLUMNS - 1, TILE_RED_START_MARKER);
+        EXPECT_EQ(arena.hasStartCells(), c.green && c.red) << c.what;
+    }
+    // Cleared again: no start cells.
+    Arena arena;
+    arena.setTile(4, 4, TILE_GREEN_START_MARKER);
+    arena.setTile(5, 5, TILE_RED_START_MARKER);
+    arena.clearArena();
+    EXPECT_FALSE(arena.hasStartCells());
+}

@@ -354,3 +354,25 @@ TEST(TuningFile, WritingStopsAtTheFirstLineThatFails) {
         EXPECT_EQ(after.callsAfterRefusal, 0); // nothing more was tried
     }
 }
+
+TEST(TuningFile, EachKeysLineIsTheWrittenFilesLine) {
+    // The runner prints the tuning through constantLine: it must give the
+    // file's lines, in the file's order, and nothing past the last key.
+    std::string lines = DEFAULT_FILE;
+    lines = lines.substr(lines.find('\n') + 1);
+    std::string joined;
+    for (int i = 0; i < CONSTANT_COUNT; ++i)
+        joined += constantLine(Constants{}, i) + "\n";
+    EXPECT_EQ(joined, lines);
+    EXPECT_EQ(constantLine(Constants{}, -1), "");
+    EXPECT_EQ(constantLine(Constants{}, CONSTANT_COUNT), "");
+    Constants odd;
+    odd.maxSpeed = FLT_MAX;
+    odd.heatFalloff = -0.0f;
+    odd.reverseStereo = true;
+    odd.maxShots = INT32_MIN;
+    EXPECT_EQ(constantLine(odd, 15), "maxSpeed = 340282346638528859811704183484516925440.000000");
+    EXPECT_EQ(constantLine(odd, 11), "heatFalloff = -0.000000");
+    EXPECT_EQ(constantLine(odd, 2), "reverseStereo = 1");
+    EXPECT_EQ(constantLine(odd, 7), "maxShots = -2147483648");
+}

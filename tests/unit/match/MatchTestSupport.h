@@ -89,6 +89,7 @@ struct TestMatch {
         arena.setTile(9, 21, TILE_RED_START_MARKER);
         sound.output = &output;
         sound.enabled = true;
+        sound.constants = &constants;
         world.constants = &constants;
         world.arena = &arena;
         world.masks = &masks;

@@ -6,16 +6,18 @@
 #include <limits>
 
 TEST(SoundValues, PanVolumeAndFrequencyForThePanelPositions) {
+    Constants constants;
     MatchSound s;
+    s.constants = &constants;
     struct Case {
         float x;
         int pan, reversed;
     } pans[] = {{36, 14, 241}, {90, 35, 220}, {320, 127, 128}, {550, 219, 36}, {604, 240, 15},
                 {0, 0, 255},   {640, 255, 0}, {128, 51, 204},  {799, 255, 0},  {-30, 0, 255}};
     for (const Case& c : pans) {
-        s.reverseStereo = false;
+        constants.reverseStereo = false;
         EXPECT_EQ(s.panFor(c.x), c.pan) << c.x;
-        s.reverseStereo = true;
+        constants.reverseStereo = true;
         EXPECT_EQ(s.panFor(c.x), c.reversed) << c.x;
     }
     struct Volume {
@@ -220,7 +222,6 @@ TEST(MatchSounds, TurningSoundStartsOnceFollowsAndStops) {
 TEST(MatchSounds, OneShotsOfLeverGunAndHits) {
     TestMatch m;
     m.constants.reverseStereo = true;
-    m.sound.reverseStereo = true;
     m.begin();
     m.world.redTank.position = {260.0f, 304.0f};
     m.keys("0 D down\n1 D up\n0 E down\n1 E up\n0 L down");

@@ -118,3 +118,39 @@ TEST(PlayerRecord, CountingStopsAtTheGamesPlayedCeiling) {
             << c.what;
     }
 }
+
+TEST(CountMatch, BothPlayAGameAndOnlyTheWinnerWins) {
+    struct Case {
+        const char* what;
+        int winner;
+        bool flawless;
+        std::uint32_t green[3], red[3]; // won, flawless, played after the match
+    } cases[] = {
+        {"green wins", 0, false, {1, 0, 1}, {0, 0, 1}},
+        {"green wins flawless", 0, true, {1, 1, 1}, {0, 0, 1}},
+        {"red wins", 1, false, {0, 0, 1}, {1, 0, 1}},
+        {"red wins flawless", 1, true, {0, 0, 1}, {1, 1, 1}},
+        {"a draw", -1, false, {0, 0, 1}, {0, 0, 1}},
+        {"a draw is never flawless", -1, true, {0, 0, 1}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerRecord green, red;
+        green.setFrom("Ann", 0, 0, 0);
+        red.setFrom("Bob", 0, 0, 0);
+        countMatch(&green, &red, c.winner, c.flawless);
+        EXPECT_EQ(green.gamesWon, c.green[0]);
+        EXPECT_EQ(green.flawlessVictories, c.green[1]);
+        EXPECT_EQ(green.gamesPlayed, c.green[2]);
+        EXPECT_EQ(red.gamesWon, c.red[0]);
+        EXPECT_EQ(red.flawlessVictories, c.red[1]);
+        EXPECT_EQ(red.gamesPlayed, c.red[2]);
+        // A player missing from the register is passed over; the other still counts.
+        PlayerRecord alone;
+        alone.setFrom("Cid", 0, 0, 0);
+        countMatch(nullptr, &alone, c.winner, c.flawless);
+        EXPECT_EQ(alone.gamesWon, c.red[0]);
+        EXPECT_EQ(alone.gamesPlayed, 1u);
+        countMatch(nullptr, nullptr, c.winner, c.flawless);
+    }
+}
