@@ -3,8 +3,9 @@
  * (the frames shown), wraps the timer callback installed with install_int_ex
  * (the updates that fell due) and counts the calls of keyboard_needs_poll
  * (the game asks it once per logic update when it samples the match keys).
- * Writes "seconds frames ticks updates" to $FRAME_COUNT_FILE about once a
- * second.
+ * For every frame it also notes how long after the latest tick the frame
+ * reached the screen (the lag). Writes "seconds frames ticks updates
+ * lag_sum_us lag_max_us" to $FRAME_COUNT_FILE about once a second.
  *   cc -shared -fPIC -O2 frame_counter.c -o frame_counter.so -ldl */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -20,6 +21,7 @@ typedef int (*needs_poll_fn)(void);
 
 static atomic_long ticks;
 static atomic_long updates;
+static atomic_long last_tick_ns;
 static void (*game_timer)(void);
 
 static double now(void) {
@@ -29,6 +31,7 @@ static double now(void) {
 }
 
 static void counting_timer(void) {
+    atomic_store(&last_tick_ns, (long)(now() * 1e9));
     atomic_fetch_add(&ticks, 1);
     game_timer();
 }
@@ -60,6 +63,7 @@ void blit(void* source, void* dest, int sx, int sy, int dx, int dy, int w, int h
     static blit_fn real;
     static long frames;
     static double last;
+    static long lag_sum_us, lag_max_us;
     static FILE* out;
     if (!real) {
         real = (blit_fn)dlsym(RTLD_NEXT, "blit");
@@ -71,9 +75,16 @@ void blit(void* source, void* dest, int sx, int sy, int dx, int dy, int w, int h
     if (w == 800 && h == 600 && dx == 0 && dy == 0) {
         ++frames;
         double t = now();
+        long tick = atomic_load(&last_tick_ns);
+        if (tick > 0) {
+            long lag = (long)(t * 1e9 - tick) / 1000;
+            lag_sum_us += lag;
+            if (lag > lag_max_us)
+                lag_max_us = lag;
+        }
         if (out && t - last >= 1.0) {
-            fprintf(out, "%.3f %ld %ld %ld\n", t, frames, atomic_load(&ticks),
-                    atomic_load(&updates));
+            fprintf(out, "%.3f %ld %ld %ld %ld %ld\n", t, frames, atomic_load(&ticks),
+                    atomic_load(&updates), lag_sum_us, lag_max_us);
             fflush(out);
             last = t;
         }

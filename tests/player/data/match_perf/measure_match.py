@@ -7,8 +7,8 @@ Both players drive, turn and fire on the duel arena with the default tuning.
 The frames are counted by frame_counter.so (built here with cc), which wraps
 Allegro's blit; it also counts the timer's ticks (the updates that fell due)
 and the updates the game ran (one keyboard_needs_poll call per update), so
-that a lost update shows as ticks without their update. Processor time comes
-from /proc/PID/stat.
+that a lost update shows as ticks without their update, and how long after its
+tick each frame reached the screen. Processor time comes from /proc/PID/stat.
 """
 
 import os
@@ -32,12 +32,12 @@ def cpu_seconds(pid):
 
 
 def frames(path):
-    """The latest line of the counter: (seconds, frames, ticks, updates)."""
+    """The latest line of the counter: (seconds, frames, ticks, updates, lag sum, lag max)."""
     try:
         with open(path) as f:
             lines = f.read().split("\n")
-        t, n, ticks, updates = lines[-2].split()
-        return float(t), int(n), int(ticks), int(updates)
+        t, n, ticks, updates, lag_sum, lag_max = lines[-2].split()
+        return float(t), int(n), int(ticks), int(updates), int(lag_sum), int(lag_max)
     except (OSError, IndexError, ValueError):
         return None
 
@@ -79,11 +79,16 @@ def main():
         # After every frame all due updates have run; a tick may arrive while
         # the frame is drawn, so at most one tick is ever ahead. (The menus
         # also poll the keyboard: only the match window is counted.)
-        backlog = max((t - f0[2]) - (u - f0[3]) for (s, _, t, u) in all_lines(counts)
+        backlog = max((t - f0[2]) - (u - f0[3]) for (s, _, t, u, _, _) in all_lines(counts)
                       if f0[0] <= s <= f1[0])
-        print("window %.1f s: %.1f frames/s, processor %.1f %% of one core, "
-              "%d ticks, %d updates, at most %d due update(s) waiting after a frame"
-              % (wall, fps, 100.0 * (c1 - c0) / wall, ticks, updates, backlog))
+        # How long after the latest tick each frame reached the screen.
+        lag = (f1[4] - f0[4]) / 1000.0 / max(1, f1[1] - f0[1])
+        print("window %.1f s: %.1f frames/s, processor %.1f %% of one core; over the "
+              "counter's %.1f s: %d ticks (%.1f/s), %d updates, at most %d due update(s) "
+              "waiting after a frame; a frame on the screen %.2f ms after its tick "
+              "(mean; the longest in the whole run %.1f ms)"
+              % (wall, fps, 100.0 * (c1 - c0) / wall, f1[0] - f0[0], ticks,
+                 ticks / (f1[0] - f0[0]), updates, backlog, lag, f1[5] / 1000.0))
         g.tap(Keys.ESC)
         g.wait_menu(timeout=20)
         g.tap(Keys.ESC)
