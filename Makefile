@@ -4,8 +4,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build run test asan fuzz clean
+.PHONY: all deps test-deps configure build run install dist deb test asan fuzz clean
 
 all: build
 
@@ -23,6 +24,19 @@ build: deps configure
 
 run: build
 	cd $(BUILD)/game && ./ferrovox
+
+# Installs under PREFIX (DESTDIR is honoured: make install DESTDIR=/tmp/stage).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The release archive: build/ferrovox-<version>-linux-x86_64.tar.gz.
+dist: build
+	cmake --build $(BUILD) --target dist
+
+# The Debian package: build/ferrovox_<version>_<arch>.deb (needs dpkg-dev).
+deb: build
+	@scripts/install-deps.sh package
+	cd $(BUILD) && cpack -G DEB
 
 test: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_TESTS_REQUIRED=ON $(CMAKE_FLAGS)

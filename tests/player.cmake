@@ -13,10 +13,12 @@ target_link_libraries(bare_window PRIVATE PkgConfig::ALLEGRO4)
 
 # CTest runs no build: this first test brings the game folder up to date, and
 # every player-level test waits for it.
-set(PLAYER_TARGETS ferrovox bare_window)
-if(TARGET game_data)
-  list(APPEND PLAYER_TARGETS game_data)
-endif()
+set(PLAYER_TARGETS ferrovox ferrovox-sim bare_window man_pages)
+foreach(t game_data icons)
+  if(TARGET ${t})
+    list(APPEND PLAYER_TARGETS ${t})
+  endif()
+endforeach()
 add_test(NAME player_build_game
          COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${PLAYER_TARGETS})
 set_tests_properties(player_build_game PROPERTIES LABELS player TIMEOUT 900
@@ -36,7 +38,7 @@ foreach(t ${PLAYER_TESTS})
     LABELS player
     TIMEOUT 600
     FIXTURES_REQUIRED player_game
-    ENVIRONMENT "FERROVOX_GAME_DIR=${GAME_DIR};FERROVOX_BARE_WINDOW=$<TARGET_FILE:bare_window>;PYTHONDONTWRITEBYTECODE=1")
+    ENVIRONMENT "FERROVOX_GAME_DIR=${GAME_DIR};FERROVOX_BUILD_DIR=${CMAKE_BINARY_DIR};FERROVOX_BARE_WINDOW=$<TARGET_FILE:bare_window>;PYTHONDONTWRITEBYTECODE=1")
 endforeach()
 
 # Longer runs that are not part of the default test run:
@@ -53,3 +55,11 @@ if(FERROVOX_SOAK AND Python3_Interpreter_FOUND)
       ENVIRONMENT "FERROVOX_GAME_DIR=${GAME_DIR};PYTHONDONTWRITEBYTECODE=1")
   endforeach()
 endif()
+
+# The release archive is packed from the game folder: not while it is rebuilt.
+# The Debian package likewise, and dpkg works on one package at a time.
+foreach(t player_test_dist player_test_deb)
+  if(TEST ${t})
+    set_tests_properties(${t} PROPERTIES RESOURCE_LOCK player_build)
+  endif()
+endforeach()

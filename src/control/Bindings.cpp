@@ -72,9 +72,9 @@ const char* const FILE_HEADER =
     "# separated by spaces (any number; names as in the manual's chapter on\n"
     "# controls: A to Z, 0 to 9, 0_PAD to 9_PAD, LEFT, RIGHT, UP, DOWN, SPACE,\n"
     "# ENTER, LCONTROL, RCONTROL, LSHIFT, RSHIFT, ALT, ...). A key works one tank\n"
-    "# only: a key given to both tanks is refused for both. ESC always leaves the\n"
-    "# match. The game reads this file at start and never writes it again:\n"
-    "# delete it to get these defaults back.\n";
+    "# only: a key given to both tanks is refused for both. ESC (leave the match),\n"
+    "# F10 and F11 (window size) are the game's own. The game reads this file at\n"
+    "# start and never writes it again: delete it to get these defaults back.\n";
 
 const char* const PAD_HEADER =
     "# Gamepads: the first pad drives the green tank, the second the red; the\n"
@@ -112,6 +112,20 @@ template <typename F> void forEachWord(std::string_view s, F f) {
             ++i;
         if (i > start)
             f(s.substr(start, i - start));
+    }
+}
+
+// What a key the game keeps for itself does on every screen, or null.
+const char* reservedUse(int code) {
+    switch (code) {
+    case KEYCODE_ESC:
+        return "leaves the match";
+    case KEYCODE_F10:
+        return "changes the window's scale";
+    case KEYCODE_F11:
+        return "switches full screen";
+    default:
+        return nullptr;
     }
 }
 
@@ -159,9 +173,9 @@ bool readKeyList(std::string_view value, const std::string& action, int number, 
             good = false;
             return;
         }
-        if (code == KEYCODE_ESC) {
+        if (const char* use = reservedUse(code)) {
             logTo(logger, LOG_ERROR,
-                  lineTag(number) + "ESC leaves the match and cannot work " + action +
+                  lineTag(number) + keyName(code) + " " + use + " and cannot work " + action +
                       ", which keeps its default keys");
             good = false;
             return;

@@ -27,6 +27,8 @@ constexpr int KEYCODE_6_PAD = 43;
 constexpr int KEYCODE_7_PAD = 44;
 constexpr int KEYCODE_8_PAD = 45;
 constexpr int KEYCODE_9_PAD = 46;
+constexpr int KEYCODE_F10 = 56;
+constexpr int KEYCODE_F11 = 57;
 constexpr int KEYCODE_ESC = 59;
 constexpr int KEYCODE_CAPSLOCK = 126;
 

@@ -1,4 +1,5 @@
 #include "shell/AllegroKeys.h"
+#include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
 
@@ -13,11 +14,16 @@ static_assert(KEYCODE_4_PAD == KEY_4_PAD && KEYCODE_5_PAD == KEY_5_PAD &&
                   KEYCODE_6_PAD == KEY_6_PAD && KEYCODE_7_PAD == KEY_7_PAD &&
                   KEYCODE_8_PAD == KEY_8_PAD && KEYCODE_9_PAD == KEY_9_PAD,
               "keypad");
-static_assert(KEYCODE_ESC == KEY_ESC && KEYCODE_CAPSLOCK == KEY_CAPSLOCK, "ESC, the last key");
+static_assert(KEYCODE_ESC == KEY_ESC && KEYCODE_F10 == KEY_F10 && KEYCODE_F11 == KEY_F11 &&
+                  KEYCODE_CAPSLOCK == KEY_CAPSLOCK,
+              "the game's own keys, the last key");
 
+// Every screen samples the keyboard through here, so F10 (window scale) and
+// F11 (full screen) work on every screen.
 void pollKeyboardIfNeeded() {
     if (keyboard_needs_poll())
         poll_keyboard();
+    ScaledDisplay::instance().handleKeys();
 }
 
 ScreenKeys sampleScreenKeys() {

@@ -1,4 +1,5 @@
 #include "shell/LibraryPort.h"
+#include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
 
@@ -8,14 +9,14 @@ class AllegroLibraryPort final : public LibraryPort {
     void setUformatAscii() override { set_uformat(U_ASCII); }
     int allegroInit() override { return allegro_init(); }
     void setColorDepth(int depth) override { set_color_depth(depth); }
-    int setGfxMode(bool fullscreen) override {
-        return set_gfx_mode(fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED, 800,
-                            600, 0, 0);
-    }
+    // The 800x600 picture in a window of a whole scale or a desktop-sized full
+    // screen (an 800x600 window where the desktop holds nothing larger).
+    int setGfxMode(bool fullscreen) override { return ScaledDisplay::instance().open(fullscreen); }
     BITMAP* createBackbuffer(int depth) override { return create_bitmap_ex(depth, 800, 600); }
     void setClipAndTitle(BITMAP* backbuffer, const char* title) override {
         set_clip_rect(backbuffer, 0, 0, 799, 599);
         set_window_title(title);
+        ScaledDisplay::instance().setTitle(title);
     }
     int installKeyboard() override { return install_keyboard(); }
     int installMouse() override { return install_mouse(); }

@@ -5,10 +5,14 @@
 #include <allegro.h>
 
 namespace {
-bool validId(int id) { return id >= 0 && id < SFX_COUNT; }
+bool validId(int id) {
+    return id >= 0 && id < SFX_COUNT;
+}
 } // namespace
 
-bool AllegroSoundOutput::hasSample(int id) const { return validId(id) && samples_[id]; }
+bool AllegroSoundOutput::hasSample(int id) const {
+    return validId(id) && samples_[id];
+}
 
 int AllegroSoundOutput::play(int id, int volume, int pan, int frequency, bool loop) {
     if (!hasSample(id))

@@ -152,6 +152,14 @@ class GameState {
     int screenWidth() const;
     int screenHeight() const;
 
+    // Where the game's data lives ("." for a portable game run from its own
+    // folder; an installed game's share/ferrovox). Files the game writes are
+    // in the working folder, which main makes the user's folder.
+    std::string dataFolder = ".";
+    std::string dataPath(const std::string& relative) const { return dataFolder + "/" + relative; }
+    // The folder of each entry of arenaNames ("./maps/" when empty).
+    std::vector<std::string> arenaFolders;
+
   private:
     LibraryPort* port_;
 };

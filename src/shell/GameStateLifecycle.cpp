@@ -208,9 +208,11 @@ void GameState::run() {
         mainMenu();
 }
 
+// The game's picture is 800 by 600 whatever the size of the window that shows
+// it (a larger window shows it scaled).
 int GameState::screenWidth() const {
-    return screen ? SCREEN_W : 800;
+    return 800;
 }
 int GameState::screenHeight() const {
-    return screen ? SCREEN_H : 600;
+    return 600;
 }

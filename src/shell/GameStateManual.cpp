@@ -1,4 +1,4 @@
-// The manual viewer: "./readme.txt" a page at a time over the menu backdrop.
+// The manual viewer: "readme.txt" of the data folder, a page at a time over the menu backdrop.
 #include "manual/ManualText.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
@@ -7,7 +7,7 @@
 
 void GameState::viewManual() {
     std::vector<std::string> lines;
-    switch (readManual("./readme.txt", lines)) {
+    switch (readManual(dataPath("readme.txt").c_str(), lines)) {
     case ManualReadResult::CannotOpen:
         log(LOG_ERROR, "error reading \"readme.txt\"!");
         return;

@@ -31,7 +31,7 @@ void GameState::buildTileMasks() {
 int GameState::loadGraphics() {
     set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_KEEP_TRANS);
     for (int id = 0; id < GFX_COUNT; ++id) {
-        const std::string path = std::string("./gfx/") + graphicFileNames[id];
+        const std::string path = dataPath("gfx/") + graphicFileNames[id];
         log(LOG_BEGIN, "loading bitmap resource: " + path);
         PALETTE palette;
         BITMAP* image = load_pcx(path.c_str(), palette);
@@ -54,7 +54,7 @@ int GameState::loadSamples() {
     for (int id = 0; id < SFX_COUNT; ++id) {
         if (id == SFX_TRACKBASE_P2)
             log(LOG_MSG, "loading individual copies of track sounds for second player");
-        const std::string path = std::string("./sfx/") + sampleFileNames[id];
+        const std::string path = dataPath("sfx/") + sampleFileNames[id];
         log(LOG_BEGIN, "loading sample resource: " + path);
         SAMPLE* sample = load_wav(path.c_str());
         if (!sample) {

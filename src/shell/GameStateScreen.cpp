@@ -1,6 +1,7 @@
 // Drawing pieces shared by every menu screen: the see-through box, the
 // arena's tiles, the footer and the one-second message band.
 #include "shell/GameState.h"
+#include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
 
@@ -53,7 +54,7 @@ void GameState::showMessage(const std::string& text) {
     rectfill(backbuffer, 0, h / 2 + 10, w, h / 2 + 15, colorWhite);
     textout_centre_ex(backbuffer, font, text.c_str(), w / 2, h / 2 - 4, colorWhite, colorNone);
     if (screen)
-        blit(backbuffer, screen, 0, h / 2 - 15, 0, h / 2 - 15, w, 31);
+        ScaledDisplay::instance().present(backbuffer, h / 2 - 15, h / 2 + 16);
     if (messageMilliseconds > 0)
         rest(messageMilliseconds);
 }
@@ -67,5 +68,5 @@ void GameState::drawBackdrop() {
 
 void GameState::presentBackbuffer() {
     if (screen)
-        blit(backbuffer, screen, 0, 0, 0, 0, screenWidth(), screenHeight());
+        ScaledDisplay::instance().present(backbuffer);
 }

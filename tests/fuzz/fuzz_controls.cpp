@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(l.count >= 0 && l.count <= MAX_BOUND);
             for (int i = 0; i < l.count; ++i) {
                 FUZZ_CHECK(l.code[i] >= 1 && l.code[i] < KEY_CODE_COUNT);
-                FUZZ_CHECK(l.code[i] != KEYCODE_ESC);
+                FUZZ_CHECK(l.code[i] != KEYCODE_ESC && l.code[i] != KEYCODE_F10 &&
+                           l.code[i] != KEYCODE_F11);
                 tankOf[l.code[i]][tank] = true;
             }
         }

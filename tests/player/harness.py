@@ -21,8 +21,12 @@ Typical use::
 API (kept small and stable; other test files depend on it):
 
   Game(game_dir=None, *, display=True, xvfb=None, env=None, time_limit=120,
-       readonly=False, keep=None)
+       readonly=False, keep=None, program=None, workdir=None)
       game_dir: the built game folder; default $FERROVOX_GAME_DIR.
+      program:  an installed ferrovox to start instead of a copy of the game
+                folder; then dir is the user's folder, root/data/ferrovox
+                (XDG_DATA_HOME is root/data), and the game starts in root/work.
+      workdir:  the working folder to start the game in (default: dir).
       display:  False runs the game with no DISPLAY at all (and starts no Xvfb).
       xvfb:     an Xvfb object to share between games; default: a fresh one.
       env:      extra environment variables for the game.
@@ -48,8 +52,10 @@ API (kept small and stable; other test files depend on it):
       the effect, then up: for keys that act when they go down).
     Screen: screenshot(name=None, box=None, full=False) -> Image in game
       coordinates (name: also save a PNG in root/shots; the last screen is
-      saved there on failure); origin: where the game's picture sits on the
-      screen, (0, 0) unless full screen (112, 84); wait_screen(predicate,
+      saved there on failure); origin: where the game's unscaled picture sits
+      on the screen, (0, 0); picture: (x, y, w, h) of a scaled picture (a
+      larger window, full screen), read back in game pixels; window_geometry()
+      -> (x, y, w, h) of the game's window; wait_screen(predicate,
       timeout) -> Image; wait_menu(timeout) -> Image; close_window()
       (WM_DELETE_WINDOW, as a window manager does).
 
@@ -62,7 +68,8 @@ API (kept small and stable; other test files depend on it):
     rows_with(colour, box=None), save_png(path); px holds the pixels as
     0xRRGGBB integers in row order.
 
-  Xvfb(): start()/stop(), .display (":N"), .number; usable as a context manager.
+  Xvfb(size=(1024, 768)): start()/stop(), .display (":N"), .number, .size; usable as
+    a context manager.
 
   wait_until(predicate, timeout, interval=0.02, what="...") -> the first truthy
     value of predicate(), or raises HarnessTimeout.
@@ -491,16 +498,18 @@ class Image:
 
 
 class Xvfb:
-    """An Xvfb of its own on a free display number (1024x768x24, no TCP, no reset).
+    """An Xvfb of its own on a free display number (1024x768x24 unless size says
+    otherwise, no TCP, no reset).
 
     It takes its number the usual way, with /tmp/.X<n>-lock, so other tools
     that look for free displays see it.
     """
 
-    def __init__(self):
+    def __init__(self, size=SCREEN_SIZE):
         self.proc = None
         self.number = None
         self.display = None
+        self.size = tuple(size)
         self._log = None
 
     def __enter__(self):
@@ -512,7 +521,7 @@ class Xvfb:
 
     def start(self, timeout=20):
         exe = _tool("Xvfb")
-        args = ["-screen", "0", "%dx%dx24" % SCREEN_SIZE, "-nolisten", "tcp", "-noreset"]
+        args = ["-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp", "-noreset"]
         # Parallel runs start at different numbers; a number whose lock file or
         # socket exists is taken. Two servers racing for one number: the loser
         # exits at once, and we go on with the next number.
@@ -570,13 +579,18 @@ _NOBODY = 65534
 
 class Game:
     def __init__(self, game_dir=None, *, display=True, xvfb=None, env=None,
-                 time_limit=120, readonly=False, keep=None):
-        game_dir = game_dir or os.environ.get("FERROVOX_GAME_DIR")
-        if not game_dir:
-            raise HarnessError("no game folder: set FERROVOX_GAME_DIR or pass game_dir")
-        self.source = os.path.abspath(game_dir)
-        if not os.access(os.path.join(self.source, "ferrovox"), os.X_OK):
-            raise HarnessError("no executable %s/ferrovox: build the game first" % self.source)
+                 time_limit=120, readonly=False, keep=None, program=None, workdir=None):
+        self.program = os.path.abspath(program) if program else None
+        if self.program:
+            if not os.access(self.program, os.X_OK):
+                raise HarnessError("no executable %s" % self.program)
+        else:
+            game_dir = game_dir or os.environ.get("FERROVOX_GAME_DIR")
+            if not game_dir:
+                raise HarnessError("no game folder: set FERROVOX_GAME_DIR or pass game_dir")
+            self.source = os.path.abspath(game_dir)
+            if not os.access(os.path.join(self.source, "ferrovox"), os.X_OK):
+                raise HarnessError("no executable %s/ferrovox: build the game first" % self.source)
         self.use_display = display
         self.xvfb = xvfb
         self._own_xvfb = False
@@ -592,17 +606,25 @@ class Game:
         self._shots = 0
         self.started_at = None
         self.origin = (0, 0)
+        self.picture = None
         self._released = {}
         self.root = tempfile.mkdtemp(prefix="ferrovox-player-")
         os.chmod(self.root, 0o755)
-        self.dir = os.path.join(self.root, "game")
         self.home = os.path.join(self.root, "home")
-        # A fresh installation: the game's own files from an earlier run of the
-        # build folder stay behind.
-        shutil.copytree(self.source, self.dir, symlinks=True,
-                        ignore=shutil.ignore_patterns("errorLog.txt", "players.fvs",
-                                                      "constants.cfg", "controls.cfg",
-                                                      "allegro.cfg"))
+        if self.program:
+            self.dir = os.path.join(self.root, "data", "ferrovox")
+            self.workdir = workdir or os.path.join(self.root, "work")
+            os.makedirs(self.workdir, exist_ok=True)
+            self.env.setdefault("XDG_DATA_HOME", os.path.join(self.root, "data"))
+        else:
+            self.dir = os.path.join(self.root, "game")
+            self.workdir = workdir or self.dir
+            # A fresh installation: the game's own files from an earlier run of the
+            # build folder stay behind.
+            shutil.copytree(self.source, self.dir, symlinks=True,
+                            ignore=shutil.ignore_patterns("errorLog.txt", "players.fvs",
+                                                          "constants.cfg", "controls.cfg",
+                                                          "allegro.cfg", "display.cfg"))
         os.makedirs(self.home)
         os.makedirs(os.path.join(self.root, "shots"))
 
@@ -753,7 +775,8 @@ class Game:
             self.started_at = time.monotonic()
             try:
                 self.proc = _spawn(
-                    [os.path.join(self.dir, "ferrovox")], cwd=self.dir, env=self._environment(),
+                    [self.program or os.path.join(self.dir, "ferrovox")], cwd=self.workdir,
+                    env=self._environment(),
                     stdin=subprocess.DEVNULL, stdout=out, stderr=err, preexec=preexec,
                 )
             except subprocess.SubprocessError as e:
@@ -917,21 +940,56 @@ class Game:
         """The game's 800x600 picture (or box of it) as an Image; saved as a PNG if named.
 
         Coordinates are the game's: the picture's top-left corner is at
-        self.origin on the screen ((0, 0) for a window; (112, 84) for full
-        screen on the 1024x768 display). full=True: the whole screen instead.
+        self.origin on the screen ((0, 0) for a window). When the game shows
+        the picture scaled, self.picture = (x, y, w, h) says where on the
+        screen and how large; the screenshot then reads, for each game pixel,
+        the first screen pixel that shows it (the game scales by nearest
+        neighbour), so it is the game's picture again. full=True: the whole
+        screen instead.
         """
         x = self._xconn()
-        ox, oy = (0, 0) if full else self.origin
+        screen_size = self.xvfb.size if self.xvfb else SCREEN_SIZE
         if box is None:
-            box = (0, 0, SCREEN_SIZE[0] - 1, SCREEN_SIZE[1] - 1) if full else \
+            box = (0, 0, screen_size[0] - 1, screen_size[1] - 1) if full else \
                   (0, 0, GAME_SIZE[0] - 1, GAME_SIZE[1] - 1)
         x0, y0, x1, y1 = box
-        img = x.grab(x0 + ox, y0 + oy, x1 - x0 + 1, y1 - y0 + 1)
+        if self.picture and not full:
+            img = self._unscaled(x, box)
+        else:
+            ox, oy = (0, 0) if full else self.origin
+            img = x.grab(x0 + ox, y0 + oy, x1 - x0 + 1, y1 - y0 + 1)
         img.origin = (x0, y0)
         if name:
             self._shots += 1
             img.save_png(os.path.join(self.root, "shots", "%02d-%s.png" % (self._shots, name)))
         return img
+
+    def _unscaled(self, x, box):
+        px_, py_, pw, ph = self.picture
+        gw, gh = GAME_SIZE
+        x0, y0, x1, y1 = box
+        cols = [-(-c * pw // gw) for c in range(x0, x1 + 1)]
+        rows = [-(-r * ph // gh) for r in range(y0, y1 + 1)]
+        grab = x.grab(px_ + cols[0], py_ + rows[0], cols[-1] - cols[0] + 1, rows[-1] - rows[0] + 1)
+        out = array.array("I")
+        for r in rows:
+            base = (r - rows[0]) * grab.width - cols[0]
+            out.extend(grab.px[base + c] for c in cols)
+        return Image(len(cols), len(rows), out)
+
+    def window_geometry(self):
+        """(x, y, width, height) of the game's titled window on the screen."""
+        out = subprocess.run([_tool("xwininfo"), "-id", str(self.window)],
+                             env=dict(os.environ, DISPLAY=self.xvfb.display),
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             timeout=10).stdout
+        values = {}
+        for line in out.splitlines():
+            if ":" in line:
+                k, v = line.split(":", 1)
+                values[k.strip()] = v.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
 
     def wait_screen(self, predicate, timeout=20, box=None, what="a screen"):
         """Polls screenshots until predicate(image) is true; returns that image."""

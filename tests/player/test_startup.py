@@ -210,15 +210,15 @@ class StartUnderXvfb(LogCase):
             self.assertIn(("msg", "preferredColorDepth read from configfile as = 16"), entries)
             self.assertEqual(g.read_file("constants.cfg"), "preferredColorDepth = 16\n")
 
-    def test_full_screen_preference_centres_the_picture_on_the_display(self):
+    def test_full_screen_preference_fills_the_display_with_the_picture(self):
         with Game() as g:
             g.write_file("constants.cfg", "preferFullscreen = 1\n")
             g.start(focus=False)  # full screen: an untitled window of its own, keyboard grabbed
-            g.origin = (112, 84)  # 800x600 in the middle of the 1024x768 display
+            g.picture = (0, 0, 1024, 768)  # the 1024x768 display is 4:3 itself: no bars
             g.wait_menu()
-            g.origin = (0, 0)
-            self.assertFalse(is_menu_frame(g.screenshot()))
-            g.origin = (112, 84)
+            g.picture = None
+            self.assertFalse(is_menu_frame(g.screenshot()))  # not an unscaled 800x600 picture
+            g.picture = (0, 0, 1024, 768)
             g.press_until(Keys.UP, lambda im: menu_selection(im) == 4, what="Exit Game")
             g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)

@@ -16,6 +16,7 @@
 #include "match/MatchWorld.h"
 #include "match/SoundOutput.h"
 #include "match/StateHash.h"
+#include "shell/GameFolders.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -29,7 +30,8 @@ namespace {
 
 const char* const USAGE =
     "ferrovox-sim: the headless Ferrovox match runner.\n"
-    "Run it in the game folder: it reads the rock images from ./gfx/ like the game.\n"
+    "It reads the rock images from the game's gfx/ folder: the one beside it in a\n"
+    "game folder, PREFIX/share/ferrovox/gfx/ when installed as PREFIX/bin/ferrovox-sim.\n"
     "\n"
     "  ferrovox-sim --constants [--config FILE]\n"
     "      Reads FILE as the game reads constants.cfg (defaults without FILE; nothing\n"
@@ -57,7 +59,7 @@ const char* const USAGE =
     "      --hash-every K prints \"hash I HEX\" after the tick line of update I when I\n"
     "      is a multiple of K, and after the last: HEX is the 16-digit state hash of the\n"
     "      match (tanks, shots, particles, arena cells, clock, random generator).\n"
-    "      --gfx DIR reads the rock images from DIR instead of ./gfx/.\n"
+    "      --gfx DIR reads the rock images from DIR instead.\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -179,7 +181,7 @@ struct RunOptions {
     const char* arena = nullptr;
     const char* config = nullptr;
     const char* script = nullptr;
-    std::string gfx = "./gfx/";
+    std::string gfx; // the game's own gfx/ unless --gfx names another
     std::int64_t updates = -1;
     std::int64_t every = 1;
     std::int64_t hashEvery = 0; // 0: no hash lines
@@ -282,6 +284,7 @@ int main(int argc, char** argv) {
     bool constantsMode = false;
     bool dump = false;
     RunOptions o;
+    o.gfx = joinPath(locateGameFolders().dataFolder, "gfx/");
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& out) {

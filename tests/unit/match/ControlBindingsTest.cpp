@@ -19,9 +19,9 @@ const char* const DEFAULT_FILE =
     "# separated by spaces (any number; names as in the manual's chapter on\n"
     "# controls: A to Z, 0 to 9, 0_PAD to 9_PAD, LEFT, RIGHT, UP, DOWN, SPACE,\n"
     "# ENTER, LCONTROL, RCONTROL, LSHIFT, RSHIFT, ALT, ...). A key works one tank\n"
-    "# only: a key given to both tanks is refused for both. ESC always leaves the\n"
-    "# match. The game reads this file at start and never writes it again:\n"
-    "# delete it to get these defaults back.\n"
+    "# only: a key given to both tanks is refused for both. ESC (leave the match),\n"
+    "# F10 and F11 (window size) are the game's own. The game reads this file at\n"
+    "# start and never writes it again: delete it to get these defaults back.\n"
     "green.gunLeft = Q\n"
     "green.gunRight = W\n"
     "green.bodyLeft = A\n"
@@ -115,6 +115,8 @@ TEST(ControlsFile, LinesAreReadOverTheDefaults) {
         {"green fire SPACE\n", "", "controls.cfg line 1: 'green fire SPACE' is not"},
         {"green.fire = ESC\n", "",
          "ESC leaves the match and cannot work green.fire, which keeps its default keys"},
+        {"red.lever = L F10\n", "", "F10 changes the window's scale and cannot work red.lever"},
+        {"green.gunLeft = f11\n", "", "F11 switches full screen and cannot work green.gunLeft"},
         // One key for both tanks: refused for both, named in the log.
         {"green.fire = O\n", "green.fire =\nred.fire = 9_PAD",
          "key O is bound to both tanks (green.fire; red.fire): refused for both"},

@@ -1,5 +1,6 @@
 #include "AssetFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -98,6 +99,69 @@ std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, in
     for (std::int16_t s : samples) {
         put16(out, std::uint16_t(s));
     }
+    return out;
+}
+
+namespace {
+std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0) {
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(v >> shift));
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const char* tag,
+              const std::vector<std::uint8_t>& body) {
+    putBigEndian(out, std::uint32_t(body.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), tag, tag + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    putBigEndian(out, crc32(out.data() + start, out.size() - start));
+}
+} // namespace
+
+std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    std::vector<std::uint8_t> raw; // each row: filter type 0, then the pixels
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        const auto row = rgba.begin() + std::ptrdiff_t(y) * width * 4;
+        raw.insert(raw.end(), row, row + std::ptrdiff_t(width) * 4);
+    }
+    std::vector<std::uint8_t> z = {0x78, 0x01};
+    std::size_t pos = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        z.push_back(std::uint8_t(n));
+        z.push_back(std::uint8_t(n >> 8));
+        z.push_back(std::uint8_t(~n));
+        z.push_back(std::uint8_t(~n >> 8));
+        z.insert(z.end(), raw.begin() + std::ptrdiff_t(pos), raw.begin() + std::ptrdiff_t(pos + n));
+        pos += n;
+    } while (pos < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBigEndian(z, (b << 16) | a);
+
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    putBigEndian(header, std::uint32_t(width));
+    putBigEndian(header, std::uint32_t(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA
+    putChunk(out, "IHDR", header);
+    putChunk(out, "IDAT", z);
+    putChunk(out, "IEND", {});
     return out;
 }
 

@@ -33,6 +33,10 @@ std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const Palette& pa
 // Encodes a RIFF WAVE file: PCM, one channel, 16-bit signed samples.
 std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, int sampleRate);
 
+// Encodes a PNG file: 8-bit RGBA, no interlace, the image data in stored
+// (uncompressed) deflate blocks. rgba holds width * height * 4 bytes.
+std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
+
 // Writes the bytes to the file; false when it cannot be written.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

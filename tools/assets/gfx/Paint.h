@@ -89,5 +89,7 @@ struct NamedImage {
 
 void addRockImages(std::vector<NamedImage>& out);
 void addVehicleImages(std::vector<NamedImage>& out);
+// The green tank as the game shows it, hull and turret facing right (36 x 31).
+Canvas greenTankFromAbove();
 void addEffectImages(std::vector<NamedImage>& out);
 void addPanelImages(std::vector<NamedImage>& out);

@@ -247,6 +247,23 @@ Canvas trackPrint() {
 
 } // namespace
 
+Canvas greenTankFromAbove() {
+    // The hull's pivot (15, 15) under the turret's pivot (6, 4), as the game
+    // draws a tank with both facing right.
+    const Canvas body = hull(GREEN);
+    const Canvas turret = gun(GREEN);
+    Canvas c(36, 31);
+    for (int y = 0; y < body.height(); ++y)
+        for (int x = 0; x < body.width(); ++x)
+            if (body.opaque(x, y))
+                c.set(x, y, body.color(x, y));
+    for (int y = 0; y < turret.height(); ++y)
+        for (int x = 0; x < turret.width(); ++x)
+            if (turret.opaque(x, y))
+                c.set(x + 9, y + 11, turret.color(x, y));
+    return c;
+}
+
 void addVehicleImages(std::vector<NamedImage>& out) {
     out.push_back({"GTANKB.PCX", hull(GREEN).toIndexed()});
     out.push_back({"GTANKG.PCX", gun(GREEN).toIndexed()});

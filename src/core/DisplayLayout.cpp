@@ -1,0 +1,98 @@
+#include "core/DisplayLayout.h"
+
+#include <cstdlib>
+#include <sstream>
+
+int largestWindowScale(int desktopW, int desktopH) {
+    int scale = MAX_WINDOW_SCALE;
+    while (scale > 1 && (GAME_PICTURE_W * scale > desktopW || GAME_PICTURE_H * scale > desktopH))
+        --scale;
+    return scale;
+}
+
+int nextWindowScale(int scale, int desktopW, int desktopH) {
+    const int largest = largestWindowScale(desktopW, desktopH);
+    return scale >= 1 && scale < largest ? scale + 1 : 1;
+}
+
+int startWindowScale(int saved, int desktopW, int desktopH) {
+    const int largest = largestWindowScale(desktopW, desktopH);
+    return saved >= 1 && saved <= largest ? saved : largest;
+}
+
+Placement windowPlacement(int scale) {
+    if (scale < 1 || scale > MAX_WINDOW_SCALE)
+        scale = 1;
+    Placement p;
+    p.screenW = p.w = GAME_PICTURE_W * scale;
+    p.screenH = p.h = GAME_PICTURE_H * scale;
+    return p;
+}
+
+Placement fullScreenPlacement(int desktopW, int desktopH) {
+    if (desktopW <= 0 || desktopH <= 0)
+        return Placement();
+    Placement p;
+    p.screenW = desktopW;
+    p.screenH = desktopH;
+    // 64-bit products: no overflow on any screen.
+    if (static_cast<long long>(desktopW) * GAME_PICTURE_H >=
+        static_cast<long long>(desktopH) * GAME_PICTURE_W) {
+        p.h = desktopH; // wider than 4:3: bars left and right
+        p.w = static_cast<int>(static_cast<long long>(desktopH) * GAME_PICTURE_W / GAME_PICTURE_H);
+    } else {
+        p.w = desktopW; // narrower: bars above and below
+        p.h = static_cast<int>(static_cast<long long>(desktopW) * GAME_PICTURE_H / GAME_PICTURE_W);
+    }
+    p.x = (desktopW - p.w) / 2;
+    p.y = (desktopH - p.h) / 2;
+    return p;
+}
+
+int pictureRowAt(const Placement& p, int row) {
+    return static_cast<int>(static_cast<long long>(row) * GAME_PICTURE_H / p.h);
+}
+
+int firstRowShowing(const Placement& p, int pictureRow) {
+    // The smallest row with row * 600 / h >= pictureRow.
+    return static_cast<int>((static_cast<long long>(pictureRow) * p.h + GAME_PICTURE_H - 1) /
+                            GAME_PICTURE_H);
+}
+
+int pictureColumnAt(const Placement& p, int column) {
+    return static_cast<int>(static_cast<long long>(column) * GAME_PICTURE_W / p.w);
+}
+
+int firstColumnShowing(const Placement& p, int pictureColumn) {
+    return static_cast<int>((static_cast<long long>(pictureColumn) * p.w + GAME_PICTURE_W - 1) /
+                            GAME_PICTURE_W);
+}
+
+DisplaySettings parseDisplaySettings(const std::string& text) {
+    DisplaySettings s;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+            key.pop_back();
+        const char* value = line.c_str() + eq + 1;
+        char* end = nullptr;
+        const long number = std::strtol(value, &end, 10);
+        if (end == value)
+            continue;
+        if (key == "scale")
+            s.scale = number >= 1 && number <= MAX_WINDOW_SCALE ? static_cast<int>(number) : 0;
+        else if (key == "fullscreen")
+            s.fullscreen = number == 1;
+    }
+    return s;
+}
+
+std::string formatDisplaySettings(const DisplaySettings& settings) {
+    return "scale = " + std::to_string(settings.scale) +
+           "\nfullscreen = " + std::to_string(settings.fullscreen ? 1 : 0) + "\n";
+}

@@ -1,0 +1,56 @@
+#pragma once
+// How the game's 800x600 picture is shown: in a window scaled by a whole
+// factor (1x to 4x, square pixels), or full screen at the desktop's own size,
+// filling it with the 4:3 shape kept and bars at the sides (or above and
+// below on a screen narrower than 4:3). And the small settings file that keeps
+// the player's choice ("display.cfg": "scale = N" and "fullscreen = 0|1").
+#include <string>
+
+constexpr int GAME_PICTURE_W = 800;
+constexpr int GAME_PICTURE_H = 600;
+constexpr int MAX_WINDOW_SCALE = 4;
+
+// Where the picture lands on a screen of screenW x screenH: the rectangle
+// (x, y, w, h); the rest of the screen is bars.
+struct Placement {
+    int screenW = GAME_PICTURE_W;
+    int screenH = GAME_PICTURE_H;
+    int x = 0;
+    int y = 0;
+    int w = GAME_PICTURE_W;
+    int h = GAME_PICTURE_H;
+    bool identity() const { return x == 0 && y == 0 && w == GAME_PICTURE_W && h == GAME_PICTURE_H; }
+};
+
+// The largest whole factor (1 to 4) whose window fits the desktop; 1 when even
+// 800x600 does not fit or the desktop's size is unknown (0 or less).
+int largestWindowScale(int desktopW, int desktopH);
+
+// The scale after a press of the scale key: the next one up that fits, after
+// the largest that fits back to 1.
+int nextWindowScale(int scale, int desktopW, int desktopH);
+
+// The scale to open the window with: the saved one (0: none saved) while it
+// fits, else the largest that fits.
+int startWindowScale(int saved, int desktopW, int desktopH);
+
+Placement windowPlacement(int scale);
+Placement fullScreenPlacement(int desktopW, int desktopH);
+
+// The picture's row shown on a row of the placement (0 <= row < h), and the
+// first placement row that shows a picture row (nearest-neighbour, the same
+// mapping both ways: row firstRowShowing(p, r) shows picture row r).
+int pictureRowAt(const Placement& p, int row);
+int firstRowShowing(const Placement& p, int pictureRow);
+int pictureColumnAt(const Placement& p, int column);
+int firstColumnShowing(const Placement& p, int pictureColumn);
+
+struct DisplaySettings {
+    int scale = 0; // 0: not chosen yet
+    bool fullscreen = false;
+};
+
+// Reads the settings file's text; unknown lines and bad values are ignored
+// (a scale outside 1..4 reads as none chosen).
+DisplaySettings parseDisplaySettings(const std::string& text);
+std::string formatDisplaySettings(const DisplaySettings& settings);

@@ -1,0 +1,223 @@
+#include "shell/ScaledDisplay.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// One pixel of 1, 2, 3 or 4 bytes.
+template <int N> struct Pixel { std::uint8_t bytes[N]; };
+
+template <int N>
+void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
+                  std::vector<std::uint8_t>& row) {
+    using P = Pixel<N>;
+    row.resize(static_cast<std::size_t>(p.w) * N);
+    P* out = reinterpret_cast<P*>(row.data());
+    const int firstRow = firstRowShowing(p, y0);
+    const int endRow = y1 >= GAME_PICTURE_H ? p.h : firstRowShowing(p, y1);
+    int built = -1;
+    acquire_bitmap(target);
+    for (int r = firstRow; r < endRow; ++r) {
+        const int source = pictureRowAt(p, r);
+        if (source != built) {
+            const P* in = reinterpret_cast<const P*>(picture->line[source]);
+            // Picture column x fills the columns from firstColumn(x) to
+            // firstColumn(x + 1): a whole factor k in a window, 3 or 4 in turn
+            // at a full screen's size.
+            P* o = out;
+            const int k = p.w / GAME_PICTURE_W;
+            if (k * GAME_PICTURE_W == p.w) {
+                for (int x = 0; x < GAME_PICTURE_W; ++x)
+                    for (int i = 0; i < k; ++i)
+                        *o++ = in[x];
+            } else {
+                int from = 0;
+                for (int x = 0; x < GAME_PICTURE_W; ++x) {
+                    const int to = firstColumnShowing(p, x + 1);
+                    for (int c = from; c < to; ++c)
+                        *o++ = in[x];
+                    from = to;
+                }
+            }
+            built = source;
+        }
+        const uintptr_t line = bmp_write_line(target, p.y + r);
+        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x) * N), out,
+                    static_cast<std::size_t>(p.w) * N);
+    }
+    bmp_unwrite_line(target);
+    release_bitmap(target);
+}
+
+} // namespace
+
+void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
+                std::vector<std::uint8_t>& row) {
+    if (y0 < 0)
+        y0 = 0;
+    if (y1 > GAME_PICTURE_H)
+        y1 = GAME_PICTURE_H;
+    if (y0 >= y1)
+        return;
+    switch (bitmap_color_depth(picture)) {
+    case 8:
+        drawScaledAs<1>(picture, target, p, y0, y1, row);
+        break;
+    case 15:
+    case 16:
+        drawScaledAs<2>(picture, target, p, y0, y1, row);
+        break;
+    case 24:
+        drawScaledAs<3>(picture, target, p, y0, y1, row);
+        break;
+    default:
+        drawScaledAs<4>(picture, target, p, y0, y1, row);
+        break;
+    }
+}
+
+ScaledDisplay& ScaledDisplay::instance() {
+    static ScaledDisplay display;
+    return display;
+}
+
+void ScaledDisplay::loadSettings() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    if (settingsFile.empty())
+        return;
+    std::FILE* in = std::fopen(settingsFile.c_str(), "r");
+    if (!in)
+        return;
+    char buffer[256];
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, in);
+    std::fclose(in);
+    saved_ = parseDisplaySettings(std::string(buffer, n));
+}
+
+void ScaledDisplay::saveSettings() const {
+    if (settingsFile.empty())
+        return;
+    DisplaySettings s;
+    s.scale = scale_;
+    s.fullscreen = fullscreen_;
+    const std::string text = formatDisplaySettings(s);
+    std::FILE* out = std::fopen(settingsFile.c_str(), "w");
+    if (!out)
+        return;
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+}
+
+void ScaledDisplay::desktopSize() {
+    if (get_desktop_resolution(&desktopW_, &desktopH_) != 0) {
+        desktopW_ = 0;
+        desktopH_ = 0;
+    }
+}
+
+bool ScaledDisplay::setMode(bool fullscreen, int scale) {
+    if (fullscreen) {
+        if (desktopW_ <= 0 || desktopH_ <= 0)
+            return false;
+        if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, desktopW_, desktopH_, 0, 0) != 0)
+            return false;
+        placement_ = fullScreenPlacement(desktopW_, desktopH_);
+        fullscreen_ = true;
+        return true;
+    }
+    const Placement p = windowPlacement(scale);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, p.screenW, p.screenH, 0, 0) != 0)
+        return false;
+    placement_ = p;
+    scale_ = scale;
+    fullscreen_ = false;
+    return true;
+}
+
+int ScaledDisplay::open(bool fullscreen) {
+    loadSettings();
+    desktopSize();
+    scale_ = startWindowScale(saved_.scale, desktopW_, desktopH_);
+    if (fullscreen) {
+        if (desktopW_ > 0 && desktopH_ > 0)
+            return setMode(true, scale_) ? 0 : -1;
+        // No desktop size to go by: the plain 800x600 full screen.
+        if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, GAME_PICTURE_W, GAME_PICTURE_H, 0, 0) != 0)
+            return -1;
+        placement_ = Placement();
+        fullscreen_ = true;
+        return 0;
+    }
+    if (setMode(false, scale_))
+        return 0;
+    return scale_ > 1 && setMode(false, 1) ? 0 : -1;
+}
+
+void ScaledDisplay::restoreFullScreen(BITMAP* picture) {
+    if (saved_.fullscreen && !fullscreen_ && setMode(true, scale_)) {
+        set_window_title(title_.c_str());
+        clear_to_color(screen, makecol(0, 0, 0));
+        present(picture);
+    }
+}
+
+std::string ScaledDisplay::description() const {
+    if (placement_.identity() && placement_.screenW == GAME_PICTURE_W)
+        return "";
+    char text[160];
+    if (fullscreen_)
+        std::snprintf(text, sizeof text, "display: full screen %dx%d, picture %dx%d at %d,%d",
+                      placement_.screenW, placement_.screenH, placement_.w, placement_.h,
+                      placement_.x, placement_.y);
+    else
+        std::snprintf(text, sizeof text, "display: window %dx%d (scale %d)", placement_.screenW,
+                      placement_.screenH, scale_);
+    return text;
+}
+
+void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
+    if (!screen || !picture)
+        return;
+    picture_ = picture;
+    if (placement_.identity()) {
+        blit(picture, screen, 0, y0, 0, y0, GAME_PICTURE_W, y1 - y0);
+        return;
+    }
+    drawScaled(picture, screen, placement_, y0, y1, row_);
+}
+
+bool ScaledDisplay::handleKeys() {
+    BITMAP* picture = picture_;
+    const bool f10 = key[KEY_F10] != 0;
+    const bool f11 = key[KEY_F11] != 0;
+    const bool stepScale = f10 && !f10Down_ && !fullscreen_;
+    const bool toggle = f11 && !f11Down_;
+    f10Down_ = f10;
+    f11Down_ = f11;
+    if (!screen || !picture || (!stepScale && !toggle))
+        return false;
+    const bool wasFullscreen = fullscreen_;
+    const int wasScale = scale_;
+    desktopSize();
+    bool changed;
+    if (toggle)
+        changed = setMode(!fullscreen_, scale_);
+    else
+        changed = setMode(false, nextWindowScale(scale_, desktopW_, desktopH_));
+    // A mode that cannot be had: back to the one before, else the plain window.
+    if (!changed && !setMode(wasFullscreen, wasScale))
+        setMode(false, 1);
+    if (!screen)
+        return false;
+    set_window_title(title_.c_str());
+    clear_to_color(screen, makecol(0, 0, 0));
+    present(picture);
+    if (changed)
+        saveSettings();
+    return changed;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Shows the game's 800x600 picture on the screen: copied as it is in an
+// 800x600 window, or scaled (nearest neighbour) into a larger window or a
+// desktop-sized full screen with bars (core/DisplayLayout). F10 steps the
+// window's scale, F11 switches full screen; the choice is kept in
+// "display.cfg" in the working folder (the user's folder).
+#include "core/DisplayLayout.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BITMAP;
+
+// Copies picture rows [y0, y1) into target, scaled and placed as p says.
+// Both bitmaps have the same colour depth; target is at least p.screenW x
+// p.screenH. columns is scratch space kept between calls (no allocation once
+// it has the placement's width).
+void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
+                std::vector<std::uint8_t>& row);
+
+class ScaledDisplay {
+  public:
+    static ScaledDisplay& instance();
+
+    // Opens the graphics mode for start-up (0 on success): full screen at the
+    // desktop's size, or a window at the saved or largest fitting scale (800x600
+    // when the desktop's size cannot be had, as the game always did).
+    int open(bool fullscreen);
+    // After start-up: the full screen the player chose last time.
+    void restoreFullScreen(BITMAP* picture);
+    void setTitle(const char* title) { title_ = title ? title : ""; }
+
+    // Shows picture rows [y0, y1) on the screen.
+    void present(BITMAP* picture, int y0 = 0, int y1 = GAME_PICTURE_H);
+    // F10 and F11: a press switches the mode, shows the last picture again and
+    // saves the choice. Returns whether the mode changed. Every screen's key
+    // sampling calls it (pollKeyboardIfNeeded).
+    bool handleKeys();
+
+    const Placement& placement() const { return placement_; }
+    bool fullscreen() const { return fullscreen_; }
+    int scale() const { return scale_; }
+    // What the log says about a mode that is not the plain 800x600 window;
+    // empty for that one.
+    std::string description() const;
+
+    // Where the choice is kept; "" keeps nothing (the default until main sets it).
+    std::string settingsFile;
+
+  private:
+    void loadSettings();
+    void saveSettings() const;
+    bool setMode(bool fullscreen, int scale);
+    void desktopSize();
+
+    Placement placement_;
+    bool fullscreen_ = false;
+    int scale_ = 1;
+    int desktopW_ = 0;
+    int desktopH_ = 0;
+    bool loaded_ = false;
+    DisplaySettings saved_;
+    bool f10Down_ = false;
+    bool f11Down_ = false;
+    std::string title_;
+    std::vector<std::uint8_t> row_;
+    BITMAP* picture_ = nullptr; // the picture shown last
+};

@@ -1,0 +1,78 @@
+"""The release archive (make dist): one ready-to-run folder with a README,
+nothing a run of the game wrote, and the unpacked game plays under Xvfb."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tarfile
+import tempfile
+import unittest
+
+from harness import Game, Keys
+
+BUILD = os.environ.get("FERROVOX_BUILD_DIR", "")
+
+
+class ReleaseArchive(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not BUILD:
+            raise unittest.SkipTest("FERROVOX_BUILD_DIR is not set")
+        out = subprocess.run(["cmake", "--build", BUILD, "--target", "dist"],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if out.returncode != 0:
+            raise AssertionError("make dist failed:\n" + out.stdout)
+        found = glob.glob(os.path.join(BUILD, "ferrovox-*-linux-x86_64.tar.gz"))
+        if len(found) != 1:
+            raise AssertionError("expected one archive, found %s" % found)
+        cls.archive = found[0]
+        cls.top = os.path.basename(cls.archive)[: -len(".tar.gz")]
+        cls.unpacked = tempfile.mkdtemp(prefix="ferrovox-dist-")
+        with tarfile.open(cls.archive) as t:
+            cls.names = t.getnames()
+            t.extractall(cls.unpacked)
+        cls.folder = os.path.join(cls.unpacked, cls.top)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.unpacked, ignore_errors=True)
+
+    def test_archive_holds_one_ready_to_run_folder(self):
+        self.assertTrue(all(n == self.top or n.startswith(self.top + "/") for n in self.names))
+        files = {os.path.relpath(n, self.top) for n in self.names if n != self.top}
+        for rel in ("ferrovox", "ferrovox-sim", "README.txt", "readme.txt", "gfx/GTANKB.PCX",
+                    "sfx/boom.wav", "maps/crossfire.txt"):
+            self.assertIn(rel, files)
+        self.assertEqual(len([f for f in files if f.startswith("gfx/")]), 36)
+        self.assertEqual(len([f for f in files if f.startswith("sfx/")]), 10)
+        for rel in ("constants.cfg", "players.fvs", "errorLog.txt", "display.cfg", "allegro.cfg"):
+            self.assertNotIn(rel, files)
+        for program in ("ferrovox", "ferrovox-sim"):
+            path = os.path.join(self.folder, program)
+            self.assertTrue(os.access(path, os.X_OK))
+            libs = subprocess.run(["ldd", path], stdout=subprocess.PIPE, text=True).stdout
+            self.assertNotIn("not found", libs)
+        readme = open(os.path.join(self.folder, "README.txt")).read()
+        self.assertIn("./ferrovox", readme)
+        self.assertNotIn("@VERSION@", readme)
+
+    def test_unpacked_game_plays_and_writes_beside_itself(self):
+        with Game(game_dir=self.folder) as g:
+            g.start()
+            g.wait_menu()
+            g.tap(Keys.ESC, hold=0.3)
+            self.assertEqual(g.wait_exit(), 0)
+            for rel in ("constants.cfg", "players.fvs", "errorLog.txt"):
+                self.assertTrue(g.exists(rel), rel)
+        # The match runner finds the folder's images from anywhere.
+        arena = os.path.join(self.folder, "maps", "crossfire.txt")
+        out = subprocess.run([os.path.join(self.folder, "ferrovox-sim"), "--arena", arena,
+                              "--updates", "5"], cwd="/", stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertIn("result over", out.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

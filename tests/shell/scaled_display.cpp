@@ -1,0 +1,77 @@
+// The scaled copy of the 800x600 picture onto a larger screen, at every
+// colour depth: each picture pixel becomes a whole block in a window, the
+// full-screen picture keeps its bars, and a band shows only its own rows.
+#include "ShellFixture.h"
+#include "shell/ScaledDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours.
+BITMAP* patternPicture(int depth) {
+    BITMAP* b = create_bitmap_ex(depth, GAME_PICTURE_W, GAME_PICTURE_H);
+    for (int y = 0; y < GAME_PICTURE_H; ++y)
+        for (int x = 0; x < GAME_PICTURE_W; ++x)
+            putpixel(b, x, y,
+                     makecol_depth(depth, (x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x ^ y) & 255));
+    return b;
+}
+
+struct Depth : ::testing::TestWithParam<int> {
+    void SetUp() override { startAllegroWithoutDisplay(); }
+};
+
+} // namespace
+
+TEST_P(Depth, WindowScaleMakesEachPixelABlock) {
+    const int depth = GetParam();
+    BITMAP* picture = patternPicture(depth);
+    std::vector<std::uint8_t> row;
+    for (int scale : {2, 3}) {
+        SCOPED_TRACE(scale);
+        const Placement p = windowPlacement(scale);
+        BITMAP* target = create_bitmap_ex(depth, p.screenW, p.screenH);
+        clear_to_color(target, 0);
+        drawScaled(picture, target, p, 0, GAME_PICTURE_H, row);
+        for (int y = 0; y < p.screenH; y += 7)
+            for (int x = 0; x < p.screenW; x += 5)
+                ASSERT_EQ(getpixel(target, x, y), getpixel(picture, x / scale, y / scale))
+                    << x << "," << y;
+        for (int x = 0; x < p.screenW; ++x) // last row and column too
+            ASSERT_EQ(getpixel(target, x, p.screenH - 1), getpixel(picture, x / scale, 599));
+        destroy_bitmap(target);
+    }
+    destroy_bitmap(picture);
+}
+
+TEST_P(Depth, FullScreenFillsBetweenBarsAndBandsStayInTheirRows) {
+    const int depth = GetParam();
+    BITMAP* picture = patternPicture(depth);
+    std::vector<std::uint8_t> row;
+    const Placement p = fullScreenPlacement(1366, 768);
+    BITMAP* target = create_bitmap_ex(depth, p.screenW, p.screenH);
+    const int bar = makecol_depth(depth, 1, 2, 3);
+    clear_to_color(target, bar);
+    drawScaled(picture, target, p, 285, 316, row); // the message band only
+    for (int y = 0; y < p.screenH; ++y) {
+        const int source = pictureRowAt(p, y);
+        const bool inBand = source >= 285 && source < 316;
+        const int shown = getpixel(target, p.x + 10, y);
+        ASSERT_EQ(shown, inBand ? getpixel(picture, pictureColumnAt(p, 10), source) : bar) << y;
+    }
+    drawScaled(picture, target, p, 0, GAME_PICTURE_H, row);
+    for (int y = 0; y < p.screenH; y += 3) {
+        ASSERT_EQ(getpixel(target, p.x - 1, y), bar);
+        ASSERT_EQ(getpixel(target, p.x + p.w, y), bar);
+        for (int x = 0; x < p.w; x += 11)
+            ASSERT_EQ(getpixel(target, p.x + x, y),
+                      getpixel(picture, pictureColumnAt(p, x), pictureRowAt(p, y)));
+    }
+    destroy_bitmap(target);
+    destroy_bitmap(picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaledDisplay, Depth, ::testing::Values(8, 15, 16, 24, 32));
