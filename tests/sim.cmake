@@ -58,6 +58,22 @@ if(NOT FERROVOX_SANITIZE)
   set_tests_properties(sim_hashes_across_builds PROPERTIES LABELS sim TIMEOUT 900 RUN_SERIAL TRUE)
 endif()
 
+# Computer opponents in the runner: levels in any case, a bad level refused,
+# one seed one match, and the Ace against a tank that never moves.
+sim_test(sim_ai_bad_level "-DARGS=--arena|${GOLDEN}/arena.txt|--red-ai|expert" -DRC=2
+  "-DSTDERR_REGEX=--red-ai needs a level: rookie, veteran or ace")
+sim_test(sim_ai_missing_level "-DARGS=--arena|${GOLDEN}/arena.txt|--green-ai" -DRC=2
+  "-DSTDERR_REGEX=--green-ai needs a level")
+sim_test(sim_ai_bad_seed "-DARGS=--arena|${GOLDEN}/arena.txt|--ai-seed|-3" -DRC=2
+  "-DSTDERR_REGEX=--ai-seed needs a whole number")
+sim_test(sim_ai_match
+  "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--green-ai|ACE|--red-ai|Rookie|--ai-seed|4|--every|100000"
+  "-DSTDOUT_REGEX=^tick 0 left 9000 [^\n]*\ntick [0-9]+ [^\n]*\nresult over 1 timeup 0 winner [01] flawless [01] updates [0-9]+\n$")
+add_test(NAME sim_ai_still_target
+  COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DGAME_DIR=${GAME_DIR} -DSEEDS=20
+    -P ${GOLDEN}/ai_still_target.cmake)
+set_tests_properties(sim_ai_still_target PROPERTIES LABELS sim)
+
 # Every arena the game ships loads and plays with the game's own rock images.
 add_test(NAME sim_shipped_arenas
   COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DGAME_DIR=${GAME_DIR} -DSCRIPT=${GOLDEN}/match.script
@@ -71,6 +87,12 @@ if(benchmark_FOUND)
   add_executable(sim_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/sim_bench.cpp)
   target_link_libraries(sim_bench PRIVATE ferrovox_pure benchmark::benchmark)
   set_target_properties(sim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The computer opponents' decisions and whole Ace-against-Ace matches
+  # (tests/bench/ai_bench.cpp), run by hand: build/ai_bench.
+  add_executable(ai_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/ai_bench.cpp)
+  target_link_libraries(ai_bench PRIVATE ferrovox_pure benchmark::benchmark)
+  target_compile_definitions(ai_bench PRIVATE ${TEST_DEFINITIONS})
+  set_target_properties(ai_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
 # The masks built from the rock images (Allegro without a display).

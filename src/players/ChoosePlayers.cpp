@@ -1,5 +1,7 @@
 #include "players/ChoosePlayers.h"
 
+#include "players/ComputerPlayers.h"
+
 #include <algorithm>
 
 const char* const CHOOSE_NOTHING_TO_SELECT_MESSAGE =
@@ -21,8 +23,8 @@ ChoosePlayersScreen::ChoosePlayersScreen(Scoreboard& board, std::vector<PlayerRe
       log_(log) {}
 
 bool ChoosePlayersScreen::enter(std::string& message) {
-    playerList_ = board_.playersByName();
-    if (playerList_.empty()) {
+    playerList_ = playersWithComputers(board_);
+    if (peopleListed(playerList_) == 0) {
         logTo(log_, LOG_ERROR, "error entering player selection: nothing to select from");
         message = CHOOSE_NOTHING_TO_SELECT_MESSAGE;
         return false;
@@ -38,7 +40,10 @@ std::string ChoosePlayersScreen::highlightedName() const {
 }
 
 void ChoosePlayersScreen::removeHighlighted(Pass& result) {
-    if (playerList_.size() <= 2) {
+    // The computer opponents stay.
+    if (isComputerPlayerName(highlightedName()))
+        return;
+    if (peopleListed(playerList_) <= 2) {
         result.messages.push_back(CHOOSE_KEEP_TWO_MESSAGE);
         return;
     }
@@ -49,7 +54,7 @@ void ChoosePlayersScreen::removeHighlighted(Pass& result) {
         return;
     }
     changed_ = true;
-    playerList_ = board_.playersByName();
+    playerList_ = playersWithComputers(board_);
     highlight_ = 0;
     const std::string& first = playerList_[0]->name;
     const std::string& second = playerList_[1]->name;
@@ -132,7 +137,8 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
             assignRed();
             redraw = true;
         }
-        const int last = registerRow() - 1;
+        // END goes to the last person, above the computer opponents.
+        const int last = peopleListed(playerList_) - 1;
         if (released(&ChoosePlayersKeys::down))
             highlight_ = std::min(highlight_ + 1, registerRow());
         if (released(&ChoosePlayersKeys::up))
@@ -166,13 +172,15 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
             const bool byUp = released(&ChoosePlayersKeys::up);
             registering_ = false;
             entryCursor_ = -1;
-            highlight_ = byUp ? registerRow() - 1 : 0;
+            // UP cancels onto the last person, as before the computers came.
+            highlight_ = byUp ? peopleListed(playerList_) - 1 : 0;
         } else if (pressed(&ChoosePlayersKeys::enter)) {
-            if (board_.addPlayer(entryField_)) {
+            // A computer opponent's name is taken, whatever its letter case.
+            if (!isComputerPlayerName(entryField_) && board_.addPlayer(entryField_)) {
                 changed_ = true;
                 registering_ = false;
                 entryCursor_ = -1;
-                playerList_ = board_.playersByName();
+                playerList_ = playersWithComputers(board_);
                 highlight_ = 0;
             } else {
                 result.messages.push_back(CHOOSE_ALREADY_EXISTS_MESSAGE);

@@ -1,6 +1,7 @@
 #include "players/ScoreboardStartup.h"
 
 #include "core/AtomicFile.h"
+#include "players/ComputerPlayers.h"
 
 #include <cctype>
 #include <cstdio>
@@ -62,8 +63,14 @@ bool keepUnreadableFile(const std::string& path, Logger* log) {
     return kept;
 }
 
+// The people in the register: a computer opponent's record (written once it
+// has played) is no player to start with.
 std::size_t playerCount(Scoreboard& board) {
-    return board.playersByName().size();
+    std::size_t n = 0;
+    for (const PlayerRecord* r : board.playersByName())
+        if (!isComputerPlayerName(r->name))
+            ++n;
+    return n;
 }
 
 } // namespace
@@ -124,8 +131,10 @@ bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
             logTo(log, LOG_FAILED, "failed to save fixed players file.");
     }
     playersByName = board.playersByName();
-    greenPlayerName = playersByName[0]->name;
-    redPlayerName = playersByName[1]->name;
+    // The tanks go to the first two people by name.
+    const std::vector<PlayerRecord*> listed = playersWithComputers(board);
+    greenPlayerName = listed[0]->name;
+    redPlayerName = listed[1]->name;
     return false;
 }
 

@@ -2,17 +2,20 @@
 // counting of the result when the match is over.
 #include "shell/GameStateMatch.h"
 
+#include "ai/ComputerDriver.h"
 #include "control/BoundKeyboard.h"
 #include "control/Pad.h"
 #include "control/PlayerSource.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
+#include "players/ComputerPlayers.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
 
+#include <ctime>
 #include <string>
 
 std::atomic<std::int32_t> dueTicks{0};
@@ -71,14 +74,27 @@ void GameState::runMatch() {
     }
 
     // Each tank is driven by its keys (from controls.cfg) and its pad, both
-    // sampled once per update.
+    // sampled once per update, or by a computer opponent when its player is
+    // one. The computers' own random stream gets a new seed every match.
     KeyState keys;
     BoundKeyboard keyboard(controls);
     PadSnapshot pads[2];
     PadReader greenPad(controls);
     PadReader redPad(controls);
-    PlayerSource greenSource(keyboard, greenPad);
-    PlayerSource redSource(keyboard, redPad);
+    PlayerSource greenPlayer(keyboard, greenPad);
+    PlayerSource redPlayer(keyboard, redPad);
+    static std::uint32_t matchesStarted = 0;
+    const std::uint32_t seed =
+        static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
+    const int greenLevel = computerPlayerLevel(greenPlayerName);
+    const int redLevel = computerPlayerLevel(redPlayerName);
+    ComputerDriver greenDriver(static_cast<AiLevel>(greenLevel < 0 ? 0 : greenLevel),
+                               computerDriverSeed(seed, 0));
+    ComputerDriver redDriver(static_cast<AiLevel>(redLevel < 0 ? 0 : redLevel),
+                             computerDriverSeed(seed, 1));
+    ControlSource& greenSource =
+        greenLevel >= 0 ? static_cast<ControlSource&>(greenDriver) : greenPlayer;
+    ControlSource& redSource = redLevel >= 0 ? static_cast<ControlSource&>(redDriver) : redPlayer;
 
     // The loop: every update that fell due, then one frame. ESC released
     // ends the match after the update it was seen in. Between batches the
@@ -118,8 +134,9 @@ void GameState::runMatch() {
         remove_int(matchTimerTick);
     const MatchResult result = matchResult(run, world);
     if (result.over) {
-        countMatch(scoreboard.findPlayer(greenPlayerName), scoreboard.findPlayer(redPlayerName),
-                   result.winner, result.flawless);
+        // A computer opponent's record is made with its first result.
+        countMatch(recordForResult(scoreboard, greenPlayerName),
+                   recordForResult(scoreboard, redPlayerName), result.winner, result.flawless);
         saveScoreboard();
     }
     if (!quitFlag)

@@ -2,6 +2,7 @@
 // The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
 // are the keyboard, the waiting and the drawing.
 #include "players/ChoosePlayers.h"
+#include "players/ComputerPlayers.h"
 #include "players/ScoreboardStartup.h"
 #include "players/ScoresTable.h"
 #include "shell/AllegroKeys.h"
@@ -105,7 +106,9 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         case RowBackground::None:
             break;
         }
-        textout_centre_ex(backbuffer, font, name.c_str(), w / 2, h / 2 - 36 + 10 * k, colorBlack,
+        // The computer opponents' rows are written in their own colour.
+        const int ink = isComputerPlayerName(name) ? colorPurple : colorBlack;
+        textout_centre_ex(backbuffer, font, name.c_str(), w / 2, h / 2 - 36 + 10 * k, ink,
                           background);
     }
     if (registering)

@@ -4,6 +4,8 @@
 #include "KeyScript.h"
 #include "SimAllegro.h"
 
+#include "ai/AiLevel.h"
+#include "ai/ComputerDriver.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
 #include "control/KeyboardSource.h"
@@ -43,6 +45,7 @@ const char* const USAGE =
     "      then \"green ROW COL\" and \"red ROW COL\". Exit code 1 when it cannot be loaded.\n"
     "  ferrovox-sim --arena FILE [--config FILE] [--script FILE] [--updates N]\n"
     "               [--every K] [--events] [--hash-every K] [--gfx DIR]\n"
+    "               [--green-ai LEVEL] [--red-ai LEVEL] [--ai-seed N]\n"
     "      Loads the arena as above, puts both tanks on their start cells, starts a\n"
     "      match and runs logic updates until the match would end (run-out over or ESC\n"
     "      released) or N updates have run. After update I (from 0; with --every K only\n"
@@ -60,6 +63,10 @@ const char* const USAGE =
     "      is a multiple of K, and after the last: HEX is the 16-digit state hash of the\n"
     "      match (tanks, shots, particles, arena cells, clock, random generator).\n"
     "      --gfx DIR reads the rock images from DIR instead.\n"
+    "      --green-ai LEVEL and --red-ai LEVEL give that tank to a computer opponent\n"
+    "      (LEVEL: rookie, veteran or ace, in any letter case); a tank without one\n"
+    "      follows the key script. --ai-seed N (default 1) seeds the computer\n"
+    "      opponents' own random stream: the same seed plays the same match.\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -186,6 +193,9 @@ struct RunOptions {
     std::int64_t every = 1;
     std::int64_t hashEvery = 0; // 0: no hash lines
     bool events = false;
+    bool ai[2] = {false, false};
+    AiLevel aiLevel[2] = {AiLevel::Rookie, AiLevel::Rookie};
+    std::int64_t aiSeed = 1;
 };
 
 int runMatch(const RunOptions& o) {
@@ -246,8 +256,13 @@ int runMatch(const RunOptions& o) {
     MatchRun run;
     run.start(world);
     MatchKeyboard keyboard;
-    KeyboardSource greenSource(keyboard);
-    KeyboardSource redSource(keyboard);
+    KeyboardSource greenKeys(keyboard);
+    KeyboardSource redKeys(keyboard);
+    const std::uint32_t seed = static_cast<std::uint32_t>(o.aiSeed);
+    ComputerDriver greenDriver(o.aiLevel[0], computerDriverSeed(seed, 0));
+    ComputerDriver redDriver(o.aiLevel[1], computerDriverSeed(seed, 1));
+    ControlSource& greenSource = o.ai[0] ? static_cast<ControlSource&>(greenDriver) : greenKeys;
+    ControlSource& redSource = o.ai[1] ? static_cast<ControlSource&>(redDriver) : redKeys;
     std::int64_t done = 0;
     while (!run.finished() && (o.updates < 0 || done < o.updates)) {
         const std::int32_t left = world.ticksLeft;
@@ -318,6 +333,16 @@ int main(int argc, char** argv) {
             o.gfx = text;
             if (!o.gfx.empty() && o.gfx.back() != '/')
                 o.gfx += '/';
+        } else if (a == "--green-ai" || a == "--red-ai") {
+            const int t = a == "--green-ai" ? 0 : 1;
+            if (!value(text) || !parseAiLevel(text, o.aiLevel[t])) {
+                std::string why = a + " needs a level: rookie, veteran or ace";
+                return usageError(why.c_str());
+            }
+            o.ai[t] = true;
+        } else if (a == "--ai-seed") {
+            if (!value(text) || !parseCount(text, 0, o.aiSeed) || o.aiSeed > 4294967295LL)
+                return usageError("--ai-seed needs a whole number from 0 to 4294967295");
         } else if (a == "--updates") {
             if (!value(text) || !parseCount(text, 0, o.updates))
                 return usageError("--updates needs a whole number from 0");

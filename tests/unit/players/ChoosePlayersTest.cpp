@@ -1,5 +1,6 @@
 #include "players/ChoosePlayers.h"
 #include "PlayersTestSupport.h"
+#include "players/ComputerPlayers.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,78 @@ struct Visit {
 };
 
 const Names THREE = {"Ann", "Bob", "Cid"};
+
+// The list as the screen shows it: the people, then the computer opponents.
+Names withComputers(Names people) {
+    people.insert(people.end(), {"CPU Rookie", "CPU Veteran", "CPU Ace"});
+    return people;
+}
 } // namespace
+
+// The computer opponents are rows after the people: assignable to either
+// tank (both at once too), never removed, their names never registered.
+TEST(ChoosePlayers, ComputerOpponentsAreRowsAfterThePeople) {
+    Visit v(THREE, "Ann", "Bob");
+    EXPECT_EQ(namesOf(v.playerList), withComputers(THREE));
+    for (int i = 0; i < 3; ++i)
+        v.tap(&ChoosePlayersKeys::down);
+    EXPECT_EQ(v.highlighted(), "CPU Rookie");
+    v.tap(&ChoosePlayersKeys::right);
+    EXPECT_EQ(v.red, "CPU Rookie");
+    v.tap(&ChoosePlayersKeys::down);
+    v.tap(&ChoosePlayersKeys::down);
+    EXPECT_EQ(v.highlighted(), "CPU Ace");
+    v.tap(&ChoosePlayersKeys::left);
+    EXPECT_EQ(v.green, "CPU Ace");
+    EXPECT_EQ(v.red, "CPU Rookie");
+    // DEL leaves a computer where it is, without a word.
+    v.tap(&ChoosePlayersKeys::del);
+    EXPECT_EQ(namesOf(v.playerList), withComputers(THREE));
+    EXPECT_TRUE(v.messages.empty());
+    EXPECT_FALSE(v.screen->changed());
+    // Past the computers lies the register row, as before.
+    v.tap(&ChoosePlayersKeys::down);
+    EXPECT_TRUE(v.screen->registering());
+    // Nothing of them reaches the register.
+    EXPECT_EQ(namesOf(v.board.playersByName()), THREE);
+}
+
+TEST(ChoosePlayers, AComputersNameCannotBeRegistered) {
+    for (const char* typed : {"CPU Ace", "cpu ace", "  CPU VETERAN", "Cpu Rookie"}) {
+        Visit v(THREE, "Ann", "Bob");
+        v.tap(&ChoosePlayersKeys::up);
+        ASSERT_TRUE(v.screen->registering());
+        v.buffer.type(typed);
+        for (int i = 0; i < 20; ++i)
+            v.step();
+        v.tap(&ChoosePlayersKeys::enter);
+        EXPECT_EQ(v.messages, (Names{"! - error, player probably already exists - !"})) << typed;
+        EXPECT_TRUE(v.screen->registering()) << typed;
+        EXPECT_EQ(namesOf(v.board.playersByName()), THREE) << typed;
+    }
+    // A name that only contains one is a person's.
+    EXPECT_EQ(computerPlayerLevel("CPU Aces"), -1);
+    EXPECT_EQ(computerPlayerLevel(" cpu veteran "), 1);
+}
+
+// A computer's record enters the register only with its first result, and
+// from then on the list shows that record, once, after the people.
+TEST(ChoosePlayers, AComputerIsRecordedOnlyOnceItHasPlayed) {
+    Scoreboard board;
+    board.addPlayer("Ann");
+    board.addPlayer("Bob");
+    EXPECT_EQ(board.findPlayer("CPU Veteran"), nullptr);
+    EXPECT_EQ(recordForResult(board, "Nobody"), nullptr);
+    PlayerRecord* r = recordForResult(board, "CPU Veteran");
+    ASSERT_NE(r, nullptr);
+    r->recordWin(false);
+    EXPECT_EQ(recordForResult(board, "CPU Veteran"), r);
+    EXPECT_EQ(namesOf(board.playersByName()), (Names{"Ann", "Bob", "CPU Veteran"}));
+    std::vector<PlayerRecord*> list = playersWithComputers(board);
+    EXPECT_EQ(namesOf(list), withComputers({"Ann", "Bob"}));
+    EXPECT_EQ(list[3]->gamesWon, 1u);
+    EXPECT_EQ(peopleListed(list), 2);
+}
 
 TEST(ChoosePlayers, AnEmptyRegisterIsReportedAndNotEntered) {
     PlayersFolder folder;
@@ -97,7 +169,7 @@ TEST(ChoosePlayers, AnEmptyRegisterIsReportedAndNotEntered) {
 TEST(ChoosePlayers, StartsOnTheFirstPlayerByNameAndDrawsOnlyOnChange) {
     Visit v({"Zed", "Ann", "Bob"}, "Zed", "Bob");
     EXPECT_TRUE(v.entered);
-    EXPECT_EQ(namesOf(v.playerList), (Names{"Ann", "Bob", "Zed"}));
+    EXPECT_EQ(namesOf(v.playerList), withComputers(Names{"Ann", "Bob", "Zed"}));
     EXPECT_EQ(v.highlighted(), "Ann");
     EXPECT_EQ(v.screen->entryCursor(), -1);
     EXPECT_EQ(v.draws, 1);
@@ -141,18 +213,24 @@ TEST(ChoosePlayers, NavigationKeysMoveTheHighlight) {
 TEST(ChoosePlayers, LeavingTheListEitherWayStartsARegistration) {
     struct Case {
         const char* what;
-        Key moveFirst; // null: none
+        Key moveFirst;  // null: none
+        int downsFirst; // DOWN taps after that
         Key key;
     } cases[] = {
-        {"UP on the first player", nullptr, &ChoosePlayersKeys::up},
-        {"DOWN on the last player", &ChoosePlayersKeys::end, &ChoosePlayersKeys::down},
-        {"PGDN near the end", nullptr, &ChoosePlayersKeys::pgDn},
+        {"UP on the first player", nullptr, 0, &ChoosePlayersKeys::up},
+        // The last row above the register row is the last computer opponent.
+        {"DOWN on the last row", &ChoosePlayersKeys::end, COMPUTER_PLAYER_COUNT,
+         &ChoosePlayersKeys::down},
+        {"PGDN near the end", nullptr, 0, &ChoosePlayersKeys::pgDn},
     };
     for (const Case& c : cases) {
         Visit v(THREE, "Ann", "Bob");
         v.buffer.type("stale");
         if (c.moveFirst)
             v.tap(c.moveFirst);
+        for (int i = 0; i < c.downsFirst; ++i)
+            v.tap(&ChoosePlayersKeys::down);
+        ASSERT_FALSE(v.screen->registering()) << c.what;
         v.tap(c.key);
         EXPECT_TRUE(v.screen->registering()) << c.what;
         EXPECT_EQ(v.screen->entryCursor(), 0) << c.what;
@@ -265,7 +343,7 @@ TEST(ChoosePlayers, EnterRegistersTheTrimmedNameAndGoesBackToTheFirstPlayer) {
     v.press(&ChoosePlayersKeys::enter);
     EXPECT_FALSE(v.screen->registering());
     EXPECT_TRUE(v.screen->changed());
-    EXPECT_EQ(namesOf(v.playerList), (Names{"Ann", "Bob", "Cid", "Zoe"}));
+    EXPECT_EQ(namesOf(v.playerList), withComputers(Names{"Ann", "Bob", "Cid", "Zoe"}));
     EXPECT_EQ(v.highlighted(), "Ann");
     EXPECT_EQ(v.buffer.waiting.size(), 1u);
     EXPECT_TRUE(v.messages.empty());
@@ -280,7 +358,7 @@ TEST(ChoosePlayers, AnUntouchedEntryRegistersEmptyNameOnceOnly) {
     v.tap(&ChoosePlayersKeys::enter);
     EXPECT_EQ(v.messages, (Names{"! - error, player probably already exists - !"}));
     EXPECT_TRUE(v.screen->registering()); // the entry stays open
-    EXPECT_EQ(v.playerList.size(), 4u);
+    EXPECT_EQ(v.playerList.size(), 4u + COMPUTER_PLAYER_COUNT);
 }
 
 TEST(ChoosePlayers, RemovalKeepsTwoPlayersAndReassignsTheTanks) {
@@ -354,7 +432,7 @@ TEST(ChoosePlayers, RemovalKeepsTwoPlayersAndReassignsTheTanks) {
             v.tap(&ChoosePlayersKeys::down);
         const int drawsBefore = v.draws;
         v.tap(&ChoosePlayersKeys::del);
-        EXPECT_EQ(namesOf(v.playerList), c.left) << c.what;
+        EXPECT_EQ(namesOf(v.playerList), withComputers(c.left)) << c.what;
         EXPECT_EQ(namesOf(v.board.playersByName()), c.left) << c.what;
         EXPECT_EQ(v.green, c.greenAfter) << c.what;
         EXPECT_EQ(v.red, c.redAfter) << c.what;
@@ -461,11 +539,11 @@ TEST(ChoosePlayers, KeysOfOnePassActInTheirOrder) {
         bool registering;
     } cases[] = {
         // UP leaves the first player for the register row, PGUP then counts the
-        // last player as its first step.
+        // last row (the last computer opponent) as its first step.
         {"UP then PGUP from the register row",
          {&ChoosePlayersKeys::up},
          {&ChoosePlayersKeys::pgUp},
-         "P03",
+         "P06",
          false},
         {"UP then END", {&ChoosePlayersKeys::up}, {&ChoosePlayersKeys::end}, "P11", false},
         {"UP then HOME", {&ChoosePlayersKeys::up}, {&ChoosePlayersKeys::home}, "P00", false},

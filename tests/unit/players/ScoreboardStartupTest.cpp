@@ -311,3 +311,29 @@ TEST(ReloadForScores, AFileThatCannotBeReadLeavesTheRegisterAsItWas) {
         EXPECT_EQ(contents(reread.playersByName()), before) << c.what;
     }
 }
+
+// A computer opponent that has played has a line in the file, but the tanks
+// still start with two people, and it does not count as one of the two.
+TEST(ScoreboardStartup, TheTanksStartWithPeopleNotComputers) {
+    {
+        PlayersFolder folder;
+        folder.write("players.fvs", "3 1 4 CPU.Ace\n0 0 2 Zed\n0 0 2 Yan\n");
+        Scoreboard board;
+        Outcome got = runStartup(folder, board);
+        EXPECT_FALSE(got.quit);
+        EXPECT_EQ(got.green, "Yan");
+        EXPECT_EQ(got.red, "Zed");
+        EXPECT_EQ(got.listed, (Lines{"CPU Ace", "Yan", "Zed"}));
+        EXPECT_EQ(folder.read("players.fvs"), "3 1 4 CPU.Ace\n0 0 2 Zed\n0 0 2 Yan\n");
+    }
+    {
+        PlayersFolder folder;
+        folder.write("players.fvs", "3 1 4 CPU.Veteran\n0 0 2 Ann\n");
+        Scoreboard board;
+        Outcome got = runStartup(folder, board);
+        EXPECT_FALSE(got.quit);
+        EXPECT_EQ(got.log, REPAIRED_LOG);
+        EXPECT_EQ(got.green, "Ann");
+        EXPECT_EQ(got.red, "Player One");
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The three computer opponents and what sets them apart: how late they see
+// the other tank move, how far off their aim is, how well they lead a moving
+// target, how they treat the gun's heat, whether they take cover and how
+// often they look for a new route.
+#include <cstdint>
+
+enum class AiLevel : std::int32_t { Rookie = 0, Veteran = 1, Ace = 2 };
+
+constexpr int AI_LEVEL_COUNT = 3;
+
+struct AiSkill {
+    // Updates between what happens and what the driver sees of the other
+    // tank (its position and movement).
+    std::int32_t reactionTicks;
+    // Each shot is aimed off by a fresh random angle within +/- this (degrees).
+    float aimErrorDegrees;
+    // How much of the target's movement over the shot's flight it allows for
+    // (0 aims where the target is, 1 where it will be).
+    float leadFactor;
+    // Half the width, in pixels at the target, within which the gun counts
+    // as aimed.
+    float aimSlackPixels;
+    // Fires only when its own simulation of the shot's flight meets the
+    // target (otherwise a clear line is enough, or, without checkLine, any).
+    bool predictHit;
+    bool checkLine;
+    // Keeps the heat low enough that the gun still fires after the next shot
+    // (a finishing shot is always allowed).
+    bool heatDiscipline;
+    // Backs off to cover when its armour is low and the other's is high.
+    bool useCover;
+    // Keeps moving across the other tank's line of fire while it fights,
+    // turning back at random moments.
+    bool dodge;
+    // Drives backwards when the way on lies behind it.
+    bool reverseDriving;
+    // Updates between two route searches.
+    std::int32_t replanTicks;
+    // Pixels: beyond this it closes in even with a clear line.
+    float engageRange;
+};
+
+const AiSkill& aiSkill(AiLevel level);
+// "Rookie", "Veteran", "Ace".
+const char* aiLevelName(AiLevel level);
+// Reads a level name in any letter case; false for anything else.
+bool parseAiLevel(const char* text, AiLevel& out);

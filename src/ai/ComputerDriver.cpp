@@ -1,0 +1,444 @@
+#include "ai/ComputerDriver.h"
+
+#include "ai/Gunnery.h"
+#include "config/Constants.h"
+
+#include <cmath>
+
+namespace {
+
+// Within this many pixels of a cell's centre the tank counts as there.
+constexpr float ARRIVED = 9.0f;
+// Updates of backing out once stuck.
+constexpr std::int32_t UNSTICK_TICKS = 50;
+// With no new cell reached for this long while driving, it tries another way.
+constexpr std::int64_t NO_HEADWAY_TICKS = 120;
+// A gun ready and aimed that finds no line for this long: close in instead.
+constexpr std::int32_t BLOCKED_TICKS = 40;
+constexpr std::int32_t CLOSE_IN_TICKS = 90;
+constexpr int COVER_SEARCH_DEPTH = 7;
+// The legs of a weave last this many updates and up to WEAVE_SPREAD more.
+constexpr std::int32_t WEAVE_MIN = 35;
+constexpr int WEAVE_SPREAD = 50;
+
+int signOf(float v) {
+    return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
+}
+
+int leverOf(const Tank& t) {
+    return t.lever > 0.0f ? 1 : (t.lever < 0.0f ? -1 : 0);
+}
+
+bool sameCell(Cell a, Cell b) {
+    return a.row == b.row && a.column == b.column;
+}
+
+bool validCell(Cell c) {
+    return c.row >= 0 && c.row < ARENA_ROWS && c.column >= 0 && c.column < ARENA_COLUMNS;
+}
+
+} // namespace
+
+std::uint32_t computerDriverSeed(std::uint32_t matchSeed, int tank) {
+    return matchSeed * 2654435761u +
+           static_cast<std::uint32_t>(tank == 0 ? 0x1234567u : 0x7654321u);
+}
+
+void pressTowards(float latch, int wanted, bool& leftPress, bool& rightPress) {
+    leftPress = false;
+    rightPress = false;
+    const int current = signOf(latch);
+    if (current == wanted)
+        return;
+    if (wanted < 0)
+        leftPress = true; // starts a left turn, or reverses a right one at once
+    else if (wanted > 0)
+        rightPress = true;
+    else if (current < 0)
+        leftPress = true; // a second press of the same key stops the turn
+    else
+        rightPress = true;
+}
+
+ComputerDriver::ComputerDriver(AiLevel level, std::uint32_t seed)
+    : level_(level), skill_(aiSkill(level)), random_(seed) {
+    aimError_ = random_.signedUnit() * skill_.aimErrorDegrees;
+}
+
+void ComputerDriver::planIfDue(const MatchWorld& world, Cell goal, std::int64_t update) {
+    const std::int64_t since = update - lastPlan_;
+    const bool moved = !sameCell(goal, route_.goal());
+    if (!route_.built() || since >= skill_.replanTicks || (moved && since >= 4)) {
+        route_.build(*world.arena, goal, costs_);
+        lastPlan_ = update;
+    }
+}
+
+ComputerDriver::Drive ComputerDriver::driveTo(const Tank& me, Vec2 point, bool stopThere,
+                                              bool turnAhead, float aheadAngle) {
+    Drive d;
+    const Vec2 to = point - me.position;
+    const float distance = lengthOf(to);
+    if (stopThere && distance < 5.0f) {
+        // Arrived to stay: stand and face the way on.
+        if (turnAhead) {
+            float e = angleBetween(me.bodyAngle, aheadAngle);
+            d.turn = std::fabs(e) > 1.0f ? signOf(e) : 0;
+        }
+        return d;
+    }
+    float heading = angleOf(to);
+    float error = angleBetween(me.bodyAngle, heading);
+    lastError_ = error;
+    int direction = 1;
+    if (skill_.reverseDriving && std::fabs(error) > 110.0f && distance < 72.0f) {
+        heading = wrapAngle(heading + 180.0f);
+        error = angleBetween(me.bodyAngle, heading);
+        direction = -1;
+    }
+    d.turn = std::fabs(error) > 1.0f ? signOf(error) : 0;
+    // Drive on only while pointing at the spot; the nearer it is, the truer.
+    float slack = distance * 0.5f;
+    if (slack > 30.0f)
+        slack = 30.0f;
+    if (slack < 8.0f)
+        slack = 8.0f;
+    bool go = std::fabs(error) < slack;
+    // Coast to a stop at the spot, or slow down for a sharp turn there.
+    const float speed = std::fabs(me.speed);
+    const float brake = speed * speed / (2.0f * accel_) + 2.0f;
+    const bool sharp = turnAhead && std::fabs(angleBetween(heading, aheadAngle)) > 50.0f;
+    if ((stopThere || sharp) && distance < brake)
+        go = false;
+    d.lever = go ? direction : 0;
+    return d;
+}
+
+bool ComputerDriver::findCover(const MatchWorld& world, Cell from, Vec2 threat, Cell& step,
+                               Cell& cover) {
+    const Arena& arena = *world.arena;
+    if (!validCell(from))
+        return false;
+    for (int r = 0; r < ARENA_ROWS; ++r)
+        for (int c = 0; c < ARENA_COLUMNS; ++c)
+            depth_[r][c] = -1;
+    int head = 0;
+    int tail = 0;
+    queue_[tail++] = from;
+    depth_[from.row][from.column] = 0;
+    parent_[from.row][from.column] = from;
+    static const int DR[4] = {-1, 1, 0, 0};
+    static const int DC[4] = {0, 0, -1, 1};
+    while (head < tail) {
+        Cell c = queue_[head++];
+        if (depth_[c.row][c.column] > 0 && !clearLine(arena, cellCentre(c), threat)) {
+            cover = c;
+            Cell s = c;
+            while (!sameCell(parent_[s.row][s.column], from))
+                s = parent_[s.row][s.column];
+            step = s;
+            return true;
+        }
+        if (depth_[c.row][c.column] >= COVER_SEARCH_DEPTH)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            Cell n = {c.row + DR[k], c.column + DC[k]};
+            if (!validCell(n) || depth_[n.row][n.column] >= 0 ||
+                isRockKind(arena.tileAt(n.row, n.column)))
+                continue;
+            depth_[n.row][n.column] = depth_[c.row][c.column] + 1;
+            parent_[n.row][n.column] = c;
+            queue_[tail++] = n;
+        }
+    }
+    return false;
+}
+
+bool ComputerDriver::shotComing(const MatchWorld& world, const Tank& me, int shooter) const {
+    if (!world.shots)
+        return false;
+    const Vec2 myVelocity = polar(me.speed, me.bodyAngle);
+    for (std::int32_t i = 0; i < world.shotCount; ++i) {
+        const Shot& s = world.shots[i];
+        if (s.owner != shooter)
+            continue;
+        // Closest approach of the shot to the tank going on as it goes now.
+        const Vec2 p = s.position - me.position;
+        const Vec2 v = s.velocity - myVelocity;
+        const float vv = v.x * v.x + v.y * v.y;
+        if (vv <= 0.0f)
+            continue;
+        float t = -(p.x * v.x + p.y * v.y) / vv;
+        if (t < 0.0f || t > 150.0f)
+            continue;
+        const Vec2 miss = p + t * v;
+        if (miss.x * miss.x + miss.y * miss.y < 18.0f * 18.0f)
+            return true;
+    }
+    return false;
+}
+
+// Fighting on the move: the hull across the line to the other tank, driving
+// one way along it, then the other after a random while or at a wall.
+ComputerDriver::Drive ComputerDriver::weave(const MatchWorld& world, const Tank& me, Vec2 foe,
+                                            bool blocked, bool threatened) {
+    Drive d;
+    const float toFoe = angleOf(foe - me.position);
+    float across = wrapAngle(toFoe + 90.0f);
+    if (std::fabs(angleBetween(me.bodyAngle, across)) > 90.0f)
+        across = wrapAngle(across + 180.0f);
+    const float error = angleBetween(me.bodyAngle, across);
+    d.turn = std::fabs(error) > 3.0f ? signOf(error) : 0;
+    if (weaveLeft_ > 0)
+        --weaveLeft_;
+    // Turn back at the end of a leg, when stuck, or when rock lies just ahead.
+    const Vec2 ahead =
+        me.position + polar(30.0f * static_cast<float>(weaveDirection_), me.bodyAngle);
+    const Cell aheadCell = cellOf(ahead);
+    const bool wall = !validCell(aheadCell) ||
+                      isRockKind(world.arena->tileAt(aheadCell.row, aheadCell.column)) ||
+                      ahead.x < 16.0f || ahead.y < 16.0f ||
+                      ahead.x > static_cast<float>(world.screenWidth) - 16.0f ||
+                      ahead.y > static_cast<float>(world.screenHeight) - 16.0f;
+    // A shot on its way to where the tank is heading: the other way at once.
+    const bool dodge = threatened && weaveLeft_ < WEAVE_MIN + WEAVE_SPREAD - 20;
+    if (weaveLeft_ == 0 || blocked || dodge || (wall && weaveLeft_ < WEAVE_MIN - 10)) {
+        weaveDirection_ = -weaveDirection_;
+        weaveLeft_ = WEAVE_MIN + random_.below(WEAVE_SPREAD);
+    }
+    d.lever = std::fabs(error) < 45.0f ? weaveDirection_ : 0;
+    return d;
+}
+
+TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std::int64_t update) {
+    TankControls out;
+    const Activity lastActivity = activity_;
+    activity_ = Activity::Idle;
+    if (!world.constants || !world.arena || tank < 0 || tank > 1 || update < 0)
+        return out;
+    const Constants& c = *world.constants;
+    const Tank& me = tank == 0 ? world.greenTank : world.redTank;
+    const Tank& foe = tank == 0 ? world.redTank : world.greenTank;
+    const TurnLatches& latch = world.latches[tank];
+    if (!costsSet_) {
+        costs_ = routeCostsFrom(c);
+        accel_ = c.acceleration > 0.001f ? c.acceleration : 0.001f;
+        costsSet_ = true;
+    }
+
+    // What it sees of the other tank, late by its reaction time; the best
+    // reckon on from there to where the tank must be by now.
+    const int slot = static_cast<int>(update % SEEN);
+    seen_[slot] = foe.position;
+    seenBody_[slot] = foe.bodyAngle;
+    if (firstSeen_ < 0)
+        firstSeen_ = update;
+    std::int64_t lag = skill_.reactionTicks < SEEN - 2 ? skill_.reactionTicks : SEEN - 2;
+    std::int64_t at = update - lag < firstSeen_ ? firstSeen_ : update - lag;
+    std::int64_t before = at - 1 < firstSeen_ ? firstSeen_ : at - 1;
+    Vec2 foePos = seen_[at % SEEN];
+    Vec2 foeVel = foePos - seen_[before % SEEN];
+    const float foeBody = seenBody_[at % SEEN];
+    // A knock-back or a push is no speed.
+    if (lengthOf(foeVel) > c.maxSpeed)
+        foeVel = Vec2();
+    if (skill_.leadFactor >= 1.0f)
+        foePos = foePos + static_cast<float>(update - at) * foeVel;
+
+    if (me.armor <= 0.0f || foe.armor <= 0.0f)
+        return out;
+
+    // A shot has just left: the next one is aimed off anew.
+    if (me.reloadCounter > lastReload_ && me.reloadCounter > 1)
+        aimError_ = random_.signedUnit() * skill_.aimErrorDegrees;
+    lastReload_ = me.reloadCounter;
+
+    // The unsticking rule, on what it tried in the last update.
+    const bool triedMove = lastDrive_.lever != 0 && leverOf(me) != 0;
+    const bool triedTurn = lastDrive_.turn != 0;
+    bool dodgeStuck = false;
+    const bool stuck =
+        unstickLeft_ == 0 && stuck_.update(me.position, me.bodyAngle, triedMove, triedTurn);
+    if (stuck && lastActivity == Activity::Engaging && skill_.dodge) {
+        dodgeStuck = true; // weaving into a wall: it only turns back
+    } else if (stuck) {
+        unstickLeft_ = UNSTICK_TICKS;
+        // Back out the way it came; a hull turn refused where it stands
+        // (a narrow lane) is made room for by driving towards where it
+        // wants to go: backwards when that lies behind.
+        if (update - lastUnstick_ < 2 * UNSTICK_TICKS)
+            unstickLever_ = -unstickLever_; // that did not help: the other way
+        else if (lastDrive_.lever != 0)
+            unstickLever_ = -lastDrive_.lever;
+        else
+            unstickLever_ = std::fabs(lastError_) > 90.0f ? -1 : 1;
+        lastUnstick_ = update;
+        ++unstickCount_;
+        waypoint_ = {-1, -1};
+        lastPlan_ = -1000000; // and look for the way afresh afterwards
+    }
+
+    const Cell myCell = cellOf(me.position);
+    const Cell foeCell = cellOf(foePos);
+    planIfDue(world, foeCell, update);
+
+    const float distance = lengthOf(foePos - me.position);
+    const bool visible = clearLine(*world.arena, me.position, foePos);
+    if (closeInLeft_ > 0)
+        --closeInLeft_;
+    const bool engage = visible && distance < skill_.engageRange && closeInLeft_ == 0;
+
+    // Cover: losing badly and the gun not ready, it gets out of sight until
+    // the gun is ready again.
+    const bool gunBusy = me.reloadCounter > 10 || !heatAllowsShot(me.heat, c, true, false);
+    if (skill_.useCover) {
+        const bool losing =
+            me.armor <= 0.4f * c.maxArmor && foe.armor >= me.armor + 0.4f * c.maxArmor;
+        if (!losing || !gunBusy) {
+            coverLeft_ = 0;
+        } else if (coverLeft_ == 0 && visible && update % 10 == 0) {
+            if (findCover(world, myCell, foePos, coverStep_, coverCell_))
+                coverLeft_ = 90;
+        }
+    }
+
+    Drive drive;
+    Cell rock = {-1, -1};
+    if (unstickLeft_ > 0) {
+        --unstickLeft_;
+        // Square the hull to the cells (it fits every lane that way) while
+        // backing out.
+        drive.lever = unstickLever_;
+        const float axis = 90.0f * std::floor((me.bodyAngle + 45.0f) / 90.0f);
+        const float square = angleBetween(me.bodyAngle, axis);
+        drive.turn = std::fabs(square) > 0.7f ? signOf(square) : 0;
+        activity_ = Activity::Unsticking;
+    } else if (coverLeft_ > 0) {
+        --coverLeft_;
+        Cell target =
+            sameCell(myCell, coverStep_) || !validCell(coverStep_) ? coverCell_ : coverStep_;
+        if (std::abs(target.row - myCell.row) > 1 || std::abs(target.column - myCell.column) > 1)
+            target = coverCell_;
+        drive = driveTo(me, cellCentre(target), sameCell(target, coverCell_), false, 0.0f);
+        if (sameCell(myCell, coverStep_))
+            coverStep_ = coverCell_;
+        activity_ = Activity::TakingCover;
+    } else if (engage) {
+        activity_ = Activity::Engaging;
+        if (skill_.dodge)
+            drive = weave(world, me, foePos, dodgeStuck, shotComing(world, me, 1 - tank));
+    } else {
+        // Along the route, from cell centre to cell centre.
+        const bool near = validCell(waypoint_) && std::abs(waypoint_.row - myCell.row) <= 1 &&
+                          std::abs(waypoint_.column - myCell.column) <= 1;
+        if (!near) {
+            waypoint_ = myCell;
+            waypointSince_ = update;
+        }
+        Vec2 spot = cellCentre(waypoint_);
+        Cell next;
+        if (lengthOf(spot - me.position) < ARRIVED && route_.nextStep(waypoint_, next)) {
+            if (isRockKind(world.arena->tileAt(next.row, next.column))) {
+                rock = next;
+            } else {
+                waypoint_ = next;
+                waypointSince_ = update;
+                spot = cellCentre(next);
+            }
+        }
+        bool turnAhead = false;
+        float aheadAngle = 0.0f;
+        if (validCell(rock)) {
+            turnAhead = true;
+            aheadAngle = angleOf(cellCentre(rock) - spot);
+        } else if (route_.nextStep(waypoint_, next)) {
+            turnAhead = true;
+            aheadAngle = angleOf(cellCentre(next) - spot);
+        }
+        const bool stop = validCell(rock) || !route_.nextStep(waypoint_, next);
+        drive = driveTo(me, spot, stop, turnAhead, aheadAngle);
+        activity_ = validCell(rock) ? Activity::BreakingRock : Activity::Driving;
+        if (activity_ == Activity::Driving && update - waypointSince_ > NO_HEADWAY_TICKS) {
+            waypointSince_ = update;
+            unstickLeft_ = UNSTICK_TICKS;
+            unstickLever_ = leverOf(me) > 0 ? -1 : 1;
+            lastUnstick_ = update;
+            ++unstickCount_;
+        }
+    }
+
+    // The gun: at the rock in the way while the other tank is out of sight,
+    // otherwise at where the other tank will be when the shot gets there.
+    const Vec2 firingFrom = me.position + polar(me.speed, me.bodyAngle);
+    const Vec2 foeNext = foePos + foeVel;
+    const bool atRock = validCell(rock) && !visible;
+    float aim;
+    Vec2 aimPoint;
+    if (atRock) {
+        aimPoint = cellCentre(rock);
+        aim = angleOf(aimPoint - firingFrom);
+    } else {
+        LeadSolution s;
+        if (skill_.predictHit) {
+            // The best read the other tank's lever and speed off its panel
+            // and reckon with how it will speed up or slow down.
+            forecastMotion(*world.arena, foePos, foe.speed, foeBody, foe.lever, c.acceleration,
+                           c.maxSpeed * foe.armor / c.maxArmor, FORECAST, forecast_);
+            s = leadAlong(firingFrom, forecast_, FORECAST, c.shotSpeed);
+        } else {
+            s = leadTarget(firingFrom, foeNext, foeVel, c.shotSpeed, skill_.leadFactor);
+        }
+        aimPoint = s.aimPoint;
+        aim = wrapAngle(s.angle + aimError_);
+    }
+    const float bodyStep = static_cast<float>(drive.turn) * c.bodyRotationSpeed;
+    const float gunError = angleBetween(me.gunAngle + bodyStep, aim);
+    const int gunTurn = std::fabs(gunError) > 0.5f * c.gunRotationSpeed ? signOf(gunError) : 0;
+    const float gunAfter =
+        wrapAngle(me.gunAngle + bodyStep + static_cast<float>(gunTurn) * c.gunRotationSpeed);
+
+    // Fire: aimed, a shot that can land, and the heat allows it.
+    bool fire = false;
+    const bool gunReady = me.reloadCounter <= 1;
+    const bool finishing = !atRock && foe.armor <= c.damagePerHit;
+    if (gunReady && (atRock || visible) &&
+        heatAllowsShot(me.heat, c, skill_.heatDiscipline, finishing)) {
+        float range = lengthOf(aimPoint - firingFrom);
+        if (range < 1.0f)
+            range = 1.0f;
+        const float tolerance =
+            static_cast<float>(std::atan2(skill_.aimSlackPixels, range) * 57.29578);
+        const bool aimed = std::fabs(angleBetween(gunAfter, aim)) <= tolerance;
+        if (aimed) {
+            bool lands = true;
+            if (skill_.predictHit || skill_.checkLine) {
+                const Vec2 muzzle = firingFrom + polar(MUZZLE_OFFSET, gunAfter);
+                ShotTrace t =
+                    skill_.predictHit && !atRock
+                        ? traceShotAlong(world, muzzle, gunAfter, forecast_, FORECAST, foeBody)
+                        : traceShot(world, muzzle, gunAfter, foeNext, foeVel, foeBody);
+                if (atRock)
+                    lands = t.end == ShotEnd::Rock && sameCell(t.rock, rock);
+                else if (skill_.predictHit)
+                    lands = t.end == ShotEnd::Target;
+                else
+                    lands = t.end != ShotEnd::Rock;
+            }
+            fire = lands;
+            if (!atRock && engage) {
+                blocked_ = lands ? 0 : blocked_ + 1;
+                if (blocked_ > BLOCKED_TICKS) {
+                    blocked_ = 0;
+                    closeInLeft_ = CLOSE_IN_TICKS;
+                }
+            }
+        }
+    }
+
+    pressTowards(latch.body, drive.turn, out.bodyLeft, out.bodyRight);
+    pressTowards(latch.gun, gunTurn, out.gunLeft, out.gunRight);
+    out.lever = leverOf(me) != drive.lever;
+    out.fire = fire;
+    lastDrive_ = drive;
+    return out;
+}

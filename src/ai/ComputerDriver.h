@@ -1,0 +1,100 @@
+#pragma once
+// A computer opponent: a control source that, once per update, looks at the
+// match and gives its tank the presses and the fire a person's keys could
+// give (turn presses that move the latches, lever presses that cycle the
+// lever, fire held). It never moves a tank or changes the world: the match
+// runs its controls like anyone's.
+//
+// What it does each update: it sees the other tank (late by its level's
+// reaction time), finds the cheapest route to it over the cells (through
+// rock when shooting a way through is quicker), drives cell centre to cell
+// centre with the lever and the hull latch, turns the gun on its own to
+// where the target will be when the shot arrives, fires when the shot can
+// land and the heat allows, breaks rock that lies on its route, backs off
+// to cover when losing (Ace), and, when its tank has made no headway for a
+// moment, backs out and tries another way.
+#include "ai/AiLevel.h"
+#include "ai/AiRandom.h"
+#include "ai/RouteMap.h"
+#include "ai/StuckWatch.h"
+#include "control/ControlSource.h"
+
+#include <cstdint>
+
+// The seed of one tank's driver from a match's seed: the two tanks draw
+// different streams from one seed.
+std::uint32_t computerDriverSeed(std::uint32_t matchSeed, int tank);
+
+// The presses that take a latch (-1, 0, +1) to `wanted` in one update.
+void pressTowards(float latch, int wanted, bool& leftPress, bool& rightPress);
+
+class ComputerDriver : public ControlSource {
+  public:
+    ComputerDriver(AiLevel level, std::uint32_t seed);
+    TankControls nextControls(const MatchWorld& world, int tank, std::int64_t update) override;
+
+    AiLevel level() const { return level_; }
+    const RouteMap& route() const { return route_; }
+    // What the driver was doing in its last update (for tests and tools).
+    enum class Activity { Idle, Driving, Engaging, BreakingRock, TakingCover, Unsticking };
+    Activity activity() const { return activity_; }
+    // Times the unsticking rule has fired this match.
+    std::int32_t unstickCount() const { return unstickCount_; }
+
+  private:
+    struct Drive {
+        int lever = 0; // wanted lever: -1, 0, +1
+        int turn = 0;  // wanted hull latch
+    };
+    void planIfDue(const MatchWorld& world, Cell goal, std::int64_t update);
+    Drive driveTo(const Tank& me, Vec2 point, bool stopThere, bool turnAhead, float aheadAngle);
+    Drive weave(const MatchWorld& world, const Tank& me, Vec2 foe, bool blocked, bool threatened);
+    // Whether a shot of tank `shooter` in flight meets this tank if it goes on as now.
+    bool shotComing(const MatchWorld& world, const Tank& me, int shooter) const;
+    bool findCover(const MatchWorld& world, Cell from, Vec2 threat, Cell& step, Cell& cover);
+
+    AiLevel level_;
+    AiSkill skill_;
+    AiRandom random_;
+    RouteMap route_;
+    RouteCosts costs_;
+    bool costsSet_ = false;
+    std::int64_t lastPlan_ = -1000000;
+
+    // The other tank as seen in the last updates (a ring by update number).
+    static constexpr int SEEN = 32;
+    Vec2 seen_[SEEN];
+    float seenBody_[SEEN] = {};
+    std::int64_t firstSeen_ = -1;
+
+    Cell waypoint_ = {-1, -1};
+    std::int64_t waypointSince_ = 0;
+    StuckWatch stuck_;
+    std::int32_t unstickLeft_ = 0;
+    int unstickLever_ = -1;
+    std::int64_t lastUnstick_ = -1000000;
+    std::int32_t unstickCount_ = 0;
+
+    float aimError_ = 0.0f;
+    std::int32_t lastReload_ = 0;
+    std::int32_t coverLeft_ = 0;
+    Cell coverStep_ = {-1, -1};
+    Cell coverCell_ = {-1, -1};
+    Activity activity_ = Activity::Idle;
+    Drive lastDrive_;
+    float accel_ = 0.0725f;
+    float lastError_ = 0.0f; // hull angle off the way it last wanted to go
+    std::int32_t blocked_ = 0;
+    std::int32_t closeInLeft_ = 0;
+    std::int32_t weaveLeft_ = 0;
+    int weaveDirection_ = 1;
+
+    // Where the other tank will be over the next updates (the Ace's lead).
+    static constexpr int FORECAST = 300;
+    Vec2 forecast_[FORECAST];
+
+    // The cover search's breadth-first queue and marks.
+    Cell queue_[ARENA_ROWS * ARENA_COLUMNS];
+    Cell parent_[ARENA_ROWS][ARENA_COLUMNS];
+    std::int8_t depth_[ARENA_ROWS][ARENA_COLUMNS];
+};

@@ -1,0 +1,66 @@
+#include "players/ComputerPlayers.h"
+
+#include <cctype>
+
+namespace {
+const char* const NAMES[COMPUTER_PLAYER_COUNT] = {"CPU Rookie", "CPU Veteran", "CPU Ace"};
+
+std::string folded(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return std::string();
+    std::size_t e = s.find_last_not_of(' ');
+    std::string t = s.substr(b, e - b + 1);
+    for (char& ch : t)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return t;
+}
+
+PlayerRecord& standIn(int level) {
+    static PlayerRecord records[COMPUTER_PLAYER_COUNT];
+    records[level].setFrom(NAMES[level], 0, 0, 0);
+    return records[level];
+}
+} // namespace
+
+const char* computerPlayerName(int level) {
+    if (level < 0 || level >= COMPUTER_PLAYER_COUNT)
+        return "";
+    return NAMES[level];
+}
+
+int computerPlayerLevel(const std::string& name) {
+    const std::string f = folded(name);
+    for (int i = 0; i < COMPUTER_PLAYER_COUNT; ++i)
+        if (f == folded(NAMES[i]))
+            return i;
+    return -1;
+}
+
+std::vector<PlayerRecord*> playersWithComputers(Scoreboard& board) {
+    std::vector<PlayerRecord*> list;
+    for (PlayerRecord* r : board.playersByName())
+        if (!isComputerPlayerName(r->name))
+            list.push_back(r);
+    for (int i = 0; i < COMPUTER_PLAYER_COUNT; ++i) {
+        PlayerRecord* r = board.findPlayer(NAMES[i]);
+        list.push_back(r ? r : &standIn(i));
+    }
+    return list;
+}
+
+int peopleListed(const std::vector<PlayerRecord*>& list) {
+    int n = 0;
+    for (const PlayerRecord* r : list)
+        if (!isComputerPlayerName(r->name))
+            ++n;
+    return n;
+}
+
+PlayerRecord* recordForResult(Scoreboard& board, const std::string& name) {
+    PlayerRecord* r = board.findPlayer(name);
+    const int level = computerPlayerLevel(name);
+    if (!r && level >= 0 && board.addPlayer(NAMES[level]))
+        r = board.findPlayer(NAMES[level]);
+    return r;
+}

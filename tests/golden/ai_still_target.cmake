@@ -1,0 +1,35 @@
+# The Ace destroys a tank that never moves on every arena of the game folder,
+# from both sides, with every seed from 1 to SEEDS, within 60 seconds of
+# match time (1800 updates at the default 30 per second, plus the 300-update
+# run-out that follows the decision).
+cmake_minimum_required(VERSION 3.16)
+file(GLOB arenas "${GAME_DIR}/maps/*.txt")
+if(NOT arenas)
+  message(FATAL_ERROR "no arenas in ${GAME_DIR}/maps (build the game_data target)")
+endif()
+set(slowest 0)
+foreach(a ${arenas})
+  foreach(side green red)
+    foreach(seed RANGE 1 ${SEEDS})
+      execute_process(COMMAND "${SIM}" --arena "${a}" --${side}-ai ace --ai-seed ${seed}
+          --every 100000000 --updates 2400
+        WORKING_DIRECTORY "${GAME_DIR}" OUTPUT_VARIABLE run ERROR_VARIABLE err RESULT_VARIABLE rc)
+      if(side STREQUAL "green")
+        set(want 0)
+      else()
+        set(want 1)
+      endif()
+      if(NOT rc EQUAL 0 OR NOT run MATCHES "\nresult over 1 timeup 0 winner ${want} flawless 1 updates ([0-9]+)\n$")
+        message(FATAL_ERROR "${a}: the ${side} Ace (seed ${seed}) did not destroy the still tank (${rc}): ${err}\n${run}")
+      endif()
+      math(EXPR decided "${CMAKE_MATCH_1} - 300")
+      if(decided GREATER 1800)
+        message(FATAL_ERROR "${a}: the ${side} Ace (seed ${seed}) took ${decided} updates")
+      endif()
+      if(decided GREATER slowest)
+        set(slowest ${decided})
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+message(STATUS "slowest: ${slowest} updates")

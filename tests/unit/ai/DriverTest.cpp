@@ -1,0 +1,172 @@
+#include "AiTestSupport.h"
+#include "ai/Gunnery.h"
+#include "ai/StuckWatch.h"
+#include "match/StateHash.h"
+
+#include <cmath>
+
+namespace {
+
+struct PressCase {
+    float latch;
+    int wanted;
+    bool left;
+    bool right;
+};
+
+// The latch table backwards: the one press that takes each latch state to
+// each wanted turn.
+TEST(Driver, PressesMoveTheLatchWhereItIsWanted) {
+    const PressCase cases[] = {
+        {0.0f, 0, false, false},   {0.0f, -1, true, false}, {0.0f, 1, false, true},
+        {-1.0f, -1, false, false}, {-1.0f, 0, true, false}, {-1.0f, 1, false, true},
+        {1.0f, 1, false, false},   {1.0f, 0, false, true},  {1.0f, -1, true, false},
+    };
+    for (const PressCase& p : cases) {
+        bool left = false, right = false;
+        pressTowards(p.latch, p.wanted, left, right);
+        EXPECT_EQ(left, p.left) << p.latch << " -> " << p.wanted;
+        EXPECT_EQ(right, p.right) << p.latch << " -> " << p.wanted;
+        TurnLatches l;
+        l.body = p.latch;
+        TankControls c;
+        c.bodyLeft = left;
+        c.bodyRight = right;
+        latchTurns(l, c);
+        EXPECT_EQ(l.body, static_cast<float>(p.wanted));
+    }
+}
+
+TEST(Driver, StuckWatchFiresOnlyWhenTryingWithoutHeadway) {
+    StuckWatch pushing(18);
+    int firedAt = -1;
+    for (int i = 0; i < 40 && firedAt < 0; ++i)
+        if (pushing.update({100.0f + 0.5f * (i % 2), 100.0f}, 0.0f, true, false))
+            firedAt = i;
+    // The first update anchors; 18 more without headway make it stuck.
+    EXPECT_EQ(firedAt, 18);
+
+    StuckWatch refusedTurn(18);
+    bool fired = false;
+    for (int i = 0; i < 19; ++i)
+        fired = refusedTurn.update({100.0f, 100.0f}, 90.0f, false, true) || fired;
+    EXPECT_TRUE(fired);
+
+    StuckWatch driving(18), turning(18), resting(18);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_FALSE(driving.update({100.0f + 0.5f * i, 100.0f}, 0.0f, true, false));
+        EXPECT_FALSE(turning.update({100.0f, 100.0f}, wrapAngle(1.25f * i), false, true));
+        EXPECT_FALSE(resting.update({100.0f, 100.0f}, 0.0f, false, false));
+    }
+}
+
+// The longest stretch, in updates, a tank tried to drive or turn without
+// getting anywhere (no 3 pixels, no 3 degrees). A hull turn the rock
+// refuses is released by the match in the same update, so a press of a turn
+// key counts as trying too.
+struct HeadwayMeter {
+    Vec2 anchor;
+    float angle = 0.0f;
+    int run = 0;
+    int longest = 0;
+    void look(const Tank& t, const TurnLatches& l, const TankControls& c) {
+        const bool trying = t.lever != 0.0f || l.body != 0.0f || c.bodyLeft || c.bodyRight;
+        if (!trying || lengthOf(t.position - anchor) >= 3.0f ||
+            std::fabs(angleBetween(angle, t.bodyAngle)) >= 3.0f) {
+            anchor = t.position;
+            angle = t.bodyAngle;
+            run = 0;
+            return;
+        }
+        if (++run > longest)
+            longest = run;
+    }
+};
+
+struct StillCase {
+    const char* name;
+    std::vector<std::string> rows;
+};
+
+// Each level, from a start that puts rock and a dead end in its way, gets
+// to a tank that never moves and destroys it, and never spends 3 s pushing
+// a wall or turning against rock.
+TEST(Driver, ReachesAndDestroysAStillTankWithoutGettingStuck) {
+    const StillCase cases[] = {
+        {"walled start with a gate of rock",
+         {"", "", "", "", "", "", "", "BBBBBB", "B....B", "B.X..2", "B....B", "BBBBBB", "", "", "",
+          "", "", "", "BBBBBBBBBBBBBBBBBBBBBBBBB"}},
+        {"dead end facing the far side",
+         {"", "", "", "", "", "", "", "....BBBBBB", "....B", "..X.B.............Y", "....B",
+          "....BBBBBB", "", "", "", "", "", "", "BBBBBBBBBBBBBBBBBBBBBBBBB"}},
+        {"facing the dead end of a lane too narrow to turn in",
+         {"", "", "", "", "", "", "", "", "...BBBBBBB", "......X..B", "...BBBBBBB", "", "", "", "",
+          "", "", "", "BBBBBBBBBBBBBBBBBBBBBBBBB"}},
+        {"a maze of walls",
+         {"", "", "", "", "", "..........B", "..........B", "BBBBB.....B", "....B.....B...B",
+          "..X.B.....B...B...Y", "....B.........B", "....BBBB......B", "..............B", "", "",
+          "", "", "", "BBBBBBBBBBBBBBBBBBBBBBBBB"}},
+    };
+    for (const StillCase& sc : cases) {
+        for (int level = 0; level < AI_LEVEL_COUNT; ++level) {
+            AiMatch m(sc.rows);
+            if (m.arena.redStart.row < 0) {
+                m.arena.setTile(9, 21, TILE_RED_START_MARKER);
+                m.world.resetTanks();
+            }
+            ComputerDriver driver(static_cast<AiLevel>(level), 7);
+            IdleControlSource still;
+            HeadwayMeter meter;
+            const int limit = 60 * m.constants.logicUpdatesPerSecond;
+            while (!m.run.matchOver && m.done < limit) {
+                m.step(driver, still);
+                meter.look(m.world.greenTank, m.world.latches[0], m.last.tank[0]);
+            }
+            const char* name = aiLevelName(static_cast<AiLevel>(level));
+            if (level == static_cast<int>(AiLevel::Ace)) {
+                EXPECT_TRUE(m.run.matchOver && m.run.winner == 0) << sc.name << ": " << name;
+            }
+            EXPECT_LT(meter.longest, 3 * m.constants.logicUpdatesPerSecond)
+                << sc.name << ": " << name;
+        }
+    }
+}
+
+// The drivers draw only from their own stream: asking them for controls
+// leaves the game's generator where it was, and one seed plays one match.
+TEST(Driver, OwnRandomStreamAndSeededMatches) {
+    AiMatch m({});
+    ComputerDriver a(AiLevel::Rookie, 3), b(AiLevel::Ace, 3);
+    const std::uint32_t before = gameRandomState();
+    for (int i = 0; i < 200; ++i) {
+        a.nextControls(m.world, 0, i);
+        b.nextControls(m.world, 1, i);
+    }
+    EXPECT_EQ(gameRandomState(), before);
+
+    auto play = [](std::uint32_t seed) {
+        AiMatch match({"", "", "", "", "", "", "", "", "..........3", "..X.......3.........Y"});
+        ComputerDriver green(AiLevel::Veteran, computerDriverSeed(seed, 0));
+        ComputerDriver red(AiLevel::Rookie, computerDriverSeed(seed, 1));
+        match.step(green, red, 3000);
+        return matchStateHash(match.world, match.run);
+    };
+    EXPECT_EQ(play(5), play(5));
+    EXPECT_NE(play(5), play(6));
+}
+
+TEST(Driver, LevelNamesReadInAnyCase) {
+    AiLevel l = AiLevel::Rookie;
+    EXPECT_TRUE(parseAiLevel("ACE", l));
+    EXPECT_EQ(l, AiLevel::Ace);
+    EXPECT_TRUE(parseAiLevel("veteran", l));
+    EXPECT_EQ(l, AiLevel::Veteran);
+    EXPECT_TRUE(parseAiLevel("RooKie", l));
+    EXPECT_EQ(l, AiLevel::Rookie);
+    for (const char* bad : {"", "aces", "ac", "expert", "rookie "})
+        EXPECT_FALSE(parseAiLevel(bad, l)) << bad;
+    EXPECT_FALSE(parseAiLevel(nullptr, l));
+    EXPECT_STREQ(aiLevelName(AiLevel::Veteran), "Veteran");
+}
+
+} // namespace
