@@ -5,6 +5,12 @@ if(TARGET match_tests)
   target_sources(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
   target_include_directories(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim)
 endif()
+# The network tests reuse the match fixture.
+if(TARGET net_tests)
+  target_sources(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
+  target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim
+    ${CMAKE_SOURCE_DIR}/tests/unit/match ${CMAKE_SOURCE_DIR}/tests/unit/base)
+endif()
 
 set(SIM ${GAME_DIR}/ferrovox-sim)
 set(GOLDEN ${CMAKE_CURRENT_SOURCE_DIR}/golden)
@@ -93,6 +99,10 @@ if(benchmark_FOUND)
   target_link_libraries(ai_bench PRIVATE ferrovox_pure benchmark::benchmark)
   target_compile_definitions(ai_bench PRIVATE ${TEST_DEFINITIONS})
   set_target_properties(ai_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # Going back and simulating again in a network match (tests/bench/rollback_bench.cpp).
+  add_executable(rollback_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/rollback_bench.cpp)
+  target_link_libraries(rollback_bench PRIVATE ferrovox_pure benchmark::benchmark)
+  set_target_properties(rollback_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
 # The masks built from the rock images (Allegro without a display).
@@ -101,3 +111,9 @@ target_link_libraries(sim_tile_masks_tests PRIVATE ferrovox_shell GTest::gtest G
 target_compile_definitions(sim_tile_masks_tests PRIVATE ${TEST_DEFINITIONS})
 gtest_discover_tests(sim_tile_masks_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   DISCOVERY_TIMEOUT 30 PROPERTIES LABELS sim)
+
+# The network options' mistakes.
+sim_test(sim_net_join_needs_a_port "-DARGS=--net-join|localhost:http" -DRC=2
+  "-DSTDERR_REGEX=--net-join needs HOST:PORT")
+sim_test(sim_net_host_needs_an_arena "-DARGS=--net-host|27531" -DRC=2
+  "-DSTDERR_REGEX=--net-host needs --arena FILE")

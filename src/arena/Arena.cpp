@@ -1,5 +1,7 @@
 #include "arena/Arena.h"
 
+#include "core/Files.h"
+
 #include "core/Random.h"
 
 #include <cctype>
@@ -83,11 +85,15 @@ void Arena::setTile(std::int32_t row, std::int32_t column, std::int32_t code) {
         redStart = {row, column};
 }
 
-bool Arena::loadArenaFile(const char* path) {
-    std::FILE* in = std::fopen(path, "r");
+bool Arena::loadArenaFile(const char* path, std::string* reason) {
+    std::FILE* in = openRegularFile(path, FileMode::Read, reason);
     if (!in)
         return false;
     bool ok = readArena(in);
+    if (!ok && reason)
+        *reason = std::ferror(in) ? "it cannot be read"
+                                  : "it is not an arena (no \"#ferrovoxmap\" header or fewer "
+                                    "than 19 rows)";
     std::fclose(in);
     return ok;
 }

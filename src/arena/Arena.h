@@ -3,6 +3,7 @@
 // mirror flag, plus the two tanks' start cells.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int ARENA_COLUMNS = 25;
 constexpr int ARENA_ROWS = 19;
@@ -49,8 +50,9 @@ struct Arena {
         return greenStart.row >= 0 && greenStart.column >= 0 && redStart.row >= 0 &&
                redStart.column >= 0;
     }
-    // Opens and reads an arena file; false when it cannot be opened or read.
-    bool loadArenaFile(const char* path);
+    // Opens and reads an arena file; false when it cannot be opened or read
+    // (reason, when given, then says why). Only a regular file is opened.
+    bool loadArenaFile(const char* path, std::string* reason = nullptr);
     // Reads the header and the 19 rows from an open file.
     bool readArena(std::FILE* in);
 };

@@ -14,7 +14,9 @@ void buildDefaultArena(Arena& arena);
 int steppedArenaIndex(int current, int step, int count);
 
 // Loads the entry one step away from current from folder + name (twice at
-// most); falls back to the built-in arena and entry 0 when both attempts fail.
-// current becomes the selected index. Returns whether the file was loaded.
+// most); falls back to the built-in arena when both attempts fail. current
+// becomes the selected index either way, so the next step goes on past an
+// entry that cannot be loaded. Returns whether the file was loaded; when it
+// was not, problem (when given) says which file and why.
 bool selectArena(Arena& arena, const std::vector<std::string>& names, int& current, int step,
-                 const std::string& folder = "./maps/");
+                 const std::string& folder = "./maps/", std::string* problem = nullptr);

@@ -1,5 +1,6 @@
 #include "config/Constants.h"
 
+#include "core/Files.h"
 #include "core/Logger.h"
 
 #include <cfloat>
@@ -237,7 +238,7 @@ bool writeConstants(std::FILE* out, const Constants& c) {
     return std::fflush(out) == 0;
 }
 
-void validateConstants(Constants& c) {
+void validateConstants(Constants& c, Logger* logger) {
     // The float rules are written as "not above" or "not at least" so that a
     // value that is not a number is repaired like a negative one.
     if (c.preferredColorDepth != 8 && c.preferredColorDepth != 16 && c.preferredColorDepth != 24 &&
@@ -256,6 +257,15 @@ void validateConstants(Constants& c) {
         c.maxShots = 50;
     if (c.maxParticles < 0)
         c.maxParticles = 50;
+    for (auto* store : {&c.maxShots, &c.maxParticles}) {
+        if (*store <= MAX_STORE_SLOTS)
+            continue;
+        const char* key = store == &c.maxShots ? "maxShots" : "maxParticles";
+        logTo(logger, LOG_MSG,
+              std::string(key) + " = " + std::to_string(*store) + " is more than a store holds; " +
+                  key + " held at " + std::to_string(MAX_STORE_SLOTS));
+        *store = MAX_STORE_SLOTS;
+    }
     if (!(c.heatGainPerShot >= 0))
         c.heatGainPerShot = 0;
     if (!(c.heatGainPerHit >= 0))
@@ -286,7 +296,8 @@ void validateConstants(Constants& c) {
 bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
     logTo(logger, LOG_BEGIN, std::string("reading configuration file: ") + fileName);
     bool ok = false;
-    if (std::FILE* in = std::fopen(fileName, "r")) {
+    std::string reason;
+    if (std::FILE* in = openRegularFile(fileName, FileMode::Read, &reason)) {
         ok = readConstants(in, c, logger);
         std::fclose(in);
     }
@@ -294,9 +305,15 @@ bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
         logTo(logger, LOG_OK, "configuration file read successfully.");
     } else {
         logTo(logger, LOG_FAILED, "failed to read configuration file.");
+        if (!reason.empty() && !isMissingReason(reason))
+            logTo(logger, LOG_MSG, std::string("\"") + fileName + "\" cannot be read: " + reason);
         resetConstants(c, logger);
         logTo(logger, LOG_BEGIN, std::string("writing configuration file: ") + fileName);
-        if (std::FILE* out = std::fopen(fileName, "w")) {
+        std::FILE* out = openRegularFile(fileName, FileMode::Write, &reason);
+        if (!out)
+            logTo(logger, LOG_MSG,
+                  std::string("\"") + fileName + "\" cannot be written: " + reason);
+        if (out) {
             bool written = writeConstants(out, c);
             if (std::fclose(out) != 0)
                 written = false;
@@ -305,6 +322,6 @@ bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
                           : "failed to write configuration file.");
         }
     }
-    validateConstants(c);
+    validateConstants(c, logger);
     return ok;
 }

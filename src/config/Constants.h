@@ -42,8 +42,14 @@ void resetConstants(Constants& c, Logger* logger);
 bool readConstants(std::FILE* in, Constants& c, Logger* logger);
 // Writes the header and the 21 lines; false at the first line that fails.
 bool writeConstants(std::FILE* out, const Constants& c);
+// The most slots the shot and particle stores may have: a million slots
+// already cost milliseconds per tick, and billions would take all memory.
+constexpr std::int32_t MAX_STORE_SLOTS = 1 << 20;
+
 // Repairs out-of-range values in place so the rest of the game needs no checks.
-void validateConstants(Constants& c);
+// Store sizes above MAX_STORE_SLOTS are held there, with a log line (when a
+// logger is given).
+void validateConstants(Constants& c, Logger* logger = nullptr);
 // Reads the file, or writes it with the defaults when it cannot be read, then repairs.
 bool readConfiguration(const char* fileName, Constants& c, Logger* logger);
 

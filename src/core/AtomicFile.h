@@ -7,6 +7,10 @@
 // Writes `path` + ".tmp" beside `path` with `write`, flushes it to the disk and
 // renames it over `path`. When `write` returns false or any step fails the
 // temporary file is removed, `path` keeps its old bytes and false is returned.
+// An existing `path` that may not be written (no write permission bit, or no
+// access) is left as it is and false returned; a replaced file keeps its
+// permission bits. The temporary file is only written when it is (or
+// becomes) a regular file, so a pipe in its place cannot hold the game.
 bool writeFileAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // The same with the bytes ready in memory.

@@ -1,5 +1,7 @@
 #include "core/Logger.h"
 
+#include "core/Files.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -11,11 +13,16 @@ const std::chrono::steady_clock::time_point processStart = std::chrono::steady_c
 
 Logger::Logger(std::string fileName, std::string programName)
     : fileName_(std::move(fileName)), programName_(std::move(programName)) {
-    writeDateLine("w", "' log started");
+    writeDateLine(FileMode::Write, "' log started");
 }
 
 Logger::~Logger() {
-    writeDateLine("a", "' log finished");
+    finish();
+}
+
+void Logger::finish() {
+    if (!finished_.exchange(true))
+        writeDateLine(FileMode::Append, "' log finished");
 }
 
 const char* Logger::marker(int kind) {
@@ -39,8 +46,10 @@ unsigned long Logger::elapsedMilliseconds() {
         std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
-void Logger::writeDateLine(const char* mode, const char* closing) {
-    FILE* f = std::fopen(fileName_.c_str(), mode);
+void Logger::writeDateLine(FileMode mode, const char* closing) {
+    // Only a regular file is written: a named pipe in its place would hold
+    // the game before its window ever appears.
+    FILE* f = openRegularFile(fileName_.c_str(), mode);
     if (!f)
         return;
     char date[64] = "";
@@ -54,7 +63,9 @@ void Logger::writeDateLine(const char* mode, const char* closing) {
 }
 
 void Logger::log(int kind, const std::string& text) {
-    FILE* f = std::fopen(fileName_.c_str(), "a");
+    if (finished_.load())
+        return;
+    FILE* f = openRegularFile(fileName_.c_str(), FileMode::Append);
     if (!f)
         return;
     char stamp[64] = "";

@@ -1,6 +1,9 @@
 #pragma once
 // The game's plain-text log ("errorLog.txt"): one line per entry, the file
 // opened and closed for every entry so it is complete up to the last one.
+#include "core/Files.h"
+
+#include <atomic>
 #include <string>
 
 enum LogKind {
@@ -20,8 +23,13 @@ class Logger {
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // Appends one entry; silently dropped when the file cannot be opened.
+    // Appends one entry; silently dropped when the file cannot be opened, or
+    // once the finish line is written.
     void log(int kind, const std::string& text);
+    // Writes the finish line now (once; the destructor then writes nothing),
+    // for a process that must end without unwinding. May be called from
+    // another thread than the one that logs.
+    void finish();
 
     const std::string& fileName() const { return fileName_; }
 
@@ -31,9 +39,10 @@ class Logger {
     static unsigned long elapsedMilliseconds();
 
   private:
-    void writeDateLine(const char* mode, const char* closing);
+    void writeDateLine(FileMode mode, const char* closing);
     std::string fileName_;
     std::string programName_;
+    std::atomic<bool> finished_{false};
 };
 
 // Logs through an optional logger: every call site may hold no logger at all.

@@ -1,5 +1,7 @@
 #include "manual/ManualText.h"
 
+#include "core/Files.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -8,9 +10,10 @@ void stripLineEnd(std::string& line) {
         line.pop_back();
 }
 
-ManualReadResult readManual(const char* path, std::vector<std::string>& lines) {
+ManualReadResult readManual(const char* path, std::vector<std::string>& lines,
+                            std::string* reason) {
     lines.clear();
-    std::FILE* in = std::fopen(path, "r");
+    std::FILE* in = openRegularFile(path, FileMode::Read, reason);
     if (!in)
         return ManualReadResult::CannotOpen;
     ManualReadResult result = readManualFrom(in, lines);

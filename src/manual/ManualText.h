@@ -16,7 +16,9 @@ enum class ManualReadResult { Ok, CannotOpen, NoLines };
 // Reads the manual afresh: each line (or each 249-character piece of a longer
 // one) without its trailing "\n", "\r" and "\f" characters; reaching the end of
 // the file on a read adds a line holding a single space.
-ManualReadResult readManual(const char* path, std::vector<std::string>& lines);
+// Only a regular file is opened; reason (when given) says why one could not be.
+ManualReadResult readManual(const char* path, std::vector<std::string>& lines,
+                            std::string* reason = nullptr);
 // The same from a stream that is already open (left open).
 ManualReadResult readManualFrom(std::FILE* in, std::vector<std::string>& lines);
 

@@ -19,11 +19,6 @@ constexpr float KNOCK_BACK = 5.0f;
 constexpr float SHOT_MARGIN = 20.0f;
 constexpr std::int32_t EXPLOSION_LIFETIME = 1000000;
 
-// Stores larger than this are refused like a failed allocation: a tuning
-// file asking for billions of slots would otherwise take all memory and
-// make every tick walk them (a million slots already cost milliseconds).
-constexpr std::int32_t MAX_STORE_SLOTS = 1 << 20;
-
 // Where the one-shot sounds of each tank are panned (its side of the panel).
 constexpr float READY_SOUND_X[2] = {90.0f, 550.0f};
 constexpr float LEVER_SOUND_X[2] = {36.0f, 604.0f};
@@ -43,6 +38,8 @@ bool MatchWorld::createShots() {
     shotCount = 0;
     nextShot = 0;
     std::int32_t slots = constants ? constants->maxShots : 0;
+    // The repairs hold the size at MAX_STORE_SLOTS; a larger one is refused
+    // like a failed allocation.
     if (slots <= 0 || slots > MAX_STORE_SLOTS)
         return false;
     shots.reset(new (std::nothrow) Shot[static_cast<std::size_t>(slots)]);

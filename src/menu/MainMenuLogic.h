@@ -3,7 +3,7 @@
 // act when they go down, ENTER and ESC when they are released.
 #include "core/KeyEdges.h"
 
-constexpr int MENU_ENTRY_COUNT = 5;
+constexpr int MENU_ENTRY_COUNT = 6;
 extern const char* const mainMenuEntries[MENU_ENTRY_COUNT];
 
 enum MenuEntry {
@@ -11,13 +11,14 @@ enum MenuEntry {
     MENU_CHOOSE_PLAYERS,
     MENU_VIEW_SCORES,
     MENU_VIEW_MANUAL,
+    MENU_NETWORK_GAME,
     MENU_EXIT_GAME,
 };
 
 using MenuKeys = ScreenKeys;
 
 struct MenuPass {
-    int openEntry = -1;     // 0..3: run that entry's screen now
+    int openEntry = -1;     // an entry before Exit Game: run its screen now
     int arenaSteps[2] = {}; // arena switches to make, in order
     int arenaStepCount = 0;
     bool quit = false;

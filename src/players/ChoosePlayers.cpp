@@ -14,6 +14,13 @@ const char* const CHOOSE_ALREADY_EXISTS_MESSAGE = "! - error, player probably al
 namespace {
 // Rows that PGUP and PGDN move.
 constexpr int PAGE_STEP = 9;
+
+constexpr KeyEdges::Key ALL_KEYS[] = {
+    &ChoosePlayersKeys::esc,   &ChoosePlayersKeys::enter, &ChoosePlayersKeys::up,
+    &ChoosePlayersKeys::down,  &ChoosePlayersKeys::pgUp,  &ChoosePlayersKeys::pgDn,
+    &ChoosePlayersKeys::home,  &ChoosePlayersKeys::end,   &ChoosePlayersKeys::left,
+    &ChoosePlayersKeys::right, &ChoosePlayersKeys::del,
+};
 } // namespace
 
 ChoosePlayersScreen::ChoosePlayersScreen(Scoreboard& board, std::vector<PlayerRecord*>& playerList,
@@ -39,14 +46,37 @@ std::string ChoosePlayersScreen::highlightedName() const {
     return std::string();
 }
 
-void ChoosePlayersScreen::removeHighlighted(Pass& result) {
-    // The computer opponents stay.
+std::string ChoosePlayersScreen::removalQuestion() const {
+    if (!confirming_)
+        return std::string();
+    return "remove " + highlightedName() + "? ENTER = yes, any other key = no";
+}
+
+void ChoosePlayersScreen::askRemoval(Pass& result, KeyBuffer& buffer) {
+    // The computer opponents stay: DEL does nothing on their rows.
     if (isComputerPlayerName(highlightedName()))
         return;
     if (peopleListed(playerList_) <= 2) {
         result.messages.push_back(CHOOSE_KEEP_TWO_MESSAGE);
         return;
     }
+    // The answer is the next key typed after the question appears.
+    confirming_ = true;
+    buffer.clear();
+}
+
+void ChoosePlayersScreen::answerRemoval(Pass& result, KeyBuffer& buffer,
+                                        const ChoosePlayersKeys& keys) {
+    if (!buffer.keyWaiting())
+        return;
+    const int scan = buffer.readKey() >> 8;
+    confirming_ = false;
+    swallowed_ = keys;
+    if (scan == ENTRY_SCAN_ENTER || scan == ENTRY_SCAN_ENTER_PAD)
+        removeHighlighted(result);
+}
+
+void ChoosePlayersScreen::removeHighlighted(Pass& result) {
     const std::string removed = highlightedName();
     if (!board_.removePlayer(removed)) {
         logTo(log_, LOG_ERROR, "failed to remove player from Scoreboard");
@@ -55,7 +85,8 @@ void ChoosePlayersScreen::removeHighlighted(Pass& result) {
     }
     changed_ = true;
     playerList_ = playersWithComputers(board_);
-    highlight_ = 0;
+    // The highlight stays on its row: the next person, or the last one.
+    highlight_ = std::min(highlight_, static_cast<int>(peopleListed(playerList_)) - 1);
     const std::string& first = playerList_[0]->name;
     const std::string& second = playerList_[1]->name;
     if (removed == green_)
@@ -81,37 +112,7 @@ void ChoosePlayersScreen::assignRed() {
 }
 
 void ChoosePlayersScreen::typeKey(int entry) {
-    const int scan = entry >> 8;
-    const signed char character = static_cast<signed char>(entry & 0xff);
-    const std::size_t at = static_cast<std::size_t>(entryCursor_);
-    switch (scan) {
-    case ENTRY_SCAN_BACKSPACE:
-        entryField_[at] = ' ';
-        --entryCursor_;
-        break;
-    case ENTRY_SCAN_DEL:
-        entryField_[at] = ' ';
-        break;
-    case ENTRY_SCAN_HOME:
-        entryCursor_ = 0;
-        break;
-    case ENTRY_SCAN_END:
-        entryCursor_ = MAX_PLAYER_NAME - 1;
-        break;
-    case ENTRY_SCAN_LEFT:
-        --entryCursor_;
-        break;
-    case ENTRY_SCAN_RIGHT:
-        ++entryCursor_;
-        break;
-    default:
-        if (character >= 32) {
-            entryField_[at] = static_cast<char>(character);
-            ++entryCursor_;
-        }
-        break;
-    }
-    entryCursor_ = std::clamp(entryCursor_, 0, MAX_PLAYER_NAME - 1);
+    editField(entryField_, entryCursor_, entry);
 }
 
 ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& keys,
@@ -119,6 +120,18 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
     Pass result;
     bool redraw = false;
     keys_.sample(keys);
+    for (KeyEdges::Key k : ALL_KEYS) {
+        if (swallowed_.*k && !(keys.*k)) {
+            swallowed_.*k = false;
+            keys_.countAsUpBefore(k); // this release answered a question
+        }
+    }
+    if (confirming_) {
+        answerRemoval(result, buffer, keys);
+        if (!confirming_)
+            result.draw = true;
+        return result;
+    }
     auto pressed = [&](KeyEdges::Key k) { return keys_.pressed(k); };
     auto released = [&](KeyEdges::Key k) { return keys_.released(k); };
 
@@ -126,8 +139,12 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
         if (released(&ChoosePlayersKeys::esc))
             leave_ = true;
         if (released(&ChoosePlayersKeys::del)) {
-            removeHighlighted(result);
+            askRemoval(result, buffer);
             redraw = true;
+            if (confirming_) {
+                result.draw = true;
+                return result; // the rest of the pass waits for the answer
+            }
         }
         if (pressed(&ChoosePlayersKeys::left)) {
             assignGreen();

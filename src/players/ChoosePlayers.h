@@ -2,6 +2,7 @@
 // The Choose Players screen's decisions for one pass, without the library:
 // the caller samples the keys, hands over the key buffer, shows the messages
 // and draws when asked.
+#include "core/FieldEdit.h"
 #include "core/KeyEdges.h"
 #include "core/Logger.h"
 #include "players/Scoreboard.h"
@@ -9,14 +10,11 @@
 #include <string>
 #include <vector>
 
-// Scan codes of the key buffer that the name entry acts on (the library's
-// values; the shell checks that they agree).
-constexpr int ENTRY_SCAN_BACKSPACE = 63;
-constexpr int ENTRY_SCAN_DEL = 77;
-constexpr int ENTRY_SCAN_HOME = 78;
-constexpr int ENTRY_SCAN_END = 79;
-constexpr int ENTRY_SCAN_LEFT = 82;
-constexpr int ENTRY_SCAN_RIGHT = 83;
+// The name entry's keys are those of every text field (ENTRY_SCAN_*). The
+// removal question is answered with ENTER (either key; the library's values,
+// checked by the shell).
+constexpr int ENTRY_SCAN_ENTER = 67;
+constexpr int ENTRY_SCAN_ENTER_PAD = 91;
 
 // The rows the list shows at once.
 constexpr int CHOOSE_PLAYERS_ROWS = 10;
@@ -57,6 +55,10 @@ class ChoosePlayersScreen {
     bool leaving() const { return leave_; }
     bool changed() const { return changed_; }
     bool registering() const { return registering_; }
+    // While a removal waits for its answer: the question for the message
+    // line ("remove NAME? ENTER = yes, any other key = no"); empty otherwise.
+    bool confirmingRemoval() const { return confirming_; }
+    std::string removalQuestion() const;
     int entryCursor() const { return entryCursor_; }
     const std::string& entryField() const { return entryField_; }
     // Index in the player list; the list's length stands for the register row.
@@ -65,6 +67,8 @@ class ChoosePlayersScreen {
 
   private:
     int registerRow() const { return static_cast<int>(playerList_.size()); }
+    void askRemoval(Pass& result, KeyBuffer& buffer);
+    void answerRemoval(Pass& result, KeyBuffer& buffer, const ChoosePlayersKeys& keys);
     void removeHighlighted(Pass& result);
     void assignGreen();
     void assignRed();
@@ -83,6 +87,10 @@ class ChoosePlayersScreen {
     bool changed_ = false;
     bool leave_ = false;
     KeyEdges keys_;
+    bool confirming_ = false;
+    // Keys that were down when a removal was answered: their release is part
+    // of the answer and does nothing else.
+    ChoosePlayersKeys swallowed_;
     int lastDrawnHighlight_ = -1;
 };
 

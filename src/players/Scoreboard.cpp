@@ -1,7 +1,10 @@
 #include "players/Scoreboard.h"
 
 #include "core/AtomicFile.h"
+#include "core/Files.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 void PlayerRecord::setFrom(const std::string& newName, std::uint32_t won, std::uint32_t flawless,
@@ -18,13 +21,21 @@ void PlayerRecord::setFrom(const std::string& newName, std::uint32_t won, std::u
     name = newName.substr(first, last - first + 1);
 }
 
+namespace {
+// Counters stop at their largest value instead of wrapping to 0.
+void countUp(std::uint32_t& counter) {
+    if (counter < UINT32_MAX)
+        ++counter;
+}
+} // namespace
+
 void PlayerRecord::recordWin(bool flawless) {
     if (gamesPlayed >= MAX_GAMES_PLAYED)
         return;
     ++gamesPlayed;
-    ++gamesWon;
+    countUp(gamesWon);
     if (flawless)
-        ++flawlessVictories;
+        countUp(flawlessVictories);
 }
 
 void PlayerRecord::recordGame() {
@@ -53,19 +64,137 @@ bool PlayerRecord::writeRecord(std::FILE* out) const {
                         static_cast<unsigned>(gamesPlayed), field.c_str()) >= 0;
 }
 
-bool PlayerRecord::readRecord(std::FILE* in) {
-    unsigned won = 0, flawless = 0, played = 0;
-    char token[MAX_PLAYER_NAME + 1] = "";
-    if (std::fscanf(in, "%u %u %u %16s\n", &won, &flawless, &played, token) != 4)
+// Reads the fields of players-file lines ("%u %u %u %16s\n": three unsigned
+// numbers, a name token of at most 16 characters that are not white space,
+// then every white space character) and counts lines on the way, so that a
+// failure can name its line and reason.
+class RecordReader {
+  public:
+    explicit RecordReader(std::FILE* in) : in_(in) {}
+
+    // False when the record is incomplete or a field is bad; problem says why.
+    bool read(PlayerRecord& record, LoadProblem& problem) {
+        std::uint32_t counters[3] = {};
+        skipSpace();
+        startLine_ = line_;
+        const int first = next();
+        back(first);
+        if (first == EOF && !std::ferror(in_))
+            return fail(problem, "the file holds no players");
+        for (std::uint32_t& counter : counters) {
+            skipSpace();
+            if (!readCounter(counter, problem))
+                return false;
+        }
+        skipSpace();
+        std::string token;
+        int c = next();
+        while (c != EOF && !isSpace(c) &&
+               token.size() < static_cast<std::size_t>(MAX_PLAYER_NAME)) {
+            token.push_back(static_cast<char>(c));
+            c = next();
+        }
+        if (c != EOF && !isSpace(c)) {
+            back(c);
+            return fail(problem, "the name is longer than 16 characters");
+        }
+        back(c);
+        if (token.empty())
+            return fail(problem, "the name is missing");
+        if (token[0] == '\0')
+            return fail(problem, "the name starts with a NUL byte"); // names nobody
+        skipSpace();
+        record.gamesWon = counters[0];
+        record.flawlessVictories = counters[1];
+        record.gamesPlayed = counters[2];
+        record.name = token.c_str(); // the name ends at a NUL byte
+        std::replace(record.name.begin(), record.name.end(), '.', ' ');
+        return true;
+    }
+
+    // Skips a UTF-8 byte-order mark at the start; false when the start holds
+    // only part of one (which no line can begin with).
+    bool skipByteOrderMark(LoadProblem& problem) {
+        int c = next();
+        if (c != 0xEF) {
+            back(c);
+            return true;
+        }
+        if (next() == 0xBB && next() == 0xBF)
+            return true;
+        startLine_ = line_;
+        return fail(problem, "it starts with bytes that are not a number");
+    }
+
+  private:
+    static bool isSpace(int c) { return c != EOF && std::isspace(c); }
+
+    int next() {
+        int c = std::getc(in_);
+        if (c == '\n')
+            ++line_;
+        return c;
+    }
+    void back(int c) {
+        if (c == EOF)
+            return;
+        if (c == '\n')
+            --line_;
+        std::ungetc(c, in_);
+    }
+    void skipSpace() {
+        int c;
+        do
+            c = next();
+        while (isSpace(c));
+        back(c);
+    }
+    bool fail(LoadProblem& problem, const std::string& reason) {
+        problem.line = startLine_;
+        problem.reason = reason;
         return false;
-    if (token[0] == '\0')
-        return false; // a token that starts with a NUL byte names nobody
-    gamesWon = won;
-    flawlessVictories = flawless;
-    gamesPlayed = played;
-    name = token;
-    std::replace(name.begin(), name.end(), '.', ' ');
-    return true;
+    }
+    // An unsigned decimal number (an optional '+' before it) that fits 32 bits.
+    bool readCounter(std::uint32_t& counter, LoadProblem& problem) {
+        int c = next();
+        if (c == '-') {
+            back(c);
+            return fail(problem, "a counter is negative");
+        }
+        if (c == '+')
+            c = next();
+        if (c == EOF)
+            return fail(problem, "the line ends before its three counters and name");
+        if (!std::isdigit(c)) {
+            back(c);
+            return fail(problem, "a counter is not a number");
+        }
+        std::uint64_t value = 0;
+        bool tooLarge = false;
+        while (c != EOF && std::isdigit(c)) {
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+            if (value > UINT32_MAX) {
+                tooLarge = true;
+                value = UINT32_MAX;
+            }
+            c = next();
+        }
+        back(c);
+        if (tooLarge)
+            return fail(problem, "a counter is larger than 4294967295");
+        counter = static_cast<std::uint32_t>(value);
+        return true;
+    }
+
+    std::FILE* in_;
+    int line_ = 1;
+    int startLine_ = 1;
+};
+
+bool PlayerRecord::readRecord(std::FILE* in) {
+    RecordReader reader(in);
+    LoadProblem problem;
+    return reader.read(*this, problem);
 }
 
 bool Scoreboard::ByteOrder::operator()(const std::string& a, const std::string& b) const {
@@ -90,9 +219,17 @@ bool Scoreboard::nameLess(const std::string& a, const std::string& b) {
     return ByteOrder()(a, b);
 }
 
+std::string registeredName(const std::string& typed) {
+    std::string name = typed;
+    std::replace(name.begin(), name.end(), '.', ' ');
+    PlayerRecord record;
+    record.setFrom(name, 0, 0, 0);
+    return record.name;
+}
+
 bool Scoreboard::addPlayer(const std::string& name) {
     auto record = std::make_unique<PlayerRecord>();
-    record->setFrom(name, 0, 0, 0);
+    record->setFrom(registeredName(name), 0, 0, 0);
     const std::string key = record->name;
     return records_.emplace(key, std::move(record)).second;
 }
@@ -130,22 +267,38 @@ std::vector<PlayerRecord*> Scoreboard::rankedPlayers() {
     return list;
 }
 
-bool Scoreboard::load(const char* path) {
-    std::FILE* in = std::fopen(path, "r");
-    if (!in)
+bool Scoreboard::load(const char* path, LoadProblem* problem) {
+    std::string reason;
+    std::FILE* in = openRegularFile(path, FileMode::Read, &reason);
+    if (!in) {
+        if (problem)
+            *problem = LoadProblem{0, reason};
         return false;
-    bool ok = loadFrom(in);
+    }
+    bool ok = loadFrom(in, problem);
     std::fclose(in);
     return ok;
 }
 
-bool Scoreboard::loadFrom(std::FILE* in) {
+bool Scoreboard::loadFrom(std::FILE* in, LoadProblem* problem) {
     clear();
+    LoadProblem found;
+    RecordReader reader(in);
     bool ok = false;
+    if (!reader.skipByteOrderMark(found)) {
+        if (problem)
+            *problem = found;
+        return false;
+    }
     for (;;) {
         auto record = std::make_unique<PlayerRecord>();
-        if (!record->readRecord(in))
+        if (!reader.read(*record, found)) {
+            if (std::ferror(in))
+                found.reason = "the file cannot be read";
+            if (problem)
+                *problem = found;
             break;
+        }
         const std::string key = record->name;
         records_.emplace(key, std::move(record)); // a repeated name keeps the first line
         if (std::feof(in)) {

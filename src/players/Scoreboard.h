@@ -10,13 +10,23 @@
 constexpr int MAX_PLAYER_NAME = 16;
 constexpr std::uint32_t MAX_GAMES_PLAYED = 1000000;
 
+// Where and why a players file could not be read: its first bad line
+// (counted from 1) and what is wrong with it.
+struct LoadProblem {
+    int line = 0;
+    std::string reason;
+};
+
 struct PlayerRecord {
     std::string name = "1234567890123456";
     std::uint32_t gamesWon = 0;
     std::uint32_t flawlessVictories = 0;
     std::uint32_t gamesPlayed = 0;
 
-    std::uint32_t rankScore() const { return gamesWon + 2u * flawlessVictories; }
+    // Wide enough that no pair of counters can overflow it.
+    std::uint64_t rankScore() const {
+        return std::uint64_t{gamesWon} + 2u * std::uint64_t{flawlessVictories};
+    }
     // Copies the counters; the name is trimmed of spaces, "empty name" when nothing is left.
     void setFrom(const std::string& newName, std::uint32_t won, std::uint32_t flawless,
                  std::uint32_t played);
@@ -25,6 +35,13 @@ struct PlayerRecord {
     bool writeRecord(std::FILE* out) const;
     bool readRecord(std::FILE* in);
 };
+
+class RecordReader;
+
+// The name a typed entry is registered under: as the players file would read
+// it back (a dot is stored like a space), trimmed of spaces, and "empty name"
+// when nothing is left.
+std::string registeredName(const std::string& typed);
 
 // Counts one decided match for its two players (null: not in the register):
 // both play a game, the winner (0 green, 1 red; -1 a draw) also wins one,
@@ -45,11 +62,16 @@ class Scoreboard {
     // Snapshots, valid until the register next changes.
     std::vector<PlayerRecord*> playersByName();
     std::vector<PlayerRecord*> rankedPlayers();
-    bool load(const char* path);
-    // The same from a stream that is already open (left open).
-    bool loadFrom(std::FILE* in);
+    // problem (optional) gets the first bad line when the load fails.
+    bool load(const char* path, LoadProblem* problem = nullptr);
+    // The same from a stream that is already open (left open). A UTF-8
+    // byte-order mark at the start is skipped.
+    bool loadFrom(std::FILE* in, LoadProblem* problem = nullptr);
     // Writes a temporary file beside `path` and renames it over `path` only
     // when every record reached the disk; on any failure the old file stays.
+    // An existing file that may not be written (no write permission bit, or
+    // no access) is left as it is and the save fails; a replaced file keeps
+    // its permission bits.
     bool save(const char* path);
     // The same with the line writer chosen by the caller (lets tests make a
     // write fail halfway).

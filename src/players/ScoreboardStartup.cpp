@@ -1,6 +1,7 @@
 #include "players/ScoreboardStartup.h"
 
 #include "core/AtomicFile.h"
+#include "core/Files.h"
 #include "players/ComputerPlayers.h"
 
 #include <cctype>
@@ -19,7 +20,7 @@ const char* const DEFAULT_PLAYER_TWO = "Player Two";
 enum class ReadWhole { Ok, Missing, Failed };
 
 ReadWhole readWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = openRegularFile(path.c_str(), FileMode::Read);
     if (!in)
         return ReadWhole::Failed;
     char chunk[4096];
@@ -38,29 +39,42 @@ bool onlyWhiteSpace(const std::string& bytes) {
     return true;
 }
 
-// Keeps an existing players file that could not be read as `path` + ".bak"
-// (replacing an older backup). Returns whether the file may now be replaced.
-bool keepUnreadableFile(const std::string& path, Logger* log) {
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool pathTaken(const std::string& path) {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Keeps an existing players file that could not be read under a backup name
+// that no older backup holds. Returns whether the file may now be replaced;
+// `kept` gets the backup's name when one was made.
+bool keepUnreadableFile(const std::string& path, Logger* log, std::string& kept) {
+    kept.clear();
+    if (!pathTaken(path))
         return true; // nothing there to keep
-    const std::string backup = path + ".bak";
+    const std::string backup = backupName(path, pathTaken);
     std::string bytes;
-    bool kept = false;
+    bool done = false;
     if (readWholeFile(path, bytes) == ReadWhole::Ok) {
         if (onlyWhiteSpace(bytes))
-            return true; // nothing worth keeping; an older backup stays
-        kept = writeFileAtomically(backup, bytes);
+            return true; // nothing worth keeping
+        done = writeFileAtomically(backup, bytes);
     }
-    if (!kept) // the file cannot be read or copied: move it aside instead
-        kept = std::rename(path.c_str(), backup.c_str()) == 0;
-    if (kept)
-        logTo(log, LOG_MSG, "kept the unreadable players file as \"players.fvs.bak\".");
-    else
+    if (!done) // the file cannot be read or copied: move it aside instead
+        done = std::rename(path.c_str(), backup.c_str()) == 0;
+    if (done) {
+        kept = baseName(backup);
+        logTo(log, LOG_MSG, "kept the unreadable players file as \"" + kept + "\".");
+    } else {
         logTo(log, LOG_ERROR,
-              "could not keep the unreadable players file as \"players.fvs.bak\"; "
-              "it will not be replaced.");
-    return kept;
+              "could not keep the unreadable players file as \"" + baseName(backup) +
+                  "\"; it will not be replaced.");
+    }
+    return done;
 }
 
 // The people in the register: a computer opponent's record (written once it
@@ -75,17 +89,44 @@ std::size_t playerCount(Scoreboard& board) {
 
 } // namespace
 
+std::string backupName(const std::string& path,
+                       const std::function<bool(const std::string&)>& taken) {
+    std::string name = path + ".bak";
+    for (int n = 1; taken(name); ++n)
+        name = path + ".bak." + std::to_string(n);
+    return name;
+}
+
+std::string loadProblemText(const std::string& fileName, const LoadProblem& problem) {
+    if (problem.line <= 0)
+        return "\"" + fileName + "\": " + problem.reason;
+    return "\"" + fileName + "\" line " + std::to_string(problem.line) + ": " + problem.reason;
+}
+
 bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
                      std::vector<PlayerRecord*>& playersByName, std::string& greenPlayerName,
-                     std::string& redPlayerName) {
+                     std::string& redPlayerName, std::string* message) {
     bool quit = false;
+    if (message)
+        message->clear();
     logTo(log, LOG_MSG, "trying to read Scoreboard from file: \"players.fvs\"...");
-    bool ok = board.load(path.c_str());
+    LoadProblem problem;
+    bool ok = board.load(path.c_str(), &problem);
     if (ok) {
         logTo(log, LOG_MSG, "Scoreboard file successfully read.");
     } else {
         logTo(log, LOG_ERROR, "error reading expected Scoreboard file: \"players.fvs\"");
-        const bool mayReplace = keepUnreadableFile(path, log);
+        const bool existed = pathTaken(path);
+        if (existed)
+            logTo(log, LOG_MSG, loadProblemText(baseName(path), problem));
+        std::string kept;
+        const bool mayReplace = keepUnreadableFile(path, log, kept);
+        if (message && !kept.empty())
+            *message = "! - \"" + baseName(path) + "\" could not be read; it was kept as \"" +
+                       kept + "\" - !";
+        else if (message && !mayReplace)
+            *message = "! - \"" + baseName(path) +
+                       "\" could not be read and could not be kept as a backup - !";
         logTo(log, LOG_BEGIN, "creating default players...");
         board.clear();
         ok = board.addPlayer(DEFAULT_PLAYER_ONE);

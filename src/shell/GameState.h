@@ -22,6 +22,16 @@ struct BITMAP;
 struct SAMPLE;
 class LibraryPort;
 class AllegroSoundOutput;
+class NetLink;
+
+// How the network screen opens: with the choice of hosting or joining, or
+// straight into one of them (the game's --host and --join).
+struct NetworkStart {
+    enum Mode { Choose, Host, Join };
+    Mode mode = Choose;
+    int port = 0; // 0: the default port
+    std::string address;
+};
 
 // Set by the window's close button (from Allegro's window thread), by the main
 // menu's Exit Game and ESC, and by the scoreboard start-up when it gives up.
@@ -31,7 +41,11 @@ void closeButtonHandler();
 class GameState {
   public:
     // port: the library steps of start-up and shutdown; null selects Allegro.
-    explicit GameState(LibraryPort* port = nullptr);
+    // logFileName: where the log goes.
+    explicit GameState(LibraryPort* port = nullptr, const char* logFileName = LOG_FILE_NAME);
+    static constexpr const char* LOG_FILE_NAME = "errorLog.txt";
+    // The log of a copy started while another copy runs in the same folder.
+    static constexpr const char* SECOND_COPY_LOG_FILE_NAME = "errorLog.secondCopy.txt";
     ~GameState();
     GameState(const GameState&) = delete;
     GameState& operator=(const GameState&) = delete;
@@ -40,6 +54,10 @@ class GameState {
     int startup();
     void shutdown();
     void run();
+    // For a copy started while another one runs in the same folder: shows a
+    // message saying so for a few seconds (or until a key or the close
+    // button) over an empty screen. Touches no game file.
+    void tellAlreadyRunning();
     // Reads the tuning file; controls.cfg is read from the same folder when
     // the game runs (run(), once the library and the resources are up).
     bool readConfiguration(const char* fileName);
@@ -60,6 +78,8 @@ class GameState {
     void drawArenaTiles();
     void drawFooter(const char* hint1, const char* hint2);
     void showMessage(const std::string& text);
+    // The message band alone, drawn into the back buffer (no copy, no wait).
+    void drawMessageBand(const std::string& text);
     int messageMilliseconds = 1000; // how long showMessage holds the screen
     // Menu backdrop: background, tiles, panel without clock, both tanks.
     void drawBackdrop();
@@ -83,13 +103,20 @@ class GameState {
     void drawParticles(int particleClass);
     void drawEndOfMatch(bool timeUp, int winner);
 
+    // --- network duels (GameStateNetwork.cpp)
+    void networkGame(const NetworkStart& start);
+    // Plays the match the link agreed; back at the network screen after it.
+    void playNetworkMatch(NetLink& link);
+    NetworkStart networkStart; // from the command line; Choose opens the menu
+
     // --- players (GameStatePlayers.cpp)
     void initScoreboard();
     void saveScoreboard();
     void choosePlayers();
     void viewScores();
+    // question: shown on the message band while a removal waits for its answer.
     void drawChoosePlayers(const std::string& highlightedName, int entryCursor,
-                           const std::string& entryField);
+                           const std::string& entryField, const std::string& question = "");
     void drawScores(int offset);
 
     // --- manual (GameStateManual.cpp)
@@ -142,6 +169,9 @@ class GameState {
     Scoreboard scoreboard;
     std::vector<PlayerRecord*> playersByName;
     std::vector<PlayerRecord*> playersByRank;
+    // What the players must be told once the first screen is up (a players
+    // file that could not be read); empty when nothing.
+    std::string startNotice;
 
     std::int32_t startupStage = 0;
 

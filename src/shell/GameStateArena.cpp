@@ -2,25 +2,18 @@
 // game lists "./maps/"; an installed one lists its own arenas and the user's.
 #include "arena/ArenaList.h"
 #include "arena/ArenaSources.h"
+#include "core/Files.h"
 #include "shell/GameState.h"
-
-#include <allegro.h>
 
 namespace {
 const char* const ARENA_FOLDER = "./maps/";
+const char* const ARENA_SUFFIX = ".txt";
 
-// The names the directory search returns for folder + "*.txt", in its order.
+// The names in folder that end in ".txt", byte for byte as the file system
+// holds them (a name with non-ASCII bytes must reach it exactly as listed),
+// in the folder's own order.
 std::vector<std::string> findArenaFiles(const std::string& folder) {
-    const std::string pattern = folder + "*.txt";
-    std::vector<std::string> names;
-    al_ffblk info;
-    if (al_findfirst(pattern.c_str(), &info, FA_ALL) == 0) {
-        do {
-            names.push_back(info.name);
-        } while (al_findnext(&info) == 0);
-        al_findclose(&info);
-    }
-    return names;
+    return listFolder(folder.c_str(), ARENA_SUFFIX);
 }
 } // namespace
 
@@ -52,7 +45,11 @@ void GameState::switchArena(int step) {
     const int count = static_cast<int>(arenaNames.size());
     const int next = steppedArenaIndex(current, step, count);
     const bool known = next >= 0 && next < static_cast<int>(arenaFolders.size());
-    selectArena(arena, arenaNames, current, step, known ? arenaFolders[next] : ARENA_FOLDER);
+    std::string problem;
+    if (!selectArena(arena, arenaNames, current, step, known ? arenaFolders[next] : ARENA_FOLDER,
+                     &problem) &&
+        !(arenaNames.size() == 1 && arenaNames[0] == "!default"))
+        log(LOG_ERROR, "could not load the arena " + problem + "; showing the built-in arena");
     currentArena = current;
     world.resetTanks();
 }

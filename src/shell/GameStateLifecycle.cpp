@@ -24,7 +24,7 @@ void allowStartupAgain() {
     startupAllowed.store(true);
 }
 
-GameState::GameState(LibraryPort* port)
+GameState::GameState(LibraryPort* port, const char* logFileName)
     : greenTank(world.greenTank), redTank(world.redTank),
       port_(port ? port : allegroLibraryPort()) {
     greenPlayerName.clear();
@@ -33,7 +33,7 @@ GameState::GameState(LibraryPort* port)
     scoreboard.clear();
     playersByName.clear();
     playersByRank.clear();
-    logger.reset(new (std::nothrow) Logger("errorLog.txt", "Ferrovox"));
+    logger.reset(new (std::nothrow) Logger(logFileName, "Ferrovox"));
     startupStage = 0;
     constants.reverseStereo = false;
     greenPlayerName = "error";
@@ -204,8 +204,36 @@ void GameState::run() {
     initScoreboard();
     if (!quitFlag.load())
         buildArenaList();
+    if (!quitFlag.load() && !startNotice.empty() && backbuffer) {
+        // Over the menu's backdrop, three times as long as an ordinary message.
+        log(LOG_ERROR, startNotice);
+        drawBackdrop();
+        presentBackbuffer();
+        for (int i = 0; i < 3; ++i)
+            showMessage(startNotice);
+    }
+    if (!quitFlag.load() && networkStart.mode != NetworkStart::Choose)
+        networkGame(networkStart);
     if (!quitFlag.load())
         mainMenu();
+}
+
+void GameState::tellAlreadyRunning() {
+    const std::string text = "! - Ferrovox is already running in this folder - !";
+    log(LOG_ERROR, "another copy of the game is already running in this folder: this copy "
+                   "shows a message and ends without touching the players file");
+    if (!backbuffer)
+        return;
+    makeColors();
+    quitFlag.store(false);
+    set_close_button_callback(closeButtonHandler);
+    clear_to_color(backbuffer, colorBackground);
+    drawMessageBand(text);
+    presentBackbuffer();
+    clear_keybuf();
+    for (int waited = 0; waited < 5000 && !quitFlag.load() && !keypressed(); waited += 10)
+        rest(10);
+    set_close_button_callback(nullptr);
 }
 
 // The game's picture is 800 by 600 whatever the size of the window that shows

@@ -1,4 +1,5 @@
 // The manual viewer: "readme.txt" of the data folder, a page at a time over the menu backdrop.
+#include "core/Files.h"
 #include "manual/ManualText.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
@@ -7,9 +8,12 @@
 
 void GameState::viewManual() {
     std::vector<std::string> lines;
-    switch (readManual(dataPath("readme.txt").c_str(), lines)) {
+    std::string reason;
+    switch (readManual(dataPath("readme.txt").c_str(), lines, &reason)) {
     case ManualReadResult::CannotOpen:
         log(LOG_ERROR, "error reading \"readme.txt\"!");
+        if (!isMissingReason(reason))
+            log(LOG_MSG, "\"readme.txt\": " + reason);
         return;
     case ManualReadResult::NoLines:
         log(LOG_ERROR, "error reading \"readme.txt\" (no lines?)!");

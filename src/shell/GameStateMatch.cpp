@@ -6,6 +6,7 @@
 #include "control/BoundKeyboard.h"
 #include "control/Pad.h"
 #include "control/PlayerSource.h"
+#include "match/CatchUp.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
 #include "players/ComputerPlayers.h"
@@ -15,6 +16,7 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -31,6 +33,14 @@ long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
     const long period = BPS_TO_TIMER(static_cast<long>(logicUpdatesPerSecond));
     return period > 0 ? period : 1;
 }
+
+namespace {
+std::int64_t clockMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 void GameState::runMatch() {
     MatchRun run;
@@ -97,10 +107,13 @@ void GameState::runMatch() {
     ControlSource& redSource = redLevel >= 0 ? static_cast<ControlSource&>(redDriver) : redPlayer;
 
     // The loop: every update that fell due, then one frame. ESC released
-    // ends the match after the update it was seen in. Between batches the
-    // loop sleeps until the timer makes the next update due (the timer runs
-    // for as long as the loop does, so the sleep is never longer than one
-    // period, and the close button is seen on the next pass).
+    // ends the match after the update it was seen in. A batch that runs too
+    // long is cut short, so frames and the close button keep coming. Between
+    // batches the loop sleeps until the timer makes the next update due (the
+    // timer runs for as long as the loop does, so the sleep is never longer
+    // than one period, and the close button is seen on the next pass).
+    CatchUpLimit catchUp;
+    catchUp.startMatch();
     while (!run.stopRequested) {
         if (quitFlag || run.finished())
             break;
@@ -109,6 +122,7 @@ void GameState::runMatch() {
             continue;
         }
         bool drew = false;
+        catchUp.startBatch(clockMicroseconds());
         while (dueTicks > 0) {
             sampleKeyState(keys);
             keyboard.sample(keys);
@@ -122,6 +136,17 @@ void GameState::runMatch() {
             if (run.stopRequested)
                 break;
             drew = true;
+            const CatchUpLimit::Verdict verdict = catchUp.afterUpdate(clockMicroseconds());
+            if (verdict.stop) {
+                const std::int32_t dropped = dueTicks.exchange(0);
+                if (verdict.logDrop)
+                    log(LOG_MSG, "the match cannot keep up with logicUpdatesPerSecond = " +
+                                     std::to_string(constants.logicUpdatesPerSecond) + ": " +
+                                     std::to_string(dropped) +
+                                     " due updates dropped to draw a frame (logged once per "
+                                     "match)");
+                break;
+            }
         }
         if (drew)
             drawMatchFrame(run.matchOver, run.timeUp, run.winner);

@@ -25,6 +25,9 @@ void GameState::mainMenu() {
             case MENU_VIEW_MANUAL:
                 viewManual();
                 break;
+            case MENU_NETWORK_GAME:
+                networkGame(NetworkStart());
+                break;
             }
             menu.screenReturned();
         } else {
@@ -45,8 +48,11 @@ void GameState::drawMainMenu(const char* const* entries, int count, int selected
     const int w = screenWidth();
     const int h = screenHeight();
     drawBackdrop();
-    drawBox(w / 2, h / 2, 80, 40, colorWhite, colorGrey);
-    textout_centre_ex(backbuffer, font, "--- Ferrovox ---", w / 2, h / 2 - 38, colorWhite,
+    // The box grows with the entries: 40 pixels above and below the middle
+    // for five, five more for each further one.
+    const int ry = 15 + 5 * count;
+    drawBox(w / 2, h / 2, 80, ry, colorWhite, colorGrey);
+    textout_centre_ex(backbuffer, font, "--- Ferrovox ---", w / 2, h / 2 - ry + 2, colorWhite,
                       colorNone);
     for (int i = 0; i < count; ++i) {
         int y = h / 2 - (count * 10) / 2 + 9 + 10 * i;

@@ -15,7 +15,8 @@ const char* const PLAYERS_FILE = "./players.fvs";
 
 static_assert(ENTRY_SCAN_BACKSPACE == KEY_BACKSPACE && ENTRY_SCAN_DEL == KEY_DEL &&
                   ENTRY_SCAN_HOME == KEY_HOME && ENTRY_SCAN_END == KEY_END &&
-                  ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT,
+                  ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT &&
+                  ENTRY_SCAN_ENTER == KEY_ENTER && ENTRY_SCAN_ENTER_PAD == KEY_ENTER_PAD,
               "the name entry's scan codes are the library's");
 
 class AllegroKeyBuffer : public KeyBuffer {
@@ -28,7 +29,7 @@ class AllegroKeyBuffer : public KeyBuffer {
 
 void GameState::initScoreboard() {
     if (startScoreboard(scoreboard, logger.get(), PLAYERS_FILE, playersByName, greenPlayerName,
-                        redPlayerName))
+                        redPlayerName, &startNotice))
         quitFlag.store(true);
     playersByRank = scoreboard.rankedPlayers();
 }
@@ -54,7 +55,8 @@ void GameState::choosePlayers() {
         for (const std::string& text : pass.messages)
             showMessage(text);
         if (pass.draw || !pass.messages.empty())
-            drawChoosePlayers(screen.highlightedName(), screen.entryCursor(), screen.entryField());
+            drawChoosePlayers(screen.highlightedName(), screen.entryCursor(), screen.entryField(),
+                              screen.removalQuestion());
         rest(10);
         if (screen.leaving() || quitFlag.load())
             break;
@@ -66,7 +68,7 @@ void GameState::choosePlayers() {
 }
 
 void GameState::drawChoosePlayers(const std::string& highlightedName, int entryCursor,
-                                  const std::string& entryField) {
+                                  const std::string& entryField, const std::string& question) {
     const int w = screenWidth();
     const int h = screenHeight();
     const bool registering = entryCursor != -1;
@@ -118,6 +120,8 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         drawFooter("(use up/down cursor keys to navigate through players, escape to go back, del "
                    "to remove player)",
                    "(use left/right cursor keys to assign highlighted player to green/red tank)");
+    if (!question.empty())
+        drawMessageBand(question);
     presentBackbuffer();
 }
 

@@ -1,4 +1,5 @@
 // Loading and releasing the images and samples, and making the colours.
+#include "core/Files.h"
 #include "shell/GameState.h"
 #include "shell/TileMasksAllegro.h"
 
@@ -34,8 +35,15 @@ int GameState::loadGraphics() {
         const std::string path = dataPath("gfx/") + graphicFileNames[id];
         log(LOG_BEGIN, "loading bitmap resource: " + path);
         PALETTE palette;
-        BITMAP* image = load_pcx(path.c_str(), palette);
+        // The loader would wait for ever on a named pipe: only a regular
+        // file is handed to it.
+        std::string reason;
+        BITMAP* image = isReadableRegularFile(path.c_str(), &reason)
+                            ? load_pcx(path.c_str(), palette)
+                            : nullptr;
         if (!image) {
+            if (!reason.empty() && !isMissingReason(reason))
+                log(LOG_MSG, "\"" + path + "\": " + reason);
             log(LOG_FAILED, "failed to load a needed bitmap resource: " + path);
             return id;
         }
@@ -56,8 +64,12 @@ int GameState::loadSamples() {
             log(LOG_MSG, "loading individual copies of track sounds for second player");
         const std::string path = dataPath("sfx/") + sampleFileNames[id];
         log(LOG_BEGIN, "loading sample resource: " + path);
-        SAMPLE* sample = load_wav(path.c_str());
+        std::string reason;
+        SAMPLE* sample =
+            isReadableRegularFile(path.c_str(), &reason) ? load_wav(path.c_str()) : nullptr;
         if (!sample) {
+            if (!reason.empty() && !isMissingReason(reason))
+                log(LOG_MSG, "\"" + path + "\": " + reason);
             log(LOG_FAILED, "failed to load a needed sample resource: " + path);
             return id;
         }

@@ -46,6 +46,15 @@ void GameState::drawFooter(const char* hint1, const char* hint2) {
 }
 
 void GameState::showMessage(const std::string& text) {
+    const int h = screenHeight();
+    drawMessageBand(text);
+    if (screen)
+        ScaledDisplay::instance().present(backbuffer, h / 2 - 15, h / 2 + 16);
+    if (messageMilliseconds > 0)
+        rest(messageMilliseconds);
+}
+
+void GameState::drawMessageBand(const std::string& text) {
     const int w = screenWidth();
     const int h = screenHeight();
     solid_mode();
@@ -53,10 +62,6 @@ void GameState::showMessage(const std::string& text) {
     rectfill(backbuffer, 0, h / 2 - 15, w, h / 2 - 10, colorWhite);
     rectfill(backbuffer, 0, h / 2 + 10, w, h / 2 + 15, colorWhite);
     textout_centre_ex(backbuffer, font, text.c_str(), w / 2, h / 2 - 4, colorWhite, colorNone);
-    if (screen)
-        ScaledDisplay::instance().present(backbuffer, h / 2 - 15, h / 2 + 16);
-    if (messageMilliseconds > 0)
-        rest(messageMilliseconds);
 }
 
 void GameState::drawBackdrop() {

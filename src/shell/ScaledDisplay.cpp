@@ -1,5 +1,7 @@
 #include "shell/ScaledDisplay.h"
 
+#include "core/Files.h"
+
 #include <allegro.h>
 
 #include <cstdio>
@@ -90,7 +92,7 @@ void ScaledDisplay::loadSettings() {
     loaded_ = true;
     if (settingsFile.empty())
         return;
-    std::FILE* in = std::fopen(settingsFile.c_str(), "r");
+    std::FILE* in = openRegularFile(settingsFile.c_str(), FileMode::Read);
     if (!in)
         return;
     char buffer[256];
@@ -106,7 +108,7 @@ void ScaledDisplay::saveSettings() const {
     s.scale = scale_;
     s.fullscreen = fullscreen_;
     const std::string text = formatDisplaySettings(s);
-    std::FILE* out = std::fopen(settingsFile.c_str(), "w");
+    std::FILE* out = openRegularFile(settingsFile.c_str(), FileMode::Write);
     if (!out)
         return;
     std::fwrite(text.data(), 1, text.size(), out);

@@ -18,6 +18,7 @@ set(allowed_ai "core;config;arena;match;control")
 set(allowed_players "core")
 set(allowed_manual "core")
 set(allowed_menu "core")
+set(allowed_net "core;config;arena;match;control")
 set(allowed_shell "*")
 
 set(faults "")

@@ -41,7 +41,7 @@ API (kept small and stable; other test files depend on it):
     Files before/after the start: path(rel), write_file(rel, text|bytes),
       remove_file(rel), clear_dir(rel), read_file(rel), exists(rel),
       wait_file(rel, timeout).
-    Running: start(wait_window=True, focus=True), running(), pid, wait_exit(timeout) ->
+    Running: start(wait_window=True, focus=True, args=()), running(), pid, wait_exit(timeout) ->
       shell-style exit code, returncode, stop() (kills if still running).
     Log: log_text(), log_lines(), wait_log(text_or_regex, timeout) -> line.
     Keys (xdotool key names, see Keys): key_down(*k), key_up(*k) (a key goes
@@ -59,8 +59,8 @@ API (kept small and stable; other test files depend on it):
       timeout) -> Image; wait_menu(timeout) -> Image; close_window()
       (WM_DELETE_WINDOW, as a window manager does).
 
-  Main menu: is_menu_frame(img), menu_selection(img) -> 0..4 or None,
-    MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y; colours WHITE,
+  Main menu: is_menu_frame(img), menu_selection(img) -> entry index or None,
+    MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y, EXIT_GAME; colours WHITE,
     YELLOW, BLACK.
 
   Image: width, height, pixel(x, y) -> (r, g, b), crop((x0, y0, x1, y1)) with
@@ -750,8 +750,10 @@ class Game:
         os.chmod(self.dir, 0o555)
         os.chmod(self.home, 0o777)
 
-    def start(self, wait_window=True, timeout=30, focus=True):
+    def start(self, wait_window=True, timeout=30, focus=True, args=()):
         """Starts ./ferrovox in the game folder copy; by default waits for its window and focuses it.
+
+        args: the game's command-line arguments (e.g. ("--host", "27531")).
 
         focus=False: only wait for the titled window to exist, not to be shown,
         and leave the focus alone (a full-screen game shows an untitled
@@ -775,7 +777,8 @@ class Game:
             self.started_at = time.monotonic()
             try:
                 self.proc = _spawn(
-                    [self.program or os.path.join(self.dir, "ferrovox")], cwd=self.workdir,
+                    [self.program or os.path.join(self.dir, "ferrovox")] + [str(a) for a in args],
+                    cwd=self.workdir,
                     env=self._environment(),
                     stdin=subprocess.DEVNULL, stdout=out, stderr=err, preexec=preexec,
                 )
@@ -1011,9 +1014,10 @@ class Game:
 # --------------------------------------------------------------------------
 # Recognising screens
 
-MENU_BOX = (320, 260, 480, 340)
+MENU_BOX = (320, 255, 480, 345)
 FOOTER_BOX = (20, 545, 780, 599)
-MENU_ENTRY_Y = (284, 294, 304, 314, 324)
+MENU_ENTRY_Y = (279, 289, 299, 309, 319, 329)
+EXIT_GAME = len(MENU_ENTRY_Y) - 1  # the last entry
 
 
 def _outline_white(img, box):
@@ -1026,9 +1030,9 @@ def _outline_white(img, box):
 
 
 def menu_selection(img):
-    """Index (0..4) of the menu entry drawn in yellow, or None if not exactly one is."""
+    """Index of the menu entry drawn in yellow, or None if not exactly one is."""
     found = []
-    inner = img.crop((MENU_BOX[0] + 1, 280, MENU_BOX[2] - 1, 335))
+    inner = img.crop((MENU_BOX[0] + 1, MENU_BOX[1] + 1, MENU_BOX[2] - 1, MENU_BOX[3] - 1))
     for i, y in enumerate(MENU_ENTRY_Y):
         if inner.count(YELLOW, (MENU_BOX[0] + 1, y, MENU_BOX[2] - 1, y + 7)) > 0:
             found.append(i)

@@ -58,9 +58,7 @@ class BadFiles(unittest.TestCase):
             game.start()
             first = game.wait_menu()
             pictures = [first]
-            # Step backwards through the list (a broken entry sends the selection
-            # back to the first one, so stepping forwards never gets past it):
-            # every step redraws a whole menu.
+            # Step backwards through the list: every step redraws a whole menu.
             for _ in range(10):
                 game.tap(Keys.LEFT)
                 time.sleep(0.3)  # let the redraw land before looking

@@ -18,9 +18,9 @@ BUILD = os.environ.get("FERROVOX_BUILD_DIR", "")
 PREFIX = "/opt/ferrovox-test"
 GROUND = (162, 81, 24)
 # The cells of the arena that no panel, menu box, footer or tank covers:
-# rows 0 to 7, columns 5 to 19. Rock there shows as something other than the
-# bare ground colour.
-ROWS = range(0, 8)
+# rows 0 to 6, columns 5 to 19 (the menu box, grown with its entries, reaches
+# into row 7). Rock there shows as something other than the bare ground colour.
+ROWS = range(0, 7)
 COLUMNS = range(5, 20)
 
 OPEN_ARENA = "#ferrovoxmap\n" + "\n".join(

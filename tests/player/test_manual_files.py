@@ -3,8 +3,9 @@ game under Xvfb, the file changed between visits (it is read afresh each time).
 
 - No readme.txt: "View Manual" logs the read error and the main menu stays;
   nothing is drawn over it.
-- A folder where readme.txt belongs: no line can be read, the "(no lines?)"
-  error is logged and the main menu stays.
+- A folder where readme.txt belongs: it is not a regular file, so it is not
+  opened at all: the read error is logged with the reason and the main menu
+  stays.
 - An empty readme.txt: the page shows the one line holding a space, so the box
   is empty, and ESC goes back to the menu.
 """
@@ -46,17 +47,17 @@ class MissingAndEmptyManual(ManualCase):
 
             os.mkdir(game.path("readme.txt"))
             game.tap(Keys.ENTER)
-            game.wait_log(NO_LINES_ERROR)
+            game.wait_log('"readme.txt": it is a folder, not a regular file')
             self.assert_menu_stays(game)
-            self.assertEqual(self.count(game, OPEN_ERROR), 1)
+            self.assertEqual(self.count(game, OPEN_ERROR), 2)
 
             game.remove_file("readme.txt")
             game.write_file("readme.txt", b"")
             game.tap(Keys.ENTER)
             self.wait_page(game, [" "], 0, "a page with one space line")
             self.leave(game)
-            self.assertEqual(self.count(game, OPEN_ERROR), 1)
-            self.assertEqual(self.count(game, NO_LINES_ERROR), 1)
+            self.assertEqual(self.count(game, OPEN_ERROR), 2)
+            self.assertEqual(self.count(game, NO_LINES_ERROR), 0)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ import shutil
 import time
 import unittest
 
-from harness import (BLACK, MENU_BOX, MENU_ENTRY_Y, WHITE, YELLOW, Game, HarnessTimeout,
+from harness import (BLACK, EXIT_GAME, MENU_BOX, MENU_ENTRY_Y, WHITE, YELLOW, Game, HarnessTimeout,
                      Keys, is_menu_frame, menu_selection)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -117,10 +117,10 @@ class FirstFrame(MenuCase):
         inside = (x0 + 1, y0 + 1, x1 - 1, y1 - 1)
         yellow_rows = img.rows_with(YELLOW, inside)
         self.assertTrue(yellow_rows, "no yellow entry in the menu box")
-        self.assertGreaterEqual(min(yellow_rows), 284)
-        self.assertLessEqual(max(yellow_rows), 291)
-        # Title in white, the four other entries in black, each on its own line.
-        self.assertTrue(img.count(WHITE, (x0 + 1, 262, x1 - 1, 269)) > 0, "no title")
+        self.assertGreaterEqual(min(yellow_rows), MENU_ENTRY_Y[0])
+        self.assertLessEqual(max(yellow_rows), MENU_ENTRY_Y[0] + 7)
+        # Title in white, the other entries in black, each on its own line.
+        self.assertTrue(img.count(WHITE, (x0 + 1, y0 + 2, x1 - 1, y0 + 9)) > 0, "no title")
         for y in MENU_ENTRY_Y[1:]:
             self.assertTrue(img.count(BLACK, (x0 + 1, y, x1 - 1, y + 7)) > 0, "no entry at y %d" % y)
         # The box is see-through: grey over part of its pixels, the floor
@@ -147,16 +147,17 @@ class SwitchArena(MenuCase):
 class Selection(MenuCase):
     def test_up_from_start_game_selects_exit_game_and_enter_ends_the_program(self):
         with self.menu_game():
-            img = self.press(Keys.UP, selection=4)
+            img = self.press(Keys.UP, selection=EXIT_GAME)
             self.game.screenshot("exit-selected")
-            yellow_rows = img.rows_with(YELLOW, (MENU_BOX[0] + 1, 270, MENU_BOX[2] - 1, 339))
-            self.assertGreaterEqual(min(yellow_rows), 324)
-            self.assertLessEqual(max(yellow_rows), 331)
+            yellow_rows = img.rows_with(YELLOW, (MENU_BOX[0] + 1, MENU_BOX[1] + 1, MENU_BOX[2] - 1,
+                                                 MENU_BOX[3] - 1))
+            self.assertGreaterEqual(min(yellow_rows), MENU_ENTRY_Y[EXIT_GAME])
+            self.assertLessEqual(max(yellow_rows), MENU_ENTRY_Y[EXIT_GAME] + 7)
             self.release_quits(Keys.ENTER)
 
     def test_selection_wraps_and_moves_once_per_press(self):
         with self.menu_game():
-            for key, index in [(Keys.UP, 4), (Keys.DOWN, 0), (Keys.DOWN, 1), (Keys.DOWN, 2),
+            for key, index in [(Keys.UP, EXIT_GAME), (Keys.DOWN, 0), (Keys.DOWN, 1), (Keys.DOWN, 2),
                                (Keys.UP, 1), (Keys.UP, 0)]:
                 self.press(key, selection=index)
             # A held key acts once, however long it is held (the display's
@@ -175,7 +176,7 @@ class Selection(MenuCase):
 class Quitting(MenuCase):
     def test_enter_on_exit_game_acts_when_released(self):
         with self.menu_game():
-            self.press(Keys.UP, selection=4)
+            self.press(Keys.UP, selection=EXIT_GAME)
             self.game.key_down(Keys.ENTER)
             try:
                 self.assertStillRunning(0.6)

@@ -2,16 +2,20 @@
 
 - Choose Players: a name typed into the entry is registered, listed, and
   written to players.fvs when the screen is left; ESC goes back to the menu.
-- Choose Players: DEL removes the highlighted player (the red tank's), the red
-  tank passes to the next free player, and players.fvs loses the line.
+- Choose Players: DEL asks first (any key but ENTER keeps the player); ENTER
+  removes the highlighted player (the red tank's), the highlight stays on its
+  row, the red tank passes to the next free player, and players.fvs loses the
+  line.
 - Choose Players: leaving after LEFT and RIGHT alone leaves players.fvs as it
   was, byte for byte.
 - View Scores: the players ranked (a flawless victory weighs three), ten
   positions from the top, PGDN scrolls nine on; ESC goes back to the menu.
 - View Scores with players.fvs deleted or broken meanwhile: the error band
   shows, the players stay in memory, and the next save writes all of them.
-- A players file that cannot be read at start is kept as players.fvs.bak
-  before the default players replace it.
+- A players file that cannot be read at start is kept as a backup that never
+  replaces an older one (players.fvs.bak.1 beside players.fvs.bak) before the
+  default players replace it; the log names the bad line and a notice tells
+  the players.
 
 Texts are read back from the screenshots with the glyphs of Allegro's built-in
 font (data/match_font/font8x8.txt).
@@ -207,10 +211,23 @@ class ChoosePlayers(PlayersCase):
             self.wait(game, lambda im: list_rows(
                 im, [("Ann", GREEN), ("Bob", WHITE), ("Cid", None), ("Dan", None)]),
                 "Bob highlighted")
+            question = "remove Bob? ENTER = yes, any other key = no"
             game.tap(Keys.DELETE)
-            # Ann keeps green; red goes to the first player that is not green.
-            self.wait(game, lambda im: list_rows(
-                im, [("Ann", WHITE), ("Cid", RED), ("Dan", None)]), "Bob removed")
+            self.wait(game, lambda im: shows_band(im, question), "the removal question")
+            game.screenshot("removal-question")
+            # Any key but ENTER keeps the player: DEL again, then a letter.
+            for answer in (Keys.DELETE, Keys.X):
+                game.tap(answer)
+                self.wait(game, lambda im: not shows_band(im, question) and list_rows(
+                    im, [("Ann", GREEN), ("Bob", WHITE), ("Cid", None), ("Dan", None)]),
+                    "Bob kept after %s" % answer)
+                game.tap(Keys.DELETE)
+                self.wait(game, lambda im: shows_band(im, question), "the question again")
+            game.tap(Keys.ENTER)
+            # Ann keeps green; red goes to the first player that is not green;
+            # the highlight stays on its row, now Cid's.
+            self.wait(game, lambda im: not shows_band(im, question) and list_rows(
+                im, [("Ann", GREEN), ("Cid", WHITE), ("Dan", None)]), "Bob removed")
             game.screenshot("player-removed")
             self.back_to_menu(game)
             game.wait_log('Scoreboard saved to "players.fvs" after changes.')
@@ -343,16 +360,26 @@ class StartUp(PlayersCase):
     def test_an_unreadable_players_file_is_kept_as_a_backup(self):
         broken = "12 4 20 Champion\n3 0 9 Second\n1 1 oops\n"
         with Game() as game:
-            self.start(game, broken)
+            game.clear_dir("maps")
+            game.write_file("maps/open.txt", ARENA)
+            game.write_file("players.fvs.bak", "an older backup\n")
+            game.write_file("players.fvs", broken)
+            game.start()
+            notice = '! - "players.fvs" could not be read; it was kept as "players.fvs.bak.1" - !'
+            self.wait(game, lambda im: shows_band(im, notice), "the notice at start")
+            game.screenshot("kept-notice")
+            game.wait_menu()
             img = game.screenshot()
             self.assertTrue(centred(img, 9, "Player One", WHITE, centre_x=76))
             self.assertTrue(centred(img, 9, "Player Two", WHITE, centre_x=800 - 74))
             self.quit(game)
-            self.assertEqual(game.read_file("players.fvs.bak"), broken)
+            self.assertEqual(game.read_file("players.fvs.bak"), "an older backup\n")
+            self.assertEqual(game.read_file("players.fvs.bak.1"), broken)
             self.assertEqual(players_file(game), [("Player One", 0, 0, 0),
                                                   ("Player Two", 0, 0, 0)])
             log = game.log_text()
-            self.assertIn(' [msg] kept the unreadable players file as "players.fvs.bak".', log)
+            self.assertIn(' [msg] "players.fvs" line 3: a counter is not a number', log)
+            self.assertIn(' [msg] kept the unreadable players file as "players.fvs.bak.1".', log)
             self.assertIn(" [}ok] default players successfully saved.", log)
 
 

@@ -9,7 +9,7 @@ import os
 import re
 import unittest
 
-from harness import CannotDropRoot, Game, Keys, is_menu_frame, menu_selection
+from harness import EXIT_GAME, CannotDropRoot, Game, Keys, is_menu_frame, menu_selection
 
 START_LINE = re.compile(r"^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \[msg\] 'Ferrovox' log started$")
 FINISH_LINE = re.compile(r"^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \[msg\] 'Ferrovox' log finished$")
@@ -219,7 +219,7 @@ class StartUnderXvfb(LogCase):
             g.picture = None
             self.assertFalse(is_menu_frame(g.screenshot()))  # not an unscaled 800x600 picture
             g.picture = (0, 0, 1024, 768)
-            g.press_until(Keys.UP, lambda im: menu_selection(im) == 4, what="Exit Game")
+            g.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME, what="Exit Game")
             g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
             entries = self.parse_log(g.log_text())
@@ -252,7 +252,7 @@ class StartUnderXvfb(LogCase):
                 self.skipTest(str(e))
             g.wait_menu()
             # the menu answers keys as usual
-            g.press_until(Keys.UP, lambda im: menu_selection(im) == 4, what="Exit Game")
+            g.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME, what="Exit Game")
             g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
             self.assertEqual(sorted(os.listdir(g.dir)), before)

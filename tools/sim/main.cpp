@@ -2,7 +2,9 @@
 // from the game's start state, one logic update after another as fast as it
 // can, without display or sound, and prints what happened.
 #include "KeyScript.h"
+#include "NetRun.h"
 #include "SimAllegro.h"
+#include "SimShared.h"
 
 #include "ai/AiLevel.h"
 #include "ai/ComputerDriver.h"
@@ -18,6 +20,8 @@
 #include "match/MatchWorld.h"
 #include "match/SoundOutput.h"
 #include "match/StateHash.h"
+#include "net/EnetTransport.h"
+#include "net/Protocol.h"
 #include "shell/GameFolders.h"
 
 #include <cerrno>
@@ -67,6 +71,19 @@ const char* const USAGE =
     "      (LEVEL: rookie, veteran or ace, in any letter case); a tank without one\n"
     "      follows the key script. --ai-seed N (default 1) seeds the computer\n"
     "      opponents' own random stream: the same seed plays the same match.\n"
+    "  ferrovox-sim --net-host PORT --arena FILE [--config FILE] [OPTIONS]\n"
+    "  ferrovox-sim --net-join HOST:PORT [OPTIONS]\n"
+    "      One side of a network match over UDP: the host (green) listens on PORT,\n"
+    "      the guest (red) connects to it; the host's arena, tuning and --updates are\n"
+    "      used by both. Each side's tank is driven by its own --script (either key\n"
+    "      set), paced at the logic rate like the game. The usual tick, hash and\n"
+    "      result lines are printed once their update is final, so both sides print\n"
+    "      the same. --name NAME is the player's name; --net-delay N fixes the input\n"
+    "      delay (default: 0, or 1 above 60 ms round trip); --net-stats prints the\n"
+    "      measurements to stderr; --net-log FILE writes the network's log lines\n"
+    "      (refused packets among them) to FILE; --net-junk N sends N junk packets\n"
+    "      to the other game every update (to test it). Exit code 3 when the\n"
+    "      connection fails (the reason on stderr).\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -76,7 +93,7 @@ const char* const USAGE =
     "Exit codes: 0 done; 1 an arena or image could not be loaded, the arena has no\n"
     "start cell for a tank, or the shot store could not be made; 2 bad command line\n"
     "or script.\n"
-    "The runner writes no file.\n";
+    "The runner writes no file (but the one --net-log names).\n";
 
 int usageError(const char* what) {
     std::fprintf(stderr, "ferrovox-sim: %s (see --help)\n", what);
@@ -95,36 +112,10 @@ bool parseCount(const char* text, std::int64_t minimum, std::int64_t& out) {
     return true;
 }
 
-// The tuning file as the game reads it, but never written: unreadable means
-// the defaults.
-void readTuning(const char* file, Constants& c) {
-    resetConstants(c, nullptr);
-    if (file) {
-        std::FILE* in = std::fopen(file, "r");
-        bool ok = in && readConstants(in, c, nullptr);
-        if (in)
-            std::fclose(in);
-        if (!ok) {
-            std::fprintf(stderr, "ferrovox-sim: cannot read %s, using the defaults\n", file);
-            resetConstants(c, nullptr);
-        }
-    }
-    validateConstants(c);
-}
-
 int printConstants(const Constants& c) {
     for (int i = 0; i < CONSTANT_COUNT; ++i)
         std::printf("%s\n", constantLine(c, i).c_str());
     return 0;
-}
-
-bool loadArena(const char* file, Arena& arena) {
-    resetGameRandom();
-    if (!arena.loadArenaFile(file)) {
-        std::fprintf(stderr, "ferrovox-sim: cannot load the arena %s\n", file);
-        return false;
-    }
-    return true;
 }
 
 int dumpArena(const Arena& arena) {
@@ -177,12 +168,6 @@ class PrintingSoundOutput : public SoundOutput {
     int nextVoice_ = 0;
     int pendingVolume_ = 0;
 };
-
-void printTank(const char* name, const Tank& t) {
-    std::printf(" %s %.4f %.4f %.4f %.4f %.4f %d %.4f %.4f %d", name, t.position.x, t.position.y,
-                t.bodyAngle, t.gunAngle, t.speed, static_cast<int>(t.lever), t.heat, t.armor,
-                t.reloadCounter);
-}
 
 struct RunOptions {
     const char* arena = nullptr;
@@ -300,6 +285,8 @@ int main(int argc, char** argv) {
     bool dump = false;
     RunOptions o;
     o.gfx = joinPath(locateGameFolders().dataFolder, "gfx/");
+    bool net = false;
+    NetRunOptions n;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& out) {
@@ -349,6 +336,47 @@ int main(int argc, char** argv) {
         } else if (a == "--hash-every") {
             if (!value(text) || !parseCount(text, 1, o.hashEvery))
                 return usageError("--hash-every needs a whole number from 1");
+        } else if (a == "--net-host") {
+            std::int64_t port = 0;
+            if (!value(text) || !parseCount(text, 1, port) || port > 65535)
+                return usageError("--net-host needs a port from 1 to 65535");
+            net = true;
+            n.host = true;
+            n.port = static_cast<int>(port);
+        } else if (a == "--net-join") {
+            if (!value(text) || !splitAddress(text, DEFAULT_NET_PORT, n.address, n.port))
+                return usageError("--net-join needs HOST:PORT");
+            net = true;
+            n.host = false;
+        } else if (a == "--name") {
+            if (!value(text))
+                return usageError("--name needs a name");
+            n.name = text;
+        } else if (a == "--net-delay") {
+            std::int64_t d = 0;
+            if (!value(text) || !parseCount(text, 0, d) || d > 4)
+                return usageError("--net-delay needs a whole number from 0 to 4");
+            n.inputDelay = static_cast<int>(d);
+        } else if (a == "--net-protocol") {
+            std::int64_t p = 0;
+            if (!value(text) || !parseCount(text, 0, p) || p > 65535)
+                return usageError("--net-protocol needs a whole number");
+            n.protocol = static_cast<int>(p);
+        } else if (a == "--net-version") {
+            if (!value(text))
+                return usageError("--net-version needs a text");
+            n.version = text;
+        } else if (a == "--net-stats") {
+            n.stats = true;
+        } else if (a == "--net-log") {
+            if (!value(text))
+                return usageError("--net-log needs a file");
+            n.log = text;
+        } else if (a == "--net-junk") {
+            std::int64_t j = 0;
+            if (!value(text) || !parseCount(text, 0, j) || j > 100)
+                return usageError("--net-junk needs a whole number from 0 to 100");
+            n.junk = static_cast<int>(j);
         } else if (a == "--every") {
             if (!value(text) || !parseCount(text, 1, o.every))
                 return usageError("--every needs a whole number from 1");
@@ -364,6 +392,18 @@ int main(int argc, char** argv) {
         Constants c;
         readTuning(o.config, c);
         return printConstants(c);
+    }
+    if (net) {
+        if (n.host && !o.arena)
+            return usageError("--net-host needs --arena FILE");
+        n.arena = o.arena;
+        n.config = o.config;
+        n.script = o.script;
+        n.gfx = o.gfx;
+        n.updates = o.updates;
+        n.every = o.every;
+        n.hashEvery = o.hashEvery;
+        return runNetMatch(n);
     }
     if (!o.arena)
         return usageError("nothing to do: give --constants or --arena FILE");

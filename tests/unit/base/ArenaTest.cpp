@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -218,7 +220,7 @@ TEST(ArenaList, SteppingWrapsAround) {
         EXPECT_EQ(steppedArenaIndex(c.current, c.step, c.count), c.expected);
 }
 
-TEST(ArenaList, AnUnreadableEntryFallsBackToTheBuiltInArenaAndEntryZero) {
+TEST(ArenaList, AnUnreadableEntryShowsTheBuiltInArenaAndKeepsItsPlace) {
     TempFolder folder;
     folder.write("a.txt", HEADER + rows("B........................"));
     folder.write("b.txt", "not an arena\n");
@@ -230,15 +232,19 @@ TEST(ArenaList, AnUnreadableEntryFallsBackToTheBuiltInArenaAndEntryZero) {
     EXPECT_TRUE(selectArena(arena, names, current, 0, dir));
     EXPECT_EQ(arena.tileAt(0, 0), TILE_SOLID_ROCK);
 
-    EXPECT_FALSE(selectArena(arena, names, current, +1, dir));
-    EXPECT_EQ(current, 0);
+    std::string problem;
+    EXPECT_FALSE(selectArena(arena, names, current, +1, dir, &problem));
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(problem, "\"" + dir +
+                           "b.txt\": it is not an arena (no \"#ferrovoxmap\" header or "
+                           "fewer than 19 rows)");
     EXPECT_EQ(arena.tileAt(0, 0), TILE_FLOOR);
     EXPECT_EQ(arena.greenStart.row, 10);
     EXPECT_EQ(arena.greenStart.column, 5);
     EXPECT_EQ(arena.redStart.row, 10);
     EXPECT_EQ(arena.redStart.column, 20);
 
-    EXPECT_TRUE(selectArena(arena, names, current, -1, dir)); // wraps to the last entry
+    EXPECT_TRUE(selectArena(arena, names, current, +1, dir)); // on past the broken entry
     EXPECT_EQ(current, 2);
     EXPECT_EQ(arena.tileAt(0, 0), TILE_ROCK1);
 
@@ -251,6 +257,48 @@ TEST(ArenaList, AnUnreadableEntryFallsBackToTheBuiltInArenaAndEntryZero) {
     current = 0;
     EXPECT_FALSE(selectArena(arena, fallback, current, +1, dir));
     EXPECT_EQ(arena.greenStart.column, 5);
+}
+
+TEST(ArenaList, SteppingEitherWayReachesEveryGoodArenaPastFailingOnes) {
+    // Nine entries: good arenas marked by the tile in their top-left cell,
+    // among a folder, an empty file, a binary file, a missing file and a pipe.
+    TempFolder folder;
+    const std::string dir = folder.path() + "/";
+    const std::vector<std::string> names = {"g1.txt",      "dir.txt",  "g2.txt",
+                                            "empty.txt",   "bin.txt",  "g3.txt",
+                                            "missing.txt", "pipe.txt", "g4.txt"};
+    const char* marks = "1234";
+    for (int g = 0; g < 4; ++g)
+        folder.write("g" + std::to_string(g + 1) + ".txt",
+                     HEADER + rows(std::string(1, marks[g]) + std::string(24, '.')));
+    ASSERT_EQ(::mkdir(folder.file("dir.txt").c_str(), 0755), 0);
+    folder.write("empty.txt", "");
+    folder.write("bin.txt", std::string("\0\x01\xff\xfe#ferro", 10));
+    ASSERT_EQ(::mkfifo(folder.file("pipe.txt").c_str(), 0644), 0);
+
+    struct Case {
+        int step;
+        std::vector<int> visited; // indexes selected in turn, from entry 0
+    } cases[] = {
+        {+1, {1, 2, 3, 4, 5, 6, 7, 8, 0}},
+        {-1, {8, 7, 6, 5, 4, 3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        Arena arena;
+        int current = 0;
+        ASSERT_TRUE(selectArena(arena, names, current, 0, dir));
+        std::string goodSeen;
+        for (int expected : c.visited) {
+            const bool loaded = selectArena(arena, names, current, c.step, dir);
+            EXPECT_EQ(current, expected);
+            EXPECT_EQ(loaded, names[static_cast<std::size_t>(expected)][0] == 'g') << expected;
+            if (loaded)
+                goodSeen += ARENA_TILE_CHARACTERS[arena.tileAt(0, 0)];
+            else
+                EXPECT_EQ(arena.greenStart.column, 5); // the built-in arena
+        }
+        EXPECT_EQ(goodSeen, c.step > 0 ? "2341" : "4321");
+    }
 }
 
 TEST(ArenaStartCells, AMatchNeedsBothStartCells) {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST(TuningFile, Repairs) {
          [](const Constants& c) { EXPECT_EQ(c.logicFramesPerMatch, INT_MAX); }},
         {"maxShots = 99999999999999999999 reloadDelay = -99999999999999999",
          [](const Constants& c) {
-             EXPECT_EQ(c.maxShots, INT_MAX);
+             EXPECT_EQ(c.maxShots, MAX_STORE_SLOTS); // held at the largest store
              EXPECT_EQ(c.reloadDelay, 1);
          }},
         {"maxSpeed = 1e999 shotSpeed = 0 gunRotationSpeed = nan bodyRotationSpeed = -inf",
@@ -214,6 +215,43 @@ TEST(TuningFile, Repairs) {
         Loaded l = load(c.text);
         EXPECT_TRUE(l.ok);
         c.check(l.constants);
+    }
+}
+
+TEST(TuningFile, StoreSizesAreHeldAtTheLargestStoreWithALogLine) {
+    struct Case {
+        const char* text;
+        std::int32_t shots, particles;
+        std::vector<std::string> lines; // log lines about the repair
+    } cases[] = {
+        {"maxShots = 1048576 maxParticles = 1048576", 1048576, 1048576, {}},
+        {"maxShots = 1048577",
+         1048576,
+         400,
+         {"maxShots = 1048577 is more than a store holds; maxShots held at 1048576"}},
+        {"maxShots = 2000000 maxParticles = 5000000",
+         1048576,
+         1048576,
+         {"maxShots = 2000000 is more than a store holds; maxShots held at 1048576",
+          "maxParticles = 5000000 is more than a store holds; maxParticles held at 1048576"}},
+        {"maxParticles = 99999999999",
+         100,
+         1048576,
+         {"maxParticles = 2147483647 is more than a store holds; maxParticles held at 1048576"}},
+        {"maxShots = 10 maxParticles = -1", 50, 50, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Loaded l = load(c.text);
+        EXPECT_EQ(l.constants.maxShots, c.shots);
+        EXPECT_EQ(l.constants.maxParticles, c.particles);
+        std::size_t held = 0;
+        for (std::size_t at = l.log.find("held at"); at != std::string::npos;
+             at = l.log.find("held at", at + 1))
+            ++held;
+        EXPECT_EQ(held, c.lines.size()) << l.log;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(l.log.find(" [msg] " + line + "\n"), std::string::npos) << l.log;
     }
 }
 
@@ -318,6 +356,32 @@ TEST(TuningFile, AFileThatCannotBeReadIsTreatedLikeAMissingOne) {
     ASSERT_NE(writing, std::string::npos) << log;
     EXPECT_LT(failed, writing);
     EXPECT_EQ(log.find("configuration file written"), std::string::npos) << log;
+}
+
+TEST(TuningFile, APipeInPlaceOfTheFileIsNeitherReadNorWrittenAndNothingWaits) {
+    TempFolder folder;
+    const std::string path = folder.file("constants.cfg");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    Constants c;
+    c.maxShots = 3;
+    {
+        Logger logger(folder.file("log.txt"), "Ferrovox");
+        EXPECT_FALSE(readConfiguration(path.c_str(), c, &logger));
+    }
+    EXPECT_EQ(c.maxShots, 100); // the defaults
+    const std::string log = folder.read("log.txt");
+    const std::string reason = "it is a named pipe, not a regular file";
+    EXPECT_NE(log.find("[}!!] failed to read configuration file.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[msg] \"" + path + "\" cannot be read: " + reason + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[msg] \"" + path + "\" cannot be written: " + reason + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("configuration file written"), std::string::npos) << log;
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(TuningFile, WritingStopsAtTheFirstLineThatFails) {

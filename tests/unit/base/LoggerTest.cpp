@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -80,4 +81,21 @@ TEST(Logger, AnUnwritableFolderDropsEntriesAndChangesNothingElse) {
     logTo(nullptr, LOG_OK, "no logger at all is fine too");
     std::ifstream in(path);
     EXPECT_FALSE(in.good());
+}
+
+TEST(Logger, APipeOrFolderInPlaceOfTheLogIsLeftAloneWithoutWaiting) {
+    // Nobody reads the pipe: opening it for writing in the usual way would wait
+    // for ever. The entries are dropped like those of a log that cannot be opened.
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("errorLog.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(folder.file("folderLog.txt").c_str(), 0755), 0);
+    for (const char* name : {"errorLog.txt", "folderLog.txt"}) {
+        {
+            Logger logger(folder.file(name), "Ferrovox");
+            logger.log(LOG_MSG, "dropped");
+        }
+        struct stat info;
+        ASSERT_EQ(::stat(folder.file(name).c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode)) << name;
+    }
 }

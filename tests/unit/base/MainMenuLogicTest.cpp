@@ -36,10 +36,10 @@ TEST(MainMenu, CursorKeysActWhenTheyGoDown) {
         std::vector<const char*> passes;
         int selection;
     } cases[] = {
-        {{"U"}, MENU_EXIT_GAME},                        // up from Start Game wraps to Exit Game
-        {{"D", "", "D", "", "D", "", "D", "", "D"}, 0}, // down from Exit Game wraps to Start
-        {{"U", "U", "U", "U"}, MENU_EXIT_GAME},         // held: moves once
-        {{"UD"}, 0},                                    // both in one pass cancel out
+        {{"U"}, MENU_EXIT_GAME}, // up from Start Game wraps to Exit Game
+        {{"D", "", "D", "", "D", "", "D", "", "D", "", "D"}, 0}, // down from Exit Game wraps
+        {{"U", "U", "U", "U"}, MENU_EXIT_GAME},                  // held: moves once
+        {{"UD"}, 0},                                             // both in one pass cancel out
         {{"D", "D", ""}, 1},
     };
     for (const Case& c : cases) {

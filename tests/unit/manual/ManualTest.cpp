@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -68,11 +70,19 @@ TEST(ManualReader, LinesLoseTheirEndsAndTheEndOfTheFileAddsASpaceLine) {
     }
 }
 
-TEST(ManualReader, ReportsAMissingFileAndAFolderInItsPlace) {
+TEST(ManualReader, ReportsAMissingFileAndAFolderOrPipeInItsPlace) {
     ManualFolder folder;
     Lines lines;
-    EXPECT_EQ(readManual(folder.file().c_str(), lines), ManualReadResult::CannotOpen);
-    EXPECT_EQ(readManual(folder.path().c_str(), lines), ManualReadResult::NoLines);
+    std::string reason;
+    EXPECT_EQ(readManual(folder.file().c_str(), lines, &reason), ManualReadResult::CannotOpen);
+    EXPECT_EQ(reason, "it does not exist");
+    // Anything but a regular file cannot be opened as the manual.
+    EXPECT_EQ(readManual(folder.path().c_str(), lines, &reason), ManualReadResult::CannotOpen);
+    EXPECT_EQ(reason, "it is a folder, not a regular file");
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(::mkfifo(folder.file().c_str(), 0644), 0);
+    EXPECT_EQ(readManual(folder.file().c_str(), lines, &reason), ManualReadResult::CannotOpen);
+    EXPECT_EQ(reason, "it is a named pipe, not a regular file");
     EXPECT_TRUE(lines.empty());
 }
 

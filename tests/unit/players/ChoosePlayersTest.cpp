@@ -432,12 +432,18 @@ TEST(ChoosePlayers, RemovalKeepsTwoPlayersAndReassignsTheTanks) {
             v.tap(&ChoosePlayersKeys::down);
         const int drawsBefore = v.draws;
         v.tap(&ChoosePlayersKeys::del);
+        if (v.screen->confirmingRemoval()) {
+            v.buffer.scan(ENTRY_SCAN_ENTER);
+            v.step();
+        }
+        EXPECT_FALSE(v.screen->confirmingRemoval()) << c.what;
         EXPECT_EQ(namesOf(v.playerList), withComputers(c.left)) << c.what;
         EXPECT_EQ(namesOf(v.board.playersByName()), c.left) << c.what;
         EXPECT_EQ(v.green, c.greenAfter) << c.what;
         EXPECT_EQ(v.red, c.redAfter) << c.what;
         EXPECT_EQ(v.messages, c.messages) << c.what;
-        EXPECT_EQ(v.highlighted(), c.left[0]) << c.what;
+        // The highlight stays on its row (the next player).
+        EXPECT_EQ(v.highlighted(), c.left[static_cast<std::size_t>(c.rowsDown)]) << c.what;
         EXPECT_EQ(v.screen->changed(), c.left.size() < c.names.size()) << c.what;
         EXPECT_GT(v.draws, drawsBefore) << c.what;
     }
@@ -601,4 +607,85 @@ TEST(ChoosePlayers, EnterInThePassThatStartsARegistrationRegistersAtOnce) {
     EXPECT_FALSE(v.screen->registering());
     EXPECT_TRUE(v.screen->changed());
     EXPECT_NE(v.board.findPlayer("empty name"), nullptr);
+}
+
+TEST(ChoosePlayers, RemovalAsksFirstAndOnlyEnterRemoves) {
+    struct Case {
+        const char* what;
+        int answerScan; // scan code of the next typed key
+        bool removed;
+    } cases[] = {
+        {"ENTER removes", ENTRY_SCAN_ENTER, true},
+        {"keypad ENTER removes", ENTRY_SCAN_ENTER_PAD, true},
+        {"DEL again keeps", ENTRY_SCAN_DEL, false},
+        {"a letter keeps", 30, false},
+        {"ESC keeps", 59, false},
+        {"an arrow keeps", ENTRY_SCAN_LEFT, false},
+    };
+    for (const Case& c : cases) {
+        Visit v({"Ann", "Bob", "Cid", "Dan"}, "Ann", "Bob");
+        v.tap(&ChoosePlayersKeys::down);
+        v.buffer.scan(ENTRY_SCAN_DEL); // the DEL press itself is in the buffer too
+        v.tap(&ChoosePlayersKeys::del);
+        ASSERT_TRUE(v.screen->confirmingRemoval()) << c.what;
+        EXPECT_EQ(v.screen->removalQuestion(), "remove Bob? ENTER = yes, any other key = no")
+            << c.what;
+        EXPECT_EQ(namesOf(v.board.playersByName()), (Names{"Ann", "Bob", "Cid", "Dan"})) << c.what;
+        // Passes without a typed key keep asking.
+        v.step();
+        v.step();
+        ASSERT_TRUE(v.screen->confirmingRemoval()) << c.what;
+        const int draws = v.draws;
+        v.buffer.scan(c.answerScan);
+        v.step();
+        EXPECT_FALSE(v.screen->confirmingRemoval()) << c.what;
+        EXPECT_EQ(v.screen->removalQuestion(), "") << c.what;
+        EXPECT_GT(v.draws, draws) << c.what;
+        EXPECT_EQ(v.board.findPlayer("Bob") == nullptr, c.removed) << c.what;
+        EXPECT_EQ(v.screen->changed(), c.removed) << c.what;
+        EXPECT_EQ(v.highlighted(), c.removed ? "Cid" : "Bob") << c.what;
+        EXPECT_TRUE(v.messages.empty()) << c.what;
+    }
+}
+
+TEST(ChoosePlayers, RemovingTheLastPlayerHighlightsTheNewLast) {
+    Visit v({"Ann", "Bob", "Cid"}, "Ann", "Bob");
+    v.tap(&ChoosePlayersKeys::end);
+    v.tap(&ChoosePlayersKeys::del);
+    v.buffer.scan(ENTRY_SCAN_ENTER);
+    v.step();
+    EXPECT_EQ(namesOf(v.playerList), withComputers({"Ann", "Bob"}));
+    EXPECT_EQ(v.highlighted(), "Bob");
+}
+
+TEST(ChoosePlayers, KeysHeldToAnswerTheQuestionDoNothingElse) {
+    // DEL, DEL mashed: the second DEL answers "no" and its release asks nothing.
+    Visit v({"Ann", "Bob", "Cid", "Dan"}, "Ann", "Bob");
+    v.tap(&ChoosePlayersKeys::del);
+    v.held.del = true;
+    v.buffer.scan(ENTRY_SCAN_DEL);
+    v.step();
+    EXPECT_FALSE(v.screen->confirmingRemoval());
+    v.release(&ChoosePlayersKeys::del);
+    EXPECT_FALSE(v.screen->confirmingRemoval());
+    EXPECT_EQ(namesOf(v.playerList), withComputers({"Ann", "Bob", "Cid", "Dan"}));
+
+    // ESC answers "no" and its release does not leave the screen; DOWN's
+    // release does not move the highlight.
+    for (Key k : {&ChoosePlayersKeys::esc, &ChoosePlayersKeys::down}) {
+        v.tap(&ChoosePlayersKeys::del);
+        ASSERT_TRUE(v.screen->confirmingRemoval());
+        v.held.*k = true;
+        v.buffer.scan(30);
+        v.step();
+        v.release(k);
+        EXPECT_FALSE(v.screen->leaving());
+        EXPECT_EQ(v.highlighted(), "Ann");
+    }
+    // Afterwards the keys work as before.
+    v.tap(&ChoosePlayersKeys::down);
+    EXPECT_EQ(v.highlighted(), "Bob");
+    v.tap(&ChoosePlayersKeys::esc);
+    EXPECT_TRUE(v.screen->leaving());
+    EXPECT_EQ(namesOf(v.playerList), withComputers({"Ann", "Bob", "Cid", "Dan"}));
 }

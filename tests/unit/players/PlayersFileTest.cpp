@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Names = std::vector<std::string>;
 
 TEST(PlayersFile, WritesOneLinePerPlayerWithDotsAndAPaddedName) {
@@ -70,10 +73,10 @@ TEST(PlayersFile, LoadReadsWhatItCanAndReportsTheRest) {
          "2000000 0 3000000 Max\n",
          true,
          {{"Max", 2000000, 0, 3000000}}},
-        {"a token longer than 16 is cut and the rest starts the next line",
-         "1 2 3 ABCDEFGHIJKLMNOPQ\n",
+        {"a name longer than 16 makes its line bad",
+         "1 2 3 Ann\n1 2 3 ABCDEFGHIJKLMNOPQ\n",
          false,
-         {{"ABCDEFGHIJKLMNOP", 1, 2, 3}}},
+         {{"Ann", 1, 2, 3}}},
         {"a name starting with a NUL byte",
          std::string("1 0 2 Ann\n1 2 3 \0abc\n", 21),
          false,
@@ -109,7 +112,8 @@ TEST(PlayersFile, RoundTripKeepsNamesAndCountersExceptDots) {
     Scoreboard again;
     ASSERT_TRUE(again.load(folder.file("players.fvs").c_str()));
     EXPECT_EQ(contents(again.playersByName()), (std::vector<Counters>{
-                                                   {"J R ", 2, 0, 4},
+                                                   // registered as "J R" already
+                                                   {"J R", 2, 0, 4},
                                                    {"Player One", 3, 1, 7},
                                                    {"Sixteen Chars Ok", 1000000, 999999, 1000000},
                                                    {"a%d", 0, 0, 1},
@@ -194,4 +198,143 @@ TEST(PlayersFileSafety, ASaveIntoAMissingFolderFails) {
     PlayersFolder folder;
     Scoreboard board = threePlayers();
     EXPECT_FALSE(board.save(folder.file("no-such-folder/players.fvs").c_str()));
+}
+
+TEST(PlayersFile, TheFirstBadLineAndItsFaultAreReported) {
+    struct Case {
+        const char* what;
+        std::string file;
+        bool ok;
+        std::vector<Counters> players;
+        int line;
+        std::string reason;
+    } cases[] = {
+        {"a byte-order mark is skipped",
+         "\xEF\xBB\xBF"
+         "1 0 2 Ann\n2 1 3 Bob\n",
+         true,
+         {{"Ann", 1, 0, 2}, {"Bob", 2, 1, 3}},
+         0,
+         ""},
+        {"half a byte-order mark",
+         "\xEF\xBB 1 0 2 Ann\n",
+         false,
+         {},
+         1,
+         "it starts with bytes that are not a number"},
+        {"a mark further on is no mark",
+         "1 0 2 Ann\n\xEF\xBB\xBF 2 1 3 Bob\n",
+         false,
+         {{"Ann", 1, 0, 2}},
+         2,
+         "a counter is not a number"},
+        {"the largest counter",
+         "4294967295 4294967295 4294967295 Max\n",
+         true,
+         {{"Max", 4294967295u, 4294967295u, 4294967295u}},
+         0,
+         ""},
+        {"one past the largest",
+         "1 0 1 Ann\n4294967296 0 0 Max\n",
+         false,
+         {{"Ann", 1, 0, 1}},
+         2,
+         "a counter is larger than 4294967295"},
+        {"far past the largest",
+         "0 99999999999 0 Max\n",
+         false,
+         {},
+         1,
+         "a counter is larger than 4294967295"},
+        {"leading zeros still fit", "000000000000004 0 4 Zed\n", true, {{"Zed", 4, 0, 4}}, 0, ""},
+        {"a negative counter",
+         "1 0 1 Ann\n\n\n0 0 -1 Neg\n",
+         false,
+         {{"Ann", 1, 0, 1}},
+         4,
+         "a counter is negative"},
+        {"a letter for a counter",
+         "1 0 1 Ann\nx 0 1 Bob\n",
+         false,
+         {{"Ann", 1, 0, 1}},
+         2,
+         "a counter is not a number"},
+        {"a line without its name",
+         "1 0 1 Ann\n2 2 2\n",
+         false,
+         {{"Ann", 1, 0, 1}},
+         2,
+         "the name is missing"},
+        {"a line cut after two counters",
+         "1 0 1 Ann\n2 2",
+         false,
+         {{"Ann", 1, 0, 1}},
+         2,
+         "the line ends before its three counters and name"},
+        {"an over-long name",
+         "1 0 1 Ann\n1 0 1 Bob\n1 0 1 SeventeenCharsXXX\n",
+         false,
+         {{"Ann", 1, 0, 1}, {"Bob", 1, 0, 1}},
+         3,
+         "the name is longer than 16 characters"},
+        {"sixteen characters are fine",
+         "1 0 1 SixteenCharsXXXX\n",
+         true,
+         {{"SixteenCharsXXXX", 1, 0, 1}},
+         0,
+         ""},
+        {"nothing at all", "\n \n", false, {}, 3, "the file holds no players"},
+    };
+    PlayersFolder folder;
+    for (const Case& c : cases) {
+        folder.write("players.fvs", c.file);
+        Scoreboard board;
+        LoadProblem problem;
+        EXPECT_EQ(board.load(folder.file("players.fvs").c_str(), &problem), c.ok) << c.what;
+        EXPECT_EQ(contents(board.playersByName()), c.players) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(problem.line, c.line) << c.what;
+            EXPECT_EQ(problem.reason, c.reason) << c.what;
+        }
+    }
+}
+
+TEST(PlayersFile, AReadOnlyFileIsLeftAsItIsAndAReplacedOneKeepsItsMode) {
+    struct Case {
+        mode_t mode;
+        bool saved;
+    } cases[] = {
+        {0444, false}, {0400, false}, {0644, true}, {0600, true}, {0640, true}, {0604, true},
+    };
+    for (const Case& c : cases) {
+        PlayersFolder folder;
+        const std::string path = folder.file("players.fvs");
+        folder.write("players.fvs", "1 0 1 Old\n");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        Scoreboard board;
+        addWithResults(board, "New", 2, 0, 2);
+        EXPECT_EQ(board.save(path.c_str()), c.saved) << std::oct << c.mode;
+        EXPECT_EQ(folder.read("players.fvs"), c.saved ? "2 0 2 New             \n" : "1 0 1 Old\n")
+            << std::oct << c.mode;
+        struct stat info;
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mode;
+        EXPECT_FALSE(folder.exists("players.fvs.tmp"));
+    }
+}
+
+TEST(PlayersFile, PipesAndFoldersAreNeitherReadNorWrittenThrough) {
+    PlayersFolder folder;
+    const std::string path = folder.file("players.fvs");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    Scoreboard board;
+    LoadProblem problem;
+    EXPECT_FALSE(board.load(path.c_str(), &problem)); // returns at once
+    EXPECT_EQ(problem.reason, "it is a named pipe, not a regular file");
+    // A pipe where the temporary file goes: the save fails instead of waiting.
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkfifo((path + ".tmp").c_str(), 0644), 0);
+    addWithResults(board, "Ann", 1, 0, 1);
+    EXPECT_FALSE(board.save(path.c_str()));
+    EXPECT_FALSE(folder.exists("players.fvs"));
 }

@@ -115,5 +115,6 @@ inline std::vector<std::string> namesOf(const std::vector<PlayerRecord*>& list) 
 inline void addWithResults(Scoreboard& board, const std::string& name, std::uint32_t won,
                            std::uint32_t flawless, std::uint32_t played) {
     board.addPlayer(name);
-    board.findPlayer(name)->setFrom(name, won, flawless, played);
+    const std::string registered = registeredName(name);
+    board.findPlayer(registered)->setFrom(registered, won, flawless, played);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -17,8 +19,16 @@ const Lines DEFAULT_PLAYERS_LOG = {
     "OK default players successfully saved.",
 };
 
-Lines withBackupLine(Lines log) {
-    log.insert(log.begin() + 2, "MSG kept the unreadable players file as \"players.fvs.bak\".");
+// The log of an unreadable file: its first bad line, then where it was kept.
+Lines withBackupLine(Lines log, const std::string& badLine,
+                     const std::string& backup = "players.fvs.bak") {
+    log.insert(log.begin() + 2, "MSG \"players.fvs\" " + badLine);
+    log.insert(log.begin() + 3, "MSG kept the unreadable players file as \"" + backup + "\".");
+    return log;
+}
+
+Lines withProblemLine(Lines log, const std::string& problem) {
+    log.insert(log.begin() + 2, "MSG \"players.fvs\" " + problem);
     return log;
 }
 
@@ -73,7 +83,7 @@ TEST(ScoreboardStartup, EachStartingFileGivesItsLogPlayersAndFile) {
          nullptr},
         {"empty file",
          "",
-         DEFAULT_PLAYERS_LOG,
+         withProblemLine(DEFAULT_PLAYERS_LOG, "line 1: the file holds no players"),
          {"Player One", "Player Two"},
          "Player One",
          "Player Two",
@@ -81,7 +91,7 @@ TEST(ScoreboardStartup, EachStartingFileGivesItsLogPlayersAndFile) {
          nullptr},
         {"a bad third line",
          "5 1 6 Ann\n2 0 3 Bob\nx 1 1 Cid\n",
-         withBackupLine(DEFAULT_PLAYERS_LOG),
+         withBackupLine(DEFAULT_PLAYERS_LOG, "line 3: a counter is not a number"),
          {"Player One", "Player Two"},
          "Player One",
          "Player Two",
@@ -142,16 +152,87 @@ TEST(ScoreboardStartup, EachStartingFileGivesItsLogPlayersAndFile) {
     }
 }
 
-TEST(ScoreboardStartup, AnUnreadableFileReplacesAnOlderBackup) {
+TEST(ScoreboardStartup, AnUnreadableFileNeverReplacesAnOlderBackup) {
     PlayersFolder folder;
     folder.write("players.fvs.bak", "an older backup\n");
     const std::string broken = "12 4 20 Champion\n3 0 9 Second\n1 1 oops\n";
     folder.write("players.fvs", broken);
     Scoreboard board;
     Outcome got = runStartup(folder, board);
-    EXPECT_EQ(folder.read("players.fvs.bak"), broken);
+    EXPECT_EQ(folder.read("players.fvs.bak"), "an older backup\n");
+    EXPECT_EQ(folder.read("players.fvs.bak.1"), broken);
     EXPECT_EQ(folder.read("players.fvs"), DEFAULTS_FILE);
-    EXPECT_EQ(got.log, withBackupLine(DEFAULT_PLAYERS_LOG));
+    EXPECT_EQ(got.log, withBackupLine(DEFAULT_PLAYERS_LOG, "line 3: a counter is not a number",
+                                      "players.fvs.bak.1"));
+
+    // Broken again: the next free name.
+    folder.write("players.fvs", "-1 0 0 Again\n");
+    Scoreboard again;
+    got = runStartup(folder, again);
+    EXPECT_EQ(folder.read("players.fvs.bak"), "an older backup\n");
+    EXPECT_EQ(folder.read("players.fvs.bak.1"), broken);
+    EXPECT_EQ(folder.read("players.fvs.bak.2"), "-1 0 0 Again\n");
+    EXPECT_EQ(got.log, withBackupLine(DEFAULT_PLAYERS_LOG, "line 1: a counter is negative",
+                                      "players.fvs.bak.2"));
+}
+
+TEST(ScoreboardStartup, BackupNamesCountUpPastTakenOnes) {
+    struct Case {
+        std::vector<std::string> taken;
+        std::string chosen;
+    } cases[] = {
+        {{}, "p.fvs.bak"},
+        {{"p.fvs.bak"}, "p.fvs.bak.1"},
+        {{"p.fvs.bak", "p.fvs.bak.1", "p.fvs.bak.2"}, "p.fvs.bak.3"},
+        {{"p.fvs.bak.1"}, "p.fvs.bak"},
+        {{"p.fvs.bak", "p.fvs.bak.2"}, "p.fvs.bak.1"},
+    };
+    for (const Case& c : cases) {
+        auto taken = [&](const std::string& name) {
+            return std::find(c.taken.begin(), c.taken.end(), name) != c.taken.end();
+        };
+        EXPECT_EQ(backupName("p.fvs", taken), c.chosen);
+    }
+}
+
+TEST(ScoreboardStartup, ThePlayersAreToldWhenTheFileWasKept) {
+    struct Case {
+        const char* what;
+        const char* file; // null: no players file
+        std::string message;
+    } cases[] = {
+        {"no file", nullptr, ""},
+        {"a good file", "1 0 1 Ann\n2 0 2 Bob\n", ""},
+        {"an empty file", "", ""},
+        {"an over-long name", "1 0 1 Ann\n2 0 2 ABCDEFGHIJKLMNOPQ\n",
+         "! - \"players.fvs\" could not be read; it was kept as \"players.fvs.bak\" - !"},
+    };
+    for (const Case& c : cases) {
+        PlayersFolder folder;
+        if (c.file)
+            folder.write("players.fvs", c.file);
+        Scoreboard board;
+        std::vector<PlayerRecord*> list;
+        std::string green, red, message = "stale";
+        startScoreboard(board, nullptr, folder.file("players.fvs"), list, green, red, &message);
+        EXPECT_EQ(message, c.message) << c.what;
+    }
+}
+
+TEST(ScoreboardStartup, OneBadLineAmongThousandsIsNamedInTheLog) {
+    std::string file;
+    for (int i = 0; i < 5000; ++i)
+        file +=
+            std::to_string(i % 7) + " 0 " + std::to_string(i % 7) + " P" + std::to_string(i) + "\n";
+    const std::size_t at = file.find(" P4321\n");
+    file.replace(at, 7, " P4321-is-a-name-too-long\n");
+    PlayersFolder folder;
+    folder.write("players.fvs", file);
+    Scoreboard board;
+    Outcome got = runStartup(folder, board);
+    EXPECT_EQ(got.log, withBackupLine(DEFAULT_PLAYERS_LOG,
+                                      "line 4322: the name is longer than 16 characters"));
+    EXPECT_EQ(folder.read("players.fvs.bak"), file);
 }
 
 TEST(ScoreboardStartup, AnEmptyFileDoesNotReplaceAnOlderBackup) {
@@ -173,24 +254,37 @@ TEST(ScoreboardStartup, AFileThatCannotBeCopiedIsMovedAside) {
     EXPECT_FALSE(got.quit);
     EXPECT_EQ(folder.read("players.fvs.bak/keep"), "x");
     EXPECT_EQ(folder.read("players.fvs"), DEFAULTS_FILE);
-    EXPECT_EQ(got.log, withBackupLine(DEFAULT_PLAYERS_LOG));
+    Lines log = withBackupLine(DEFAULT_PLAYERS_LOG, "");
+    log[2] = "MSG \"players.fvs\": it is a folder, not a regular file";
+    EXPECT_EQ(got.log, log);
 }
 
 TEST(ScoreboardStartup, AFileThatCannotBeKeptIsNotOverwritten) {
+    // A name so long that no backup name beside it is allowed.
     PlayersFolder folder;
+    const std::string name(252, 'p');
     const std::string broken = "12 4 20 Champion\nbroken\n";
-    folder.write("players.fvs", broken);
-    folder.makeBusyFolder("players.fvs.bak"); // no backup can go there
+    folder.write(name, broken);
     Scoreboard board;
-    Outcome got = runStartup(folder, board);
-    EXPECT_FALSE(got.quit);
-    EXPECT_EQ(folder.read("players.fvs"), broken);
-    EXPECT_EQ(got.listed, (Lines{"Player One", "Player Two"}));
-    EXPECT_EQ(got.log, (Lines{
+    std::vector<PlayerRecord*> playerList;
+    std::string green, red, message;
+    Lines entries;
+    {
+        CapturedLog log(folder);
+        EXPECT_FALSE(
+            startScoreboard(board, log.get(), folder.file(name), playerList, green, red, &message));
+        entries = log.entries();
+    }
+    EXPECT_EQ(folder.read(name), broken);
+    EXPECT_EQ(namesOf(playerList), (Lines{"Player One", "Player Two"}));
+    EXPECT_EQ(message,
+              "! - \"" + name + "\" could not be read and could not be kept as a backup - !");
+    EXPECT_EQ(entries, (Lines{
                            "MSG trying to read Scoreboard from file: \"players.fvs\"...",
                            "ERROR error reading expected Scoreboard file: \"players.fvs\"",
-                           "ERROR could not keep the unreadable players file as "
-                           "\"players.fvs.bak\"; it will not be replaced.",
+                           "MSG \"" + name + "\" line 2: a counter is not a number",
+                           "ERROR could not keep the unreadable players file as \"" + name +
+                               ".bak\"; it will not be replaced.",
                            "BEGIN creating default players...",
                            "OK default players successfully created.",
                            "BEGIN saving default players to \"players.fvs\"...",

@@ -40,6 +40,34 @@ TEST(Scoreboard, AddPlayerTrimsAndRefusesANameAlreadyThere) {
     EXPECT_EQ(bob->gamesWon + bob->flawlessVictories + bob->gamesPlayed, 0u);
 }
 
+TEST(Scoreboard, ANameIsRegisteredAsThePlayersFileWouldReadItBack) {
+    struct Case {
+        std::string typed, registered;
+    } cases[] = {
+        {"a.b", "a b"},   {"a b", "a b"},        {"J.R.", "J R"},
+        {".Bob.", "Bob"}, {"...", "empty name"}, {" . . ", "empty name"},
+        {"Bob", "Bob"},   {"", "empty name"},    {"x%s.y", "x%s y"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(registeredName(c.typed), c.registered) << "'" << c.typed << "'";
+
+    // Two names the file cannot tell apart are one player.
+    Scoreboard board;
+    EXPECT_TRUE(board.addPlayer("a b"));
+    EXPECT_FALSE(board.addPlayer("a.b"));
+    EXPECT_TRUE(board.addPlayer("..."));
+    EXPECT_FALSE(board.addPlayer("")); // "..." was an empty entry
+    EXPECT_TRUE(board.addPlayer("J.R."));
+    EXPECT_EQ(namesOf(board.playersByName()), (Names{"J R", "a b", "empty name"}));
+
+    // What is registered comes back from the file unchanged.
+    PlayersFolder folder;
+    ASSERT_TRUE(board.save(folder.file("players.fvs").c_str()));
+    Scoreboard again;
+    ASSERT_TRUE(again.load(folder.file("players.fvs").c_str()));
+    EXPECT_EQ(namesOf(again.playersByName()), namesOf(board.playersByName()));
+}
+
 TEST(Scoreboard, NamesAreExactAndCaseSensitive) {
     Scoreboard board;
     EXPECT_TRUE(board.addPlayer("bob"));
@@ -117,6 +145,43 @@ TEST(PlayerRecord, CountingStopsAtTheGamesPlayedCeiling) {
         EXPECT_EQ((Counters{r.name, r.gamesWon, r.flawlessVictories, r.gamesPlayed}), c.after)
             << c.what;
     }
+}
+
+TEST(PlayerRecord, CountersStopAtTheirLargestValue) {
+    constexpr std::uint32_t TOP = UINT32_MAX;
+    struct Case {
+        const char* what;
+        std::uint32_t won, flawless;
+        bool flawlessWin;
+        std::uint32_t wonAfter, flawlessAfter;
+    } cases[] = {
+        {"wins at the top", TOP, 0, false, TOP, 0},
+        {"flawless at the top", TOP, TOP, true, TOP, TOP},
+        {"wins one below", TOP - 1, 3, true, TOP, 4},
+        {"flawless one below", 9, TOP - 1, true, 10, TOP},
+    };
+    for (const Case& c : cases) {
+        PlayerRecord r;
+        r.setFrom("p", c.won, c.flawless, 10);
+        r.recordWin(c.flawlessWin);
+        EXPECT_EQ(r.gamesWon, c.wonAfter) << c.what;
+        EXPECT_EQ(r.flawlessVictories, c.flawlessAfter) << c.what;
+        EXPECT_EQ(r.gamesPlayed, 11u) << c.what;
+    }
+}
+
+TEST(Scoreboard, RankScoreDoesNotOverflow) {
+    constexpr std::uint32_t TOP = UINT32_MAX;
+    PlayerRecord huge;
+    huge.setFrom("huge", TOP, TOP, TOP);
+    EXPECT_EQ(huge.rankScore(), 3ull * TOP);
+    PlayerRecord flawlessHalf; // 2 x 2^31 would wrap to 0 in 32 bits
+    flawlessHalf.setFrom("half", 0, 0x80000000u, 1);
+    PlayerRecord one;
+    one.setFrom("one", 1, 0, 1);
+    EXPECT_TRUE(compareByRank(flawlessHalf, one));
+    EXPECT_FALSE(compareByRank(one, flawlessHalf));
+    EXPECT_TRUE(compareByRank(huge, flawlessHalf));
 }
 
 TEST(CountMatch, BothPlayAGameAndOnlyTheWinnerWins) {

@@ -1,0 +1,155 @@
+#include "core/Files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const MISSING = "it does not exist";
+
+// Why a file of this type is not taken; null for a regular file.
+const char* notRegularReason(mode_t mode) {
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISFIFO(mode))
+        return "it is a named pipe, not a regular file";
+    if (S_ISDIR(mode))
+        return "it is a folder, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a regular file";
+    return "it is not a regular file";
+}
+
+std::string errnoReason(int error) {
+    if (error == ENOENT)
+        return MISSING;
+    return std::strerror(error);
+}
+
+void setReason(std::string* reason, const std::string& text) {
+    if (reason)
+        *reason = text;
+}
+
+// Opens without blocking and keeps the descriptor only for a regular file.
+int openRegularDescriptor(const char* path, FileMode mode, std::string* reason) {
+    int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    switch (mode) {
+    case FileMode::Read:
+        flags |= O_RDONLY;
+        break;
+    case FileMode::Write:
+        flags |= O_WRONLY | O_CREAT;
+        break;
+    case FileMode::Append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    }
+    const int fd = ::open(path, flags, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        // A pipe opened for writing without a reader, or a folder, fails here:
+        // name what is in the way rather than the error number.
+        struct stat info;
+        const char* type = ::stat(path, &info) == 0 ? notRegularReason(info.st_mode) : nullptr;
+        setReason(reason, type ? std::string(type) : errnoReason(error));
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        setReason(reason, errnoReason(errno));
+        ::close(fd);
+        return -1;
+    }
+    if (const char* type = notRegularReason(info.st_mode)) {
+        setReason(reason, type);
+        ::close(fd);
+        return -1;
+    }
+    // A regular file never blocks, but reads and writes should wait for the
+    // disk as usual.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    if (mode == FileMode::Write && ::ftruncate(fd, 0) != 0) {
+        setReason(reason, errnoReason(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::FILE* openRegularFile(const char* path, FileMode mode, std::string* reason) {
+    const int fd = openRegularDescriptor(path, mode, reason);
+    if (fd < 0)
+        return nullptr;
+    const char* streamMode = mode == FileMode::Read ? "r" : mode == FileMode::Write ? "w" : "a";
+    std::FILE* file = ::fdopen(fd, streamMode);
+    if (!file) {
+        setReason(reason, errnoReason(errno));
+        ::close(fd);
+    }
+    return file;
+}
+
+bool isReadableRegularFile(const char* path, std::string* reason) {
+    const int fd = openRegularDescriptor(path, FileMode::Read, reason);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool isMissingReason(const std::string& reason) {
+    return reason == MISSING;
+}
+
+std::vector<std::string> listFolder(const char* folder, const char* suffix) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder);
+    if (!dir)
+        return names;
+    const std::size_t suffixLength = std::strlen(suffix);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::size_t length = std::strlen(entry->d_name);
+        if (length >= suffixLength &&
+            std::memcmp(entry->d_name + length - suffixLength, suffix, suffixLength) == 0)
+            names.emplace_back(entry->d_name, length);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+FolderLock::~FolderLock() {
+    unlock();
+}
+
+FolderLock::Result FolderLock::lock(const char* folder) {
+    unlock();
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Result::Unavailable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? Result::HeldElsewhere : Result::Unavailable;
+    }
+    fd_ = fd;
+    return Result::Locked;
+}
+
+void FolderLock::unlock() {
+    if (fd_ >= 0) {
+        ::close(fd_); // closing the only descriptor releases the lock
+        fd_ = -1;
+    }
+}

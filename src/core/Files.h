@@ -1,0 +1,53 @@
+#pragma once
+// Opening the game's files without ever blocking. Every file the game reads or
+// writes goes through here: a named pipe, a device, a socket or a folder where
+// a file belongs is refused at once, with a reason, exactly like a file that
+// cannot be opened, so the game never waits on a pipe that nobody writes to.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+enum class FileMode {
+    Read,   // an existing file, from its start
+    Write,  // created when missing, emptied when it exists
+    Append, // created when missing, written at its end
+};
+
+// Opens path when it is a regular file (following symbolic links); otherwise
+// returns null and, when reason is given, says why in a few words ("it is a
+// named pipe, not a regular file", "it does not exist", "permission denied").
+std::FILE* openRegularFile(const char* path, FileMode mode, std::string* reason = nullptr);
+
+// Whether path is a regular file that can be opened for reading, checked the
+// same way without keeping it open (for loaders that open files themselves).
+bool isReadableRegularFile(const char* path, std::string* reason = nullptr);
+
+// Whether the reason means only that the file is not there.
+bool isMissingReason(const std::string& reason);
+
+// The names in folder that end with suffix (case-sensitive), byte for byte as
+// the file system holds them, in the order the folder lists them; folders and
+// hidden entries whose names match are included. Empty when the folder cannot
+// be read.
+std::vector<std::string> listFolder(const char* folder, const char* suffix);
+
+// Holds an exclusive lock on a folder for as long as it lives, so a second
+// copy of the game in the same folder can tell that one already runs there.
+class FolderLock {
+  public:
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    enum class Result {
+        Locked,        // this process holds the lock now
+        HeldElsewhere, // another process holds it
+        Unavailable,   // the folder cannot be locked (the game runs unlocked)
+    };
+    Result lock(const char* folder);
+    void unlock();
+
+  private:
+    int fd_ = -1;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The network as ENet gives it: one host that listens on a port for one
+// guest (others are let in only to be refused), or one guest connecting to a
+// host. Channel 0 carries the reliable messages, channel 1 the controls
+// (unreliable and unsequenced: the protocol orders them itself).
+#include "net/Transport.h"
+
+#include <string>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+class EnetTransport : public NetTransport {
+  public:
+    EnetTransport() = default;
+    ~EnetTransport() override;
+    EnetTransport(const EnetTransport&) = delete;
+    EnetTransport& operator=(const EnetTransport&) = delete;
+
+    // Listens on every address of this computer at `port`. False (and
+    // error() says why) when the port cannot be had.
+    bool listen(int port);
+    // Starts connecting to host:port. False when the address is not valid.
+    bool connect(const std::string& host, int port);
+    // Closes the port at once (the partner hears nothing more).
+    void close();
+    bool open() const { return host_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    bool poll(TransportEvent& event) override;
+    bool send(int peer, const std::uint8_t* data, std::size_t size, bool reliable) override;
+    void disconnect(int peer) override;
+    int roundTripMs(int peer) const override;
+    void flush() override;
+
+  private:
+    _ENetPeer* peerFor(int id) const;
+    int idOf(_ENetPeer* peer) const;
+
+    _ENetHost* host_ = nullptr;
+    _ENetPeer* partner_ = nullptr;
+    bool initialized_ = false;
+    std::string error_;
+};
+
+// Splits "ADDRESS[:PORT]" (the port defaulting to defaultPort). False when the
+// port is not a number from 1 to 65535 or the address is empty.
+bool splitAddress(const std::string& text, int defaultPort, std::string& host, int& port);

@@ -1,0 +1,515 @@
+#include "net/NetLink.h"
+
+#include "match/StateHash.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void copyText(char* out, const std::string& text, int length) {
+    std::memset(out, 0, static_cast<std::size_t>(length) + 1);
+    int n = 0;
+    for (char c : text) {
+        if (n >= length)
+            break;
+        out[n++] = (c >= 32 && c <= 126) ? c : '?';
+    }
+}
+
+std::string versionText(const char* version, std::uint16_t protocol) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s (protocol %u)", version, static_cast<unsigned>(protocol));
+    return line;
+}
+
+} // namespace
+
+NetLink::NetLink() = default;
+
+void NetLink::setVersion(std::uint16_t protocol, const std::string& version) {
+    protocol_ = protocol;
+    version_ = version;
+}
+
+void NetLink::host(NetTransport* transport, const std::string& name, std::uint64_t now) {
+    transport_ = transport;
+    name_ = name;
+    isHost_ = true;
+    state_ = State::Listening;
+    since_ = now;
+    message_.clear();
+}
+
+void NetLink::join(NetTransport* transport, const std::string& name, std::uint64_t now) {
+    transport_ = transport;
+    name_ = name;
+    isHost_ = false;
+    state_ = State::Connecting;
+    since_ = now;
+    message_.clear();
+}
+
+int NetLink::roundTripMs() const {
+    return transport_ && partnerConnected_ ? transport_->roundTripMs(0) : 0;
+}
+
+void NetLink::fail(const std::string& why) {
+    if (state_ == State::Failed)
+        return;
+    message_ = why;
+    logTo(logger_, LOG_ERROR, "network: " + why);
+    state_ = State::Failed;
+    if (transport_ && partnerConnected_) {
+        transport_->disconnect(0);
+        transport_->flush();
+    }
+    partnerConnected_ = false;
+}
+
+void NetLink::bad(PacketFault fault, const char* what) {
+    int& n = badPackets_[static_cast<int>(fault)];
+    if (n++ == 0)
+        logTo(logger_, LOG_ERROR,
+              std::string("network: dropped a packet (") + packetFaultName(fault) + ", " + what +
+                  "); further ones of this kind are dropped silently");
+}
+
+void NetLink::send(const std::uint8_t* data, std::size_t size, bool reliable) {
+    if (!transport_ || !partnerConnected_)
+        return;
+    transport_->send(0, data, size, reliable);
+    bytesSent_ += size;
+}
+
+void NetLink::sendHello() {
+    HelloMessage h;
+    h.protocol = protocol_;
+    copyText(h.version, version_, NET_VERSION_LENGTH);
+    copyText(h.name, name_, NET_NAME_LENGTH);
+    if (isHost_)
+        copyText(h.arena, arenaName_, NET_ARENA_LENGTH);
+    std::uint8_t packet[NET_MAX_PACKET];
+    send(packet, encodeHello(h, packet), true);
+    helloSent_ = true;
+}
+
+void NetLink::pump(std::uint64_t now) {
+    if (!transport_)
+        return;
+    TransportEvent e;
+    while (transport_->poll(e)) {
+        if (e.kind == TransportEvent::Connected) {
+            if (e.peer != 0 || partnerConnected_ ||
+                (state_ != State::Listening && state_ != State::Connecting)) {
+                // Someone else while a guest is here (or was): refused.
+                RefuseMessage r;
+                r.reason = REFUSE_BUSY;
+                r.protocol = protocol_;
+                copyText(r.version, version_, NET_VERSION_LENGTH);
+                std::uint8_t packet[NET_MAX_PACKET];
+                transport_->send(e.peer, packet, encodeRefuse(r, packet), true);
+                transport_->disconnect(e.peer);
+                logTo(logger_, LOG_MSG, "network: refused a third game, a guest is here");
+                continue;
+            }
+            partnerConnected_ = true;
+            lastHeard_ = now;
+            state_ = State::Greeting;
+            sendHello();
+        } else if (e.kind == TransportEvent::Disconnected) {
+            if (e.peer != 0)
+                continue;
+            const bool wasHere = partnerConnected_;
+            partnerConnected_ = false;
+            if (state_ == State::Failed)
+                continue;
+            if (state_ == State::Connecting)
+                fail("no answer from the host");
+            else if (wasHere)
+                partnerGone(false);
+        } else if (e.peer == 0) {
+            receive(e.peer, e.data, e.size, now);
+        }
+        if (state_ == State::Failed)
+            break;
+    }
+    if (state_ == State::Failed)
+        return;
+    if (state_ == State::Connecting && now - since_ > NET_CONNECT_MS) {
+        fail("no answer from the host");
+        return;
+    }
+    if (partnerConnected_ && state_ != State::Listening && now - lastHeard_ > NET_SILENCE_MS) {
+        fail("connection lost");
+        return;
+    }
+    // Keep the partner hearing from us while we wait: acknowledgements in a
+    // match, or the inputs of an idle lobby's keep-alive.
+    if (state_ == State::Playing && now - lastInputSent_ >= 30)
+        sendInputs(now);
+    // After a match, the last controls go on being repeated (the partner may
+    // still miss some to end it).
+    if (state_ == State::MatchOver && now - lastInputSent_ >= 100)
+        sendInputs(now);
+    if ((state_ == State::Lobby || state_ == State::Greeting) && now - lastInputSent_ >= 500) {
+        // A keep-alive the partner ignores: an input of no match.
+        InputMessage keep;
+        keep.match = static_cast<std::uint8_t>(matchId_ + 128);
+        keep.count = 1;
+        std::uint8_t packet[NET_MAX_PACKET];
+        send(packet, encodeInput(keep, packet), false);
+        lastInputSent_ = now;
+    }
+    transport_->flush();
+}
+
+void NetLink::receive(int, const std::uint8_t* data, std::size_t size, std::uint64_t now) {
+    NetMessage m;
+    if (size > sizeof(TransportEvent::data)) {
+        bad(PacketFault::BadSize, "larger than any packet");
+        return;
+    }
+    const PacketFault fault = decodeMessage(data, size, m);
+    if (fault != PacketFault::None) {
+        bad(fault, "from the other game");
+        return;
+    }
+    bytesReceived_ += size;
+    lastHeard_ = now;
+    handle(m, now);
+}
+
+void NetLink::handle(const NetMessage& m, std::uint64_t now) {
+    switch (m.kind) {
+    case NET_HELLO: {
+        if (state_ != State::Greeting) {
+            bad(PacketFault::Unexpected, "greeting");
+            return;
+        }
+        const HelloMessage& h = m.hello;
+        if (h.protocol != protocol_ || version_ != h.version) {
+            RefuseMessage r;
+            r.reason = REFUSE_VERSION;
+            r.protocol = protocol_;
+            copyText(r.version, version_, NET_VERSION_LENGTH);
+            std::uint8_t packet[NET_MAX_PACKET];
+            send(packet, encodeRefuse(r, packet), true);
+            fail("version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
+                 ", the other is " + versionText(h.version, h.protocol));
+            return;
+        }
+        // The name as the register keeps names: without surrounding spaces.
+        partnerName_ = h.name;
+        partnerName_.erase(0, partnerName_.find_first_not_of(' ') == std::string::npos
+                                  ? partnerName_.size()
+                                  : partnerName_.find_first_not_of(' '));
+        while (!partnerName_.empty() && partnerName_.back() == ' ')
+            partnerName_.pop_back();
+        if (!isHost_)
+            arenaName_ = h.arena;
+        state_ = State::Lobby;
+        message_.clear();
+        return;
+    }
+    case NET_REFUSE:
+        if (m.refuse.reason == REFUSE_BUSY)
+            fail("the host already has a guest");
+        else
+            fail("version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
+                 ", the other is " + versionText(m.refuse.version, m.refuse.protocol));
+        return;
+    case NET_START:
+        if (isHost_ || (state_ != State::Lobby && state_ != State::MatchOver)) {
+            bad(PacketFault::Unexpected, "match start");
+            return;
+        }
+        start_ = m.start;
+        matchId_ = m.start.match;
+        state_ = State::Ready;
+        return;
+    case NET_STARTED:
+        if (!isHost_ || state_ != State::Starting || m.started.match != matchId_) {
+            bad(PacketFault::Unexpected, "match started");
+            return;
+        }
+        state_ = State::Ready;
+        return;
+    case NET_INPUT: {
+        const InputMessage& in = m.input;
+        if ((state_ != State::Playing && state_ != State::MatchOver) || in.match != matchId_) {
+            if (in.match != static_cast<std::uint8_t>(matchId_ + 128) && state_ == State::Playing)
+                bad(PacketFault::OutOfWindow, "controls of another match");
+            return; // keep-alives and stragglers of an earlier match
+        }
+        if (in.acknowledged > session_.localKnown() || in.first > session_.remoteKnown()) {
+            bad(PacketFault::OutOfWindow, "controls");
+            return;
+        }
+        for (int i = 0; i < in.count; ++i) {
+            if (session_.addRemoteControls(in.first + i, TankControls::fromBits(in.bits[i])) ==
+                RollbackSession::Arrival::OutOfWindow) {
+                bad(PacketFault::OutOfWindow, "controls");
+                break;
+            }
+        }
+        if (in.acknowledged > partnerHolds_)
+            partnerHolds_ = in.acknowledged;
+        if (in.frame > partnerFrame_)
+            partnerFrame_ = in.frame;
+        partnerAdvantage_ = in.advantage;
+        // How far we run ahead of the partner, halved so that both games
+        // move toward each other; smoothed over a few packets.
+        const double rttUpdates = transport_->roundTripMs(0) * 0.5 /
+                                  (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
+                                                 ? start_.constants.logicUpdatesPerSecond
+                                                 : 30));
+        const double ours = static_cast<double>(session_.current()) -
+                            (static_cast<double>(partnerFrame_) + rttUpdates);
+        lead_ = lead_ * 0.8 + 0.2 * ((ours - partnerAdvantage_) * 0.5);
+        return;
+    }
+    case NET_HASH: {
+        if (state_ != State::Playing && state_ != State::MatchOver)
+            return;
+        if (m.hash.match != matchId_)
+            return;
+        HashSlot& s = theirs_[(m.hash.update / NET_HASH_INTERVAL) % HASH_SLOTS];
+        s.update = m.hash.update;
+        s.hash = m.hash.hash;
+        compareHashes();
+        return;
+    }
+    case NET_LEAVE:
+        if (m.leave.reason == LEAVE_MISMATCH)
+            fail("the two games disagree about the match; it is stopped and not counted");
+        else
+            partnerGone(true);
+        return;
+    default:
+        break;
+    }
+    (void)now;
+}
+
+bool NetLink::startMatch(const StartMessage& match, std::uint64_t now) {
+    if (!isHost_ || (state_ != State::Lobby && state_ != State::MatchOver))
+        return false;
+    if (!networkConstantsValid(match.constants)) {
+        message_ = "these tuning values cannot be played over the network";
+        return false;
+    }
+    const Cell starts[2] = {match.arena.greenStart, match.arena.redStart};
+    for (const Cell& c : starts)
+        if (c.row < 0 || c.row >= ARENA_ROWS || c.column < 0 || c.column >= ARENA_COLUMNS) {
+            message_ = "the battle arena is missing a tank start position";
+            return false;
+        }
+    start_ = match;
+    start_.match = ++matchId_;
+    if (matchId_ >= 128)
+        matchId_ = 0, start_.match = 0;
+    std::uint8_t packet[NET_MAX_PACKET];
+    send(packet, encodeStart(start_, packet), true);
+    transport_->flush();
+    state_ = State::Starting;
+    since_ = now;
+    return true;
+}
+
+bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
+                         SessionObserver* observer, std::uint64_t now) {
+    if (state_ != State::Ready)
+        return false;
+    world_ = &world;
+    run_ = &run;
+    observer_ = observer;
+    inputDelay_ = inputDelay;
+    if (!session_.begin(world, run, isHost_ ? 0 : 1, inputDelay, start_.updateLimit, this)) {
+        fail("not enough memory to play over the network");
+        return false;
+    }
+    partnerHolds_ = 0;
+    partnerFrame_ = 0;
+    partnerAdvantage_ = 0;
+    lead_ = 0.0;
+    for (HashSlot& s : ours_)
+        s = HashSlot();
+    for (HashSlot& s : theirs_)
+        s = HashSlot();
+    bytesSent_ = bytesReceived_ = 0;
+    if (!isHost_) {
+        StartedMessage s;
+        s.match = matchId_;
+        std::uint8_t packet[NET_MAX_PACKET];
+        send(packet, encodeStarted(s, packet), true);
+    }
+    state_ = State::Playing;
+    lastHeard_ = now;
+    sendInputs(now);
+    transport_->flush();
+    return true;
+}
+
+bool NetLink::step(const TankControls& local, std::uint64_t now) {
+    if (state_ != State::Playing)
+        return false;
+    if (wantsLocalControls())
+        session_.addLocalControls(local);
+    bool ran = false;
+    if (session_.canAdvance()) {
+        session_.advance();
+        ran = true;
+    } else {
+        session_.settle();
+    }
+    if (state_ == State::Playing && session_.over())
+        state_ = State::MatchOver;
+    sendInputs(now);
+    transport_->flush();
+    return ran;
+}
+
+// The partner left (a leave message) or its connection ended.
+void NetLink::partnerGone(bool leftOnPurpose) {
+    const std::string who = partnerName_.empty() ? std::string("the other player") : partnerName_;
+    if (state_ == State::Playing && finishFromKnown())
+        return; // it left after the end, with our every control: the match stands
+    if (state_ == State::Playing || state_ == State::Ready || state_ == State::Starting) {
+        fail(leftOnPurpose ? who + " left the match" : "connection lost");
+        return;
+    }
+    if (isHost_) {
+        // Before or after a match: wait for the next guest.
+        if (transport_ && partnerConnected_)
+            transport_->disconnect(0);
+        partnerConnected_ = false;
+        message_ = who + " left";
+        partnerName_.clear();
+        helloSent_ = false;
+        state_ = State::Listening;
+        return;
+    }
+    fail(who + (leftOnPurpose ? " left" : " closed the game"));
+}
+
+bool NetLink::wantsLocalControls() const {
+    return state_ == State::Playing && session_.localKnown() <= session_.current() + inputDelay_ &&
+           !session_.over();
+}
+
+// The partner left or went away: if it had finished the match and we hold
+// every control of it, the match is run to its end here.
+bool NetLink::finishFromKnown() {
+    session_.settle();
+    while (!session_.over() && session_.canAdvance())
+        session_.advance();
+    if (!session_.over())
+        return false;
+    state_ = State::MatchOver;
+    return true;
+}
+
+int NetLink::pacingMs(int periodMs) const {
+    if (state_ != State::Playing || lead_ < 0.75)
+        return 0;
+    const double lead = lead_ > 4.0 ? 4.0 : lead_;
+    return static_cast<int>(lead * periodMs / 8.0);
+}
+
+void NetLink::leave(std::uint64_t now) {
+    if (transport_ && partnerConnected_) {
+        LeaveMessage l;
+        l.match = matchId_;
+        l.reason = LEAVE_QUIT;
+        std::uint8_t packet[NET_MAX_PACKET];
+        send(packet, encodeLeave(l, packet), true);
+        transport_->disconnect(0);
+        transport_->flush();
+    }
+    partnerConnected_ = false;
+    state_ = State::Idle;
+    since_ = now;
+}
+
+void NetLink::sendInputs(std::uint64_t now) {
+    InputMessage in;
+    in.match = matchId_;
+    in.frame = static_cast<std::int32_t>(session_.current());
+    in.acknowledged = static_cast<std::int32_t>(session_.remoteKnown());
+    const double rttUpdates = roundTripMs() * 0.5 /
+                              (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
+                                             ? start_.constants.logicUpdatesPerSecond
+                                             : 30));
+    const double ahead =
+        static_cast<double>(session_.current()) - (static_cast<double>(partnerFrame_) + rttUpdates);
+    in.advantage = static_cast<std::int8_t>(ahead > 100 ? 100 : ahead < -100 ? -100 : ahead);
+    std::int64_t first = partnerHolds_;
+    const std::int64_t end = session_.localKnown();
+    // The oldest unacknowledged first: the partner needs them without a gap.
+    in.first = static_cast<std::int32_t>(first);
+    int count = 0;
+    for (std::int64_t u = first; u < end && count < NET_MAX_INPUTS; ++u)
+        in.bits[count++] = session_.localControls(u).toBits();
+    if (count == 0) {
+        // Nothing new: repeat the last control so the packet still carries
+        // the clock and the acknowledgement.
+        if (end == 0)
+            return;
+        in.first = static_cast<std::int32_t>(end - 1);
+        in.bits[count++] = session_.localControls(end - 1).toBits();
+    }
+    in.count = static_cast<std::uint8_t>(count);
+    std::uint8_t packet[NET_MAX_PACKET];
+    send(packet, encodeInput(in, packet), false);
+    lastInputSent_ = now;
+}
+
+void NetLink::simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) {
+    if (update % NET_HASH_INTERVAL == 0)
+        pendingHash_[update % ROLLBACK_WINDOW] = matchStateHash(world, run);
+    if (observer_)
+        observer_->simulated(update, world, run);
+}
+
+void NetLink::finalized(std::int64_t update) {
+    if (update % NET_HASH_INTERVAL == 0) {
+        HashSlot& s = ours_[(update / NET_HASH_INTERVAL) % HASH_SLOTS];
+        s.update = update;
+        s.hash = pendingHash_[update % ROLLBACK_WINDOW];
+        HashMessage h;
+        h.match = matchId_;
+        h.update = static_cast<std::int32_t>(update);
+        h.hash = s.hash;
+        std::uint8_t packet[NET_MAX_PACKET];
+        send(packet, encodeHash(h, packet), true);
+        compareHashes();
+    }
+    if (observer_)
+        observer_->finalized(update);
+}
+
+void NetLink::compareHashes() {
+    for (int i = 0; i < HASH_SLOTS; ++i) {
+        HashSlot& a = ours_[i];
+        HashSlot& b = theirs_[i];
+        if (a.update < 0 || a.update != b.update)
+            continue;
+        ++hashesCompared_;
+        if (a.hash != b.hash) {
+            LeaveMessage l;
+            l.match = matchId_;
+            l.reason = LEAVE_MISMATCH;
+            std::uint8_t packet[NET_MAX_PACKET];
+            send(packet, encodeLeave(l, packet), true);
+            char line[128];
+            std::snprintf(line, sizeof line,
+                          "the two games disagree about the match at update %lld; it is stopped "
+                          "and not counted",
+                          static_cast<long long>(a.update));
+            fail(line);
+            return;
+        }
+        a.update = b.update = -1;
+    }
+}

@@ -1,0 +1,36 @@
+# Network matches between two real runners on loopback (127.0.0.1 only):
+# directly, and through the test relay (tests/net/relay.py) that delays,
+# jitters, loses, doubles and reorders datagrams. Each test plays one match in
+# real time and checks that host and guest print the same hash lines and the
+# same result line.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  message(STATUS "Python 3 not found: the network match tests are not registered")
+  return()
+endif()
+
+set(NET_DUEL ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_duel.py
+  --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR})
+
+add_test(NAME net_duel_direct COMMAND ${NET_DUEL} --arena maps/crossfire.txt --updates 300)
+set_tests_properties(net_duel_direct PROPERTIES LABELS net TIMEOUT 120)
+
+# Through the relay: 0, 50, 100 and 150 ms round trip, each with up to 20 ms
+# jitter each way, 3 % lost, 1 % doubled and 3 % held back 40 to 80 ms more
+# (so later datagrams overtake them), on three arenas.
+foreach(arena crossfire quarry rock_maze)
+  foreach(rtt 0 50 100 150)
+    add_test(NAME net_duel_relay_${arena}_${rtt}
+      COMMAND ${NET_DUEL} --arena maps/${arena}.txt --updates 450 --rtt ${rtt} --jitter 20
+        --loss 0.03 --dup 0.01 --reorder 0.03 --seed ${rtt})
+    set_tests_properties(net_duel_relay_${arena}_${rtt} PROPERTIES LABELS net TIMEOUT 120)
+  endforeach()
+endforeach()
+
+# The faults, one real case each (tests/net/run_faults.py says what each shows).
+foreach(fault guest_killed closed_port third_joiner version_mismatch junk_packets raw_datagrams)
+  add_test(NAME net_fault_${fault}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_faults.py
+      --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} ${fault})
+  set_tests_properties(net_fault_${fault} PROPERTIES LABELS net TIMEOUT 120)
+endforeach()

@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""The faults of a network match, one case per run, with real runners on
+loopback (127.0.0.1 only):
+
+  guest_killed      the guest is killed mid-match: the host stops with
+                    "connection lost" within 3 s
+  closed_port       a join to a port nobody listens on ends within 10 s
+  third_joiner      a third game joining a busy host is refused; the match
+                    goes on and both still agree
+  version_mismatch  a guest of another version: both refuse, naming both
+  junk_packets      the guest sends junk through the connection every update:
+                    the host drops it, logs it once per kind, and both agree
+  raw_datagrams     random datagrams from elsewhere at the host's port during
+                    the match: both agree
+
+  run_faults.py --sim SIM --game-dir DIR CASE
+"""
+import argparse
+import os
+import random
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def free_udp_port():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class Runners:
+    def __init__(self, sim, game_dir):
+        self.sim = sim
+        self.game_dir = game_dir
+        self.procs = []
+
+    def start(self, args):
+        p = subprocess.Popen([self.sim] + args, cwd=self.game_dir, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        self.procs.append(p)
+        return p
+
+    def host(self, port, updates, extra=()):
+        return self.start(["--net-host", str(port), "--arena", "maps/crossfire.txt", "--script",
+                           os.path.join(HERE, "green.script"), "--updates", str(updates),
+                           "--every", "30", "--hash-every", "30", "--name", "Green"] + list(extra))
+
+    def guest(self, port, extra=()):
+        return self.start(["--net-join", f"127.0.0.1:{port}", "--script",
+                           os.path.join(HERE, "red.script"), "--every", "30", "--hash-every", "30",
+                           "--name", "Red"] + list(extra))
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+            p.communicate()
+
+
+def expect(condition, what, failures):
+    if not condition:
+        failures.append(what)
+
+
+def agree(host, guest, failures, timeout=60):
+    host_out, host_err = host.communicate(timeout=timeout)
+    guest_out, guest_err = guest.communicate(timeout=10)
+    expect(host.returncode == 0, f"host rc {host.returncode}: {host_err}", failures)
+    expect(guest.returncode == 0, f"guest rc {guest.returncode}: {guest_err}", failures)
+    hashes = [l for l in host_out.splitlines() if l.startswith(("hash", "result"))]
+    expect(len(hashes) > 3, "the host printed no hash lines", failures)
+    expect(hashes == [l for l in guest_out.splitlines() if l.startswith(("hash", "result"))],
+           "host and guest disagree", failures)
+    return host_out, host_err
+
+
+def wait_playing(proc, seconds=10):
+    """Waits until the runner says it plays (its first stderr line)."""
+    line = proc.stderr.readline()
+    return "playing with" in line
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--sim", required=True)
+    p.add_argument("--game-dir", required=True)
+    p.add_argument("case")
+    a = p.parse_args()
+    r = Runners(os.path.abspath(a.sim), os.path.abspath(a.game_dir))
+    failures = []
+    port = free_udp_port()
+    try:
+        if a.case == "guest_killed":
+            host = r.host(port, 3000)
+            time.sleep(0.2)
+            guest = r.guest(port)
+            expect(wait_playing(host), "the match did not start", failures)
+            time.sleep(3.0)
+            guest.kill()
+            killed = time.monotonic()
+            _, err = host.communicate(timeout=15)
+            took = time.monotonic() - killed
+            expect(host.returncode == 3, f"host rc {host.returncode}", failures)
+            expect("connection lost" in err, f"host said: {err}", failures)
+            expect(took <= 3.0, f"the host noticed after {took:.1f} s", failures)
+            print(f"host stopped {took:.2f} s after the guest was killed: {err.strip()}")
+        elif a.case == "closed_port":
+            began = time.monotonic()
+            guest = r.guest(port)
+            _, err = guest.communicate(timeout=20)
+            took = time.monotonic() - began
+            expect(guest.returncode == 3, f"guest rc {guest.returncode}", failures)
+            expect("no answer from the host" in err, f"guest said: {err}", failures)
+            expect(took <= 10.0, f"the join ended after {took:.1f} s", failures)
+            print(f"the join ended after {took:.2f} s: {err.strip()}")
+        elif a.case == "third_joiner":
+            host = r.host(port, 450)
+            time.sleep(0.2)
+            guest = r.guest(port)
+            expect(wait_playing(host), "the match did not start", failures)
+            third = r.start(["--net-join", f"127.0.0.1:{port}", "--name", "Third"])
+            _, err = third.communicate(timeout=15)
+            expect(third.returncode == 3, f"third rc {third.returncode}", failures)
+            expect("the host already has a guest" in err, f"third said: {err}", failures)
+            print(f"third: {err.strip()}")
+            agree(host, guest, failures)
+        elif a.case == "version_mismatch":
+            host = r.host(port, 300)
+            time.sleep(0.2)
+            guest = r.guest(port, ["--net-version", "9.9", "--net-protocol", "7"])
+            _, guest_err = guest.communicate(timeout=15)
+            _, host_err = host.communicate(timeout=15)
+            for who, proc, err in (("host", host, host_err), ("guest", guest, guest_err)):
+                expect(proc.returncode == 3, f"{who} rc {proc.returncode}", failures)
+                expect("version mismatch" in err and "(protocol 1)" in err and
+                       "9.9 (protocol 7)" in err, f"{who} said: {err}", failures)
+                print(f"{who}: {err.strip()}")
+        elif a.case == "junk_packets":
+            with tempfile.TemporaryDirectory() as folder:
+                log = os.path.join(folder, "net.log")
+                host = r.host(port, 300, ["--net-log", log])
+                time.sleep(0.2)
+                guest = r.guest(port, ["--net-junk", "3"])
+                agree(host, guest, failures)
+                with open(log) as f:
+                    lines = [l for l in f if "dropped a packet" in l]
+                kinds = [l.split("(", 1)[1].split(",")[0] for l in lines]
+                print("logged:", kinds)
+                expect(len(lines) >= 2, "junk was not logged", failures)
+                expect(len(kinds) == len(set(kinds)), "a kind was logged twice", failures)
+        elif a.case == "raw_datagrams":
+            host = r.host(port, 450)
+            time.sleep(0.2)
+            guest = r.guest(port)
+            expect(wait_playing(host), "the match did not start", failures)
+            rng = random.Random(5)
+            s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            for _ in range(3000):
+                s.sendto(bytes(rng.randrange(256) for _ in range(rng.randrange(1, 200))),
+                         ("127.0.0.1", port))
+                time.sleep(0.002)
+            s.close()
+            agree(host, guest, failures)
+        else:
+            print(f"unknown case {a.case}", file=sys.stderr)
+            return 2
+    finally:
+        r.close()
+    if failures:
+        print("\n".join(failures), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,245 @@
+"""Two real games on one machine play a network match, each under its own
+Xvfb, through the test relay (tests/net/relay.py: 60 ms round trip, jitter,
+loss and duplication, loopback only), with real key presses on both:
+
+- `ferrovox --host PORT` and `ferrovox --join 127.0.0.1:PORT` open the
+  network screen; once the guest is in, both show the host's arena and the
+  host is asked to start; ENTER on the host starts the match on both.
+- The host's lever key moves the green tank on both screens and the guest's
+  lever key moves the red tank on both screens (the tanks' start cells,
+  read from screenshots).
+- The host's tuning is used by both (one hit decides: damagePerHit 100 only
+  in the host's constants.cfg): green's fire ends the match, and both screens
+  show the same result line.
+- After the run-out both are back at the network screen, and each computer's
+  own players.fvs counts the result under the names shown: the host's green
+  player and the guest's red player ("Dan", from the guest's file).
+
+And a fault as the host's player meets it: the guest joins through the
+main menu (Network Game, Join a game, the address typed), then its game is
+killed in the middle of a match; within 3 s the host shows "connection lost", is back
+at the network screen waiting for a guest, and players.fvs is unchanged. The
+host's port is open while the network screen is up and closed once it is left.
+"""
+
+import os
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+from harness import (BLACK, EXIT_GAME, YELLOW, Game, Keys, is_menu_frame,
+                     menu_selection)
+from test_match import (DATA, WIN_LINE, constants, players, read_text, shows_text)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RELAY = os.path.join(HERE, "..", "net", "relay.py")
+
+
+def free_udp_port():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def port_in_use(port):
+    """Whether a program holds the UDP port (binding it here fails)."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        s.bind(("0.0.0.0", port))
+        return False
+    except OSError:
+        return True
+    finally:
+        s.close()
+
+
+def shows_anywhere(img, text, colour, top=240, bottom=360):
+    """The text centred on the screen on any row between top and bottom."""
+    return any(shows_text(img, 400, y, text, colour) for y in range(top, bottom))
+
+
+# Where each tank stands at the start of a match on the duel arena (its
+# start cells, as drawn).
+GREEN_CELL = (256, 320, 287, 351)
+RED_CELL = (512, 320, 543, 351)
+
+
+def moved(first, later, box):
+    return not first.crop(box).same(later.crop(box))
+
+
+class NetworkMatch(unittest.TestCase):
+    def test_two_games_play_one_match_through_the_relay(self):
+        host_port = free_udp_port()
+        relay_port = free_udp_port()
+        while relay_port == host_port:
+            relay_port = free_udp_port()
+        relay = subprocess.Popen(
+            [sys.executable, RELAY, "--listen", str(relay_port), "--to", str(host_port),
+             "--rtt", "60", "--jitter", "10", "--loss", "0.02", "--dup", "0.01",
+             "--reorder", "0.02", "--seconds", "240"], stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True)
+        relay.stdout.readline()  # listening
+        try:
+            with Game(time_limit=240) as host, Game(time_limit=240) as guest:
+                for g in (host, guest):
+                    g.clear_dir("maps")
+                    with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
+                        g.write_file("maps/duel.txt", f.read())
+                    g.remove_file("players.fvs")
+                host.write_file("constants.cfg", constants(damagePerHit="100.000000"))
+                guest.write_file("constants.cfg", constants())
+                guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
+                host.start(args=["--host", host_port])
+                guest.start(args=["--join", "127.0.0.1:%d" % relay_port])
+
+                # Both in the lobby: the arena on both, the host asked to start.
+                host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
+                                                           YELLOW), timeout=30,
+                                 what="the host's lobby")
+                lobby = guest.wait_screen(
+                    lambda im: shows_anywhere(im, "waiting for the host to start the match",
+                                              YELLOW), timeout=30, what="the guest's lobby")
+                self.assertTrue(shows_anywhere(lobby, "arena: duel.txt", BLACK))
+                self.assertTrue(shows_anywhere(host.screenshot(), "arena: duel.txt", BLACK))
+
+                host.tap(Keys.ENTER)
+                starts = []
+                for g in (host, guest):
+                    starts.append(g.wait_screen(
+                        lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+                        timeout=20, what="the match"))
+                time.sleep(1.0)
+                firsts = [host.screenshot("host-start"), guest.screenshot("guest-start")]
+
+                # The host's lever: the green tank leaves its cell on both screens,
+                # the red one stays.
+                host.tap("d")
+                for g, first in zip((host, guest), firsts):
+                    g.wait_screen(lambda im: moved(first, im, GREEN_CELL), timeout=10,
+                                  what="the green tank moving")
+                for g, first in zip((host, guest), firsts):
+                    self.assertFalse(moved(first, g.screenshot(), RED_CELL),
+                                     "the red tank moved without its key")
+                host.tap("d")  # back to neutral: it stops
+
+                # The guest's lever (either key set): the red tank on both screens.
+                guest.tap("l")
+                for g, first in zip((host, guest), firsts):
+                    g.wait_screen(lambda im: moved(first, im, RED_CELL), timeout=10,
+                                  what="the red tank moving")
+                guest.tap("l")
+
+                # Green fires until the match is decided (the host's tuning: one hit).
+                host.key_down("e")
+                try:
+                    ends = [g.wait_screen(lambda im: read_text(im, 400, 60, 8, (255, 255, 255))
+                                          .strip() != "" and "wins" in read_text(
+                                              im, 400, 60, len(WIN_LINE), (255, 255, 255)),
+                                          timeout=40, what="the end box")
+                            for g in (host, guest)]
+                finally:
+                    host.key_up("e")
+                lines = [read_text(im, 400, 60, len(WIN_LINE), (255, 255, 255)) for im in ends]
+                self.assertEqual(lines[0], lines[1])
+                self.assertIn("Player One wins", lines[0])
+
+                # After the run-out: back at the network screen, the result counted.
+                host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
+                                                           YELLOW), timeout=30,
+                                 what="the host back at the network screen")
+                guest.wait_screen(
+                    lambda im: shows_anywhere(im, "waiting for the host to start the match",
+                                              YELLOW), timeout=30,
+                    what="the guest back at the network screen")
+                deadline = time.monotonic() + 10
+                while time.monotonic() < deadline:
+                    if "Dan" in players(host) and "Player One" in players(guest):
+                        break
+                    time.sleep(0.2)
+                hosts = players(host)
+                guests = players(guest)
+                self.assertEqual(hosts["Player One"], (1, 1, 1))
+                self.assertEqual(hosts["Dan"], (0, 0, 1))
+                self.assertEqual(hosts["Player Two"], (0, 0, 0))
+                self.assertEqual(guests["Player One"], (1, 1, 1))
+                self.assertEqual(guests["Dan"], (0, 0, 1))
+                self.assertEqual(guests["Cleo"], (0, 0, 0))
+
+                # ESC steps back: the guest to its address, to the choice and to
+                # the main menu; the host to the choice and the main menu. ESC
+                # there ends the game.
+                for g, steps in ((guest, 3), (host, 2)):
+                    for _ in range(steps):
+                        self.assertFalse(is_menu_frame(g.screenshot()))
+                        g.tap(Keys.ESC)
+                        time.sleep(0.5)
+                    g.wait_menu(timeout=15)
+                    g.tap(Keys.ESC)
+                    self.assertEqual(g.wait_exit(), 0)
+        finally:
+            relay.terminate()
+            relay.wait(timeout=10)
+
+
+    def test_the_guest_killed_mid_match_is_a_lost_connection_on_the_host(self):
+        port = free_udp_port()
+        with Game(time_limit=120) as host, Game(time_limit=120) as guest:
+            for g in (host, guest):
+                g.clear_dir("maps")
+                with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
+                    g.write_file("maps/duel.txt", f.read())
+            host.start(args=["--host", port])
+            guest.start()
+            guest.wait_menu()
+            guest.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME,
+                              what="Exit Game")
+            guest.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME - 1,
+                              what="Network Game")
+            guest.tap(Keys.ENTER)
+            guest.wait_screen(lambda im: shows_anywhere(im, "Host a game", YELLOW), timeout=10,
+                              what="the network screen")
+            guest.press_until(Keys.DOWN, lambda im: shows_anywhere(im, "Join a game", YELLOW),
+                              what="Join a game")
+            guest.tap(Keys.ENTER)
+            guest.wait_screen(lambda im: not shows_anywhere(im, "Join a game", YELLOW),
+                              timeout=10, what="the address field")
+            guest.type_text("127.0.0.1:%d" % port)
+            guest.tap(Keys.ENTER)
+            host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
+                                                       YELLOW), timeout=30, what="the lobby")
+            before = host.read_file("players.fvs")
+            host.tap(Keys.ENTER)
+            guest.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+                              timeout=20, what="the match on the guest")
+            host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+                             timeout=20, what="the match on the host")
+            time.sleep(1.5)
+            guest.proc.kill()
+            killed = time.monotonic()
+            host.wait_screen(lambda im: shows_text(im, 400, 296, "connection lost",
+                                                   (255, 255, 255)),
+                             timeout=5, what="the connection lost band")
+            self.assertLessEqual(time.monotonic() - killed, 3.0)
+            host.wait_screen(lambda im: shows_anywhere(im, "waiting for a guest to join ...",
+                                                       YELLOW), timeout=10,
+                             what="the host back at the network screen")
+            self.assertEqual(host.read_file("players.fvs"), before)
+            self.assertIn("network: connection lost", host.log_text())
+            # The port is open while the network screen is up, closed once it is left.
+            self.assertTrue(port_in_use(port))
+            host.tap(Keys.ESC)
+            time.sleep(0.5)
+            host.tap(Keys.ESC)
+            host.wait_menu(timeout=15)
+            self.assertFalse(port_in_use(port))
+            host.tap(Keys.ESC)
+            self.assertEqual(host.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,309 @@
+#include "NetTestSupport.h"
+
+#include "TempFolder.h"
+#include "net/NetLink.h"
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Two transports joined in memory: what one sends, the other polls. Packets
+// can be held back (a silent network) and extra events injected.
+struct MemoryTransport : NetTransport {
+    MemoryTransport* other = nullptr;
+    std::deque<TransportEvent> inbox;
+    bool silent = false; // drop everything sent
+    std::vector<std::vector<std::uint8_t>> sentTo[2];
+
+    bool poll(TransportEvent& e) override {
+        if (inbox.empty())
+            return false;
+        e = inbox.front();
+        inbox.pop_front();
+        return true;
+    }
+    bool send(int peer, const std::uint8_t* data, std::size_t size, bool) override {
+        sentTo[peer == 0 ? 0 : 1].emplace_back(data, data + size);
+        if (peer != 0 || silent || !other)
+            return true;
+        other->deliver(data, size);
+        return true;
+    }
+    void deliver(const std::uint8_t* data, std::size_t size, int peer = 0) {
+        TransportEvent e;
+        e.kind = TransportEvent::Received;
+        e.peer = peer;
+        e.size = size;
+        std::memcpy(e.data, data, size < sizeof e.data ? size : sizeof e.data);
+        inbox.push_back(e);
+    }
+    void event(TransportEvent::Kind kind, int peer = 0) {
+        TransportEvent e;
+        e.kind = kind;
+        e.peer = peer;
+        inbox.push_back(e);
+    }
+    void disconnect(int peer) override {
+        if (peer == 0 && other)
+            other->event(TransportEvent::Disconnected);
+    }
+    int roundTripMs(int) const override { return 0; }
+    void flush() override {}
+};
+
+struct LinkedGames : ::testing::Test {
+    MemoryTransport hostNet, guestNet;
+    NetLink host, guest;
+    NetGame hostGame, guestGame;
+    std::uint64_t now = 1000;
+
+    void SetUp() override {
+        hostNet.other = &guestNet;
+        guestNet.other = &hostNet;
+    }
+    void connect() {
+        host.setArenaName("quarry.txt");
+        host.host(&hostNet, "Alice", now);
+        guest.join(&guestNet, "  Bob ", now); // kept as the register keeps names
+        hostNet.event(TransportEvent::Connected);
+        guestNet.event(TransportEvent::Connected);
+        pump();
+    }
+    void pump() {
+        host.pump(now);
+        guest.pump(now);
+        host.pump(now);
+    }
+    StartMessage offer(std::int32_t limit) {
+        StartMessage s;
+        s.constants = hostGame.constants;
+        s.arena = hostGame.arena;
+        s.random = 12345;
+        s.updateLimit = limit;
+        return s;
+    }
+    // Builds a game's match from what was agreed, as the game does.
+    static void setUp(NetGame& g, const StartMessage& m) {
+        g.constants = m.constants;
+        g.arena = m.arena;
+        g.random = m.random;
+        g.enter();
+        g.world.resetTanks();
+        g.run.start(g.world);
+        g.leave();
+    }
+    void startMatch(std::int32_t limit) {
+        ASSERT_TRUE(host.startMatch(offer(limit), now));
+        pump();
+        ASSERT_EQ(guest.state(), NetLink::State::Ready);
+        setUp(guestGame, guest.match());
+        guestGame.enter();
+        ASSERT_TRUE(guest.beginMatch(guestGame.world, guestGame.run, 1, nullptr, now));
+        guestGame.leave();
+        pump();
+        ASSERT_EQ(host.state(), NetLink::State::Ready);
+        setUp(hostGame, host.match());
+        hostGame.enter();
+        ASSERT_TRUE(host.beginMatch(hostGame.world, hostGame.run, 0, nullptr, now));
+        hostGame.leave();
+    }
+    // One update's time on both games.
+    void tick(std::uint32_t seed = 3) {
+        now += 33;
+        NetLink* links[2] = {&host, &guest};
+        NetGame* games[2] = {&hostGame, &guestGame};
+        for (int i = 0; i < 2; ++i) {
+            games[i]->enter();
+            links[i]->pump(now);
+            const std::int64_t u = links[i]->nextLocalUpdate() - links[i]->inputDelay();
+            links[i]->step(scriptedControls(seed, i, u), now);
+            games[i]->leave();
+        }
+    }
+};
+
+TEST_F(LinkedGames, GreetStartPlayAndAgree) {
+    connect();
+    ASSERT_EQ(host.state(), NetLink::State::Lobby);
+    ASSERT_EQ(guest.state(), NetLink::State::Lobby);
+    EXPECT_EQ(host.partnerName(), "Bob");
+    EXPECT_EQ(guest.partnerName(), "Alice");
+    EXPECT_EQ(guest.arenaName(), "quarry.txt");
+    startMatch(300);
+    // The guest plays the host's arena and generator, not its own.
+    EXPECT_EQ(guestGame.random, 12345u);
+    for (int i = 0; i < 400 && host.state() == NetLink::State::Playing; ++i)
+        tick();
+    for (int i = 0; i < 10; ++i)
+        tick();
+    ASSERT_EQ(host.state(), NetLink::State::MatchOver) << host.message();
+    ASSERT_EQ(guest.state(), NetLink::State::MatchOver) << guest.message();
+    EXPECT_EQ(host.session().current(), 300);
+    EXPECT_EQ(hostGame.hash(), guestGame.hash());
+    EXPECT_GE(host.hashesCompared(), 9u);
+    EXPECT_GE(guest.hashesCompared(), 9u);
+
+    // And again, from the same screen.
+    startMatch(60);
+    for (int i = 0; i < 100; ++i)
+        tick(4);
+    EXPECT_EQ(host.state(), NetLink::State::MatchOver);
+    EXPECT_EQ(hostGame.hash(), guestGame.hash());
+}
+
+// A match that cannot be played is not offered: the host hears why, the
+// guest waits on in the lobby.
+TEST_F(LinkedGames, AnUnplayableMatchIsNotOffered) {
+    connect();
+    StartMessage noRed = offer(-1);
+    noRed.arena.redStart = {-1, -1};
+    EXPECT_FALSE(host.startMatch(noRed, now));
+    EXPECT_EQ(host.message(), "the battle arena is missing a tank start position");
+    StartMessage huge = offer(-1);
+    huge.constants.maxShots = NET_MAX_SHOTS + 1;
+    EXPECT_FALSE(host.startMatch(huge, now));
+    EXPECT_EQ(host.message(), "these tuning values cannot be played over the network");
+    pump();
+    EXPECT_EQ(host.state(), NetLink::State::Lobby);
+    EXPECT_EQ(guest.state(), NetLink::State::Lobby);
+    EXPECT_TRUE(host.startMatch(offer(-1), now));
+}
+
+TEST_F(LinkedGames, DifferentVersionsAreRefusedNamingBoth) {
+    guest.setVersion(2, "9.9");
+    connect();
+    pump();
+    ASSERT_EQ(host.state(), NetLink::State::Failed);
+    ASSERT_EQ(guest.state(), NetLink::State::Failed);
+    for (const NetLink* l : {&host, &guest}) {
+        EXPECT_NE(l->message().find("version mismatch"), std::string::npos) << l->message();
+        EXPECT_NE(l->message().find("1.1 (protocol 1)"), std::string::npos) << l->message();
+        EXPECT_NE(l->message().find("9.9 (protocol 2)"), std::string::npos) << l->message();
+    }
+}
+
+TEST_F(LinkedGames, AThirdGameIsRefusedAndTheGuestStays) {
+    connect();
+    hostNet.event(TransportEvent::Connected, 3);
+    pump();
+    EXPECT_EQ(host.state(), NetLink::State::Lobby);
+    ASSERT_EQ(hostNet.sentTo[1].size(), 1u);
+    NetMessage m;
+    ASSERT_EQ(decodeMessage(hostNet.sentTo[1][0].data(), hostNet.sentTo[1][0].size(), m),
+              PacketFault::None);
+    EXPECT_EQ(m.kind, NET_REFUSE);
+    EXPECT_EQ(m.refuse.reason, REFUSE_BUSY);
+
+    // The refused game hears why.
+    MemoryTransport thirdNet;
+    NetLink third;
+    third.join(&thirdNet, "Carol", now);
+    thirdNet.event(TransportEvent::Connected);
+    thirdNet.deliver(hostNet.sentTo[1][0].data(), hostNet.sentTo[1][0].size());
+    third.pump(now);
+    EXPECT_EQ(third.state(), NetLink::State::Failed);
+    EXPECT_EQ(third.message(), "the host already has a guest");
+}
+
+TEST_F(LinkedGames, SilenceInAMatchIsALostConnection) {
+    connect();
+    startMatch(-1);
+    for (int i = 0; i < 30; ++i)
+        tick();
+    guestNet.silent = true; // the guest's computer goes away
+    int ms = 0;
+    while (host.state() == NetLink::State::Playing && ms < 5000) {
+        tick();
+        ms += 33;
+    }
+    EXPECT_EQ(host.state(), NetLink::State::Failed);
+    EXPECT_EQ(host.message(), "connection lost");
+    EXPECT_LE(ms, 2100 + 33);
+}
+
+TEST_F(LinkedGames, NobodyAnsweringEndsTheJoin) {
+    guest.join(&guestNet, "Bob", now);
+    guest.pump(now + NET_CONNECT_MS - 1);
+    EXPECT_EQ(guest.state(), NetLink::State::Connecting);
+    guest.pump(now + NET_CONNECT_MS + 1);
+    EXPECT_EQ(guest.state(), NetLink::State::Failed);
+    EXPECT_EQ(guest.message(), "no answer from the host");
+}
+
+TEST_F(LinkedGames, TheGuestLeavingTheLobbyLetsTheNextOneIn) {
+    connect();
+    guest.leave(now);
+    pump();
+    EXPECT_EQ(host.state(), NetLink::State::Listening);
+    EXPECT_EQ(host.message(), "Bob left");
+}
+
+TEST_F(LinkedGames, DisagreementStopsBothGames) {
+    connect();
+    ASSERT_TRUE(host.startMatch(offer(-1), now));
+    pump();
+    StartMessage changed = guest.match();
+    changed.arena.setTile(9, 12, TILE_SOLID_ROCK); // the guest plays another arena
+    setUp(guestGame, changed);
+    guestGame.enter();
+    ASSERT_TRUE(guest.beginMatch(guestGame.world, guestGame.run, 1, nullptr, now));
+    guestGame.leave();
+    pump();
+    setUp(hostGame, host.match());
+    hostGame.enter();
+    ASSERT_TRUE(host.beginMatch(hostGame.world, hostGame.run, 0, nullptr, now));
+    hostGame.leave();
+    for (int i = 0; i < 20; ++i)
+        tick();
+    for (const NetLink* l : {&host, &guest}) {
+        EXPECT_EQ(l->state(), NetLink::State::Failed);
+        EXPECT_NE(l->message().find("disagree"), std::string::npos) << l->message();
+    }
+}
+
+// Garbage of every kind is dropped and logged once per kind; the match
+// goes on and still agrees.
+TEST_F(LinkedGames, BadPacketsAreDroppedAndLoggedOncePerKind) {
+    TempFolder folder;
+    const std::string logFile = folder.file("net.log");
+    {
+        Logger logger(logFile, "test");
+        host.setLogger(&logger);
+        connect();
+        startMatch(200);
+        std::uint32_t noise = 99;
+        for (int i = 0; i < 300; ++i) {
+            std::uint8_t junk[64];
+            for (std::uint8_t& b : junk) {
+                noise = noise * 1103515245u + 12345u;
+                b = static_cast<std::uint8_t>(noise >> 16);
+            }
+            const std::size_t size = 1 + i % 40;
+            if (i % 3 == 0)
+                junk[0] = NET_INPUT; // inputs of the right kind, values anywhere
+            hostNet.deliver(junk, size);
+            hostNet.deliver(junk, 0);
+            tick();
+        }
+        for (int i = 0; i < 20; ++i)
+            tick();
+        EXPECT_EQ(host.state(), NetLink::State::MatchOver) << host.message();
+        EXPECT_EQ(hostGame.hash(), guestGame.hash());
+        EXPECT_GT(host.badPackets(PacketFault::Empty), 100);
+        EXPECT_GT(host.badPackets(PacketFault::UnknownKind), 10);
+        EXPECT_GT(host.badPackets(PacketFault::BadSize), 10);
+        host.setLogger(nullptr);
+    }
+    const std::string log = folder.read("net.log");
+    int lines = 0;
+    for (std::size_t at = log.find("dropped a packet"); at != std::string::npos;
+         at = log.find("dropped a packet", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 3);
+    EXPECT_LE(lines, static_cast<int>(PacketFault::Count));
+    EXPECT_NE(log.find("empty packet"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+// The runner's network match. Both sides print the same tick, hash and
+// result lines: a line is printed only once its update is final (both
+// players' controls known), so predictions never show.
+#include "NetRun.h"
+
+#include "KeyScript.h"
+#include "SimAllegro.h"
+#include "SimShared.h"
+
+#include "control/MatchKeys.h"
+#include "core/Logger.h"
+#include "core/Random.h"
+#include "match/MatchResult.h"
+#include "match/MatchRun.h"
+#include "match/MatchWorld.h"
+#include "match/StateHash.h"
+#include "net/EnetTransport.h"
+#include "net/NetLink.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Processor time of this thread: what going back costs, whatever else the
+// machine is doing.
+std::uint64_t cpuUs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(t.tv_nsec) / 1000u;
+}
+
+std::uint64_t nowUs(Clock::time_point start) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+}
+
+void napMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Keeps each update's tick line (and hash) until it is final, then prints it.
+class LinePrinter : public SessionObserver {
+  public:
+    LinePrinter(std::int64_t every, std::int64_t hashEvery, std::int64_t limit)
+        : every_(every), hashEvery_(hashEvery), limit_(limit) {}
+
+    // The local controls for `update` were given while `current` updates had
+    // run: they take effect when that update first runs.
+    void given(std::int64_t update, std::int64_t current) {
+        givenAt_[update % ROLLBACK_WINDOW] = current;
+    }
+    // The most updates a local control took to take effect, counting the
+    // update run next when it was given as the first.
+    std::int64_t slowestOwnControl() const { return slowest_; }
+
+    void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override {
+        if (update >= firstRuns_) {
+            firstRuns_ = update + 1;
+            const std::int64_t took = update - givenAt_[update % ROLLBACK_WINDOW] + 1;
+            if (took > slowest_)
+                slowest_ = took;
+        }
+        Line& l = lines_[update % ROLLBACK_WINDOW];
+        const bool last = run.finished() || (limit_ >= 0 && update + 1 >= limit_);
+        l.text[0] = '\0';
+        if (update % every_ == 0 || last) {
+            const std::int32_t left =
+                world.ticksLeft > INT32_MIN ? world.ticksLeft + 1 : world.ticksLeft;
+            int n = std::snprintf(l.text, sizeof l.text, "tick %lld left %d",
+                                  static_cast<long long>(update), left);
+            n += tank(l.text + n, sizeof l.text - n, "green", world.greenTank);
+            n += tank(l.text + n, sizeof l.text - n, "red", world.redTank);
+            std::snprintf(l.text + n, sizeof l.text - n, " shots %d particles %d\n",
+                          world.liveShots(), world.liveParticles());
+        }
+        l.hashed = hashEvery_ > 0 && (update % hashEvery_ == 0 || last);
+        if (l.hashed)
+            l.hash = matchStateHash(world, run);
+    }
+    void finalized(std::int64_t update) override {
+        const Line& l = lines_[update % ROLLBACK_WINDOW];
+        std::fputs(l.text, stdout);
+        if (l.hashed)
+            std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(update), l.hash);
+    }
+
+  private:
+    static int tank(char* out, std::size_t room, const char* name, const Tank& t) {
+        int n = std::snprintf(out, room, " %s %.4f %.4f %.4f %.4f %.4f %d %.4f %.4f %d", name,
+                              t.position.x, t.position.y, t.bodyAngle, t.gunAngle, t.speed,
+                              static_cast<int>(t.lever), t.heat, t.armor, t.reloadCounter);
+        return n < 0 ? 0 : (static_cast<std::size_t>(n) < room ? n : static_cast<int>(room) - 1);
+    }
+    struct Line {
+        char text[320];
+        bool hashed = false;
+        std::uint64_t hash = 0;
+    };
+    std::int64_t every_;
+    std::int64_t hashEvery_;
+    std::int64_t limit_;
+    Line lines_[ROLLBACK_WINDOW];
+    std::int64_t givenAt_[ROLLBACK_WINDOW] = {};
+    std::int64_t firstRuns_ = 0;
+    std::int64_t slowest_ = 0;
+};
+
+// Either key set drives the local tank.
+TankControls bothKeySets(const MatchKeyboard& keyboard) {
+    return TankControls::fromBits(
+        static_cast<std::uint8_t>(keyboard.controls(0).toBits() | keyboard.controls(1).toBits()));
+}
+
+// A packet of random bytes, often shaped like a real message (a valid kind,
+// a real size) with values anywhere, for the partner to refuse.
+void sendJunk(NetTransport& transport, std::uint32_t& state) {
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    std::uint8_t packet[64];
+    for (std::uint8_t& b : packet)
+        b = static_cast<std::uint8_t>(next());
+    std::size_t size = next() % sizeof packet;
+    switch (next() % 4) {
+    case 0:
+        packet[0] = static_cast<std::uint8_t>(NET_HELLO + next() % (NET_KIND_END - 1));
+        break;
+    case 1:
+        packet[0] = NET_INPUT;
+        size = 17 + next() % 8;
+        break;
+    default:
+        break;
+    }
+    transport.send(0, packet, size, next() % 2 == 0);
+}
+
+int failed(const NetLink& link) {
+    std::fprintf(stderr, "ferrovox-sim: %s\n", link.message().c_str());
+    return 3;
+}
+
+} // namespace
+
+int runNetMatch(const NetRunOptions& o) {
+    const Clock::time_point start = Clock::now();
+    auto nowMs = [&] { return nowUs(start) / 1000; };
+
+    KeyScript script;
+    if (o.script) {
+        std::FILE* in = std::fopen(o.script, "r");
+        if (!in) {
+            std::fprintf(stderr, "ferrovox-sim: cannot open the script %s\n", o.script);
+            return 2;
+        }
+        bool ok = script.read(in);
+        std::fclose(in);
+        if (!ok) {
+            std::fprintf(stderr, "ferrovox-sim: %s:%d: %s\n", o.script, script.errorLine,
+                         script.error.c_str());
+            return 2;
+        }
+    }
+    static TileMasks masks;
+    std::string reason;
+    if (!loadMasksHeadless(o.gfx, masks, &reason)) {
+        std::fprintf(stderr, "ferrovox-sim: %s\n", reason.c_str());
+        return 1;
+    }
+
+    StartMessage offer;
+    if (o.host) {
+        readTuning(o.config, offer.constants);
+        if (!loadArena(o.arena, offer.arena))
+            return 1;
+        if (offer.arena.greenStart.row < 0 || offer.arena.redStart.row < 0) {
+            std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
+                         o.arena);
+            return 1;
+        }
+        offer.random = gameRandomState();
+        offer.updateLimit =
+            o.updates < 0 || o.updates > INT32_MAX ? -1 : static_cast<std::int32_t>(o.updates);
+        if (!networkConstantsValid(offer.constants)) {
+            std::fprintf(stderr, "ferrovox-sim: these tuning values cannot be played over the "
+                                 "network\n");
+            return 1;
+        }
+    }
+
+    EnetTransport transport;
+    NetLink link;
+    std::unique_ptr<Logger> logger;
+    if (!o.log.empty()) {
+        logger.reset(new Logger(o.log, "ferrovox-sim"));
+        link.setLogger(logger.get());
+    }
+    if (o.protocol >= 0 || !o.version.empty())
+        link.setVersion(o.protocol >= 0 ? static_cast<std::uint16_t>(o.protocol)
+                                        : NET_PROTOCOL_VERSION,
+                        o.version.empty() ? GAME_VERSION : o.version);
+    const std::string name = o.name.empty() ? (o.host ? "Host" : "Guest") : o.name;
+    if (o.host) {
+        if (!transport.listen(o.port)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", transport.error().c_str());
+            return 3;
+        }
+        link.host(&transport, name, nowMs());
+    } else {
+        if (!transport.connect(o.address, o.port)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", transport.error().c_str());
+            return 3;
+        }
+        link.join(&transport, name, nowMs());
+    }
+
+    // The handshake; the host lets the round trip settle for a second.
+    std::uint64_t lobbySince = 0;
+    while (link.state() != NetLink::State::Ready) {
+        link.pump(nowMs());
+        if (link.state() == NetLink::State::Failed)
+            return failed(link);
+        if (o.host && link.state() == NetLink::State::Lobby) {
+            if (lobbySince == 0)
+                lobbySince = nowMs() + 1;
+            else if (nowMs() - lobbySince > 1000 && !link.startMatch(offer, nowMs())) {
+                std::fprintf(stderr, "ferrovox-sim: %s\n", link.message().c_str());
+                return 1;
+            }
+        }
+        napMs(2);
+    }
+    std::fprintf(stderr, "ferrovox-sim: playing with %s\n", link.partnerName().c_str());
+
+    // The match as agreed: the host's arena, tuning and generator.
+    const StartMessage& agreed = link.match();
+    Constants constants = agreed.constants;
+    Arena arena = agreed.arena;
+    setGameRandomState(agreed.random);
+    MatchWorld world;
+    world.constants = &constants;
+    world.arena = &arena;
+    world.masks = &masks;
+    world.resetTanks();
+    if (!world.createShots()) {
+        std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n", constants.maxShots);
+        return 1;
+    }
+    world.createParticles();
+    MatchRun run;
+    run.start(world);
+
+    const int rtt = link.roundTripMs();
+    const int delay = o.inputDelay >= 0 ? o.inputDelay : (rtt > 60 ? 1 : 0);
+    LinePrinter printer(o.every, o.hashEvery, agreed.updateLimit);
+    if (!link.beginMatch(world, run, delay, &printer, nowMs()))
+        return failed(link);
+
+    const std::uint64_t periodUs =
+        1000000u / static_cast<std::uint64_t>(constants.logicUpdatesPerSecond);
+    MatchKeyboard keyboard;
+    std::uint32_t junkState = 12345;
+    std::uint64_t due = nowUs(start);
+    std::uint64_t matchStart = due;
+    std::uint64_t longestHoldUs = 0;
+    std::uint64_t deepestResimUs = 0;
+    int deepestResimDepth = 0;
+    std::int64_t rollbacksSeen = 0;
+    while (link.state() == NetLink::State::Playing) {
+        link.pump(nowMs());
+        if (link.state() != NetLink::State::Playing)
+            break;
+        const std::uint64_t now = nowUs(start);
+        if (now < due) {
+            const std::uint64_t wait = due - now;
+            std::this_thread::sleep_for(std::chrono::microseconds(wait > 2000 ? 2000 : wait));
+            continue;
+        }
+        if (link.wantsLocalControls()) {
+            keyboard.sample(script.keysFor(link.nextLocalUpdate() - link.inputDelay()));
+            printer.given(link.nextLocalUpdate(), link.session().current());
+        }
+        for (int j = 0; j < o.junk; ++j)
+            sendJunk(transport, junkState);
+        const std::uint64_t cpuBefore = cpuUs();
+        const bool ran = link.step(bothKeySets(keyboard), nowMs());
+        const std::uint64_t cpuAfter = cpuUs();
+        const std::uint64_t after = nowUs(start);
+        if (link.session().rollbacks() != rollbacksSeen) {
+            rollbacksSeen = link.session().rollbacks();
+            if (link.session().lastRollbackDepth() >= deepestResimDepth) {
+                if (link.session().lastRollbackDepth() > deepestResimDepth)
+                    deepestResimUs = 0;
+                deepestResimDepth = link.session().lastRollbackDepth();
+                if (cpuAfter - cpuBefore > deepestResimUs)
+                    deepestResimUs = cpuAfter - cpuBefore;
+            }
+        }
+        if (ran) {
+            if (after - due > longestHoldUs)
+                longestHoldUs = after - due;
+            due += periodUs +
+                   static_cast<std::uint64_t>(link.pacingMs(static_cast<int>(periodUs / 1000))) *
+                       1000u;
+            // Never make up for a long wait with a burst.
+            if (after > due + periodUs)
+                due = after;
+        } else {
+            napMs(1);
+        }
+    }
+    if (link.state() != NetLink::State::MatchOver)
+        return failed(link);
+    const std::uint64_t matchUs = nowUs(start) - matchStart;
+
+    const MatchResult result = matchResult(run, world);
+    std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
+                result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner, result.flawless ? 1 : 0,
+                static_cast<long long>(link.session().current()));
+    std::fflush(stdout);
+    if (o.stats) {
+        const double seconds = static_cast<double>(matchUs) / 1e6;
+        std::fprintf(stderr,
+                     "net stats rtt %d delay %d own_updates %lld rollbacks %lld deepest %d "
+                     "resim_us %llu "
+                     "hold_ms %.1f sent_bps %.0f received_bps %.0f hashes %llu seconds %.1f\n",
+                     link.roundTripMs(), delay, static_cast<long long>(printer.slowestOwnControl()),
+                     static_cast<long long>(rollbacksSeen), link.session().deepestRollback(),
+                     static_cast<unsigned long long>(deepestResimUs), longestHoldUs / 1000.0,
+                     link.bytesSent() / seconds, link.bytesReceived() / seconds,
+                     static_cast<unsigned long long>(link.hashesCompared()), seconds);
+    }
+
+    // Stay until the partner holds every control it needs to end the match
+    // too (at most three seconds), then leave.
+    const std::uint64_t lingerFrom = nowMs();
+    while (!link.partnerHasAll() && nowMs() - lingerFrom < 3000 &&
+           link.state() == NetLink::State::MatchOver) {
+        link.pump(nowMs());
+        napMs(5);
+    }
+    link.leave(nowMs());
+    const std::uint64_t closeFrom = nowMs();
+    while (nowMs() - closeFrom < 200) {
+        TransportEvent e;
+        while (transport.poll(e)) {
+        }
+        napMs(5);
+    }
+    world.destroyStores();
+    return 0;
+}

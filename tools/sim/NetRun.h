@@ -1,0 +1,27 @@
+#pragma once
+// The runner's network match: one side of a duel over ENet, paced at the
+// logic rate like the game, driven by a key script.
+#include <cstdint>
+#include <string>
+
+struct NetRunOptions {
+    bool host = false;
+    int port = 0;
+    std::string address; // the guest's host
+    std::string name;
+    const char* arena = nullptr;  // the host's arena
+    const char* config = nullptr; // the host's tuning
+    const char* script = nullptr;
+    std::string gfx;
+    std::int64_t updates = -1; // the host's limit, used by both
+    std::int64_t every = 1;
+    std::int64_t hashEvery = 0;
+    int inputDelay = -1; // -1: chosen from the round trip
+    int protocol = -1;   // another protocol version, to test refusals
+    std::string version; // another game version, to test refusals
+    bool stats = false;  // measurements to stderr at the end
+    std::string log;     // the network's log lines go to this file
+    int junk = 0;        // junk packets sent to the partner per update (to test it)
+};
+
+int runNetMatch(const NetRunOptions& options);

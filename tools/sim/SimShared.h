@@ -1,0 +1,14 @@
+#pragma once
+// What the runner's local and network matches share.
+#include "arena/Arena.h"
+#include "config/Constants.h"
+#include "match/Tank.h"
+
+// The tuning file as the game reads it, but never written: unreadable means
+// the defaults.
+void readTuning(const char* file, Constants& c);
+// Loads the arena with the random generator started afresh; false (and a
+// message) when it cannot be loaded.
+bool loadArena(const char* file, Arena& arena);
+// " NAME X Y BODY GUN SPEED LEVER HEAT ARMOR RELOAD" of a tick line.
+void printTank(const char* name, const Tank& t);
