@@ -1,10 +1,12 @@
 # The match runner: its key script reader is shared with the simulation's
 # unit tests, and the runner itself is tested through its command line,
 # including the golden run that shows any change to the simulation.
-if(TARGET match_tests)
-  target_sources(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
-  target_include_directories(match_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim)
-endif()
+foreach(t match_tests replay_tests)
+  if(TARGET ${t})
+    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
+    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim)
+  endif()
+endforeach()
 # The network tests reuse the match fixture.
 if(TARGET net_tests)
   target_sources(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
@@ -21,7 +23,7 @@ function(sim_test name)
   set_tests_properties(${name} PROPERTIES LABELS sim)
 endfunction()
 
-sim_test(sim_help "-DARGS=--help" "-DSTDOUT_REGEX=--dump-arena.*UPDATE KEY down.up.*writes no file")
+sim_test(sim_help "-DARGS=--help" "-DSTDOUT_REGEX=--dump-arena.*--replay FILE.*--gif OUT.gif.*UPDATE KEY down.up.*writes no file unless")
 sim_test(sim_bad_option "-DARGS=--arena" -DRC=2 "-DSTDERR_REGEX=--arena needs a file")
 sim_test(sim_constants_defaults "-DARGS=--constants"
   "-DSTDOUT_REGEX=^preferFullscreen = 0\n.*acceleration = 0.072500\n.*bodyRotationSpeed = 1.250000\n$")
@@ -111,6 +113,85 @@ target_link_libraries(sim_tile_masks_tests PRIVATE ferrovox_shell GTest::gtest G
 target_compile_definitions(sim_tile_masks_tests PRIVATE ${TEST_DEFINITIONS})
 gtest_discover_tests(sim_tile_masks_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   DISCOVERY_TIMEOUT 30 PROPERTIES LABELS sim)
+
+# The runner's GIF clips, decoded again with giflib.
+find_package(GIF REQUIRED)
+add_executable(sim_gif_tests ${CMAKE_SOURCE_DIR}/tools/sim/tests/GifClipTest.cpp)
+target_include_directories(sim_gif_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+target_link_libraries(sim_gif_tests PRIVATE ferrovox_shell GIF::GIF GTest::gtest GTest::gtest_main)
+target_compile_definitions(sim_gif_tests PRIVATE ${TEST_DEFINITIONS})
+add_dependencies(sim_gif_tests ferrovox-sim)
+if(TARGET game_data)
+  add_dependencies(sim_gif_tests game_data)
+endif()
+gtest_discover_tests(sim_gif_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+  DISCOVERY_TIMEOUT 30 PROPERTIES LABELS sim)
+
+# Replays: a recorded runner match plays back with the same lines, a changed
+# control is caught at the next recorded hash, and bad files are refused.
+find_package(Python3 COMPONENTS Interpreter)
+set(REPLAY_WORK ${CMAKE_CURRENT_BINARY_DIR}/replays)
+set(GOLDEN_MATCH --arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/match.script)
+add_test(NAME sim_replay_round_trip
+  COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR}
+    "-DARGS=${GOLDEN_MATCH}|--every|1|--events|--hash-every|300"
+    "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|1|--events|--hash-every|300"
+    -DREPLAY=${REPLAY_WORK}/golden.fvr -P ${GOLDEN}/replay_round_trip.cmake)
+set_tests_properties(sim_replay_round_trip PROPERTIES LABELS sim)
+# Stopped early by an update limit: the replay has that many updates.
+add_test(NAME sim_replay_round_trip_limited
+  COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR}
+    "-DARGS=${GOLDEN_MATCH}|--updates|777|--every|7|--hash-every|50"
+    "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|7|--hash-every|50"
+    -DREPLAY=${REPLAY_WORK}/limited.fvr -P ${GOLDEN}/replay_round_trip.cmake)
+set_tests_properties(sim_replay_round_trip_limited PROPERTIES LABELS sim)
+# Both tanks driven by computer opponents: the replay holds their controls.
+add_test(NAME sim_replay_round_trip_computers
+  COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR}
+    "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--green-ai|ace|--red-ai|veteran|--ai-seed|7|--updates|4000|--every|5|--events|--hash-every|300"
+    "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|5|--events|--hash-every|300"
+    -DREPLAY=${REPLAY_WORK}/computers.fvr -P ${GOLDEN}/replay_round_trip.cmake)
+set_tests_properties(sim_replay_round_trip_computers PROPERTIES LABELS sim)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME sim_replay_flipped_control
+    COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR} "-DARGS=${GOLDEN_MATCH}|--every|100"
+      "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|100"
+      -DREPLAY=${REPLAY_WORK}/flip.fvr -DFLIP=1000 -DMISMATCH=1200
+      -DPYTHON=${Python3_EXECUTABLE} -DFLIPPER=${GOLDEN}/flip_control.py
+      -P ${GOLDEN}/replay_round_trip.cmake)
+  set_tests_properties(sim_replay_flipped_control PROPERTIES LABELS sim)
+endif()
+# A replay recorded by a Release build of the runner (checked in): every
+# build plays it back to the golden hashes.
+sim_test(sim_replay_checked_in
+  "-DARGS=--replay|${GOLDEN}/match.fvr|--gfx|${GOLDEN}/gfx|--every|300|--hash-every|300"
+  -DEXPECTED=${GOLDEN}/match.hashes)
+# Recorded by a Release build of the game under Xvfb: it plays back in every
+# build with the game's own rock images (the game folder is the working folder).
+sim_test(sim_replay_recorded_by_the_game
+  "-DARGS=--replay|${GOLDEN}/game.fvr|--every|50|--events|--hash-every|100"
+  -DEXPECTED=${GOLDEN}/game.expected)
+sim_test(sim_replay_missing "-DARGS=--replay|${GOLDEN}/no-such.fvr" -DRC=1
+  "-DSTDERR_REGEX=no-such.fvr: cannot open it: No such file")
+sim_test(sim_gif_without_replay "-DARGS=--arena|${GOLDEN}/arena.txt|--gif|x.gif" -DRC=2
+  "-DSTDERR_REGEX=--gif draws a replay")
+sim_test(sim_gif_bad_scale "-DARGS=--replay|${GOLDEN}/match.fvr|--gif|x.gif|--scale|2" -DRC=2
+  "-DSTDERR_REGEX=--scale is 0.5 or 1")
+sim_test(sim_replay_with_arena "-DARGS=--replay|${GOLDEN}/match.fvr|--arena|${GOLDEN}/arena.txt"
+  -DRC=2 "-DSTDERR_REGEX=--replay takes no arena")
+foreach(bad "empty.fvr@byte 0: the file is empty"
+            "binary.fvr@byte 0: not a Ferrovox replay"
+            "text.fvr@byte 0: not a Ferrovox replay"
+            "version9.fvr@byte 4: format version 9, this game reads version 1"
+            "truncated.fvr@byte 657: more runs of controls than the file holds .truncated."
+            "tuning.fvr@byte [0-9]+: a tuning value out of its range")
+  string(REPLACE "@" ";" parts "${bad}")
+  list(GET parts 0 file)
+  list(GET parts 1 message)
+  get_filename_component(n ${file} NAME_WE)
+  sim_test(sim_replay_bad_${n} "-DARGS=--replay|${GOLDEN}/bad_replays/${file}" -DRC=1
+    "-DSTDERR_REGEX=${file}: ${message}")
+endforeach()
 
 # The network options' mistakes.
 sim_test(sim_net_join_needs_a_port "-DARGS=--net-join|localhost:http" -DRC=2

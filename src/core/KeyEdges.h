@@ -16,6 +16,7 @@ struct ScreenKeys {
     bool home = false;
     bool end = false;
     bool del = false;
+    bool space = false;
 };
 
 class KeyEdges {

@@ -1,7 +1,8 @@
 #include "menu/MainMenuLogic.h"
 
 const char* const mainMenuEntries[MENU_ENTRY_COUNT] = {
-    "Start Game", "Choose Players", "View Scores", "View Manual", "Network Game", "Exit Game",
+    "Start Game", "Choose Players", "View Scores", "View Manual",
+    "Replays",    "Network Game",   "Exit Game",
 };
 
 MenuPass MainMenuLogic::decide(const MenuKeys& now) {

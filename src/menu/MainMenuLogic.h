@@ -3,7 +3,7 @@
 // act when they go down, ENTER and ESC when they are released.
 #include "core/KeyEdges.h"
 
-constexpr int MENU_ENTRY_COUNT = 6;
+constexpr int MENU_ENTRY_COUNT = 7;
 extern const char* const mainMenuEntries[MENU_ENTRY_COUNT];
 
 enum MenuEntry {
@@ -11,6 +11,7 @@ enum MenuEntry {
     MENU_CHOOSE_PLAYERS,
     MENU_VIEW_SCORES,
     MENU_VIEW_MANUAL,
+    MENU_REPLAYS,
     MENU_NETWORK_GAME,
     MENU_EXIT_GAME,
 };

@@ -40,6 +40,7 @@ ScreenKeys sampleScreenKeys() {
     keys.home = key[KEY_HOME] != 0;
     keys.end = key[KEY_END] != 0;
     keys.del = key[KEY_DEL] != 0;
+    keys.space = key[KEY_SPACE] != 0;
     return keys;
 }
 

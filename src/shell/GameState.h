@@ -14,11 +14,14 @@
 #include "players/Scoreboard.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct BITMAP;
+struct Replay;
+class ReplayRecorder;
 struct SAMPLE;
 class LibraryPort;
 class AllegroSoundOutput;
@@ -41,7 +44,8 @@ void closeButtonHandler();
 class GameState {
   public:
     // port: the library steps of start-up and shutdown; null selects Allegro.
-    // logFileName: where the log goes.
+    // logFileName: where the log goes; null keeps no log (the runner draws
+    // with a GameState and writes no file).
     explicit GameState(LibraryPort* port = nullptr, const char* logFileName = LOG_FILE_NAME);
     static constexpr const char* LOG_FILE_NAME = "errorLog.txt";
     // The log of a copy started while another copy runs in the same folder.
@@ -102,6 +106,22 @@ class GameState {
     void drawParticle(const Particle& particle);
     void drawParticles(int particleClass);
     void drawEndOfMatch(bool timeUp, int winner);
+    // The match picture in the back buffer, not yet shown.
+    void composeMatchFrame(bool matchOver, bool timeUp, int winner);
+
+    // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
+    // computerLevels: each tank's computer level, or -1 for a person at the
+    // keys; seed: the computers' match seed.
+    void beginRecording(ReplayRecorder& recorder, const int computerLevels[2], std::uint32_t seed);
+    void saveRecording(const Replay& replay);
+    void viewReplays();
+    // A message band that stays until ESC, ENTER or SPACE (or six seconds).
+    void showReplayMessage(const std::string& text);
+    // Plays a replay in the match view; false with the reason shown when it
+    // does not play as it was recorded.
+    bool playReplay(const Replay& replay);
+    void drawReplayList(const std::vector<std::string>& files,
+                        const std::vector<std::string>& lines, int selected, int top);
 
     // --- network duels (GameStateNetwork.cpp)
     void networkGame(const NetworkStart& start);
@@ -149,6 +169,9 @@ class GameState {
     int colorTeal = 0;
     int colorYellow = 0;
     int colorBackground = 0;
+
+    // Where every match is recorded (in the game folder, beside players.fvs).
+    std::string replaysFolder = "./replays";
 
     std::string greenPlayerName;
     std::string redPlayerName;

@@ -33,7 +33,8 @@ GameState::GameState(LibraryPort* port, const char* logFileName)
     scoreboard.clear();
     playersByName.clear();
     playersByRank.clear();
-    logger.reset(new (std::nothrow) Logger(logFileName, "Ferrovox"));
+    if (logFileName)
+        logger.reset(new (std::nothrow) Logger(logFileName, "Ferrovox"));
     startupStage = 0;
     constants.reverseStereo = false;
     greenPlayerName = "error";

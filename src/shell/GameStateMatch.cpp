@@ -9,7 +9,10 @@
 #include "match/CatchUp.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
+#include "net/Protocol.h" // GAME_VERSION
 #include "players/ComputerPlayers.h"
+#include "replay/ReplayLibrary.h"
+#include "replay/ReplayRecorder.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
 #include "shell/GameState.h"
@@ -106,6 +109,14 @@ void GameState::runMatch() {
         greenLevel >= 0 ? static_cast<ControlSource&>(greenDriver) : greenPlayer;
     ControlSource& redSource = redLevel >= 0 ? static_cast<ControlSource&>(redDriver) : redPlayer;
 
+    // Every match that starts is recorded, from the state just before its
+    // first update.
+    ReplayRecorder recorder;
+    if (!run.stopRequested) {
+        const int levels[2] = {greenLevel, redLevel};
+        beginRecording(recorder, levels, seed);
+    }
+
     // The loop: every update that fell due, then one frame. ESC released
     // ends the match after the update it was seen in. A batch that runs too
     // long is cut short, so frames and the close button keep coming. Between
@@ -129,9 +140,10 @@ void GameState::runMatch() {
             samplePads(pads, padCount);
             greenPad.sample(pads[0]);
             redPad.sample(pads[1]);
-            driveUpdate(run, world, greenSource, redSource);
+            const UpdateControls used = driveUpdate(run, world, greenSource, redSource);
             if (keyboard.released(KEYCODE_ESC))
                 run.stopRequested = true;
+            recorder.record(used, world, run);
             dueTicks.fetch_sub(1);
             if (run.stopRequested)
                 break;
@@ -157,6 +169,13 @@ void GameState::runMatch() {
         sound.stopAll();
     if (timerInstalled)
         remove_int(matchTimerTick);
+    if (recorder.recording()) {
+        recorder.finish(world, run,
+                        quitFlag                           ? ENDING_QUIT
+                        : run.matchOver && run.runOut <= 0 ? ENDING_DECIDED
+                                                           : ENDING_STOPPED);
+        saveRecording(recorder.replay());
+    }
     const MatchResult result = matchResult(run, world);
     if (result.over) {
         // A computer opponent's record is made with its first result.
@@ -167,4 +186,40 @@ void GameState::runMatch() {
     if (!quitFlag)
         switchArena(0);
     world.destroyStores();
+}
+
+void GameState::beginRecording(ReplayRecorder& recorder, const int computerLevels[2],
+                               std::uint32_t seed) {
+    recorder.begin(world);
+    Replay& replay = recorder.replay();
+    replay.gameVersion = GAME_VERSION;
+    char date[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    if (localtime_r(&now, &parts))
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &parts);
+    replay.date = date;
+    replay.arenaName = currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
+                           ? arenaNames[currentArena]
+                           : std::string();
+    replay.players[0].name = greenPlayerName;
+    replay.players[1].name = redPlayerName;
+    for (int tank = 0; tank < 2; ++tank) {
+        ReplayDriver& driver = replay.players[tank].driver;
+        driver = ReplayDriver(); // on this computer's keyboard
+        if (computerLevels[tank] >= 0) {
+            driver.kind = DRIVER_COMPUTER;
+            driver.label = aiLevelName(static_cast<AiLevel>(computerLevels[tank]));
+            driver.seed = computerDriverSeed(seed, tank);
+        }
+    }
+}
+
+void GameState::saveRecording(const Replay& replay) {
+    std::string name;
+    std::string why;
+    if (saveReplay(replaysFolder, replay, &name, &why))
+        log(LOG_OK, "match recorded: " + replaysFolder + "/" + name);
+    else
+        log(LOG_ERROR, "could not record the match: " + why);
 }

@@ -5,6 +5,8 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+
 void GameState::mainMenu() {
     quitFlag.store(false);
     set_close_button_callback(closeButtonHandler);
@@ -24,6 +26,9 @@ void GameState::mainMenu() {
                 break;
             case MENU_VIEW_MANUAL:
                 viewManual();
+                break;
+            case MENU_REPLAYS:
+                viewReplays();
                 break;
             case MENU_NETWORK_GAME:
                 networkGame(NetworkStart());

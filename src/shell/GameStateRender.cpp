@@ -200,6 +200,11 @@ void GameState::drawEndOfMatch(bool timeUp, int winner) {
 }
 
 void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
+    composeMatchFrame(matchOver, timeUp, winner);
+    presentBackbuffer();
+}
+
+void GameState::composeMatchFrame(bool matchOver, bool timeUp, int winner) {
     clear_to_color(backbuffer, colorBackground);
     drawParticles(PARTICLE_TRACK);
     drawArenaTiles();
@@ -216,5 +221,4 @@ void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
     drawPanel(true);
     if (matchOver)
         drawEndOfMatch(timeUp, winner);
-    presentBackbuffer();
 }

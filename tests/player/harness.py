@@ -60,7 +60,8 @@ API (kept small and stable; other test files depend on it):
       (WM_DELETE_WINDOW, as a window manager does).
 
   Main menu: is_menu_frame(img), menu_selection(img) -> entry index or None,
-    MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y, EXIT_GAME; colours WHITE,
+    MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y, MENU_ENTRY_COUNT,
+    EXIT_GAME, MENU_REPLAYS, MENU_NETWORK_GAME; colours WHITE,
     YELLOW, BLACK.
 
   Image: width, height, pixel(x, y) -> (r, g, b), crop((x0, y0, x1, y1)) with
@@ -1014,9 +1015,16 @@ class Game:
 # --------------------------------------------------------------------------
 # Recognising screens
 
-MENU_BOX = (320, 255, 480, 345)
+# The main menu: Start Game, Choose Players, View Scores, View Manual,
+# Replays, Network Game, Exit Game. The box holds five entries in 80 pixels
+# and grows by 10 for each further one; the entries stay centred.
+MENU_ENTRY_COUNT = 7
+MENU_REPLAYS = 4
+MENU_NETWORK_GAME = 5
+_MENU_RY = 15 + 5 * MENU_ENTRY_COUNT
+MENU_BOX = (320, 300 - _MENU_RY, 480, 300 + _MENU_RY)
 FOOTER_BOX = (20, 545, 780, 599)
-MENU_ENTRY_Y = (279, 289, 299, 309, 319, 329)
+MENU_ENTRY_Y = tuple(300 - MENU_ENTRY_COUNT * 5 + 9 + 10 * i for i in range(MENU_ENTRY_COUNT))
 EXIT_GAME = len(MENU_ENTRY_Y) - 1  # the last entry
 
 

@@ -31,7 +31,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Game, HarnessError, Keys, is_menu_frame, menu_selection  # noqa: E402
+from harness import (Game, HarnessError, Keys, MENU_ENTRY_COUNT, is_menu_frame,  # noqa: E402
+                     menu_selection)
 
 MATCH_KEYS = ["q", "w", "a", "s", "e", "d", "u", "i", "j", "k", "o", "l",
               Keys.PAD7, Keys.PAD8, Keys.PAD9, Keys.PAD4, Keys.PAD5, Keys.PAD6]
@@ -105,7 +106,7 @@ class Soak:
             self.g.tap(self.rng.choice([Keys.LEFT, Keys.RIGHT]), hold=hold)
             self.arena_steps += 1
         elif sel is not None and sel != self.target:
-            down = (self.target - sel) % 5 <= 2
+            down = (self.target - sel) % MENU_ENTRY_COUNT <= MENU_ENTRY_COUNT // 2
             self.g.tap(Keys.DOWN if down else Keys.UP, hold=hold)
         elif sel == self.target:
             self.g.tap(Keys.ENTER, hold=hold)

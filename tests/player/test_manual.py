@@ -16,7 +16,7 @@ lines cross, are not counted as ink.
 import os
 import unittest
 
-from harness import WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection
+from harness import MENU_BOX, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FONT_FILE = os.path.join(HERE, "data", "match_font", "font8x8.txt")
@@ -122,7 +122,8 @@ class ManualCase(unittest.TestCase):
         # White in the backdrop inside the manual box, away from the menu's own box.
         self.backdrop_white = {
             (x, y) for y in range(y0 + 1, y1) for x in range(x0 + 1, x1)
-            if not (320 <= x <= 480 and 260 <= y <= 340) and menu.pixel(x, y) == WHITE}
+            if not (MENU_BOX[0] <= x <= MENU_BOX[2] and MENU_BOX[1] <= y <= MENU_BOX[3])
+            and menu.pixel(x, y) == WHITE}
         # Long lines run on over the box's right border.
         self.backdrop_white |= {(x1, y) for y in range(y0, y1 + 1)}
 

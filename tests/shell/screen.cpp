@@ -292,17 +292,17 @@ TEST(MainMenuDrawing, EntriesAtTheirRowsWithTheSelectionInYellow) {
                 n += getpixel(game->backbuffer, x, y) == color;
         return n;
     };
-    // Six entries: the box reaches 45 pixels above and below the middle.
-    static_assert(MENU_ENTRY_COUNT == 6, "the rows below are those of six entries");
-    const int rows[] = {279, 289, 299, 309, 319, 329};
+    // Seven entries: the box reaches 50 pixels above and below the middle.
+    static_assert(MENU_ENTRY_COUNT == 7, "the rows below are those of seven entries");
+    const int rows[] = {274, 284, 294, 304, 314, 324, 334};
     for (int i = 0; i < MENU_ENTRY_COUNT; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(count(rows[i], game->colorYellow) > 0, i == 2);
         EXPECT_EQ(count(rows[i], game->colorBlack) > 0, i != 2);
     }
-    EXPECT_GT(count(257, game->colorWhite), 0); // the title
-    EXPECT_EQ(getpixel(game->backbuffer, 320, 255), game->colorWhite);
-    EXPECT_EQ(getpixel(game->backbuffer, 480, 345), game->colorWhite);
+    EXPECT_GT(count(252, game->colorWhite), 0); // the title
+    EXPECT_EQ(getpixel(game->backbuffer, 320, 250), game->colorWhite);
+    EXPECT_EQ(getpixel(game->backbuffer, 480, 350), game->colorWhite);
     releaseDrawingGameState(*game);
 }
 

@@ -1,9 +1,11 @@
 // ferrovox-sim: the headless match runner. It runs the game's own match code
 // from the game's start state, one logic update after another as fast as it
 // can, without display or sound, and prints what happened.
+#include "GifClip.h"
 #include "KeyScript.h"
 #include "NetRun.h"
 #include "SimAllegro.h"
+#include "SimClip.h"
 #include "SimShared.h"
 
 #include "ai/AiLevel.h"
@@ -22,7 +24,11 @@
 #include "match/StateHash.h"
 #include "net/EnetTransport.h"
 #include "net/Protocol.h"
+#include "replay/Replay.h"
+#include "replay/ReplayRecorder.h"
+#include "replay/ReplaySource.h"
 #include "shell/GameFolders.h"
+#include "shell/GameState.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -30,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
 
 namespace {
@@ -71,6 +79,20 @@ const char* const USAGE =
     "      (LEVEL: rookie, veteran or ace, in any letter case); a tank without one\n"
     "      follows the key script. --ai-seed N (default 1) seeds the computer\n"
     "      opponents' own random stream: the same seed plays the same match.\n"
+    "      --record FILE writes the replay of the match to FILE (docs/replay-format.md).\n"
+    "  ferrovox-sim --replay FILE [--every K] [--events] [--hash-every K] [--gfx DIR]\n"
+    "      Plays a recorded match back from its own starting state (tuning, arena,\n"
+    "      random generator) and prints the same lines as the live run did. Every\n"
+    "      recorded state hash is compared as the playback reaches it: at the first\n"
+    "      that differs the runner prints \"mismatch I recorded HEX now HEX\" and ends\n"
+    "      with exit code 3; a result other than the recorded one is exit code 3 too.\n"
+    "  ferrovox-sim --replay FILE --gif OUT.gif [--from S] [--to S] [--scale 0.5|1]\n"
+    "      Also draws the match from second S (default 0) to second S (default the\n"
+    "      end) with the game's own drawing code and images (its gfx/ folder, as\n"
+    "      above) into an animated GIF at 15 frames per second (frame I shows the\n"
+    "      match after update FROM + 2*I at 30 updates per second), at half size\n"
+    "      (--scale 0.5, the default) or full size (--scale 1). A progress line goes\n"
+    "      to standard error.\n"
     "  ferrovox-sim --net-host PORT --arena FILE [--config FILE] [OPTIONS]\n"
     "  ferrovox-sim --net-join HOST:PORT [OPTIONS]\n"
     "      One side of a network match over UDP: the host (green) listens on PORT,\n"
@@ -90,10 +112,12 @@ const char* const USAGE =
     "KEY is one of Q W A S E D U I J K O L 7_PAD 8_PAD 4_PAD 5_PAD 9_PAD 6_PAD ESC.\n"
     "A bad line is reported with its number and exit code 2.\n"
     "\n"
-    "Exit codes: 0 done; 1 an arena or image could not be loaded, the arena has no\n"
-    "start cell for a tank, or the shot store could not be made; 2 bad command line\n"
-    "or script.\n"
-    "The runner writes no file (but the one --net-log names).\n";
+    "Exit codes: 0 done; 1 an arena, image or replay could not be loaded (a bad\n"
+    "replay is named with the byte where it goes wrong) or a file could not be\n"
+    "written, the arena has no start cell for a tank, or the shot store could not be\n"
+    "made; 2 bad command line or script; 3 a replay played otherwise than recorded,\n"
+    "or a network connection failed.\n"
+    "The runner writes no file unless --record, --gif or --net-log asks for one.\n";
 
 int usageError(const char* what) {
     std::fprintf(stderr, "ferrovox-sim: %s (see --help)\n", what);
@@ -173,6 +197,12 @@ struct RunOptions {
     const char* arena = nullptr;
     const char* config = nullptr;
     const char* script = nullptr;
+    const char* record = nullptr;
+    const char* replay = nullptr;
+    const char* gif = nullptr;
+    double gifFrom = 0.0;
+    double gifTo = -1.0; // the end
+    int gifShrink = 2;
     std::string gfx; // the game's own gfx/ unless --gfx names another
     std::int64_t updates = -1;
     std::int64_t every = 1;
@@ -183,33 +213,65 @@ struct RunOptions {
     std::int64_t aiSeed = 1;
 };
 
+// The local time, for the replay's date.
+std::string localDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    char text[32] = "";
+    if (localtime_r(&now, &parts))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+const char* baseName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 int runMatch(const RunOptions& o) {
-    Constants constants;
-    readTuning(o.config, constants);
+    // With --gif the match runs in the world of a GameState that draws it.
+    std::unique_ptr<ClipMaker> clip(o.gif ? new ClipMaker : nullptr);
+    Constants ownConstants;
+    Arena ownArena;
+    MatchWorld ownWorld;
+    Constants& constants = clip ? clip->game().constants : ownConstants;
+    Arena& arena = clip ? clip->game().arena : ownArena;
+    MatchWorld& world = clip ? clip->game().world : ownWorld;
+    Replay replay;
+    const bool playback = o.replay != nullptr;
 
     KeyScript script;
-    if (o.script) {
-        std::FILE* in = std::fopen(o.script, "r");
-        if (!in) {
-            std::fprintf(stderr, "ferrovox-sim: cannot open the script %s\n", o.script);
-            return 2;
+    if (playback) {
+        ReplayReadResult read = readReplayFile(o.replay, replay);
+        if (!read.ok) {
+            std::fprintf(stderr, "ferrovox-sim: %s: %s\n", o.replay, read.text().c_str());
+            return 1;
         }
-        bool ok = script.read(in);
-        std::fclose(in);
-        if (!ok) {
-            std::fprintf(stderr, "ferrovox-sim: %s:%d: %s\n", o.script, script.errorLine,
-                         script.error.c_str());
-            return 2;
+        constants = replay.constants;
+        arena = replay.arena;
+    } else {
+        readTuning(o.config, constants);
+        if (o.script) {
+            std::FILE* in = std::fopen(o.script, "r");
+            if (!in) {
+                std::fprintf(stderr, "ferrovox-sim: cannot open the script %s\n", o.script);
+                return 2;
+            }
+            bool ok = script.read(in);
+            std::fclose(in);
+            if (!ok) {
+                std::fprintf(stderr, "ferrovox-sim: %s:%d: %s\n", o.script, script.errorLine,
+                             script.error.c_str());
+                return 2;
+            }
         }
-    }
-
-    Arena arena;
-    if (!loadArena(o.arena, arena))
-        return 1;
-    if (!arena.hasStartCells()) {
-        std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
-                     o.arena);
-        return 1;
+        if (!loadArena(o.arena, arena))
+            return 1;
+        if (!arena.hasStartCells()) {
+            std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
+                         o.arena);
+            return 1;
+        }
     }
 
     static TileMasks masks;
@@ -218,6 +280,12 @@ int runMatch(const RunOptions& o) {
         std::fprintf(stderr, "ferrovox-sim: %s\n", reason.c_str());
         return 1;
     }
+    if (playback && replay.masksFingerprint != 0 &&
+        replay.masksFingerprint != fingerprintBytes(masks.solid, sizeof masks.solid))
+        std::fprintf(stderr,
+                     "ferrovox-sim: the rock images in %s are not those the replay was "
+                     "recorded with (give --gfx)\n",
+                     o.gfx.c_str());
 
     PrintingSoundOutput output;
     MatchSound sound;
@@ -225,11 +293,12 @@ int runMatch(const RunOptions& o) {
     sound.enabled = true;
     sound.constants = &constants;
 
-    MatchWorld world;
     world.constants = &constants;
     world.arena = &arena;
     world.masks = &masks;
     world.sound = o.events ? &sound : nullptr;
+    if (playback)
+        applyReplayStart(replay, constants, arena, world);
     world.resetTanks();
     if (!world.createShots()) {
         std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n", constants.maxShots);
@@ -240,22 +309,83 @@ int runMatch(const RunOptions& o) {
 
     MatchRun run;
     run.start(world);
+    if (playback)
+        startReplayRandom(replay);
     MatchKeyboard keyboard;
     KeyboardSource greenKeys(keyboard);
     KeyboardSource redKeys(keyboard);
+    ReplaySource greenReplay(replay);
+    ReplaySource redReplay(replay);
     const std::uint32_t seed = static_cast<std::uint32_t>(o.aiSeed);
     ComputerDriver greenDriver(o.aiLevel[0], computerDriverSeed(seed, 0));
     ComputerDriver redDriver(o.aiLevel[1], computerDriverSeed(seed, 1));
-    ControlSource& greenSource = o.ai[0] ? static_cast<ControlSource&>(greenDriver) : greenKeys;
-    ControlSource& redSource = o.ai[1] ? static_cast<ControlSource&>(redDriver) : redKeys;
+    ControlSource& greenSource = playback  ? static_cast<ControlSource&>(greenReplay)
+                                 : o.ai[0] ? static_cast<ControlSource&>(greenDriver)
+                                           : greenKeys;
+    ControlSource& redSource = playback  ? static_cast<ControlSource&>(redReplay)
+                               : o.ai[1] ? static_cast<ControlSource&>(redDriver)
+                                         : redKeys;
+    ReplayChecker checker(replay);
+    const std::int64_t limit = playback ? replay.updates : o.updates;
+
+    // The clip: frames after updates first, first + step, ... below last.
+    const std::int64_t rate = constants.logicUpdatesPerSecond;
+    const std::int64_t step = rate >= 30 ? rate / 15 : 1;
+    const int fps = static_cast<int>(rate / step);
+    const std::int64_t clipFirst = static_cast<std::int64_t>(o.gifFrom * rate);
+    std::int64_t clipEnd = o.gifTo < 0 ? limit : static_cast<std::int64_t>(o.gifTo * rate);
+    if (limit >= 0 && clipEnd > limit)
+        clipEnd = limit;
+    const std::int64_t clipFrames =
+        clipEnd > clipFirst ? (clipEnd - clipFirst + step - 1) / step : 0;
+    if (clip) {
+        std::string why;
+        if (clipFrames <= 0) {
+            std::fprintf(stderr, "ferrovox-sim: the clip has no frames (--from %g --to %g)\n",
+                         o.gifFrom, o.gifTo);
+            return 2;
+        }
+        if (!clip->start(o.gif, locateGameFolders().dataFolder, o.gifShrink, &why)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
+            return 1;
+        }
+        clip->game().greenPlayerName = replay.players[0].name;
+        clip->game().redPlayerName = replay.players[1].name;
+    }
+
+    ReplayRecorder recorder;
+    if (o.record) {
+        recorder.begin(world);
+        Replay& r = recorder.replay();
+        r.gameVersion = GAME_VERSION;
+        r.date = localDate();
+        r.arenaName = baseName(o.arena);
+        r.players[0].name = "Green";
+        r.players[1].name = "Red";
+        for (int t = 0; t < 2; ++t) {
+            ReplayDriver& d = r.players[t].driver;
+            if (o.ai[t]) {
+                d.kind = DRIVER_COMPUTER;
+                d.label = aiLevelName(o.aiLevel[t]);
+                d.seed = computerDriverSeed(seed, t);
+            } else {
+                d.kind = DRIVER_PERSON;
+                d.label = "script";
+            }
+        }
+    }
+
     std::int64_t done = 0;
-    while (!run.finished() && (o.updates < 0 || done < o.updates)) {
+    bool mismatch = false;
+    while (!run.finished() && (limit < 0 || done < limit)) {
         const std::int32_t left = world.ticksLeft;
-        keyboard.sample(script.keysFor(done));
-        driveUpdate(run, world, greenSource, redSource);
-        if (keyboard.released(MK_ESC))
+        if (!playback)
+            keyboard.sample(script.keysFor(done));
+        const UpdateControls used = driveUpdate(run, world, greenSource, redSource);
+        if (!playback && keyboard.released(MK_ESC))
             run.stopRequested = true;
-        const bool last = run.finished() || done + 1 == o.updates;
+        recorder.record(used, world, run);
+        const bool last = run.finished() || done + 1 == limit;
         if (done % o.every == 0 || last) {
             std::printf("tick %lld left %d", static_cast<long long>(done), left);
             printTank("green", world.greenTank);
@@ -265,14 +395,69 @@ int runMatch(const RunOptions& o) {
         if (o.hashEvery > 0 && (done % o.hashEvery == 0 || last))
             std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(done),
                         matchStateHash(world, run));
+        if (clip && done >= clipFirst && done < clipEnd && (done - clipFirst) % step == 0) {
+            std::string why;
+            const int frame = clip->frames();
+            if (!clip->frame(run, gifDelay(frame, fps), &why)) {
+                std::fprintf(stderr, "\nferrovox-sim: %s\n", why.c_str());
+                return 1;
+            }
+            if ((frame + 1) % 15 == 0 || frame + 1 == clipFrames)
+                std::fprintf(stderr, "\rferrovox-sim: %s: frame %d of %lld", o.gif, frame + 1,
+                             static_cast<long long>(clipFrames));
+        }
+        if (playback && !checker.check(done, world, run)) {
+            std::printf("mismatch %lld recorded %016" PRIx64 " now %016" PRIx64 "\n",
+                        static_cast<long long>(done), checker.expected, checker.actual);
+            std::fprintf(stderr,
+                         "ferrovox-sim: %s: the match differs from the recording after update "
+                         "%lld\n",
+                         o.replay, static_cast<long long>(done));
+            mismatch = true;
+            ++done;
+            break;
+        }
         ++done;
     }
     const MatchResult result = matchResult(run, world);
-    std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
-                result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner, result.flawless ? 1 : 0,
-                static_cast<long long>(done));
+    if (!mismatch)
+        std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
+                    result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner,
+                    result.flawless ? 1 : 0, static_cast<long long>(done));
+    int code = 0;
+    if (playback && !mismatch) {
+        const ReplayResult& want = replay.result;
+        if (done != replay.updates || want.over != result.over || want.timeUp != result.timeUp ||
+            (want.over && want.winner != result.winner) || want.flawless != result.flawless) {
+            std::printf("mismatch result\n");
+            std::fprintf(stderr, "ferrovox-sim: %s: the match ended otherwise than recorded\n",
+                         o.replay);
+            code = 3;
+        }
+    }
+    if (mismatch)
+        code = 3;
+    if (clip) {
+        std::string why;
+        std::fprintf(stderr, "\n");
+        if (!clip->finish(&why)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
+            code = 1;
+        }
+    }
+    if (o.record) {
+        recorder.finish(world, run,
+                        run.matchOver && run.runOut <= 0 ? ENDING_DECIDED : ENDING_STOPPED);
+        std::string why;
+        if (!writeReplayFile(o.record, recorder.replay(), &why)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
+            code = 1;
+        }
+    }
     world.destroyStores();
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (std::fflush(stdout) != 0)
+        return 1;
+    return code;
 }
 
 } // namespace
@@ -314,6 +499,25 @@ int main(int argc, char** argv) {
         } else if (a == "--script") {
             if (!value(o.script))
                 return usageError("--script needs a file");
+        } else if (a == "--record") {
+            if (!value(o.record))
+                return usageError("--record needs a file");
+        } else if (a == "--replay") {
+            if (!value(o.replay))
+                return usageError("--replay needs a file");
+        } else if (a == "--gif") {
+            if (!value(o.gif))
+                return usageError("--gif needs a file");
+        } else if (a == "--from" || a == "--to") {
+            char* end = nullptr;
+            double seconds = value(text) ? std::strtod(text, &end) : -1.0;
+            if (!text || end == text || *end != '\0' || !(seconds >= 0.0) || seconds > 1e7)
+                return usageError("--from and --to need seconds from 0");
+            (a == "--from" ? o.gifFrom : o.gifTo) = seconds;
+        } else if (a == "--scale") {
+            if (!value(text) || (std::strcmp(text, "0.5") != 0 && std::strcmp(text, "1") != 0))
+                return usageError("--scale is 0.5 or 1");
+            o.gifShrink = std::strcmp(text, "1") == 0 ? 1 : 2;
         } else if (a == "--gfx") {
             if (!value(text))
                 return usageError("--gfx needs a folder");
@@ -405,8 +609,17 @@ int main(int argc, char** argv) {
         n.hashEvery = o.hashEvery;
         return runNetMatch(n);
     }
+    if (o.gif && !o.replay)
+        return usageError("--gif draws a replay: give --replay FILE");
+    if (o.replay) {
+        if (o.arena || dump || o.script || o.config || o.record || o.updates >= 0 || o.ai[0] ||
+            o.ai[1])
+            return usageError("--replay takes no arena, tuning, script, computer, record or update "
+                              "count: they come from the replay");
+        return runMatch(o);
+    }
     if (!o.arena)
-        return usageError("nothing to do: give --constants or --arena FILE");
+        return usageError("nothing to do: give --constants, --arena FILE or --replay FILE");
     if (dump) {
         Arena arena;
         if (!loadArena(o.arena, arena))

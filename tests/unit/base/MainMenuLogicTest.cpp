@@ -37,9 +37,10 @@ TEST(MainMenu, CursorKeysActWhenTheyGoDown) {
         int selection;
     } cases[] = {
         {{"U"}, MENU_EXIT_GAME}, // up from Start Game wraps to Exit Game
-        {{"D", "", "D", "", "D", "", "D", "", "D", "", "D"}, 0}, // down from Exit Game wraps
-        {{"U", "U", "U", "U"}, MENU_EXIT_GAME},                  // held: moves once
-        {{"UD"}, 0},                                             // both in one pass cancel out
+        {{"D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D"},
+         0},                                    // down from Exit Game wraps
+        {{"U", "U", "U", "U"}, MENU_EXIT_GAME}, // held: moves once
+        {{"UD"}, 0},                            // both in one pass cancel out
         {{"D", "D", ""}, 1},
     };
     for (const Case& c : cases) {
@@ -60,6 +61,28 @@ TEST(MainMenu, EnterActsWhenReleased) {
     EXPECT_EQ(menu.decide(keys("N")).openEntry, -1); // held: nothing
     MenuPass pass = menu.decide(keys(""));
     EXPECT_EQ(pass.openEntry, MENU_CHOOSE_PLAYERS);
+    EXPECT_FALSE(pass.quit);
+}
+
+// The entries in their agreed order: the first four keep their places, then
+// Replays and Network Game, and Exit Game stays last.
+TEST(MainMenu, ReplaysOpensAndExitGameStaysLast) {
+    EXPECT_STREQ(mainMenuEntries[MENU_VIEW_MANUAL], "View Manual");
+    EXPECT_STREQ(mainMenuEntries[MENU_REPLAYS], "Replays");
+    EXPECT_EQ(MENU_REPLAYS, MENU_VIEW_MANUAL + 1);
+    EXPECT_EQ(MENU_NETWORK_GAME, MENU_REPLAYS + 1);
+    EXPECT_EQ(MENU_EXIT_GAME, MENU_ENTRY_COUNT - 1);
+    EXPECT_STREQ(mainMenuEntries[MENU_EXIT_GAME], "Exit Game");
+
+    MainMenuLogic menu;
+    menu.decide(keys("U")); // Exit Game
+    menu.decide(keys(""));
+    menu.decide(keys("U")); // Network Game
+    menu.decide(keys(""));
+    menu.decide(keys("U")); // Replays
+    menu.decide(keys("N"));
+    MenuPass pass = menu.decide(keys(""));
+    EXPECT_EQ(pass.openEntry, MENU_REPLAYS);
     EXPECT_FALSE(pass.quit);
 }
 

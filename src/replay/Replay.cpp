@@ -1,0 +1,518 @@
+#include "replay/Replay.h"
+
+#include "core/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const std::uint8_t MAGIC[4] = {'F', 'V', 'R', 'Y'};
+// Shot and particle stores larger than this are refused by the match itself.
+constexpr std::int32_t MAX_STORE = 1000000;
+constexpr std::int64_t MAX_UPDATES = INT32_MAX;
+constexpr std::int32_t MAX_SCREEN = 16384;
+
+// ------------------------------------------------------------------ writing
+
+class Writer {
+  public:
+    std::vector<std::uint8_t> bytes;
+
+    void u8(std::uint8_t v) { bytes.push_back(v); }
+    void u16(std::uint16_t v) {
+        u8(static_cast<std::uint8_t>(v));
+        u8(static_cast<std::uint8_t>(v >> 8));
+    }
+    void u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            u8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void u64(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            u8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+    void f32(float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        u32(bits);
+    }
+    void varint(std::uint64_t v) {
+        while (v >= 0x80) {
+            u8(static_cast<std::uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        u8(static_cast<std::uint8_t>(v));
+    }
+    void text(const std::string& s) {
+        const std::size_t n = s.size() < REPLAY_MAX_TEXT ? s.size() : REPLAY_MAX_TEXT;
+        u8(static_cast<std::uint8_t>(n));
+        bytes.insert(bytes.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+};
+
+void writeConstants(Writer& w, const Constants& c) {
+    w.u8(c.preferFullscreen ? 1 : 0);
+    w.i32(c.preferredColorDepth);
+    w.u8(c.reverseStereo ? 1 : 0);
+    w.i32(c.logicUpdatesPerSecond);
+    w.i32(c.framesPerSecond);
+    w.i32(c.logicFramesPerMatch);
+    w.i32(c.reloadDelay);
+    w.i32(c.maxShots);
+    w.i32(c.maxParticles);
+    w.f32(c.heatGainPerShot);
+    w.f32(c.heatGainPerHit);
+    w.f32(c.heatFalloff);
+    w.f32(c.damagePerHit);
+    w.f32(c.maxHeat);
+    w.f32(c.maxArmor);
+    w.f32(c.maxSpeed);
+    w.f32(c.maxSpeedRubble);
+    w.f32(c.acceleration);
+    w.f32(c.shotSpeed);
+    w.f32(c.gunRotationSpeed);
+    w.f32(c.bodyRotationSpeed);
+}
+
+// ------------------------------------------------------------------ reading
+
+class Reader {
+  public:
+    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::size_t at() const { return at_; }
+    std::size_t left() const { return size_ - at_; }
+    bool failed() const { return failed_; }
+    const ReplayReadResult& error() const { return error_; }
+
+    // Records the first fault only; later reads all fail.
+    bool fail(std::size_t byte, const std::string& message) {
+        if (!failed_) {
+            failed_ = true;
+            error_.ok = false;
+            error_.byte = byte;
+            error_.message = message;
+        }
+        return false;
+    }
+
+    bool need(std::size_t n, const char* what) {
+        if (failed_)
+            return false;
+        if (left() < n)
+            return fail(size_, std::string("the file ends inside ") + what + " (truncated)");
+        return true;
+    }
+    std::uint8_t u8(const char* what) {
+        if (!need(1, what))
+            return 0;
+        return data_[at_++];
+    }
+    std::uint16_t u16(const char* what) {
+        if (!need(2, what))
+            return 0;
+        std::uint16_t v = static_cast<std::uint16_t>(data_[at_] | (data_[at_ + 1] << 8));
+        at_ += 2;
+        return v;
+    }
+    std::uint32_t u32(const char* what) {
+        if (!need(4, what))
+            return 0;
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(data_[at_ + i]) << (8 * i);
+        at_ += 4;
+        return v;
+    }
+    std::uint64_t u64(const char* what) {
+        if (!need(8, what))
+            return 0;
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<std::uint64_t>(data_[at_ + i]) << (8 * i);
+        at_ += 8;
+        return v;
+    }
+    std::int32_t i32(const char* what) { return static_cast<std::int32_t>(u32(what)); }
+    float f32(const char* what) {
+        std::uint32_t bits = u32(what);
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    std::uint64_t varint(const char* what) {
+        const std::size_t start = at_;
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            std::uint8_t b = u8(what);
+            if (failed_)
+                return 0;
+            if (shift == 63 && b > 1) {
+                fail(start, std::string("a number too large in ") + what);
+                return 0;
+            }
+            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        fail(start, std::string("a number too large in ") + what);
+        return 0;
+    }
+    std::string text(const char* what) {
+        std::size_t n = u8(what);
+        if (!need(n, what))
+            return std::string();
+        std::string s(reinterpret_cast<const char*>(data_ + at_), n);
+        at_ += n;
+        return s;
+    }
+    bool flag(const char* what) {
+        const std::size_t start = at_;
+        std::uint8_t v = u8(what);
+        if (v > 1)
+            fail(start, std::string("not 0 or 1 in ") + what);
+        return v == 1;
+    }
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+    bool failed_ = false;
+    ReplayReadResult error_;
+};
+
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The recorded tuning must already be repaired: repairing it again changes
+// nothing. Stores beyond what the match accepts are refused as well.
+bool tuningIsRepaired(const Constants& c) {
+    Constants r = c;
+    validateConstants(r);
+    return r.preferredColorDepth == c.preferredColorDepth &&
+           r.logicUpdatesPerSecond == c.logicUpdatesPerSecond &&
+           r.framesPerSecond == c.framesPerSecond &&
+           r.logicFramesPerMatch == c.logicFramesPerMatch && r.reloadDelay == c.reloadDelay &&
+           r.maxShots == c.maxShots && r.maxParticles == c.maxParticles &&
+           sameBits(r.heatGainPerShot, c.heatGainPerShot) &&
+           sameBits(r.heatGainPerHit, c.heatGainPerHit) && sameBits(r.heatFalloff, c.heatFalloff) &&
+           sameBits(r.damagePerHit, c.damagePerHit) && sameBits(r.maxHeat, c.maxHeat) &&
+           sameBits(r.maxArmor, c.maxArmor) && sameBits(r.maxSpeed, c.maxSpeed) &&
+           sameBits(r.maxSpeedRubble, c.maxSpeedRubble) &&
+           sameBits(r.acceleration, c.acceleration) && sameBits(r.shotSpeed, c.shotSpeed) &&
+           sameBits(r.gunRotationSpeed, c.gunRotationSpeed) &&
+           sameBits(r.bodyRotationSpeed, c.bodyRotationSpeed) && c.maxShots <= MAX_STORE &&
+           c.maxParticles <= MAX_STORE;
+}
+
+void readConstants(Reader& r, Constants& c) {
+    const char* what = "the tuning";
+    c.preferFullscreen = r.flag(what);
+    c.preferredColorDepth = r.i32(what);
+    c.reverseStereo = r.flag(what);
+    c.logicUpdatesPerSecond = r.i32(what);
+    c.framesPerSecond = r.i32(what);
+    c.logicFramesPerMatch = r.i32(what);
+    c.reloadDelay = r.i32(what);
+    c.maxShots = r.i32(what);
+    c.maxParticles = r.i32(what);
+    c.heatGainPerShot = r.f32(what);
+    c.heatGainPerHit = r.f32(what);
+    c.heatFalloff = r.f32(what);
+    c.damagePerHit = r.f32(what);
+    c.maxHeat = r.f32(what);
+    c.maxArmor = r.f32(what);
+    c.maxSpeed = r.f32(what);
+    c.maxSpeedRubble = r.f32(what);
+    c.acceleration = r.f32(what);
+    c.shotSpeed = r.f32(what);
+    c.gunRotationSpeed = r.f32(what);
+    c.bodyRotationSpeed = r.f32(what);
+}
+
+bool cellInside(int row, int column) {
+    return row >= 0 && row < ARENA_ROWS && column >= 0 && column < ARENA_COLUMNS;
+}
+
+} // namespace
+
+std::string ReplayReadResult::text() const {
+    if (ok)
+        return "ok";
+    if (!atByte)
+        return message;
+    return "byte " + std::to_string(byte) + ": " + message;
+}
+
+std::uint16_t packControls(std::uint8_t green, std::uint8_t red) {
+    return static_cast<std::uint16_t>((green & 0x3F) | ((red & 0x3F) << 6));
+}
+
+std::uint64_t fingerprintBytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
+    Writer w;
+    w.bytes.reserve(1024 + replay.runs.size() * 3 + replay.hashes.size() * 12);
+    for (std::uint8_t m : MAGIC)
+        w.u8(m);
+    w.u8(REPLAY_FORMAT_VERSION);
+    w.text(replay.gameVersion);
+    w.text(replay.date);
+    w.text(replay.arenaName);
+    writeConstants(w, replay.constants);
+    w.u16(static_cast<std::uint16_t>(replay.screenWidth));
+    w.u16(static_cast<std::uint16_t>(replay.screenHeight));
+    w.u32(replay.randomState);
+    w.u64(replay.masksFingerprint);
+    for (int r = 0; r < ARENA_ROWS; ++r)
+        for (int c = 0; c < ARENA_COLUMNS; ++c)
+            w.u8(static_cast<std::uint8_t>((replay.arena.tileAt(r, c) & 7) |
+                                           (replay.arena.isMirrored(r, c) ? 8 : 0)));
+    w.u8(static_cast<std::uint8_t>(replay.arena.greenStart.row));
+    w.u8(static_cast<std::uint8_t>(replay.arena.greenStart.column));
+    w.u8(static_cast<std::uint8_t>(replay.arena.redStart.row));
+    w.u8(static_cast<std::uint8_t>(replay.arena.redStart.column));
+    for (const ReplayPlayer& p : replay.players) {
+        w.text(p.name);
+        w.u8(p.driver.kind);
+        w.text(p.driver.label);
+        w.u64(p.driver.seed);
+    }
+    w.varint(static_cast<std::uint64_t>(replay.updates));
+    w.varint(replay.runs.size());
+    for (const ReplayRun& run : replay.runs)
+        w.varint((static_cast<std::uint64_t>(run.count - 1) << 12) | (run.controls & 0xFFF));
+    w.varint(replay.hashes.size());
+    std::int64_t previous = -1;
+    for (const ReplayHash& h : replay.hashes) {
+        w.varint(static_cast<std::uint64_t>(h.update - previous));
+        w.u64(h.hash);
+        previous = h.update;
+    }
+    w.u8(replay.result.over ? 1 : 0);
+    w.u8(replay.result.timeUp ? 1 : 0);
+    w.u8(static_cast<std::uint8_t>(static_cast<std::int8_t>(replay.result.winner)));
+    w.u8(replay.result.flawless ? 1 : 0);
+    w.u8(replay.result.ending);
+    return w.bytes;
+}
+
+ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out) {
+    out = Replay();
+    Reader r(data, size);
+    if (size == 0) {
+        r.fail(0, "the file is empty");
+        return r.error();
+    }
+    for (std::uint8_t m : MAGIC) {
+        const std::size_t at = r.at();
+        if (r.u8("the mark") != m || r.failed()) {
+            r.fail(at, "not a Ferrovox replay (it does not start with FVRY)");
+            return r.error();
+        }
+    }
+    {
+        const std::size_t at = r.at();
+        const std::uint8_t version = r.u8("the format version");
+        if (!r.failed() && version != REPLAY_FORMAT_VERSION)
+            r.fail(at, "format version " + std::to_string(version) + ", this game reads version " +
+                           std::to_string(REPLAY_FORMAT_VERSION));
+    }
+    out.gameVersion = r.text("the game version");
+    out.date = r.text("the date");
+    out.arenaName = r.text("the arena name");
+
+    const std::size_t tuningAt = r.at();
+    readConstants(r, out.constants);
+    if (!r.failed() && !tuningIsRepaired(out.constants))
+        r.fail(tuningAt, "a tuning value out of its range");
+
+    const std::size_t screenAt = r.at();
+    out.screenWidth = r.u16("the screen size");
+    out.screenHeight = r.u16("the screen size");
+    if (!r.failed() && (out.screenWidth < 1 || out.screenWidth > MAX_SCREEN ||
+                        out.screenHeight < 1 || out.screenHeight > MAX_SCREEN))
+        r.fail(screenAt, "a screen size of nothing");
+    out.randomState = r.u32("the random state");
+    out.masksFingerprint = r.u64("the rock images' fingerprint");
+
+    for (int row = 0; row < ARENA_ROWS && !r.failed(); ++row) {
+        for (int column = 0; column < ARENA_COLUMNS && !r.failed(); ++column) {
+            const std::size_t at = r.at();
+            const std::uint8_t cell = r.u8("the arena");
+            if (r.failed())
+                break;
+            if (cell & 0xF0) {
+                r.fail(at, "not an arena cell");
+                break;
+            }
+            out.arena.tiles[row][column] = cell & 7;
+            out.arena.mirrored[row][column] = (cell & 8) ? 1 : 0;
+        }
+    }
+    {
+        const std::size_t at = r.at();
+        const int gr = r.u8("the start cells"), gc = r.u8("the start cells");
+        const int rr = r.u8("the start cells"), rc = r.u8("the start cells");
+        if (!r.failed() && (!cellInside(gr, gc) || !cellInside(rr, rc)))
+            r.fail(at, "a start cell outside the arena");
+        out.arena.greenStart = Cell{gr, gc};
+        out.arena.redStart = Cell{rr, rc};
+    }
+    for (ReplayPlayer& p : out.players) {
+        p.name = r.text("a player's name");
+        const std::size_t at = r.at();
+        p.driver.kind = r.u8("a player's driver");
+        if (!r.failed() && p.driver.kind >= DRIVER_KIND_COUNT)
+            r.fail(at, "an unknown kind of driver (" + std::to_string(p.driver.kind) + ")");
+        p.driver.label = r.text("a player's driver");
+        p.driver.seed = r.u64("a player's driver");
+    }
+
+    {
+        const std::size_t at = r.at();
+        const std::uint64_t updates = r.varint("the update count");
+        if (!r.failed() && updates > static_cast<std::uint64_t>(MAX_UPDATES))
+            r.fail(at, "more updates than a match can have");
+        out.updates = static_cast<std::int64_t>(updates);
+    }
+    {
+        const std::size_t at = r.at();
+        const std::uint64_t runs = r.varint("the controls");
+        // Every run takes at least one byte.
+        if (!r.failed() && runs > r.left())
+            r.fail(at, "more runs of controls than the file holds (truncated)");
+        if (!r.failed())
+            out.runs.reserve(static_cast<std::size_t>(runs));
+        std::uint64_t total = 0;
+        for (std::uint64_t i = 0; i < runs && !r.failed(); ++i) {
+            const std::size_t runAt = r.at();
+            const std::uint64_t token = r.varint("the controls");
+            if (r.failed())
+                break;
+            const std::uint64_t count = (token >> 12) + 1;
+            total += count;
+            if (count > UINT32_MAX || total > static_cast<std::uint64_t>(out.updates)) {
+                r.fail(runAt, "more controls than updates");
+                break;
+            }
+            ReplayRun run;
+            run.controls = static_cast<std::uint16_t>(token & 0xFFF);
+            run.count = static_cast<std::uint32_t>(count);
+            out.runs.push_back(run);
+        }
+        if (!r.failed() && total != static_cast<std::uint64_t>(out.updates))
+            r.fail(r.at(), "controls for " + std::to_string(total) + " of " +
+                               std::to_string(out.updates) + " updates");
+    }
+    {
+        const std::size_t at = r.at();
+        const std::uint64_t hashes = r.varint("the state hashes");
+        if (!r.failed() && hashes > r.left() / 9)
+            r.fail(at, "more state hashes than the file holds (truncated)");
+        if (!r.failed())
+            out.hashes.reserve(static_cast<std::size_t>(hashes));
+        std::int64_t previous = -1;
+        for (std::uint64_t i = 0; i < hashes && !r.failed(); ++i) {
+            const std::size_t hashAt = r.at();
+            const std::uint64_t step = r.varint("the state hashes");
+            ReplayHash h;
+            h.hash = r.u64("the state hashes");
+            if (r.failed())
+                break;
+            if (step == 0 || step > static_cast<std::uint64_t>(out.updates)) {
+                r.fail(hashAt, "a state hash out of order");
+                break;
+            }
+            h.update = previous + static_cast<std::int64_t>(step);
+            if (h.update >= out.updates) {
+                r.fail(hashAt, "a state hash after the last update");
+                break;
+            }
+            out.hashes.push_back(h);
+            previous = h.update;
+        }
+    }
+    {
+        const std::size_t at = r.at();
+        out.result.over = r.flag("the result");
+        out.result.timeUp = r.flag("the result");
+        out.result.winner = static_cast<std::int8_t>(r.u8("the result"));
+        out.result.flawless = r.flag("the result");
+        out.result.ending = r.u8("the result");
+        if (!r.failed() &&
+            (out.result.winner < -1 || out.result.winner > 1 || out.result.ending >= ENDING_COUNT))
+            r.fail(at, "not a result");
+    }
+    if (!r.failed() && r.left() > 0)
+        r.fail(r.at(), "more bytes after the end of the replay");
+    if (r.failed()) {
+        // Nothing half-read is handed on.
+        out.runs.clear();
+        out.hashes.clear();
+        return r.error();
+    }
+    ReplayReadResult ok;
+    ok.ok = true;
+    return ok;
+}
+
+ReplayReadResult readReplayFile(const std::string& path, Replay& out) {
+    ReplayReadResult result;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        result.atByte = false;
+        result.message = std::string("cannot open it: ") + std::strerror(errno);
+        return result;
+    }
+    constexpr std::size_t LIMIT = 64u << 20;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[16384];
+    bool tooLarge = false;
+    while (true) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        if (n == 0)
+            break;
+        if (bytes.size() + n > LIMIT) {
+            tooLarge = true;
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    const bool readError = std::ferror(in) != 0;
+    std::fclose(in);
+    if (readError) {
+        result.atByte = false;
+        result.message = "cannot read it";
+        return result;
+    }
+    if (tooLarge) {
+        result.byte = LIMIT;
+        result.message = "larger than any replay (over 64 MB)";
+        return result;
+    }
+    return decodeReplay(bytes.data(), bytes.size(), out);
+}
+
+bool writeReplayFile(const std::string& path, const Replay& replay, std::string* why) {
+    const std::vector<std::uint8_t> bytes = encodeReplay(replay);
+    errno = 0;
+    if (writeFileAtomically(path, std::string(bytes.begin(), bytes.end())))
+        return true;
+    if (why)
+        *why = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The game's folder of recordings: file names that sort by date and say the
+// arena and the players, the newest-first listing, the pruning to the newest
+// ones, and the line a recording gets in the Replays list.
+#include "replay/Replay.h"
+
+#include <string>
+#include <vector>
+
+// How many recordings the game keeps (besides last.fvr).
+constexpr int REPLAYS_KEPT = 100;
+constexpr const char* LAST_REPLAY_NAME = "last.fvr";
+
+// "2026-12-14_213005_rock_maze_Alice-vs-Bob.fvr": the date and time of the
+// match start, the arena file's name without ".txt", the names; characters
+// other than letters, digits, '-' and '_' become '_'.
+std::string replayFileName(const Replay& replay);
+
+// The .fvr files in the folder (names only, without last.fvr), newest first
+// (by name, which starts with the date). Empty when the folder cannot be read.
+std::vector<std::string> listReplayFiles(const std::string& folder);
+
+// Of names listed newest first, those beyond the newest `kept`.
+std::vector<std::string> replaysBeyond(const std::vector<std::string>& newestFirst, int kept);
+
+// Saves a finished recording into the folder (made if missing): under its
+// own name (a "-2".."-99" suffix when that exists) and as last.fvr, both
+// atomically; then removes all but the newest REPLAYS_KEPT. Returns false
+// with the reason when the recording could not be written; the folder is
+// then as before except for what was already written.
+bool saveReplay(const std::string& folder, const Replay& replay, std::string* savedName,
+                std::string* why);
+
+// "Alice wins (flawless)", "Draw", "Time up: Bob wins", "Left after 12 s"...
+std::string replayResultText(const Replay& replay);

@@ -1,0 +1,184 @@
+"""Replays as a player meets them: the real game under Xvfb, real key presses.
+
+- A decisive match (green destroys red with one hit) is recorded into
+  replays/ under a name with the date, the arena and the players, and as
+  replays/last.fvr; the runner verifies the recording (every recorded state
+  hash agrees) and prints the same result.
+- The game folder already held 100 recordings: the 101st removes the oldest.
+- Replays in the main menu lists the recordings newest first. ENTER plays the
+  newest in the match view; RIGHT twice makes it 4x; it runs to the end and
+  shows the same result line as the live match; ESC returns to the list.
+  ENTER again and ESC during the playback returns to the list as well.
+- An unreadable recording and one that does not play as recorded (made with
+  other rock images) each show a clear message and the list again.
+- Watching changes nothing in players.fvs.
+"""
+
+import os
+import re
+import subprocess
+import time
+import unittest
+
+from harness import MENU_REPLAYS, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection
+from test_match import (WIN_LINE, clock_of, prepare, play_decisive_match, read_text,
+                        shows_text)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GOLDEN_REPLAY = os.path.join(HERE, "..", "golden", "match.fvr")
+
+LIST_TITLE = "--- REPLAYS ---"
+LIST_TITLE_Y = 116
+LIST_FIRST_Y = 132
+LIST_LEFT = 40
+END_LINE = "END OF REPLAY (press escape)"
+
+
+def is_list(img):
+    return shows_text(img, 400, LIST_TITLE_Y, LIST_TITLE, YELLOW)
+
+
+def list_line(img, row, colour, length=80):
+    """The start of a list row as drawn (left-aligned at LIST_LEFT)."""
+    from test_match import read_char
+    return "".join(read_char(img, LIST_LEFT + 8 * i, LIST_FIRST_Y + 10 * row, colour)
+                   for i in range(length))
+
+
+def band_text(img):
+    """The text of the message band, read at every possible centred length."""
+    for n in range(90, 10, -1):
+        text = read_text(img, 400, 296, n, WHITE)
+        if "?" not in text.strip() and text.strip() and not text.startswith(" "):
+            return text
+    return None
+
+
+def has_band(img):
+    """The message band across the screen's middle (white edges at 285 and 314)."""
+    return img.pixel(5, 286) == WHITE and img.pixel(795, 313) == WHITE
+
+
+def list_again(img):
+    return is_list(img) and not has_band(img)
+
+
+def open_replays(test, game):
+    img = game.wait_menu()
+    while menu_selection(img) != MENU_REPLAYS:
+        before = menu_selection(img)
+        game.tap(Keys.DOWN)
+        img = game.wait_screen(lambda im: is_menu_frame(im) and menu_selection(im) != before,
+                               timeout=10, what="the next menu entry")
+    game.tap(Keys.ENTER)
+    return game.wait_screen(is_list, timeout=10, what="the Replays list")
+
+
+class Replays(unittest.TestCase):
+    def test_a_match_is_recorded_verified_and_watched_to_the_end(self):
+        with Game() as g:
+            prepare(g, ["duel.txt"], damagePerHit="100.000000")
+            # 100 recordings from before (copies of a runner recording, made
+            # with other rock images); the oldest of them is removed by the
+            # 101st, and the newest of them cannot be read.
+            with open(GOLDEN_REPLAY, "rb") as f:
+                golden = f.read()
+            for i in range(99):
+                g.write_file("replays/2001-01-01_0000%02d_arena_Green-vs-Red.fvr" % i, golden)
+            g.write_file("replays/2001-01-01_000099_arena_Broken-vs-File.fvr", b"FVRY\x01\x04")
+            g.start()
+
+            play_decisive_match(self, g)
+            after_match = g.read_file("players.fvs")
+
+            names = sorted(n for n in os.listdir(g.path("replays")) if n != "last.fvr")
+            self.assertEqual(len(names), 100, names[:3])
+            self.assertNotIn("2001-01-01_000000_arena_Green-vs-Red.fvr", names)
+            self.assertIn("2001-01-01_000001_arena_Green-vs-Red.fvr", names)
+            newest = names[-1]
+            self.assertRegex(newest, r"^\d{4}-\d\d-\d\d_\d{6}_duel_Player_One-vs-Player_Two\.fvr$")
+            self.assertEqual(g.read_file("replays/" + newest, binary=True),
+                             g.read_file("replays/last.fvr", binary=True))
+            self.assertFalse([n for n in os.listdir(g.path("replays")) if n.endswith(".tmp")])
+
+            # The runner plays the recording back: every hash agrees, and the
+            # result is the one the players saw.
+            sim = subprocess.run(["./ferrovox-sim", "--replay", "replays/last.fvr", "--every",
+                                  "100000", "--hash-every", "300"], cwd=g.dir,
+                                 capture_output=True, text=True, timeout=120)
+            self.assertEqual(sim.returncode, 0, sim.stderr)
+            self.assertRegex(sim.stdout, r"\nresult over 1 timeup 0 winner 0 flawless 1 updates \d+\n$")
+
+            # The list: newest first, the new recording selected.
+            img = open_replays(self, g)
+            g.screenshot("list")
+            first = list_line(img, 0, YELLOW)
+            self.assertRegex(first, r"^\d{4}-\d\d-\d\d \d\d:\d\d  duel  Player One vs Player Two  "
+                                    r"Player One wins \(flawless\)")
+            self.assertTrue(list_line(img, 1, (0, 0, 0)).startswith(
+                "2001-01-01_000099_arena_Broken-vs-File.fvr  (cannot be read)"))
+
+            # Watch it at 4x to the end: the live match's result line.
+            g.tap(Keys.ENTER)
+            g.wait_screen(lambda im: clock_of(im) is not None, timeout=10, what="the playback")
+            started = time.monotonic()
+            g.tap(Keys.RIGHT)
+            g.tap(Keys.RIGHT)
+            g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 4x", YELLOW), timeout=5,
+                          what="4x shown")
+            end = g.wait_screen(lambda im: shows_text(im, 400, 34, END_LINE, YELLOW),
+                                timeout=30, what="the end of the replay")
+            watched = time.monotonic() - started
+            g.screenshot("replay-end")
+            self.assertEqual(read_text(end, 400, 60, len(WIN_LINE), WHITE), WIN_LINE)
+            # The ten seconds of run-out alone took 2.5 s at 4x.
+            self.assertLess(watched, 12.0)
+            time.sleep(0.5)
+            self.assertFalse(is_list(g.screenshot()))  # stays until ESC
+            g.tap(Keys.ESC)
+            g.wait_screen(is_list, timeout=10, what="the list after the end")
+
+            # ESC during a playback returns to the list as well.
+            g.tap(Keys.ENTER)
+            g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 1x", YELLOW), timeout=10,
+                          what="the second playback")
+            g.tap(Keys.SPACE)
+            g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 1x  PAUSED", YELLOW),
+                          timeout=5, what="paused")
+            g.tap(Keys.ESC)
+            g.wait_screen(is_list, timeout=10, what="the list after ESC")
+
+            # The unreadable one: its message, then the list again.
+            g.tap(Keys.DOWN)
+            g.tap(Keys.ENTER)
+            band = g.wait_screen(lambda im: (band_text(im) or "").startswith("This replay"),
+                                 timeout=10, what="the unreadable message")
+            self.assertEqual(band_text(band),
+                             "This replay cannot be read: byte 6: the file ends inside the game "
+                             "version (truncated)")
+            g.tap(Keys.ENTER)
+            g.wait_screen(list_again, timeout=10, what="the list after the message")
+
+            # Recorded with other rock images: it stops where it goes astray.
+            g.tap(Keys.DOWN)
+            g.tap(Keys.ENTER)
+            g.wait_screen(lambda im: clock_of(im) is not None, timeout=10, what="the 3rd playback")
+            g.tap(Keys.RIGHT)
+            g.tap(Keys.RIGHT)
+            band = g.wait_screen(lambda im: (band_text(im) or "").startswith("This replay"),
+                                 timeout=90, what="the mismatch message")
+            self.assertRegex(band_text(band), r"^This replay does not play as it was recorded "
+                                              r"\(after update \d+\)\.$")
+            g.tap(Keys.ENTER)
+            g.wait_screen(list_again, timeout=10, what="the list after the mismatch")
+
+            g.tap(Keys.ESC)
+            g.wait_menu(timeout=10)
+            self.assertEqual(g.read_file("players.fvs"), after_match)
+            g.tap(Keys.ESC)
+            self.assertEqual(g.wait_exit(), 0)
+            self.assertIn("match recorded: ./replays/" + newest, g.log_text())
+
+
+if __name__ == "__main__":
+    unittest.main()

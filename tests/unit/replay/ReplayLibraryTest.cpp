@@ -1,0 +1,89 @@
+// The folder of recordings: names that sort by date, pruning to the newest,
+// saving beside last.fvr, and the line a recording gets in the list.
+#include "../base/TempFolder.h"
+
+#include "replay/ReplayLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+Replay named(const std::string& date, const std::string& arena, const std::string& green,
+             const std::string& red) {
+    Replay r;
+    r.date = date;
+    r.arenaName = arena;
+    r.players[0].name = green;
+    r.players[1].name = red;
+    r.arena.setTile(1, 1, TILE_GREEN_START_MARKER);
+    r.arena.setTile(2, 2, TILE_RED_START_MARKER);
+    return r;
+}
+} // namespace
+
+TEST(ReplayLibrary, NamesSortByDateAndSayArenaAndPlayers) {
+    EXPECT_EQ(replayFileName(named("2026-12-14 21:30:05", "rock_maze.txt", "Alice", "Bob")),
+              "2026-12-14_213005_rock_maze_Alice-vs-Bob.fvr");
+    // Characters a file name should not hold become '_'.
+    EXPECT_EQ(replayFileName(named("2026-01-02 03:04:05", "../a b.txt", "Ann/Lee", "")),
+              "2026-01-02_030405____a_b_Ann_Lee-vs-_.fvr");
+    EXPECT_LT(replayFileName(named("2026-12-14 09:59:59", "z.txt", "Z", "Z")),
+              replayFileName(named("2026-12-14 10:00:00", "a.txt", "A", "A")));
+}
+
+TEST(ReplayLibrary, OnlyTheNewestAreKept) {
+    EXPECT_TRUE(replaysBeyond({"c", "b", "a"}, 3).empty());
+    EXPECT_EQ(replaysBeyond({"c", "b", "a"}, 2), std::vector<std::string>{"a"});
+    EXPECT_EQ(replaysBeyond({"c", "b"}, 0), (std::vector<std::string>{"c", "b"}));
+}
+
+TEST(ReplayLibrary, SavingKeepsLastAndTheNewestHundred) {
+    TempFolder folder;
+    const std::string replays = folder.file("replays");
+    std::string name, why;
+    // The folder is made when missing.
+    ASSERT_TRUE(
+        saveReplay(replays, named("2026-12-14 21:30:05", "duel.txt", "A", "B"), &name, &why))
+        << why;
+    EXPECT_EQ(name, "2026-12-14_213005_duel_A-vs-B.fvr");
+    // The same second again gets its own name.
+    ASSERT_TRUE(
+        saveReplay(replays, named("2026-12-14 21:30:05", "duel.txt", "A", "B"), &name, &why));
+    EXPECT_EQ(name, "2026-12-14_213005_duel_A-vs-B-2.fvr");
+    for (int i = 0; i < 100; ++i) {
+        char date[32];
+        std::snprintf(date, sizeof date, "2027-01-01 00:%02d:%02d", i / 60, i % 60);
+        ASSERT_TRUE(saveReplay(replays, named(date, "duel.txt", "A", "B"), &name, &why));
+    }
+    const std::vector<std::string> kept = listReplayFiles(replays);
+    ASSERT_EQ(kept.size(), 100u);
+    EXPECT_EQ(kept.front(), "2027-01-01_000139_duel_A-vs-B.fvr"); // newest first
+    EXPECT_EQ(kept.back(), "2027-01-01_000000_duel_A-vs-B.fvr");
+    Replay last;
+    ASSERT_TRUE(readReplayFile(replays + "/last.fvr", last).ok);
+    EXPECT_EQ(last.date, "2027-01-01 00:01:39");
+
+    // A folder that cannot be made: the reason, nothing else.
+    EXPECT_FALSE(
+        saveReplay(folder.file("replays/last.fvr/x"), named("d", "a", "b", "c"), &name, &why));
+    EXPECT_NE(why.find("cannot make the folder"), std::string::npos) << why;
+}
+
+TEST(ReplayLibrary, ResultLines) {
+    Replay r = named("d", "a", "Alice", "Bob");
+    r.constants.logicUpdatesPerSecond = 30;
+    r.updates = 375;
+    struct Case {
+        ReplayResult result;
+        const char* text;
+    } cases[] = {
+        {{true, false, 0, true, ENDING_DECIDED}, "Alice wins (flawless)"},
+        {{true, true, 1, false, ENDING_DECIDED}, "Time up: Bob wins"},
+        {{true, true, -1, false, ENDING_STOPPED}, "Time up: Draw"},
+        {{false, false, -1, false, ENDING_STOPPED}, "Left after 12 s"},
+        {{false, false, -1, false, ENDING_QUIT}, "Closed after 12 s"},
+    };
+    for (const Case& c : cases) {
+        r.result = c.result;
+        EXPECT_EQ(replayResultText(r), c.text);
+    }
+}
