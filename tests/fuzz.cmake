@@ -2,7 +2,7 @@
 # small replay driver, and the test suite replays the seed corpora and the
 # shipped data through it. With FERROVOX_FUZZ (a clang build, `make fuzz`)
 # the targets are built as libFuzzer programs.
-set(FUZZ_TARGETS constants arena players manual replay net)
+set(FUZZ_TARGETS constants arena players manual replay net controls)
 set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 
 set(FUZZ_SHIPPED_constants ${FUZZ_DIR}/corpus/constants)
@@ -12,6 +12,7 @@ set(FUZZ_SHIPPED_manual ${GAME_DIR}/readme.txt)
 set(FUZZ_SHIPPED_replay ${CMAKE_CURRENT_SOURCE_DIR}/golden/bad_replays ${CMAKE_CURRENT_SOURCE_DIR}/golden/match.fvr
   ${CMAKE_CURRENT_SOURCE_DIR}/golden/game.fvr)
 set(FUZZ_SHIPPED_net "")
+set(FUZZ_SHIPPED_controls ${FUZZ_DIR}/corpus/controls)
 
 foreach(t ${FUZZ_TARGETS})
   add_executable(fuzz_replay_${t} ${FUZZ_DIR}/fuzz_${t}.cpp ${FUZZ_DIR}/replay_main.cpp)

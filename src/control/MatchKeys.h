@@ -1,5 +1,6 @@
 #pragma once
 // The keys of a match, as sampled once per logic update.
+#include "control/KeyNames.h"
 #include "match/TankControls.h"
 
 enum MatchKey {
@@ -32,6 +33,11 @@ struct MatchKeys {
     bool down[MATCH_KEY_COUNT] = {};
 };
 
+// The scan code of every match key, by MatchKey.
+extern const int matchKeyCodes[MATCH_KEY_COUNT];
+// The same keys by scan code.
+KeyState keyStateOf(const MatchKeys& keys);
+
 // The match keys of one update and of the one before: presses and releases.
 class MatchKeyboard {
   public:
@@ -46,9 +52,9 @@ class MatchKeyboard {
     bool released(MatchKey k) const { return !now_.down[k] && previous_.down[k]; }
     bool held(MatchKey k) const { return now_.down[k]; }
 
-    // A tank's controls from its keys: green Q W A S E D; red the keypad's
-    // 7 8 4 5 9 6 or U I J K O L, the two keys of one action acting as one (both
-    // pressed in one update are one press).
+    // A tank's controls from its keys with the default bindings: green Q W A
+    // S E D; red the keypad's 7 8 4 5 9 6 or U I J K O L, the two keys of one
+    // action acting as one (both pressed in one update are one press).
     TankControls controls(int tank) const;
 
   private:

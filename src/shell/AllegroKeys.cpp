@@ -3,6 +3,21 @@
 
 #include <allegro.h>
 
+// The key names and numbers of the pure code are Allegro's scan codes.
+static_assert(KEY_CODE_COUNT == KEY_MAX, "one scan code per key name");
+static_assert(KEYCODE_A == KEY_A && KEYCODE_D == KEY_D && KEYCODE_E == KEY_E &&
+                  KEYCODE_I == KEY_I && KEYCODE_J == KEY_J && KEYCODE_K == KEY_K &&
+                  KEYCODE_L == KEY_L && KEYCODE_O == KEY_O && KEYCODE_Q == KEY_Q &&
+                  KEYCODE_S == KEY_S && KEYCODE_U == KEY_U && KEYCODE_W == KEY_W,
+              "letters");
+static_assert(KEYCODE_4_PAD == KEY_4_PAD && KEYCODE_5_PAD == KEY_5_PAD &&
+                  KEYCODE_6_PAD == KEY_6_PAD && KEYCODE_7_PAD == KEY_7_PAD &&
+                  KEYCODE_8_PAD == KEY_8_PAD && KEYCODE_9_PAD == KEY_9_PAD,
+              "keypad");
+static_assert(KEYCODE_ESC == KEY_ESC && KEYCODE_F10 == KEY_F10 && KEYCODE_F11 == KEY_F11 &&
+                  KEYCODE_CAPSLOCK == KEY_CAPSLOCK,
+              "the game's own keys, the last key");
+
 // Every screen samples the keyboard through here, so F10 (window scale) and
 // F11 (full screen) work on every screen.
 void pollKeyboardIfNeeded() {
@@ -29,16 +44,8 @@ ScreenKeys sampleScreenKeys() {
     return keys;
 }
 
-namespace {
-// Allegro's scan code for every match key, by MatchKey.
-const int MATCH_SCANCODES[MATCH_KEY_COUNT] = {
-    KEY_Q, KEY_W, KEY_A,     KEY_S,     KEY_E,     KEY_D,     KEY_U,     KEY_I,     KEY_J,   KEY_K,
-    KEY_O, KEY_L, KEY_7_PAD, KEY_8_PAD, KEY_4_PAD, KEY_5_PAD, KEY_9_PAD, KEY_6_PAD, KEY_ESC,
-};
-} // namespace
-
-void sampleMatchKeys(MatchKeys& keys) {
+void sampleKeyState(KeyState& keys) {
     pollKeyboardIfNeeded();
-    for (int k = 0; k < MATCH_KEY_COUNT; ++k)
-        keys.down[k] = key[MATCH_SCANCODES[k]] != 0;
+    for (int k = 1; k < KEY_CODE_COUNT; ++k)
+        keys.down[k] = key[k] != 0;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Sampling Allegro's key state array: the one place the game reads the keyboard.
-#include "control/MatchKeys.h"
+#include "control/KeyNames.h"
 #include "core/KeyEdges.h"
 
 // Polls the keyboard when the driver needs it.
 void pollKeyboardIfNeeded();
 // Every key of the menu screens as it is now.
 ScreenKeys sampleScreenKeys();
-// Every match key as it is now.
-void sampleMatchKeys(MatchKeys& keys);
+// Every key as it is now, by scan code (the match samples them all: the
+// players choose their keys in controls.cfg).
+void sampleKeyState(KeyState& keys);

@@ -5,6 +5,7 @@
 // one file per concern (GameState*.cpp).
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "control/Bindings.h"
 #include "core/Logger.h"
 #include "core/ResourceIds.h"
 #include "match/MatchSound.h"
@@ -61,7 +62,11 @@ class GameState {
     // message saying so for a few seconds (or until a key or the close
     // button) over an empty screen. Touches no game file.
     void tellAlreadyRunning();
+    // Reads the tuning file; controls.cfg is read from the same folder when
+    // the game runs (run(), once the library and the resources are up).
     bool readConfiguration(const char* fileName);
+    // Finds the gamepads (logs them, or that there is none).
+    void installPads();
     void log(int kind, const std::string& text) { logTo(logger.get(), kind, text); }
 
     // --- resources (GameStateResources.cpp)
@@ -139,7 +144,10 @@ class GameState {
     void drawManualPage(const std::vector<std::string>& lines, int top);
 
     // ===== members
-    Constants constants; // all 21 tuning values (reverseStereo included)
+    Constants constants;                          // all 21 tuning values (reverseStereo included)
+    ControlBindings controls = defaultBindings(); // the players' keys and pad inputs (controls.cfg)
+    std::string controlsFileName = "controls.cfg"; // beside the tuning file
+    int padCount = 0;                              // gamepads found at start
     std::unique_ptr<Logger> logger;
     BITMAP* bitmaps[GFX_COUNT] = {};
     BITMAP* backbuffer = nullptr;

@@ -1,5 +1,6 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
+#include "shell/AllegroPads.h"
 #include "shell/AllegroSoundOutput.h"
 #include "shell/GameState.h"
 #include "shell/LibraryPort.h"
@@ -64,6 +65,7 @@ GameState::~GameState() {
 }
 
 bool GameState::readConfiguration(const char* fileName) {
+    controlsFileName = controlsFileBeside(fileName);
     return ::readConfiguration(fileName, constants, logger.get());
 }
 
@@ -190,7 +192,16 @@ void GameState::shutdown() {
     log(LOG_OK, "GameState shut down.");
 }
 
+void GameState::installPads() {
+    std::vector<std::string> lines;
+    padCount = ::installPads(lines);
+    for (const std::string& line : lines)
+        log(LOG_MSG, line);
+}
+
 void GameState::run() {
+    readControlsFile(controlsFileName.c_str(), controls, logger.get());
+    installPads();
     initScoreboard();
     if (!quitFlag.load())
         buildArenaList();

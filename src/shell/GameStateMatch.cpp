@@ -3,8 +3,9 @@
 #include "shell/GameStateMatch.h"
 
 #include "ai/ComputerDriver.h"
-#include "control/KeyboardSource.h"
-#include "control/MatchKeys.h"
+#include "control/BoundKeyboard.h"
+#include "control/Pad.h"
+#include "control/PlayerSource.h"
 #include "match/CatchUp.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
@@ -13,6 +14,7 @@
 #include "replay/ReplayLibrary.h"
 #include "replay/ReplayRecorder.h"
 #include "shell/AllegroKeys.h"
+#include "shell/AllegroPads.h"
 #include "shell/GameState.h"
 
 #include <allegro.h>
@@ -25,6 +27,7 @@ std::atomic<std::int32_t> dueTicks{0};
 
 void matchTimerTick() {
     dueTicks.fetch_add(1);
+    dueTicks.notify_one();
 }
 
 long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
@@ -83,13 +86,16 @@ void GameState::runMatch() {
         }
     }
 
-    // Each tank is driven from the keyboard, sampled once per update, or by
-    // a computer opponent when its player is one. The computers' own random
-    // stream gets a new seed every match.
-    MatchKeys keys;
-    MatchKeyboard keyboard;
-    KeyboardSource greenKeys(keyboard);
-    KeyboardSource redKeys(keyboard);
+    // Each tank is driven by its keys (from controls.cfg) and its pad, both
+    // sampled once per update, or by a computer opponent when its player is
+    // one. The computers' own random stream gets a new seed every match.
+    KeyState keys;
+    BoundKeyboard keyboard(controls);
+    PadSnapshot pads[2];
+    PadReader greenPad(controls);
+    PadReader redPad(controls);
+    PlayerSource greenPlayer(keyboard, greenPad);
+    PlayerSource redPlayer(keyboard, redPad);
     static std::uint32_t matchesStarted = 0;
     const std::uint32_t seed =
         static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
@@ -100,8 +106,8 @@ void GameState::runMatch() {
     ComputerDriver redDriver(static_cast<AiLevel>(redLevel < 0 ? 0 : redLevel),
                              computerDriverSeed(seed, 1));
     ControlSource& greenSource =
-        greenLevel >= 0 ? static_cast<ControlSource&>(greenDriver) : greenKeys;
-    ControlSource& redSource = redLevel >= 0 ? static_cast<ControlSource&>(redDriver) : redKeys;
+        greenLevel >= 0 ? static_cast<ControlSource&>(greenDriver) : greenPlayer;
+    ControlSource& redSource = redLevel >= 0 ? static_cast<ControlSource&>(redDriver) : redPlayer;
 
     // Every match that starts is recorded, from the state just before its
     // first update.
@@ -113,19 +119,29 @@ void GameState::runMatch() {
 
     // The loop: every update that fell due, then one frame. ESC released
     // ends the match after the update it was seen in. A batch that runs too
-    // long is cut short, so frames and the close button keep coming.
+    // long is cut short, so frames and the close button keep coming. Between
+    // batches the loop sleeps until the timer makes the next update due (the
+    // timer runs for as long as the loop does, so the sleep is never longer
+    // than one period, and the close button is seen on the next pass).
     CatchUpLimit catchUp;
     catchUp.startMatch();
     while (!run.stopRequested) {
         if (quitFlag || run.finished())
             break;
+        if (dueTicks.load() == 0) {
+            dueTicks.wait(0);
+            continue;
+        }
         bool drew = false;
         catchUp.startBatch(clockMicroseconds());
         while (dueTicks > 0) {
-            sampleMatchKeys(keys);
+            sampleKeyState(keys);
             keyboard.sample(keys);
+            samplePads(pads, padCount);
+            greenPad.sample(pads[0]);
+            redPad.sample(pads[1]);
             const UpdateControls used = driveUpdate(run, world, greenSource, redSource);
-            if (keyboard.released(MK_ESC))
+            if (keyboard.released(KEYCODE_ESC))
                 run.stopRequested = true;
             recorder.record(used, world, run);
             dueTicks.fetch_sub(1);
@@ -144,7 +160,6 @@ void GameState::runMatch() {
                 break;
             }
         }
-        rest(0);
         if (drew)
             drawMatchFrame(run.matchOver, run.timeUp, run.winner);
     }

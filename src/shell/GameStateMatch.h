@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
-// Logic updates that have fallen due and not yet run (timer thread adds, the
-// match loop takes).
+// Logic updates that have fallen due and not yet run (timer thread adds and
+// wakes the loop, the match loop takes; it sleeps on the counter while it is 0).
 extern std::atomic<std::int32_t> dueTicks;
 
-// The timer callback: adds 1 to dueTicks and nothing else.
+// The timer callback: adds 1 to dueTicks and wakes the match loop.
 void matchTimerTick();
 
 // The period for install_int_ex at a logic rate, in Allegro's timer units

@@ -3,7 +3,8 @@
 // a name is), both games showing the arena and the two names, the host
 // starting each match, and the match itself with one player on each
 // computer. The port is open only while this screen or its match is up.
-#include "control/MatchKeys.h"
+#include "control/BoundKeyboard.h"
+#include "control/Pad.h"
 #include "core/FieldEdit.h"
 #include "core/Random.h"
 #include "match/MatchResult.h"
@@ -14,6 +15,7 @@
 #include "net/NetLink.h"
 #include "replay/ReplayRecorder.h"
 #include "shell/AllegroKeys.h"
+#include "shell/AllegroPads.h"
 #include "shell/GameState.h"
 #include "shell/GameStateMatch.h"
 #include "shell/GameStateRender.h"
@@ -126,8 +128,11 @@ void GameState::playNetworkMatch(NetLink& link) {
         link.leave(now());
     }
 
-    MatchKeys keys;
-    MatchKeyboard keyboard;
+    KeyState keys;
+    BoundKeyboard keyboard(controls);
+    PadSnapshot pads[2];
+    PadReader greenPad(controls);
+    PadReader redPad(controls);
     const std::uint64_t periodUs =
         1000000u / static_cast<std::uint64_t>(constants.logicUpdatesPerSecond);
     std::uint64_t due = 0;
@@ -142,13 +147,18 @@ void GameState::playNetworkMatch(NetLink& link) {
             rest(1);
             continue;
         }
-        // Either key set drives this computer's tank.
+        // Either key set (from controls.cfg) and either pad drive this
+        // computer's tank.
         if (link.wantsLocalControls()) {
-            sampleMatchKeys(keys);
+            sampleKeyState(keys);
             keyboard.sample(keys);
+            samplePads(pads, padCount);
+            greenPad.sample(pads[0]);
+            redPad.sample(pads[1]);
         }
-        const TankControls mine = TankControls::fromBits(static_cast<std::uint8_t>(
-            keyboard.controls(0).toBits() | keyboard.controls(1).toBits()));
+        const TankControls mine =
+            mergeControls(mergeControls(keyboard.controls(0), keyboard.controls(1)),
+                          mergeControls(greenPad.controls(), redPad.controls()));
         if (link.step(mine, now())) {
             due += periodUs +
                    static_cast<std::uint64_t>(link.pacingMs(static_cast<int>(periodUs / 1000))) *
@@ -159,7 +169,7 @@ void GameState::playNetworkMatch(NetLink& link) {
         } else {
             rest(1);
         }
-        if (keyboard.released(MK_ESC)) {
+        if (keyboard.released(KEYCODE_ESC)) {
             left = true;
             break;
         }

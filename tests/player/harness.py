@@ -624,8 +624,8 @@ class Game:
             # build folder stay behind.
             shutil.copytree(self.source, self.dir, symlinks=True,
                             ignore=shutil.ignore_patterns("errorLog.txt", "players.fvs",
-                                                          "constants.cfg", "allegro.cfg",
-                                                          "display.cfg"))
+                                                          "constants.cfg", "controls.cfg",
+                                                          "allegro.cfg", "display.cfg"))
         os.makedirs(self.home)
         os.makedirs(os.path.join(self.root, "shots"))
 

@@ -103,7 +103,8 @@ class InstalledGame(unittest.TestCase):
         for rel in expected:
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, rel)), rel)
         # Only the generated data: nothing a run of the game folder wrote.
-        for rel in ("constants.cfg", "players.fvs", "errorLog.txt", "display.cfg"):
+        for rel in ("constants.cfg", "controls.cfg", "players.fvs", "errorLog.txt",
+                    "display.cfg"):
             self.assertFalse(os.path.exists(os.path.join(self.prefix, "share/ferrovox", rel)), rel)
         for rel in ("bin/ferrovox", "bin/ferrovox-sim"):
             self.assertTrue(os.access(os.path.join(self.prefix, rel), os.X_OK), rel)
@@ -153,7 +154,7 @@ class InstalledGame(unittest.TestCase):
             g.wait_menu()
             g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
-            for rel in ("constants.cfg", "players.fvs", "errorLog.txt"):
+            for rel in ("constants.cfg", "controls.cfg", "players.fvs", "errorLog.txt"):
                 self.assertTrue(g.exists(rel), rel)
             self.assertTrue(os.path.isdir(g.path("maps")))
             self.assertTrue(os.path.isdir(g.path("replays")))

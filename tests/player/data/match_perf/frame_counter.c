@@ -1,14 +1,28 @@
-/* Counts the frames a game shows: loaded with LD_PRELOAD, it wraps Allegro's
- * blit and counts every copy of a whole 800x600 picture to (0, 0), writing
- * "seconds frames" to $FRAME_COUNT_FILE about once a second.
+/* Counts what a game does per second: loaded with LD_PRELOAD, it wraps
+ * Allegro's blit and counts every copy of a whole 800x600 picture to (0, 0)
+ * (the frames shown), wraps the timer callback installed with install_int_ex
+ * (the updates that fell due) and counts the calls of keyboard_needs_poll
+ * (the game asks it once per logic update when it samples the match keys).
+ * For every frame it also notes how long after the latest tick the frame
+ * reached the screen (the lag). Writes "seconds frames ticks updates
+ * lag_sum_us lag_max_us" to $FRAME_COUNT_FILE about once a second.
  *   cc -shared -fPIC -O2 frame_counter.c -o frame_counter.so -ldl */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
 typedef void (*blit_fn)(void*, void*, int, int, int, int, int, int);
+typedef int (*install_fn)(void (*)(void), long);
+typedef void (*remove_fn)(void (*)(void));
+typedef int (*needs_poll_fn)(void);
+
+static atomic_long ticks;
+static atomic_long updates;
+static atomic_long last_tick_ns;
+static void (*game_timer)(void);
 
 static double now(void) {
     struct timespec t;
@@ -16,10 +30,40 @@ static double now(void) {
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
+static void counting_timer(void) {
+    atomic_store(&last_tick_ns, (long)(now() * 1e9));
+    atomic_fetch_add(&ticks, 1);
+    game_timer();
+}
+
+int install_int_ex(void (*proc)(void), long speed) {
+    static install_fn real;
+    if (!real)
+        real = (install_fn)dlsym(RTLD_NEXT, "install_int_ex");
+    game_timer = proc;
+    return real(counting_timer, speed);
+}
+
+void remove_int(void (*proc)(void)) {
+    static remove_fn real;
+    if (!real)
+        real = (remove_fn)dlsym(RTLD_NEXT, "remove_int");
+    real(proc == game_timer ? counting_timer : proc);
+}
+
+int keyboard_needs_poll(void) {
+    static needs_poll_fn real;
+    if (!real)
+        real = (needs_poll_fn)dlsym(RTLD_NEXT, "keyboard_needs_poll");
+    atomic_fetch_add(&updates, 1);
+    return real();
+}
+
 void blit(void* source, void* dest, int sx, int sy, int dx, int dy, int w, int h) {
     static blit_fn real;
     static long frames;
     static double last;
+    static long lag_sum_us, lag_max_us;
     static FILE* out;
     if (!real) {
         real = (blit_fn)dlsym(RTLD_NEXT, "blit");
@@ -31,8 +75,16 @@ void blit(void* source, void* dest, int sx, int sy, int dx, int dy, int w, int h
     if (w == 800 && h == 600 && dx == 0 && dy == 0) {
         ++frames;
         double t = now();
+        long tick = atomic_load(&last_tick_ns);
+        if (tick > 0) {
+            long lag = (long)(t * 1e9 - tick) / 1000;
+            lag_sum_us += lag;
+            if (lag > lag_max_us)
+                lag_max_us = lag;
+        }
         if (out && t - last >= 1.0) {
-            fprintf(out, "%.3f %ld\n", t, frames);
+            fprintf(out, "%.3f %ld %ld %ld %ld %ld\n", t, frames, atomic_load(&ticks),
+                    atomic_load(&updates), lag_sum_us, lag_max_us);
             fflush(out);
             last = t;
         }

@@ -1,11 +1,14 @@
-"""Frames per second and processor use of the real game during a match under
-Xvfb. Not a test: run by hand (see docs/performance.md, "Match rendering").
+"""Frames per second, processor use and updates of the real game during a match
+under Xvfb. Not a test: run by hand (see docs/performance.md, "Match rendering").
 
     FERROVOX_GAME_DIR=build/game python3 tests/player/data/match_perf/measure_match.py
 
 Both players drive, turn and fire on the duel arena with the default tuning.
 The frames are counted by frame_counter.so (built here with cc), which wraps
-Allegro's blit; processor time comes from /proc/PID/stat.
+Allegro's blit; it also counts the timer's ticks (the updates that fell due)
+and the updates the game ran (one keyboard_needs_poll call per update), so
+that a lost update shows as ticks without their update, and how long after its
+tick each frame reached the screen. Processor time comes from /proc/PID/stat.
 """
 
 import os
@@ -29,13 +32,20 @@ def cpu_seconds(pid):
 
 
 def frames(path):
+    """The latest line of the counter: (seconds, frames, ticks, updates, lag sum, lag max)."""
     try:
         with open(path) as f:
             lines = f.read().split("\n")
-        t, n = lines[-2].split()
-        return float(t), int(n)
+        t, n, ticks, updates, lag_sum, lag_max = lines[-2].split()
+        return float(t), int(n), int(ticks), int(updates), int(lag_sum), int(lag_max)
     except (OSError, IndexError, ValueError):
         return None
+
+
+def all_lines(path):
+    with open(path) as f:
+        return [tuple(float(v) if i == 0 else int(v) for i, v in enumerate(line.split()))
+                for line in f if line.strip()]
 
 
 def main():
@@ -65,8 +75,20 @@ def main():
         g.key_up("e", Keys.PAD9)
         wall = w1 - w0
         fps = (f1[1] - f0[1]) / (f1[0] - f0[0])
-        print("window %.1f s: %.1f frames/s, processor %.1f %% of one core"
-              % (wall, fps, 100.0 * (c1 - c0) / wall))
+        ticks, updates = f1[2] - f0[2], f1[3] - f0[3]
+        # After every frame all due updates have run; a tick may arrive while
+        # the frame is drawn, so at most one tick is ever ahead. (The menus
+        # also poll the keyboard: only the match window is counted.)
+        backlog = max((t - f0[2]) - (u - f0[3]) for (s, _, t, u, _, _) in all_lines(counts)
+                      if f0[0] <= s <= f1[0])
+        # How long after the latest tick each frame reached the screen.
+        lag = (f1[4] - f0[4]) / 1000.0 / max(1, f1[1] - f0[1])
+        print("window %.1f s: %.1f frames/s, processor %.1f %% of one core; over the "
+              "counter's %.1f s: %d ticks (%.1f/s), %d updates, at most %d due update(s) "
+              "waiting after a frame; a frame on the screen %.2f ms after its tick "
+              "(mean; the longest in the whole run %.1f ms)"
+              % (wall, fps, 100.0 * (c1 - c0) / wall, f1[0] - f0[0], ticks,
+                 ticks / (f1[0] - f0[0]), updates, backlog, lag, f1[5] / 1000.0))
         g.tap(Keys.ESC)
         g.wait_menu(timeout=20)
         g.tap(Keys.ESC)

@@ -1,0 +1,54 @@
+#include "control/KeyNames.h"
+
+#include <cctype>
+
+namespace {
+// Index = scan code - 1, in the order of Allegro's KEY_ constants.
+const char* const KEY_NAMES[KEY_CODE_COUNT - 1] = {
+    "A",          "B",          "C",          "D",         "E",          "F",         "G",
+    "H",          "I",          "J",          "K",         "L",          "M",         "N",
+    "O",          "P",          "Q",          "R",         "S",          "T",         "U",
+    "V",          "W",          "X",          "Y",         "Z",          "0",         "1",
+    "2",          "3",          "4",          "5",         "6",          "7",         "8",
+    "9",          "0_PAD",      "1_PAD",      "2_PAD",     "3_PAD",      "4_PAD",     "5_PAD",
+    "6_PAD",      "7_PAD",      "8_PAD",      "9_PAD",     "F1",         "F2",        "F3",
+    "F4",         "F5",         "F6",         "F7",        "F8",         "F9",        "F10",
+    "F11",        "F12",        "ESC",        "TILDE",     "MINUS",      "EQUALS",    "BACKSPACE",
+    "TAB",        "OPENBRACE",  "CLOSEBRACE", "ENTER",     "COLON",      "QUOTE",     "BACKSLASH",
+    "BACKSLASH2", "COMMA",      "STOP",       "SLASH",     "SPACE",      "INSERT",    "DEL",
+    "HOME",       "END",        "PGUP",       "PGDN",      "LEFT",       "RIGHT",     "UP",
+    "DOWN",       "SLASH_PAD",  "ASTERISK",   "MINUS_PAD", "PLUS_PAD",   "DEL_PAD",   "ENTER_PAD",
+    "PRTSCR",     "PAUSE",      "ABNT_C1",    "YEN",       "KANA",       "CONVERT",   "NOCONVERT",
+    "AT",         "CIRCUMFLEX", "COLON2",     "KANJI",     "EQUALS_PAD", "BACKQUOTE", "SEMICOLON",
+    "COMMAND",    "UNKNOWN1",   "UNKNOWN2",   "UNKNOWN3",  "UNKNOWN4",   "UNKNOWN5",  "UNKNOWN6",
+    "UNKNOWN7",   "UNKNOWN8",   "LSHIFT",     "RSHIFT",    "LCONTROL",   "RCONTROL",  "ALT",
+    "ALTGR",      "LWIN",       "RWIN",       "MENU",      "SCRLOCK",    "NUMLOCK",   "CAPSLOCK",
+};
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+} // namespace
+
+const char* keyName(int code) {
+    if (code < 1 || code >= KEY_CODE_COUNT)
+        return nullptr;
+    return KEY_NAMES[code - 1];
+}
+
+int keyCodeOf(std::string_view name) {
+    // "PAD_9" is read as "9_PAD".
+    if (name.size() == 5 && sameIgnoringCase(name.substr(0, 4), "PAD_") && name[4] >= '0' &&
+        name[4] <= '9')
+        return 37 + (name[4] - '0');
+    for (int code = 1; code < KEY_CODE_COUNT; ++code)
+        if (sameIgnoringCase(name, KEY_NAMES[code - 1]))
+            return code;
+    return 0;
+}
