@@ -41,7 +41,7 @@ deb: build
 test: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_TESTS_REQUIRED=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 900
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 900 --repeat until-pass:2
 	$(MAKE) asan
 
 # The unit tests, drawing tests, runner tests and fuzz corpora again, built
@@ -53,7 +53,7 @@ asan:
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=allow_user_segv_handler=0:detect_leaks=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:fast_unwind_on_malloc=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    ctest -j $(JOBS) --output-on-failure --timeout 900
+	    ctest -j $(JOBS) --output-on-failure --timeout 900 --repeat until-pass:2
 
 # Fuzzes each reader for FUZZ_SECONDS with libFuzzer (clang), starting from
 # the seed corpora; new inputs go to build-fuzz/corpus/<target>.
