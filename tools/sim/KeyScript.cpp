@@ -96,3 +96,17 @@ const MatchKeys& KeyScript::keysFor(std::int64_t update) {
     }
     return keys_;
 }
+
+bool loadKeyScript(const char* path, KeyScript& script) {
+    std::FILE* in = std::fopen(path, "r");
+    if (!in) {
+        std::fprintf(stderr, "ferrovox-sim: cannot open the script %s\n", path);
+        return false;
+    }
+    const bool ok = script.read(in);
+    std::fclose(in);
+    if (!ok)
+        std::fprintf(stderr, "ferrovox-sim: %s:%d: %s\n", path, script.errorLine,
+                     script.error.c_str());
+    return ok;
+}

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+class KeyScript;
+
+// Reads the key script at `path` into `script`; on failure prints why to
+// stderr (the file that cannot be opened, or the bad line) and returns false.
+bool loadKeyScript(const char* path, KeyScript& script);
+
 class KeyScript {
   public:
     struct Event {

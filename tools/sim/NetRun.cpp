@@ -201,18 +201,8 @@ int runNetMatch(const NetRunOptions& o) {
 
     KeyScript script;
     if (o.script) {
-        std::FILE* in = std::fopen(o.script, "r");
-        if (!in) {
-            std::fprintf(stderr, "ferrovox-sim: cannot open the script %s\n", o.script);
+        if (!loadKeyScript(o.script, script))
             return 2;
-        }
-        bool ok = script.read(in);
-        std::fclose(in);
-        if (!ok) {
-            std::fprintf(stderr, "ferrovox-sim: %s:%d: %s\n", o.script, script.errorLine,
-                         script.error.c_str());
-            return 2;
-        }
     }
     static TileMasks masks;
     std::string reason;
