@@ -2,12 +2,36 @@
 #include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace {
+// allegro_init starts the library's background thread, which looks for window,
+// keyboard and mouse events every millisecond: about 850 wake-ups a second,
+// most of what a waiting game costs. Started with a timer
+// slack of 4 ms, it lets the kernel bunch those wake-ups into about 200 a
+// second; events still arrive within 5 ms, far inside one update. A thread's
+// slack passes to the threads it starts, so this thread's own is put back
+// before anything else starts, the timer thread (install_timer) included.
+int allegroInitWithQuietBackground() {
+#ifdef __linux__
+    constexpr unsigned long BACKGROUND_TIMER_SLACK_NS = 4000000;
+    const int ownSlack = prctl(PR_GET_TIMERSLACK);
+    prctl(PR_SET_TIMERSLACK, BACKGROUND_TIMER_SLACK_NS);
+    const int result = allegro_init();
+    if (ownSlack > 0)
+        prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(ownSlack));
+    return result;
+#else
+    return allegro_init();
+#endif
+}
+
 class AllegroLibraryPort final : public LibraryPort {
   public:
     void setUformatAscii() override { set_uformat(U_ASCII); }
-    int allegroInit() override { return allegro_init(); }
+    int allegroInit() override { return allegroInitWithQuietBackground(); }
     void setColorDepth(int depth) override { set_color_depth(depth); }
     // The 800x600 picture in a window of a whole scale or a desktop-sized full
     // screen (an 800x600 window where the desktop holds nothing larger).

@@ -174,6 +174,28 @@ class StartUnderXvfb(LogCase):
             self.assertEqual(entries[-len(tail) :], tail)
             self.assertEqual(g.read_file("constants.cfg"), DEFAULT_CONSTANTS)
 
+    def test_only_the_library_background_thread_has_a_timer_slack(self):
+        # Allegro's background thread (window events, sound) wakes every
+        # millisecond; its 4 ms slack is what keeps a match's processor use
+        # low. The game's own thread and the timer thread keep the usual
+        # slack, so updates still fall due on time.
+        usual = int(open("/proc/self/timerslack_ns").read())
+        with Game() as g:
+            g.start()
+            g.wait_menu()
+            slack = {}
+            for tid in os.listdir("/proc/%d/task" % g.pid):
+                try:
+                    with open("/proc/%s/timerslack_ns" % tid) as f:
+                        slack[int(tid)] = int(f.read())
+                except PermissionError:
+                    self.skipTest("this machine does not let a process read a child's timer slack")
+            g.tap(Keys.ESC, hold=0.3)
+            self.assertEqual(g.wait_exit(), 0)
+        self.assertEqual(slack[g.pid], usual)
+        self.assertEqual(sorted(slack.values()).count(4000000), 1, slack)
+        self.assertEqual([v for v in slack.values() if v != 4000000], [usual] * (len(slack) - 1))
+
     def test_written_constants_are_read_back_unchanged_on_the_next_start(self):
         with Game() as g:
             g.start()
