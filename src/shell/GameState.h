@@ -12,6 +12,7 @@
 #include "match/MatchWorld.h"
 #include "match/TileMasks.h"
 #include "players/Scoreboard.h"
+#include "shell/MatchRepaint.h"
 
 #include <atomic>
 #include <cstdint>
@@ -108,6 +109,16 @@ class GameState {
     void drawEndOfMatch(bool timeUp, int winner);
     // The match picture in the back buffer, not yet shown.
     void composeMatchFrame(bool matchOver, bool timeUp, int winner);
+    // How the match picture's drawing calls reach the back buffer: whole, or
+    // only where the picture changed since the last match frame
+    // (drawMatchFrame; see MatchRepaint).
+    MatchRepaint repaint;
+    MatchRepaint::Piece piece(const PixelBox& box, bool moving = true) {
+        return repaint.piece(backbuffer, box, moving);
+    }
+    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving);
+    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle);
+    void textPiece(const char* text, int x, int y, int colour, int background, bool moving);
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
     // computerLevels: each tank's computer level, or -1 for a person at the

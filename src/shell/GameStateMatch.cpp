@@ -48,6 +48,7 @@ std::int64_t clockMicroseconds() {
 void GameState::runMatch() {
     MatchRun run;
     run.start(world);
+    repaint.invalidate();
     dueTicks = 0;
     sound.matchStarted();
     bool timerInstalled = false;

@@ -85,6 +85,7 @@ class FinalUpdateRecorder : public SessionObserver {
 
 void GameState::playNetworkMatch(NetLink& link) {
     const Clock::time_point start = Clock::now();
+    repaint.invalidate();
     auto now = [&] { return millisecondsSince(start); };
     const StartMessage& agreed = link.match();
 

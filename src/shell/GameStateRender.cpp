@@ -4,6 +4,7 @@
 
 #include "match/MatchResult.h"
 #include "shell/GameState.h"
+#include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
 
@@ -38,6 +39,18 @@ void pivotImage(BITMAP* target, BITMAP* image, Vec2 at, int pivotX, int pivotY, 
                      allegroAngle(angle));
 }
 
+// Where an image turned about its pivot, scaled, can reach with the pivot at
+// (x, y): the circle through its farthest corner, plus a pixel for rounding.
+PixelBox pivotBox(const BITMAP* image, int x, int y, int pivotX, int pivotY, float scale) {
+    const float dx = static_cast<float>(std::max(pivotX, image->w - pivotX));
+    const float dy = static_cast<float>(std::max(pivotY, image->h - pivotY));
+    return boxAround(x, y, std::sqrt(dx * dx + dy * dy) * std::fabs(scale), 2);
+}
+
+PixelBox imageBox(const BITMAP* image, int x, int y) {
+    return PixelBox{x, y, x + image->w - 1, y + image->h - 1};
+}
+
 // A bar fills from the bottom: only the image's rows from barFirstRow down are
 // drawn, in place, as if the whole image stood with its top at BAR_TOP. A clip
 // rectangle does that without a temporary bitmap.
@@ -61,11 +74,37 @@ void drawBar(BITMAP* target, BITMAP* image, float value, float maximum, int x, b
 }
 } // namespace
 
+void GameState::drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving) {
+    if (!image)
+        return;
+    for (auto p = piece(imageBox(image, x, y), moving); p.next();)
+        drawImage(backbuffer, image, x, y, mirrored);
+}
+
+void GameState::pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
+    if (!image)
+        return;
+    const PixelBox box =
+        pivotBox(image, static_cast<int>(at.x), static_cast<int>(at.y), pivotX, pivotY, 1.0f);
+    for (auto p = piece(box); p.next();)
+        pivotImage(backbuffer, image, at, pivotX, pivotY, angle);
+}
+
+// Text centred on x, its top at y, on the given background (colorNone: none).
+void GameState::textPiece(const char* text, int x, int y, int colour, int background, bool moving) {
+    const int width = text_length(font, text);
+    const int left = x - width / 2;
+    for (auto p =
+             piece(PixelBox{left - 1, y - 1, left + width + 1, y + text_height(font) + 1}, moving);
+         p.next();)
+        textout_centre_ex(backbuffer, font, text, x, y, colour, background);
+}
+
 void GameState::drawTanks(Vec2 greenPoint, Vec2 redPoint) {
-    pivotImage(backbuffer, bitmaps[GFX_GTANKB], greenPoint, 15, 15, greenTank.bodyAngle);
-    pivotImage(backbuffer, bitmaps[GFX_GTANKG], greenPoint, 6, 4, greenTank.gunAngle);
-    pivotImage(backbuffer, bitmaps[GFX_RTANKB], redPoint, 15, 15, redTank.bodyAngle);
-    pivotImage(backbuffer, bitmaps[GFX_RTANKG], redPoint, 6, 4, redTank.gunAngle);
+    pivotPiece(bitmaps[GFX_GTANKB], greenPoint, 15, 15, greenTank.bodyAngle);
+    pivotPiece(bitmaps[GFX_GTANKG], greenPoint, 6, 4, greenTank.gunAngle);
+    pivotPiece(bitmaps[GFX_RTANKB], redPoint, 15, 15, redTank.bodyAngle);
+    pivotPiece(bitmaps[GFX_RTANKG], redPoint, 6, 4, redTank.gunAngle);
 }
 
 void GameState::drawParticle(const Particle& particle) {
@@ -73,16 +112,20 @@ void GameState::drawParticle(const Particle& particle) {
     const int y = static_cast<int>(particle.position.y);
     switch (particle.kind) {
     case PARTICLE_MUZZLE_FLASH:
-        if (bitmaps[GFX_MUZZLE])
-            pivot_scaled_sprite(backbuffer, bitmaps[GFX_MUZZLE], x, y, 0, 5,
-                                allegroAngle(particle.angle), ftofix(particle.size));
+        if (BITMAP* image = bitmaps[GFX_MUZZLE])
+            for (auto p = piece(pivotBox(image, x, y, 0, 5, particle.size)); p.next();)
+                pivot_scaled_sprite(backbuffer, image, x, y, 0, 5, allegroAngle(particle.angle),
+                                    ftofix(particle.size));
         break;
     case PARTICLE_TRAIL:
         solid_mode();
-        circle(backbuffer, x, y, static_cast<int>(particle.size), colorWhite);
+        for (auto p =
+                 piece(boxAround(x, y, static_cast<float>(static_cast<int>(particle.size)), 1));
+             p.next();)
+            circle(backbuffer, x, y, static_cast<int>(particle.size), colorWhite);
         break;
     case PARTICLE_TRACK:
-        pivotImage(backbuffer, bitmaps[GFX_TANKTRACK], particle.position, 0, 2, particle.angle);
+        pivotPiece(bitmaps[GFX_TANKTRACK], particle.position, 0, 2, particle.angle);
         break;
     case PARTICLE_SMOKE: {
         const int pattern = smokePattern(particle.size);
@@ -94,7 +137,10 @@ void GameState::drawParticle(const Particle& particle) {
         const int colour = shade == SMOKE_BLACK       ? colorBlack
                            : shade == SMOKE_DARK_GREY ? colorDarkGrey
                                                       : colorGrey;
-        circlefill(backbuffer, x, y, static_cast<int>(particle.size), colour);
+        for (auto p =
+                 piece(boxAround(x, y, static_cast<float>(static_cast<int>(particle.size)), 1));
+             p.next();)
+            circlefill(backbuffer, x, y, static_cast<int>(particle.size), colour);
         break;
     }
     case PARTICLE_EXPLOSION: {
@@ -103,7 +149,7 @@ void GameState::drawParticle(const Particle& particle) {
             break;
         BITMAP* image = bitmaps[GFX_EXPL0 + frame];
         if (image)
-            draw_sprite(backbuffer, image, x - image->w / 2, y - image->h / 2);
+            drawImagePiece(image, x - image->w / 2, y - image->h / 2, false, true);
         break;
     }
     default:
@@ -139,26 +185,33 @@ void GameState::drawParticles(int particleClass) {
 void GameState::drawPanel(bool showClock) {
     const int w = screenWidth();
     BITMAP* status = bitmaps[GFX_STATUS];
+    // A bar's box is its whole image: the part above the fill shows the
+    // panel, which has to come back when the bar falls.
+    auto bar = [&](BITMAP* image, float value, float maximum, int x, bool mirrored) {
+        if (image)
+            for (auto p = piece(imageBox(image, x, BAR_TOP)); p.next();)
+                drawBar(backbuffer, image, value, maximum, x, mirrored);
+    };
 
     // Green tank's panel on the left.
-    drawImage(backbuffer, status, 0, 0, false);
-    textout_centre_ex(backbuffer, font, greenPlayerName.c_str(), 76, 9, colorWhite, colorNone);
-    drawBar(backbuffer, bitmaps[GFX_HEATBAR], greenTank.heat, constants.maxHeat, 72, false);
-    drawBar(backbuffer, bitmaps[GFX_ARMORBAR], greenTank.armor, constants.maxArmor, 104, false);
+    drawImagePiece(status, 0, 0, false, false);
+    textPiece(greenPlayerName.c_str(), 76, 9, colorWhite, colorNone, false);
+    bar(bitmaps[GFX_HEATBAR], greenTank.heat, constants.maxHeat, 72, false);
+    bar(bitmaps[GFX_ARMORBAR], greenTank.armor, constants.maxArmor, 104, false);
     int lever = leverImage(greenTank.lever);
     if (lever >= 0)
-        drawImage(backbuffer, bitmaps[lever], 32, 114, false);
-    drawImage(backbuffer, bitmaps[lampImage(greenTank.reloadCounter)], 82, 123, false);
+        drawImagePiece(bitmaps[lever], 32, 114, false, true);
+    drawImagePiece(bitmaps[lampImage(greenTank.reloadCounter)], 82, 123, false, true);
 
     // Red tank's panel on the right, mirrored (the lamp is not).
-    drawImage(backbuffer, status, w - (status ? status->w : 0), 0, true);
-    textout_centre_ex(backbuffer, font, redPlayerName.c_str(), w - 74, 9, colorWhite, colorNone);
-    drawBar(backbuffer, bitmaps[GFX_HEATBAR], redTank.heat, constants.maxHeat, 693, true);
-    drawBar(backbuffer, bitmaps[GFX_ARMORBAR], redTank.armor, constants.maxArmor, 661, true);
+    drawImagePiece(status, w - (status ? status->w : 0), 0, true, false);
+    textPiece(redPlayerName.c_str(), w - 74, 9, colorWhite, colorNone, false);
+    bar(bitmaps[GFX_HEATBAR], redTank.heat, constants.maxHeat, 693, true);
+    bar(bitmaps[GFX_ARMORBAR], redTank.armor, constants.maxArmor, 661, true);
     lever = leverImage(redTank.lever);
     if (lever >= 0)
-        drawImage(backbuffer, bitmaps[lever], 749, 114, true);
-    drawImage(backbuffer, bitmaps[lampImage(redTank.reloadCounter)], 703, 123, false);
+        drawImagePiece(bitmaps[lever], 749, 114, true, true);
+    drawImagePiece(bitmaps[lampImage(redTank.reloadCounter)], 703, 123, false, true);
 
     // Each panel's tank picture with a dot on the side where the enemy is.
     const Vec2 greenPicture{42.0f, 67.0f};
@@ -167,14 +220,18 @@ void GameState::drawPanel(bool showClock) {
     solid_mode();
     const Vec2 greenDot = enemyDot(greenPicture, greenTank.position, redTank.position);
     const Vec2 redDot = enemyDot(redPicture, redTank.position, greenTank.position);
-    circlefill(backbuffer, static_cast<int>(greenDot.x), static_cast<int>(greenDot.y), 2, colorRed);
-    circlefill(backbuffer, static_cast<int>(redDot.x), static_cast<int>(redDot.y), 2, colorGreen);
+    for (const auto& [dot, colour] : {std::pair{greenDot, colorRed}, {redDot, colorGreen}}) {
+        const int x = static_cast<int>(dot.x);
+        const int y = static_cast<int>(dot.y);
+        for (auto p = piece(boxAround(x, y, 2.0f, 1)); p.next();)
+            circlefill(backbuffer, x, y, 2, colour);
+    }
 
     if (!showClock)
         return;
     const ClockFace face = clockFace(world.ticksLeft, constants.logicUpdatesPerSecond);
     BITMAP* time = bitmaps[GFX_TIME];
-    drawImage(backbuffer, time, w / 2 - (time ? time->w : 0) / 2, 0, false);
+    drawImagePiece(time, w / 2 - (time ? time->w : 0) / 2, 0, false, false);
     int text = colorWhite;
     int background = colorNone;
     if (face.style == CLOCK_ALARM) {
@@ -184,28 +241,42 @@ void GameState::drawPanel(bool showClock) {
     } else if (face.style == CLOCK_WARNING) {
         text = colorRed;
     }
-    textout_centre_ex(backbuffer, font, face.text, w / 2 + 1, 12, text, background);
+    textPiece(face.text, w / 2 + 1, 12, text, background, true);
 }
 
 void GameState::drawEndOfMatch(bool timeUp, int winner) {
     const int w = screenWidth();
-    drawBox(w / 2, 60, 200, 12, colorWhite, colorGrey);
+    for (auto p = piece(PixelBox{w / 2 - 200, 60 - 12, w / 2 + 200, 60 + 12}); p.next();)
+        drawBox(w / 2, 60, 200, 12, colorWhite, colorGrey);
     char line[128];
     composeResultLine(line, sizeof line, winner, greenPlayerName.c_str(), redPlayerName.c_str(),
                       flawlessWin(world, winner));
-    textout_centre_ex(backbuffer, font, line, w / 2, 60, colorWhite, colorNone);
+    textPiece(line, w / 2, 60, colorWhite, colorNone, true);
     if (timeUp)
-        textout_centre_ex(backbuffer, font, "Time is up! (press escape or wait)", w / 2, 50,
-                          colorWhite, colorNone);
+        textPiece("Time is up! (press escape or wait)", w / 2, 50, colorWhite, colorNone, true);
 }
 
+// A live match frame: drawn again only where it changed since the last one,
+// and only those rectangles are copied to the screen (see MatchRepaint).
 void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
+    repaint.beginMeasure(arena);
     composeMatchFrame(matchOver, timeUp, winner);
-    presentBackbuffer();
+    const bool whole = repaint.beginPaint(backbuffer);
+    composeMatchFrame(matchOver, timeUp, winner);
+    repaint.finish(backbuffer);
+    if (!screen)
+        return;
+    if (whole) {
+        ScaledDisplay::instance().present(backbuffer);
+        return;
+    }
+    for (int i = 0; i < repaint.rectCount(); ++i)
+        ScaledDisplay::instance().presentArea(backbuffer, repaint.rect(i));
 }
 
 void GameState::composeMatchFrame(bool matchOver, bool timeUp, int winner) {
-    clear_to_color(backbuffer, colorBackground);
+    for (auto p = piece(PixelBox{0, 0, backbuffer->w - 1, backbuffer->h - 1}, false); p.next();)
+        clear_to_color(backbuffer, colorBackground);
     drawParticles(PARTICLE_TRACK);
     drawArenaTiles();
     drawParticles(PARTICLE_TRAIL);
@@ -214,7 +285,7 @@ void GameState::composeMatchFrame(bool matchOver, bool timeUp, int winner) {
         const Shot* shots = world.shots.get();
         for (int i = 0; i < world.shotCount; ++i)
             if (shots[i].owner != -1)
-                pivotImage(backbuffer, bitmaps[GFX_SHOT], shots[i].position, 7, 3, shots[i].angle);
+                pivotPiece(bitmaps[GFX_SHOT], shots[i].position, 7, 3, shots[i].angle);
     }
     drawParticles(PARTICLE_MUZZLE_FLASH);
     drawParticles(PARTICLE_SMOKE);

@@ -28,10 +28,9 @@ void GameState::drawArenaTiles() {
             int id = kind >= 0 && kind < 10 ? tileImages[kind] : -1;
             if (id < 0 || !bitmaps[id])
                 continue;
-            if (arena.isMirrored(row, column))
-                draw_sprite_h_flip(backbuffer, bitmaps[id], CELL_SIZE * column, CELL_SIZE * row);
-            else
-                draw_sprite(backbuffer, bitmaps[id], CELL_SIZE * column, CELL_SIZE * row);
+            // Still: a cell whose tile changes is noted by the repaint itself.
+            drawImagePiece(bitmaps[id], CELL_SIZE * column, CELL_SIZE * row,
+                           arena.isMirrored(row, column), false);
         }
     }
 }
@@ -55,6 +54,7 @@ void GameState::showMessage(const std::string& text) {
 }
 
 void GameState::drawMessageBand(const std::string& text) {
+    repaint.invalidate();
     const int w = screenWidth();
     const int h = screenHeight();
     solid_mode();
@@ -72,6 +72,7 @@ void GameState::drawBackdrop() {
 }
 
 void GameState::presentBackbuffer() {
+    repaint.invalidate();
     if (screen)
         ScaledDisplay::instance().present(backbuffer);
 }

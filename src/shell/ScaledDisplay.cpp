@@ -193,6 +193,18 @@ void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
     drawScaled(picture, screen, placement_, y0, y1, row_);
 }
 
+void ScaledDisplay::presentArea(BITMAP* picture, const PixelBox& area) {
+    if (!screen || !picture || area.empty())
+        return;
+    picture_ = picture;
+    if (placement_.identity()) {
+        blit(picture, screen, area.x0, area.y0, area.x0, area.y0, area.x1 - area.x0 + 1,
+             area.y1 - area.y0 + 1);
+        return;
+    }
+    drawScaled(picture, screen, placement_, area.y0, area.y1 + 1, row_);
+}
+
 bool ScaledDisplay::handleKeys() {
     BITMAP* picture = picture_;
     const bool f10 = key[KEY_F10] != 0;

@@ -5,6 +5,7 @@
 // window's scale, F11 switches full screen; the choice is kept in
 // "display.cfg" in the working folder (the user's folder).
 #include "core/DisplayLayout.h"
+#include "match/RepaintGrid.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,8 @@ class ScaledDisplay {
 
     // Shows picture rows [y0, y1) on the screen.
     void present(BITMAP* picture, int y0 = 0, int y1 = GAME_PICTURE_H);
+    // Shows one rectangle of the picture (its rows, when scaled).
+    void presentArea(BITMAP* picture, const PixelBox& area);
     // F10 and F11: a press switches the mode, shows the last picture again and
     // saves the choice. Returns whether the mode changed. Every screen's key
     // sampling calls it (pollKeyboardIfNeeded).

@@ -1,10 +1,12 @@
 /* Counts what a game does per second: loaded with LD_PRELOAD, it wraps
- * Allegro's blit and counts every copy of a whole 800x600 picture to (0, 0)
- * (the frames shown), wraps the timer callback installed with install_int_ex
+ * Allegro's blit and counts the frames shown: a match frame is one copy to
+ * the screen of the whole picture or of the rectangles that changed, so a
+ * frame is counted at the first copy to the screen after an update ran. It
+ * wraps the timer callback installed with install_int_ex
  * (the updates that fell due) and counts the calls of keyboard_needs_poll
  * (the game asks it once per logic update when it samples the match keys).
- * For every frame it also notes how long after the latest tick the frame
- * reached the screen (the lag). Writes "seconds frames ticks updates
+ * For every frame it also notes how long after the latest tick the frame's
+ * first copy reached the screen (the lag). Writes "seconds frames ticks updates
  * lag_sum_us lag_max_us" to $FRAME_COUNT_FILE about once a second.
  *   cc -shared -fPIC -O2 frame_counter.c -o frame_counter.so -ldl */
 #define _GNU_SOURCE
@@ -65,14 +67,20 @@ void blit(void* source, void* dest, int sx, int sy, int dx, int dy, int w, int h
     static double last;
     static long lag_sum_us, lag_max_us;
     static FILE* out;
+    static void** screen; /* Allegro's BITMAP* screen */
+    static long updates_at_frame = -1;
     if (!real) {
         real = (blit_fn)dlsym(RTLD_NEXT, "blit");
+        screen = (void**)dlsym(RTLD_DEFAULT, "screen");
         const char* path = getenv("FRAME_COUNT_FILE");
         out = path ? fopen(path, "w") : NULL;
         last = now();
     }
     real(source, dest, sx, sy, dx, dy, w, h);
-    if (w == 800 && h == 600 && dx == 0 && dy == 0) {
+    (void)sx, (void)sy, (void)dx, (void)dy, (void)w, (void)h;
+    const long u = atomic_load(&updates);
+    if (screen && dest == *screen && u != updates_at_frame) {
+        updates_at_frame = u;
         ++frames;
         double t = now();
         long tick = atomic_load(&last_tick_ns);

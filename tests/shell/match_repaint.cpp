@@ -1,0 +1,123 @@
+// A live match drawn again only where it changed must look, frame after
+// frame, exactly like the same frame drawn whole: real matches between
+// computer drivers on shipped arenas (moving tanks, shots, smoke, worn rock,
+// the clock's warning and alarm, the end box), with the game's own images.
+#include "ShellFixture.h"
+#include "ai/ComputerDriver.h"
+#include "control/ControlSource.h"
+#include "match/MatchRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct RepaintCase {
+    const char* arena;
+    AiLevel green;
+    AiLevel red;
+    std::int32_t updatesPerMatch; // the match's clock
+    std::uint32_t seed;
+    int updatesPerFrame;
+    bool timeUp; // the clock runs out (else a tank is destroyed)
+};
+
+class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
+  protected:
+    void SetUp() override {
+        game = makeDrawingGameState(32, true);
+        int loaded = 0;
+        for (BITMAP* image : game->bitmaps)
+            loaded += image != nullptr;
+        ASSERT_EQ(loaded, GFX_COUNT) << "the game's images: build game_data first";
+        whole = create_bitmap_ex(32, 800, 600);
+        set_clip_rect(whole, 0, 0, 799, 599);
+    }
+    void TearDown() override {
+        game->world.destroyStores();
+        releaseDrawingGameState(*game);
+        if (whole)
+            destroy_bitmap(whole);
+    }
+    // The same frame drawn whole into its own bitmap; the rows that differ.
+    int rowsDifferingFromWhole(const MatchRun& run) {
+        BITMAP* drawn = game->backbuffer;
+        game->backbuffer = whole;
+        game->composeMatchFrame(run.matchOver, run.timeUp, run.winner);
+        game->backbuffer = drawn;
+        int rows = 0;
+        for (int y = 0; y < 600; ++y)
+            rows += std::memcmp(drawn->line[y], whole->line[y], 800 * 4) != 0;
+        return rows;
+    }
+
+    std::unique_ptr<GameState> game;
+    BITMAP* whole = nullptr;
+};
+
+TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
+    const RepaintCase& c = GetParam();
+    game->constants.logicFramesPerMatch = c.updatesPerMatch;
+    ASSERT_TRUE(game->arena.loadArenaFile((std::string("maps/") + c.arena).c_str()));
+    game->buildTileMasks();
+    game->greenPlayerName = "Green Player";
+    game->redPlayerName = "Red Player";
+    game->world.screenWidth = 800;
+    game->world.screenHeight = 600;
+    game->world.resetTanks();
+    ASSERT_TRUE(game->world.createShots());
+    ASSERT_TRUE(game->world.createParticles());
+    MatchRun run;
+    run.start(game->world);
+    ComputerDriver green(c.green, computerDriverSeed(c.seed, 0));
+    ComputerDriver red(c.red, computerDriverSeed(c.seed, 1));
+    std::int32_t firstTiles[ARENA_ROWS][ARENA_COLUMNS];
+    std::memcpy(firstTiles, game->arena.tiles, sizeof firstTiles);
+
+    // Something else drew on the back buffer (another screen, a message):
+    // the next frame must be whole again.
+    game->presentBackbuffer();
+    int frames = 0, inRects = 0;
+    long long paintedPixels = 0;
+    for (int update = 1; !run.finished() && update < 20000; ++update) {
+        driveUpdate(run, game->world, green, red);
+        if (update % c.updatesPerFrame != 0)
+            continue;
+        if (update == 600)
+            game->drawMessageBand("a message over the match");
+        game->drawMatchFrame(run.matchOver, run.timeUp, run.winner);
+        ++frames;
+        ASSERT_EQ(rowsDifferingFromWhole(run), 0) << "frame after update " << update;
+        if (update == 600 || frames == 1) {
+            EXPECT_TRUE(game->repaint.wasWhole()) << "update " << update;
+        } else if (!game->repaint.wasWhole()) {
+            ++inRects;
+            for (int i = 0; i < game->repaint.rectCount(); ++i) {
+                const PixelBox& r = game->repaint.rect(i);
+                paintedPixels += static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+            }
+        }
+    }
+    ASSERT_TRUE(run.matchOver) << "the match was to end in the test";
+    EXPECT_EQ(run.timeUp, c.timeUp);
+    // The matches wore rock down, so changed cells were drawn too.
+    EXPECT_NE(std::memcmp(firstTiles, game->arena.tiles, sizeof firstTiles), 0);
+    // And the point of it: most frames drew a small part of the picture.
+    EXPECT_GT(inRects, frames * 8 / 10);
+    EXPECT_LT(paintedPixels / std::max(inRects, 1), 800 * 600 / 3);
+}
+
+// A destroyed tank with explosions and the run-out; a clock short enough for
+// its warning, alarm and "Time is up"; a frame after every update, or after
+// several as a loaded machine draws.
+INSTANTIATE_TEST_SUITE_P(Matches, MatchRepaintTest,
+                         ::testing::Values(RepaintCase{"quarry.txt", AiLevel::Ace, AiLevel::Ace,
+                                                       9000, 7u, 1, false},
+                                           RepaintCase{"rock_maze.txt", AiLevel::Rookie,
+                                                       AiLevel::Rookie, 600, 11u, 1, true},
+                                           RepaintCase{"rock_maze.txt", AiLevel::Veteran,
+                                                       AiLevel::Ace, 9000, 3u, 4, false}));
+
+} // namespace
