@@ -1,6 +1,6 @@
-// One complete match frame into the 800x600 back buffer at 32 bits with the
-// game's own images, a rocky arena and full stores: every shot slot and every
-// particle slot live.
+// One complete match frame (whole, and as a live match draws it) into the
+// 800x600 back buffer at 32 bits with the game's own images, a rocky arena and
+// full stores: every shot slot and every particle slot live.
 #include "ShellFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -80,8 +80,17 @@ void BM_MatchFrame(benchmark::State& state) {
     }
     fillStores(game->world);
     const bool matchOver = state.range(0) != 0;
+    // live: the frame as a running match draws it (drawMatchFrame: noting
+    // what moved, then drawing it). With every slot live nearly every block
+    // has something moving, so this is a live frame's dearest case. Else the
+    // whole picture at once (composeMatchFrame: a match's first frame,
+    // replays, clips).
+    const bool live = state.range(1) != 0;
     for (auto _ : state) {
-        game->drawMatchFrame(matchOver, matchOver, 0);
+        if (live)
+            game->drawMatchFrame(matchOver, matchOver, 0);
+        else
+            game->composeMatchFrame(matchOver, matchOver, 0);
         benchmark::ClobberMemory();
     }
     state.counters["shots"] = game->world.shotCount;
@@ -89,7 +98,12 @@ void BM_MatchFrame(benchmark::State& state) {
     game->world.destroyStores();
     releaseDrawingGameState(*game);
 }
-BENCHMARK(BM_MatchFrame)->Arg(0)->Arg(1)->ArgNames({"endBox"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->ArgNames({"endBox", "live"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
