@@ -270,8 +270,7 @@ void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
         ScaledDisplay::instance().present(backbuffer);
         return;
     }
-    for (int i = 0; i < repaint.rectCount(); ++i)
-        ScaledDisplay::instance().presentArea(backbuffer, repaint.rect(i));
+    ScaledDisplay::instance().presentAreas(backbuffer, repaint.rects(), repaint.rectCount());
 }
 
 void GameState::composeMatchFrame(bool matchOver, bool timeUp, int winner) {

@@ -59,6 +59,7 @@ class MatchRepaint {
     bool wasWhole() const { return whole_; }
     int rectCount() const { return rectCount_; }
     const PixelBox& rect(int i) const { return rects_[i]; }
+    const PixelBox* rects() const { return rects_; }
 
     // Beyond this many rectangles the frame is drawn whole.
     static constexpr int MOST_RECTS = 48;

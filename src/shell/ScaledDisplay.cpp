@@ -4,6 +4,8 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -193,16 +195,23 @@ void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
     drawScaled(picture, screen, placement_, y0, y1, row_);
 }
 
-void ScaledDisplay::presentArea(BITMAP* picture, const PixelBox& area) {
-    if (!screen || !picture || area.empty())
+void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int count) {
+    if (!screen || !picture)
         return;
     picture_ = picture;
     if (placement_.identity()) {
-        blit(picture, screen, area.x0, area.y0, area.x0, area.y0, area.x1 - area.x0 + 1,
-             area.y1 - area.y0 + 1);
+        for (int i = 0; i < count; ++i) {
+            const PixelBox& a = areas[i];
+            if (!a.empty())
+                blit(picture, screen, a.x0, a.y0, a.x0, a.y0, a.x1 - a.x0 + 1, a.y1 - a.y0 + 1);
+        }
         return;
     }
-    drawScaled(picture, screen, placement_, area.y0, area.y1 + 1, row_);
+    // Scaled rows are copied whole: each band of rows once.
+    PixelBox bands[RepaintGrid::MAX_RECTS];
+    const int n = rowBands(areas, std::min(count, RepaintGrid::MAX_RECTS), bands);
+    for (int i = 0; i < n; ++i)
+        drawScaled(picture, screen, placement_, bands[i].y0, bands[i].y1 + 1, row_);
 }
 
 bool ScaledDisplay::handleKeys() {

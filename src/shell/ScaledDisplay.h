@@ -34,8 +34,9 @@ class ScaledDisplay {
 
     // Shows picture rows [y0, y1) on the screen.
     void present(BITMAP* picture, int y0 = 0, int y1 = GAME_PICTURE_H);
-    // Shows one rectangle of the picture (its rows, when scaled).
-    void presentArea(BITMAP* picture, const PixelBox& area);
+    // Shows these rectangles of the picture (given top row first, as
+    // RepaintGrid makes them); when scaled, the bands of rows they cover.
+    void presentAreas(BITMAP* picture, const PixelBox* areas, int count);
     // F10 and F11: a press switches the mode, shows the last picture again and
     // saves the choice. Returns whether the mode changed. Every screen's key
     // sampling calls it (pollKeyboardIfNeeded).

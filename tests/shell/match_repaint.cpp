@@ -1,5 +1,6 @@
 // A live match drawn again only where it changed must look, frame after
-// frame, exactly like the same frame drawn whole: real matches between
+// frame, exactly like the same frame drawn whole, in the back buffer and on
+// the screen: real matches between
 // computer drivers on shipped arenas (moving tanks, shots, smoke, worn rock,
 // the clock's warning and alarm, the end box), with the game's own images.
 #include "ShellFixture.h"
@@ -34,12 +35,19 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
         ASSERT_EQ(loaded, GFX_COUNT) << "the game's images: build game_data first";
         whole = create_bitmap_ex(32, 800, 600);
         set_clip_rect(whole, 0, 0, 799, 599);
+        // A memory bitmap stands in for the window: what reaches the screen
+        // must be the whole frame too.
+        screen = create_bitmap_ex(32, 800, 600);
+        clear_to_color(screen, 0);
     }
     void TearDown() override {
         game->world.destroyStores();
         releaseDrawingGameState(*game);
         if (whole)
             destroy_bitmap(whole);
+        if (screen)
+            destroy_bitmap(screen);
+        screen = nullptr;
     }
     // The same frame drawn whole into its own bitmap; the rows that differ.
     int rowsDifferingFromWhole(const MatchRun& run) {
@@ -47,9 +55,12 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
         game->backbuffer = whole;
         game->composeMatchFrame(run.matchOver, run.timeUp, run.winner);
         game->backbuffer = drawn;
+        return rowsDiffering(drawn, whole);
+    }
+    static int rowsDiffering(BITMAP* a, BITMAP* b) {
         int rows = 0;
         for (int y = 0; y < 600; ++y)
-            rows += std::memcmp(drawn->line[y], whole->line[y], 800 * 4) != 0;
+            rows += std::memcmp(a->line[y], b->line[y], 800 * 4) != 0;
         return rows;
     }
 
@@ -90,6 +101,7 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
         game->drawMatchFrame(run.matchOver, run.timeUp, run.winner);
         ++frames;
         ASSERT_EQ(rowsDifferingFromWhole(run), 0) << "frame after update " << update;
+        ASSERT_EQ(rowsDiffering(screen, whole), 0) << "screen after update " << update;
         if (update == 600 || frames == 1) {
             EXPECT_TRUE(game->repaint.wasWhole()) << "update " << update;
         } else if (!game->repaint.wasWhole()) {
