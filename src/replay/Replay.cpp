@@ -516,3 +516,11 @@ bool writeReplayFile(const std::string& path, const Replay& replay, std::string*
         *why = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
     return false;
 }
+
+std::string replayDate(std::time_t moment) {
+    std::tm parts{};
+    char text[32] = "";
+    if (localtime_r(&moment, &parts))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}

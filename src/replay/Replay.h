@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -108,3 +109,7 @@ std::uint16_t packControls(std::uint8_t green, std::uint8_t red);
 
 // A fingerprint of rock masks (FNV-1a over the bytes).
 std::uint64_t fingerprintBytes(const void* data, std::size_t size);
+
+// A replay's date for the given moment, in local time: "YYYY-MM-DD HH:MM:SS"
+// ("" when the moment cannot be had in local time).
+std::string replayDate(std::time_t moment);

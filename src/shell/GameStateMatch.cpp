@@ -194,12 +194,7 @@ void GameState::beginRecording(ReplayRecorder& recorder, const int computerLevel
     recorder.begin(world);
     Replay& replay = recorder.replay();
     replay.gameVersion = GAME_VERSION;
-    char date[32] = "";
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    if (localtime_r(&now, &parts))
-        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &parts);
-    replay.date = date;
+    replay.date = replayDate(std::time(nullptr));
     replay.arenaName = currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
                            ? arenaNames[currentArena]
                            : std::string();

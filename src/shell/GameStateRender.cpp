@@ -110,6 +110,7 @@ void GameState::drawTanks(Vec2 greenPoint, Vec2 redPoint) {
 void GameState::drawParticle(const Particle& particle) {
     const int x = static_cast<int>(particle.position.x);
     const int y = static_cast<int>(particle.position.y);
+    const int radius = static_cast<int>(particle.size); // of trail rings and smoke discs
     switch (particle.kind) {
     case PARTICLE_MUZZLE_FLASH:
         if (BITMAP* image = bitmaps[GFX_MUZZLE])
@@ -119,10 +120,8 @@ void GameState::drawParticle(const Particle& particle) {
         break;
     case PARTICLE_TRAIL:
         solid_mode();
-        for (auto p =
-                 piece(boxAround(x, y, static_cast<float>(static_cast<int>(particle.size)), 1));
-             p.next();)
-            circle(backbuffer, x, y, static_cast<int>(particle.size), colorWhite);
+        for (auto p = piece(boxAround(x, y, static_cast<float>(radius), 1)); p.next();)
+            circle(backbuffer, x, y, radius, colorWhite);
         break;
     case PARTICLE_TRACK:
         pivotPiece(bitmaps[GFX_TANKTRACK], particle.position, 0, 2, particle.angle);
@@ -137,10 +136,8 @@ void GameState::drawParticle(const Particle& particle) {
         const int colour = shade == SMOKE_BLACK       ? colorBlack
                            : shade == SMOKE_DARK_GREY ? colorDarkGrey
                                                       : colorGrey;
-        for (auto p =
-                 piece(boxAround(x, y, static_cast<float>(static_cast<int>(particle.size)), 1));
-             p.next();)
-            circlefill(backbuffer, x, y, static_cast<int>(particle.size), colour);
+        for (auto p = piece(boxAround(x, y, static_cast<float>(radius), 1)); p.next();)
+            circlefill(backbuffer, x, y, radius, colour);
         break;
     }
     case PARTICLE_EXPLOSION: {

@@ -136,15 +136,6 @@ class LinePrinter : public SessionObserver {
     std::uint64_t lastFinalHash_ = 0;
 };
 
-std::string localDate() {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    char text[32] = "";
-    if (localtime_r(&now, &parts))
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
 // Writes the replay as far as the match went final; true when written.
 bool writeRecord(const char* path, ReplayRecorder& recorder, std::uint64_t lastHash,
                  const MatchResult& result, std::uint8_t ending) {
@@ -308,7 +299,7 @@ int runNetMatch(const NetRunOptions& o) {
         recorder.begin(world);
         Replay& r = recorder.replay();
         r.gameVersion = GAME_VERSION;
-        r.date = localDate();
+        r.date = replayDate(std::time(nullptr));
         if (o.host) {
             const char* slash = std::strrchr(o.arena, '/');
             r.arenaName = slash ? slash + 1 : o.arena;

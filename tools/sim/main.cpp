@@ -220,16 +220,6 @@ struct RunOptions {
     std::int64_t aiSeed = 1;
 };
 
-// The local time, for the replay's date.
-std::string localDate() {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    char text[32] = "";
-    if (localtime_r(&now, &parts))
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
 const char* baseName(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
@@ -355,7 +345,7 @@ int runMatch(const RunOptions& o) {
         recorder.begin(world);
         Replay& r = recorder.replay();
         r.gameVersion = GAME_VERSION;
-        r.date = localDate();
+        r.date = replayDate(std::time(nullptr));
         r.arenaName = baseName(o.arena);
         r.players[0].name = "Green";
         r.players[1].name = "Red";

@@ -11,6 +11,8 @@
 
 #include "../base/TempFolder.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -361,4 +363,18 @@ TEST(ReplaySource, GivesEachTankItsOwnBitsAndNothingPastTheEnd) {
     EXPECT_EQ(source.nextControls(world, 0, 2).toBits(), 0);
     EXPECT_EQ(source.nextControls(world, 1, 3).toBits(), 0); // past the end
     EXPECT_TRUE(source.nextControls(world, 0, 0).fire);      // asked again from the start
+}
+
+TEST(ReplayDate, LocalTimeAsTheListShowsIt) {
+    const char* saved = std::getenv("TZ");
+    const std::string old = saved ? saved : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(replayDate(0), "1970-01-01 00:00:00");
+    EXPECT_EQ(replayDate(1797249599), "2026-12-14 11:59:59");
+    if (saved)
+        setenv("TZ", old.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }

@@ -77,7 +77,6 @@ void blit(void* source, void* dest, int sx, int sy, int dx, int dy, int w, int h
         last = now();
     }
     real(source, dest, sx, sy, dx, dy, w, h);
-    (void)sx, (void)sy, (void)dx, (void)dy, (void)w, (void)h;
     const long u = atomic_load(&updates);
     if (screen && dest == *screen && u != updates_at_frame) {
         updates_at_frame = u;
