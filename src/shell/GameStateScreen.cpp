@@ -22,6 +22,8 @@ void GameState::drawBox(int cx, int cy, int rx, int ry, int border, int fill) {
 }
 
 void GameState::drawArenaTiles() {
+    // The world's arena: the menu's, or while a match plays, the match's.
+    const Arena& arena = *world.arena;
     for (int row = 0; row < ARENA_ROWS; ++row) {
         for (int column = 0; column < ARENA_COLUMNS; ++column) {
             int kind = arena.tileAt(row, column);
