@@ -20,8 +20,10 @@ constexpr int COVER_SEARCH_DEPTH = 7;
 // The legs of a weave last this many updates and up to WEAVE_SPREAD more.
 constexpr std::int32_t WEAVE_MIN = 35;
 constexpr int WEAVE_SPREAD = 50;
+// Updates of route cost, at most, of a driver's own taste per cell.
+constexpr float ROUTE_TASTE = 8.0f;
 // A gun that has not turned on its hull for this long is held still.
-constexpr std::int32_t STILL_GUN_TICKS = 30;
+constexpr std::int32_t STILL_GUN_TICKS = 15;
 // Extra route cost of a cell in the line of a gun held still.
 constexpr float LINE_OF_FIRE_COST = 120.0f;
 // At most this long out of the fight to get out of a line of fire.
@@ -33,6 +35,21 @@ int signOf(float v) {
 
 int leverOf(const Tank& t) {
     return t.lever > 0.0f ? 1 : (t.lever < 0.0f ? -1 : 0);
+}
+
+// A cell one wide: rock (or the edge) on two opposite sides. 0: not such a
+// cell; otherwise the passage runs along 0 degrees (rock above and below)
+// or 90 (rock left and right), given as 1 and 2.
+int passageAxis(const Arena& arena, Cell c) {
+    auto closed = [&](int r, int col) {
+        return r < 0 || r >= ARENA_ROWS || col < 0 || col >= ARENA_COLUMNS ||
+               isRockKind(arena.tileAt(r, col));
+    };
+    if (closed(c.row - 1, c.column) && closed(c.row + 1, c.column))
+        return 1;
+    if (closed(c.row, c.column - 1) && closed(c.row, c.column + 1))
+        return 2;
+    return 0;
 }
 
 bool sameCell(Cell a, Cell b) {
@@ -69,6 +86,12 @@ void pressTowards(float latch, int wanted, bool& leftPress, bool& rightPress) {
 ComputerDriver::ComputerDriver(AiLevel level, std::uint32_t seed)
     : level_(level), skill_(aiSkill(level)), random_(seed) {
     aimError_ = random_.signedUnit() * skill_.aimErrorDegrees;
+    // Its own taste in ways: a small cost of its own on every cell, so that
+    // of two nearly equal routes each driver and each seed takes its own.
+    for (int r = 0; r < ARENA_ROWS; ++r)
+        for (int c = 0; c < ARENA_COLUMNS; ++c)
+            taste_[r][c] = ROUTE_TASTE * static_cast<float>(random_.below(1000)) / 1000.0f;
+    weaveDirection_ = random_.below(2) == 0 ? 1 : -1;
     if (skill_.planAhead)
         planner_.p = std::make_unique<MasterPlanner>();
 }
@@ -81,6 +104,9 @@ void ComputerDriver::planIfDue(const MatchWorld& world, Cell goal, std::int64_t 
         // The line of a gun held still costs extra: the way round it is
         // taken when there is one.
         route_.clearExtra();
+        for (int r = 0; r < ARENA_ROWS; ++r)
+            for (int c = 0; c < ARENA_COLUMNS; ++c)
+                route_.addExtra({r, c}, taste_[r][c]);
         if (skill_.avoidLineOfFire && foeGunStill_ >= STILL_GUN_TICKS) {
             const Vec2 along = polar(8.0f, foe.gunAngle);
             const Vec2 side = polar(20.0f, foe.gunAngle + 90.0f);
@@ -349,6 +375,8 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     const bool inLine = skill_.avoidLineOfFire && foeGunStill_ >= STILL_GUN_TICKS &&
                         inLineOfGun(me, foe) && visible;
     inLine_ = inLine ? inLine_ + 1 : 0;
+    if (inLine_ == 1)
+        lastPlan_ = -1000000; // a route round the line at once
     const bool leaving = inLine && inLine_ < LEAVE_LINE_TICKS;
     const bool engage = visible && distance < skill_.engageRange && closeInLeft_ == 0 && !leaving;
 
@@ -394,6 +422,11 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
             const bool coming = shotComing(world, me, 1 - tank, miss);
             drive = weave(world, me, foePos, dodgeStuck, coming, miss);
         }
+    } else if (validCell(myCell) && route_.built() && !route_.reachable(myCell) && !visible) {
+        // No way to the other tank and no line of fire: it waits where it
+        // is, lever in neutral, gun towards where the other would come from.
+        activity_ = Activity::Idle;
+        waypointSince_ = update;
     } else {
         // Along the route, from cell centre to cell centre.
         const bool near = validCell(waypoint_) && std::abs(waypoint_.row - myCell.row) <= 1 &&
@@ -448,6 +481,23 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
                 activity_ = Activity::Engaging;
         } else {
             planner->rest();
+        }
+    }
+
+    // A hull turned across a passage one cell wide wedges itself between its
+    // walls: there the hull only turns back along the passage.
+    if (drive.turn != 0) {
+        const int axis = passageAxis(*world.arena, myCell);
+        if (axis != 0) {
+            const float along = axis == 1 ? 0.0f : 90.0f;
+            float off = angleBetween(along, me.bodyAngle);
+            if (off > 90.0f)
+                off -= 180.0f;
+            else if (off < -90.0f)
+                off += 180.0f;
+            const int back = std::fabs(off) > 0.7f ? -signOf(off) : 0;
+            if (drive.turn != back)
+                drive.turn = back;
         }
     }
 

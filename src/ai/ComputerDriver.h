@@ -117,6 +117,7 @@ class ComputerDriver : public ControlSource {
     float foeGunOnHull_ = 0.0f;
     std::int32_t foeGunStill_ = 0;
     std::int32_t inLine_ = 0;
+    float taste_[ARENA_ROWS][ARENA_COLUMNS];
 
     // Where the other tank will be over the next updates (the Ace's lead).
     static constexpr int FORECAST = 300;

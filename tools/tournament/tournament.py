@@ -343,6 +343,9 @@ def main():
               "Draws", "Second wins", "Destroyed", "Median length (s)"], rows)
         rs_aa = results.get(("levels", ("ace", "ace")), [])
         if rs_aa:
+            ended = sum(1 for r in rs_aa if r["destroyed"])
+            check("Ace v Ace ends with a destroyed tank in >= 80%", ended >= 0.8 * len(rs_aa),
+                  f"{pct(ended, len(rs_aa))} ({ended} of {len(rs_aa)})")
             rows = []
             worst = None
             for arena in arenas:
