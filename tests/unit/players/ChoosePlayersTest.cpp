@@ -549,11 +549,11 @@ TEST(ChoosePlayers, KeysOfOnePassActInTheirOrder) {
         bool registering;
     } cases[] = {
         // UP leaves the first player for the register row, PGUP then counts the
-        // last row (the last computer opponent) as its first step.
+        // last row (the last of the four computer opponents) as its first step.
         {"UP then PGUP from the register row",
          {&ChoosePlayersKeys::up},
          {&ChoosePlayersKeys::pgUp},
-         "P06",
+         "P07",
          false},
         {"UP then END", {&ChoosePlayersKeys::up}, {&ChoosePlayersKeys::end}, "P11", false},
         {"UP then HOME", {&ChoosePlayersKeys::up}, {&ChoosePlayersKeys::home}, "P00", false},
