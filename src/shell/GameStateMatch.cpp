@@ -237,11 +237,11 @@ void GameState::runMatch() {
     if (!check.startCells) {
         log(LOG_ERROR,
             "the map files\"" + arenaName + "\" is missing at least one tank start position!");
-        showMessage("The selected battle arena is missing start position(s)!");
+        canvas_.showMessage("The selected battle arena is missing start position(s)!");
     }
     if (!check.shots) {
         log(LOG_ERROR, "could not start match, not enough memory for shots.");
-        showMessage("! - Error allocating memory for shots. Sorry. - !");
+        canvas_.showMessage("! - Error allocating memory for shots. Sorry. - !");
     }
     if (!check.particles)
         log(LOG_ERROR,
