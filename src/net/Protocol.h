@@ -12,8 +12,11 @@
 
 // The protocol's version: games that speak different ones refuse each other.
 constexpr std::uint16_t NET_PROTOCOL_VERSION = 1;
-// The game's version as shown to the player when versions differ.
-constexpr const char* GAME_VERSION = "1.1";
+// The game's version (the package's, the window title's, the one recordings
+// and greetings carry), as shown to the player when versions differ. What
+// the bytes mean is told apart by NET_PROTOCOL_VERSION and the replay
+// format's own version, not by this.
+constexpr const char* GAME_VERSION = "1.0e";
 // The port a host listens on unless told otherwise.
 constexpr int DEFAULT_NET_PORT = 27531;
 
