@@ -107,7 +107,7 @@ TEST(TuningFile, WordByWordReading) {
         {"preferFullscreen = 2\n", 100, true},
         {"preferFullscreen = true\n", 100, false},
         {"preferFullscreen = -1\n", 100, false},
-        {"", 100, false},
+        // An empty file counts as missing: AnEmptyOrCutShortFileIsWrittenAgainWithTheDefaults.
     };
     for (const Case& c : cases) {
         Loaded l = load(c.text);
