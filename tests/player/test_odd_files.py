@@ -386,19 +386,16 @@ class FullDisk(unittest.TestCase):
             try:
                 subprocess.run(["cp", "-a", copy + "/.", game.dir], check=True)
                 filler = game.path("filler")
-                with open(filler, "wb") as f:
-                    try:
-                        while True:
-                            f.write(b"\0" * 65536)
-                            f.flush()
-                    except OSError:
-                        pass
-                    try:
-                        for _ in range(65536):
-                            f.write(b"\0")
-                            f.flush()
-                    except OSError:
-                        pass
+                fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
+                try:
+                    for size in (65536, 4096, 1):  # to the last byte
+                        try:
+                            while True:
+                                os.write(fd, b"\0" * size)
+                        except OSError:
+                            pass
+                finally:
+                    os.close(fd)
 
                 game.start()
                 game.wait_menu()
