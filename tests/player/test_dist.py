@@ -58,7 +58,7 @@ class ReleaseArchive(unittest.TestCase):
         self.assertNotIn("@VERSION@", readme)
 
     def test_readme_names_every_library_the_programs_need(self):
-        """Every shared library the two programs load (as ldd resolves them),
+        """Every shared library the programs load (as ldd resolves them),
         apart from the C and C++ runtime, is named in README.txt with the
         package that brings it; the package is in the apt-get line or comes
         with one there. (It once named only Allegro: without libenet the game
@@ -66,7 +66,11 @@ class ReleaseArchive(unittest.TestCase):
         readme = open(os.path.join(self.folder, "README.txt")).read()
         install = readme.split("apt-get install", 1)[1].split(")", 1)[0].split()
         runtime = ("libc.so", "libm.so", "libstdc++.so", "libgcc_s.so", "ld-linux", "linux-vdso")
-        for program in ("ferrovox", "ferrovox-sim"):
+        programs = [n for n in sorted(os.listdir(self.folder))
+                    if os.path.isfile(os.path.join(self.folder, n))
+                    and open(os.path.join(self.folder, n), "rb").read(4) == b"\x7fELF"]
+        self.assertIn("ferrovox", programs)
+        for program in programs:
             needed = subprocess.run(["readelf", "-d", os.path.join(self.folder, program)],
                                     stdout=subprocess.PIPE, text=True, check=True).stdout
             sonames = [l.split("[", 1)[1].rstrip("]") for l in needed.splitlines()
