@@ -3,6 +3,7 @@
 #include "control/BoundKeyboard.h"
 #include "control/Pad.h"
 #include "core/FieldEdit.h"
+#include "core/KeyEdges.h"
 #include "core/Random.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
@@ -124,10 +125,20 @@ void GameState::playNetworkMatch(NetLink& link) {
         1000000u / static_cast<std::uint64_t>(constants.logicUpdatesPerSecond);
     std::uint64_t due = 0;
     bool left = false;
+    // ESC is looked for at every pass, also while the match waits for the
+    // other player (the tank's keys are sampled only when an update takes
+    // them).
+    KeyEdges leaveKeys;
+    leaveKeys.sample(sampleScreenKeys());
     while (link.state() == NetLink::State::Playing && !quitFlag) {
         link.pump(now());
         if (link.state() != NetLink::State::Playing)
             break;
+        leaveKeys.sample(sampleScreenKeys());
+        if (leaveKeys.released(&ScreenKeys::esc)) {
+            left = true;
+            break;
+        }
         const std::uint64_t us = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
         if (us < due) {
