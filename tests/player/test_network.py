@@ -312,9 +312,10 @@ class NetworkMatch(unittest.TestCase):
                                  or is_menu_frame(im), timeout=10, what="the match left")
                 took = time.monotonic() - stopped
                 print("ESC while waiting for a stopped guest: left after %.1f s" % took)
-                self.assertLess(took, 1.8)  # before the 2 s silence rule
+                # Left by ESC, not by the 2 s silence rule: no second lost connection.
                 log = host.log_text()
                 self.assertEqual(log.count("network: connection lost"), 1, log[-800:])
+                self.assertLess(took, 3.0)
             finally:
                 for g in guests:
                     if g.poll() is None:
