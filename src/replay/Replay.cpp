@@ -505,7 +505,8 @@ std::FILE* openReplay(const std::string& path, std::size_t& size, ReplayReadResu
     std::FILE* in = openRegularFile(path.c_str(), FileMode::Read, &reason);
     if (!in) {
         result.atByte = false;
-        result.message = "cannot open it: " + reason;
+        result.message = "cannot open it: " +
+                         (isMissingReason(reason) ? std::string(std::strerror(ENOENT)) : reason);
         return nullptr;
     }
     struct stat info;
