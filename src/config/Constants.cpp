@@ -1,5 +1,6 @@
 #include "config/Constants.h"
 
+#include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "core/Logger.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -238,10 +240,14 @@ std::string constantLine(const Constants& c, int index) {
     return line;
 }
 
+namespace {
+const char* const FILE_HEADER =
+    "#ferrovox configuration file (editing this may break the game, be careful "
+    "(delete this file to have the game create a fresh one))";
+} // namespace
+
 bool writeConstants(std::FILE* out, const Constants& c) {
-    if (std::fprintf(out, "%s\n",
-                     "#ferrovox configuration file (editing this may break the game, be careful "
-                     "(delete this file to have the game create a fresh one))") < 0)
+    if (std::fprintf(out, "%s\n", FILE_HEADER) < 0)
         return false;
     for (int i = 0; i < CONSTANT_COUNT; ++i) {
         const std::string line = constantLine(c, i) + '\n';
@@ -309,30 +315,46 @@ void validateConstants(Constants& c, Logger* logger) {
 bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
     logTo(logger, LOG_BEGIN, std::string("reading configuration file: ") + fileName);
     bool ok = false;
+    bool cutShort = false;
     std::string reason;
     if (std::FILE* in = openRegularFile(fileName, FileMode::Read, &reason)) {
-        ok = readConstants(in, c, logger);
+        // An empty file, or this game's own file cut short (a write on a
+        // full disk), is as good as missing: it is written again.
+        cutShort = settingsFileCutShort(in, FILE_HEADER);
+        ok = !cutShort && readConstants(in, c, logger);
         std::fclose(in);
     }
     if (ok) {
         logTo(logger, LOG_OK, "configuration file read successfully.");
     } else {
         logTo(logger, LOG_FAILED, "failed to read configuration file.");
-        if (!reason.empty() && !isMissingReason(reason))
+        if (cutShort)
+            logTo(logger, LOG_MSG, std::string("\"") + fileName + "\" is empty or cut short");
+        else if (!reason.empty() && !isMissingReason(reason))
             logTo(logger, LOG_MSG, std::string("\"") + fileName + "\" cannot be read: " + reason);
         resetConstants(c, logger);
         logTo(logger, LOG_BEGIN, std::string("writing configuration file: ") + fileName);
-        std::FILE* out = openRegularFile(fileName, FileMode::Write, &reason);
-        if (!out)
+        // Written whole or not at all, so a full disk cannot leave a file
+        // that later starts read as a good one. Only a regular file (or
+        // none) is replaced: a pipe or a folder in its place stays.
+        AtomicWriteFailure failure;
+        struct stat info;
+        const bool replaceable = ::stat(fileName, &info) != 0 || S_ISREG(info.st_mode);
+        const bool written =
+            replaceable &&
+            writeFileAtomically(
+                fileName, [&c](std::FILE* out) { return writeConstants(out, c); }, &failure);
+        if (!replaceable || (!written && !failure.begun)) {
             logTo(logger, LOG_MSG,
-                  std::string("\"") + fileName + "\" cannot be written: " + reason);
-        if (out) {
-            bool written = writeConstants(out, c);
-            if (std::fclose(out) != 0)
-                written = false;
+                  std::string("\"") + fileName +
+                      "\" cannot be written: " + (replaceable ? failure.reason : reason));
+        } else {
             logTo(logger, written ? LOG_OK : LOG_FAILED,
                   written ? "configuration file written successfully."
                           : "failed to write configuration file.");
+            if (!written)
+                logTo(logger, LOG_MSG,
+                      std::string("\"") + fileName + "\" cannot be written: " + failure.reason);
         }
     }
     validateConstants(c, logger);

@@ -176,16 +176,18 @@ void NetLink::receive(int, const std::uint8_t* data, std::size_t size, std::uint
         return;
     }
     bytesReceived_ += size;
-    lastHeard_ = now;
-    handle(m, now);
+    // Only a packet taken in counts as hearing from the partner: a peer that
+    // sends nothing but what is dropped is as good as silent.
+    if (handle(m, now))
+        lastHeard_ = now;
 }
 
-void NetLink::handle(const NetMessage& m, std::uint64_t now) {
+bool NetLink::handle(const NetMessage& m, std::uint64_t now) {
     switch (m.kind) {
     case NET_HELLO: {
         if (state_ != State::Greeting) {
             bad(PacketFault::Unexpected, "greeting");
-            return;
+            return false;
         }
         const HelloMessage& h = m.hello;
         if (h.protocol != protocol_ || version_ != h.version) {
@@ -197,7 +199,7 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
             send(packet, encodeRefuse(r, packet), true);
             fail("version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
                  ", the other is " + versionText(h.version, h.protocol));
-            return;
+            return true;
         }
         // The name as the register keeps names: without surrounding spaces.
         partnerName_ = h.name;
@@ -210,7 +212,7 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
             arenaName_ = h.arena;
         state_ = State::Lobby;
         message_.clear();
-        return;
+        return true;
     }
     case NET_REFUSE:
         if (m.refuse.reason == REFUSE_BUSY)
@@ -218,33 +220,35 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
         else
             fail("version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
                  ", the other is " + versionText(m.refuse.version, m.refuse.protocol));
-        return;
+        return true;
     case NET_START:
         if (isHost_ || (state_ != State::Lobby && state_ != State::MatchOver)) {
             bad(PacketFault::Unexpected, "match start");
-            return;
+            return false;
         }
         start_ = m.start;
         matchId_ = m.start.match;
         state_ = State::Ready;
-        return;
+        return true;
     case NET_STARTED:
         if (!isHost_ || state_ != State::Starting || m.started.match != matchId_) {
             bad(PacketFault::Unexpected, "match started");
-            return;
+            return false;
         }
         state_ = State::Ready;
-        return;
+        return true;
     case NET_INPUT: {
         const InputMessage& in = m.input;
         if ((state_ != State::Playing && state_ != State::MatchOver) || in.match != matchId_) {
             if (in.match != static_cast<std::uint8_t>(matchId_ + 128) && state_ == State::Playing)
                 bad(PacketFault::OutOfWindow, "controls of another match");
-            return; // keep-alives and stragglers of an earlier match
+            // Keep-alives and stragglers of an earlier match: signs of life
+            // outside a match, nothing a match can go on with.
+            return state_ != State::Playing;
         }
         if (in.acknowledged > session_.localKnown() || in.first > session_.remoteKnown()) {
             bad(PacketFault::OutOfWindow, "controls");
-            return;
+            return false;
         }
         for (int i = 0; i < in.count; ++i) {
             if (session_.addRemoteControls(in.first + i, TankControls::fromBits(in.bits[i])) ==
@@ -267,29 +271,30 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
         const double ours = static_cast<double>(session_.current()) -
                             (static_cast<double>(partnerUpdate_) + rttUpdates);
         lead_ = lead_ * 0.8 + 0.2 * ((ours - partnerAdvantage_) * 0.5);
-        return;
+        return true;
     }
     case NET_HASH: {
         if (state_ != State::Playing && state_ != State::MatchOver)
-            return;
+            return true; // a straggler of a match that ended here
         if (m.hash.match != matchId_)
-            return;
+            return state_ != State::Playing;
         HashSlot& s = theirs_[(m.hash.update / NET_HASH_INTERVAL) % HASH_SLOTS];
         s.update = m.hash.update;
         s.hash = m.hash.hash;
         compareHashes();
-        return;
+        return true;
     }
     case NET_LEAVE:
         if (m.leave.reason == LEAVE_MISMATCH)
             fail("the two games disagree about the match; it is stopped and not counted");
         else
             partnerGone(true);
-        return;
+        return true;
     default:
         break;
     }
     (void)now;
+    return false;
 }
 
 bool NetLink::startMatch(const StartMessage& match, std::uint64_t now) {
@@ -443,7 +448,7 @@ void NetLink::sendInputs(std::uint64_t now) {
     InputMessage in;
     in.match = matchId_;
     in.current = static_cast<std::int32_t>(session_.current());
-    in.acknowledged = static_cast<std::int32_t>(session_.remoteKnown());
+    in.acknowledged = ackFault_ ? INT32_MAX : static_cast<std::int32_t>(session_.remoteKnown());
     const double rttUpdates = roundTripMs() * 0.5 /
                               (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
                                              ? start_.constants.logicUpdatesPerSecond

@@ -54,6 +54,9 @@ class NetLink : private SessionObserver {
     // Sends and compares this game's hash of `update` altered, as if it had
     // run another match (to test disagreement; -1: never).
     void setHashFault(std::int64_t update) { hashFault_ = update; }
+    // Sends every controls packet acknowledging updates no game has sent, as
+    // a hostile peer would (to test that the partner does not wait on it).
+    void setAckFault(bool on) { ackFault_ = on; }
 
     // Handles what arrived and the timeouts; sends what is due.
     void pump(std::uint64_t now);
@@ -109,7 +112,9 @@ class NetLink : private SessionObserver {
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override;
     void finalized(std::int64_t update) override;
     void receive(int peer, const std::uint8_t* data, std::size_t size, std::uint64_t now);
-    void handle(const NetMessage& m, std::uint64_t now);
+    // Acts on a message; false when it was dropped (it does not count as
+    // hearing from the partner).
+    bool handle(const NetMessage& m, std::uint64_t now);
     void bad(PacketFault fault, const char* what);
     void fail(const std::string& why);
     void send(const std::uint8_t* data, std::size_t size, bool reliable);
@@ -132,7 +137,7 @@ class NetLink : private SessionObserver {
     bool partnerConnected_ = false;
     bool helloSent_ = false;
     std::uint64_t since_ = 0;     // when the current wait began
-    std::uint64_t lastHeard_ = 0; // the partner's last packet
+    std::uint64_t lastHeard_ = 0; // the partner's last packet taken in
     std::uint64_t lastInputSent_ = 0;
 
     StartMessage start_;
@@ -158,6 +163,7 @@ class NetLink : private SessionObserver {
     HashSlot theirs_[HASH_SLOTS];
     std::uint64_t hashesCompared_ = 0;
     std::int64_t hashFault_ = -1;
+    bool ackFault_ = false;
 
     std::uint64_t bytesSent_ = 0;
     std::uint64_t bytesReceived_ = 0;

@@ -13,8 +13,6 @@
 
 // The protocol's version: games that speak different ones refuse each other.
 constexpr std::uint16_t NET_PROTOCOL_VERSION = 1;
-// The game's version (core/GameVersion.h) is shown to the player when
-// versions differ.
 // The port a host listens on unless told otherwise.
 constexpr int DEFAULT_NET_PORT = 27531;
 

@@ -2,10 +2,13 @@
 
 #include "config/TuningCodec.h"
 #include "core/AtomicFile.h"
+#include "core/Files.h"
+#include "match/MatchRun.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -267,18 +270,22 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
     return w.bytes;
 }
 
-ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out) {
+namespace {
+
+// Everything before the controls: the mark, versions, date, arena name,
+// tuning, screen, generator, arena, players and the update count, each
+// checked against what a real match can be.
+void decodeHead(Reader& r, std::size_t size, Replay& out) {
     out = Replay();
-    Reader r(data, size);
     if (size == 0) {
         r.fail(0, "the file is empty");
-        return r.error();
+        return;
     }
     for (std::uint8_t m : MAGIC) {
         const std::size_t at = r.at();
         if (r.u8("the mark") != m || r.failed()) {
             r.fail(at, "not a Ferrovox replay (it does not start with FVRY)");
-            return r.error();
+            return;
         }
     }
     {
@@ -344,8 +351,39 @@ ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay
         const std::uint64_t updates = r.varint("the update count");
         if (!r.failed() && updates > static_cast<std::uint64_t>(MAX_UPDATES))
             r.fail(at, "more updates than a match can have");
+        else if (!r.failed() &&
+                 updates > static_cast<std::uint64_t>(longestMatchUpdates(out.constants)))
+            r.fail(at, std::to_string(updates) + " updates, its tuning allows at most " +
+                           std::to_string(longestMatchUpdates(out.constants)));
         out.updates = static_cast<std::int64_t>(updates);
     }
+}
+
+// The result: the last bytes of the file.
+constexpr std::size_t RESULT_BYTES = 5;
+void decodeResult(Reader& r, Replay& out) {
+    const std::size_t at = r.at();
+    out.result.over = r.flag("the result");
+    out.result.timeUp = r.flag("the result");
+    out.result.winner = static_cast<std::int8_t>(r.u8("the result"));
+    out.result.flawless = r.flag("the result");
+    out.result.ending = r.u8("the result");
+    if (!r.failed() &&
+        (out.result.winner < -1 || out.result.winner > 1 || out.result.ending >= ENDING_COUNT))
+        r.fail(at, "not a result");
+}
+
+ReplayReadResult okResult() {
+    ReplayReadResult ok;
+    ok.ok = true;
+    return ok;
+}
+
+} // namespace
+
+ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out) {
+    Reader r(data, size);
+    decodeHead(r, size, out);
     {
         const std::size_t at = r.at();
         const std::uint64_t runs = r.varint("the controls");
@@ -403,17 +441,7 @@ ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay
             previous = h.update;
         }
     }
-    {
-        const std::size_t at = r.at();
-        out.result.over = r.flag("the result");
-        out.result.timeUp = r.flag("the result");
-        out.result.winner = static_cast<std::int8_t>(r.u8("the result"));
-        out.result.flawless = r.flag("the result");
-        out.result.ending = r.u8("the result");
-        if (!r.failed() &&
-            (out.result.winner < -1 || out.result.winner > 1 || out.result.ending >= ENDING_COUNT))
-            r.fail(at, "not a result");
-    }
+    decodeResult(r, out);
     if (!r.failed() && r.left() > 0)
         r.fail(r.at(), "more bytes after the end of the replay");
     if (r.failed()) {
@@ -422,55 +450,111 @@ ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay
         out.hashes.clear();
         return r.error();
     }
-    ReplayReadResult ok;
-    ok.ok = true;
-    return ok;
+    return okResult();
 }
+
+namespace {
+
+// Opens a replay through the game's safe opener (never a pipe or a device)
+// and learns its size; a file larger than any replay is refused unread.
+std::FILE* openReplay(const std::string& path, std::size_t& size, ReplayReadResult& result) {
+    std::string reason;
+    std::FILE* in = openRegularFile(path.c_str(), FileMode::Read, &reason);
+    if (!in) {
+        result.atByte = false;
+        result.message = "cannot open it: " +
+                         (isMissingReason(reason) ? std::string(std::strerror(ENOENT)) : reason);
+        return nullptr;
+    }
+    struct stat info;
+    if (::fstat(fileno(in), &info) != 0) {
+        std::fclose(in);
+        result.atByte = false;
+        result.message = "cannot read it";
+        return nullptr;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > REPLAY_MAX_FILE_BYTES) {
+        std::fclose(in);
+        result.byte = REPLAY_MAX_FILE_BYTES;
+        result.message = "larger than any replay (over 64 MB)";
+        return nullptr;
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    return in;
+}
+
+// Reads up to `count` bytes from `offset`; false on a read error.
+bool readAt(std::FILE* in, std::size_t offset, std::size_t count, std::vector<std::uint8_t>& out) {
+    out.resize(count);
+    if (std::fseek(in, static_cast<long>(offset), SEEK_SET) != 0)
+        return false;
+    const std::size_t got = count > 0 ? std::fread(out.data(), 1, count, in) : 0;
+    out.resize(got);
+    return std::ferror(in) == 0;
+}
+
+} // namespace
 
 ReplayReadResult readReplayFile(const std::string& path, Replay& out) {
     ReplayReadResult result;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        result.atByte = false;
-        result.message = std::string("cannot open it: ") + std::strerror(errno);
+    std::size_t size = 0;
+    std::FILE* in = openReplay(path, size, result);
+    if (!in)
         return result;
-    }
-    constexpr std::size_t LIMIT = 64u << 20;
     std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[16384];
-    bool tooLarge = false;
-    while (true) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
-        if (n == 0)
-            break;
-        if (bytes.size() + n > LIMIT) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    const bool readError = std::ferror(in) != 0;
+    // One byte more than it had: a file still growing is read as it stands.
+    const bool read = readAt(in, 0, size + 1, bytes);
     std::fclose(in);
-    if (readError) {
+    if (!read || bytes.size() > REPLAY_MAX_FILE_BYTES) {
         result.atByte = false;
-        result.message = "cannot read it";
-        return result;
-    }
-    if (tooLarge) {
-        result.byte = LIMIT;
-        result.message = "larger than any replay (over 64 MB)";
+        result.message = read ? "larger than any replay (over 64 MB)" : "cannot read it";
         return result;
     }
     return decodeReplay(bytes.data(), bytes.size(), out);
 }
 
+ReplayReadResult readReplaySummary(const std::string& path, Replay& out) {
+    ReplayReadResult result;
+    std::size_t size = 0;
+    std::FILE* in = openReplay(path, size, result);
+    if (!in)
+        return result;
+    std::vector<std::uint8_t> head, tail;
+    const bool read = readAt(in, 0, size < REPLAY_HEAD_BYTES ? size : REPLAY_HEAD_BYTES, head) &&
+                      (size < RESULT_BYTES || readAt(in, size - RESULT_BYTES, RESULT_BYTES, tail));
+    std::fclose(in);
+    if (!read) {
+        result.atByte = false;
+        result.message = "cannot read it";
+        return result;
+    }
+    Reader r(head.data(), head.size());
+    decodeHead(r, size, out);
+    if (r.failed())
+        return r.error();
+    // The controls and hashes lie between; the result closes the file.
+    if (size < r.at() + 2 + RESULT_BYTES || tail.size() != RESULT_BYTES) {
+        Reader whole(head.data(), head.size());
+        whole.fail(size, "the file ends inside the controls (truncated)");
+        return whole.error();
+    }
+    Reader end(tail.data(), tail.size());
+    decodeResult(end, out);
+    if (end.failed()) {
+        ReplayReadResult bad = end.error();
+        bad.byte += size - RESULT_BYTES;
+        return bad;
+    }
+    return okResult();
+}
+
 bool writeReplayFile(const std::string& path, const Replay& replay, std::string* why) {
     const std::vector<std::uint8_t> bytes = encodeReplay(replay);
-    errno = 0;
-    if (writeFileAtomically(path, std::string(bytes.begin(), bytes.end())))
+    AtomicWriteFailure failure;
+    if (writeFileAtomically(path, std::string(bytes.begin(), bytes.end()), &failure))
         return true;
     if (why)
-        *why = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
+        *why = "cannot write " + path + (failure.reason.empty() ? "" : ": " + failure.reason);
     return false;
 }
 

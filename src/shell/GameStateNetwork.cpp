@@ -4,6 +4,7 @@
 #include "control/Pad.h"
 #include "control/PlayerSource.h"
 #include "core/FieldEdit.h"
+#include "core/KeyEdges.h"
 #include "core/Random.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
@@ -45,13 +46,17 @@ std::uint64_t microsecondsSince(Clock::time_point start) {
 // One player on each computer: the link's rollback session steps the
 // updates with this computer's player (either key set, either pad) and the
 // other computer's as control sources, at the network's pace. ESC released
-// leaves the match.
+// leaves the match, looked for at every pass, also while the match waits for
+// the other player (the tank's keys are sampled only when an update takes
+// them).
 class NetworkMatch : public MatchKind {
   public:
     NetworkMatch(GameState& game, NetLink& link, Clock::time_point start)
         : game_(game), link_(link), start_(start), keyboard_(game.controls),
           greenPad_(game.controls), redPad_(game.controls), player_(keyboard_, greenPad_, redPad_),
-          pacer_(link.match().constants.logicUpdatesPerSecond, 0) {}
+          pacer_(link.match().constants.logicUpdatesPerSecond, 0) {
+        leaveKeys_.sample(sampleScreenKeys());
+    }
     bool timed() const override { return false; }
     bool left() const { return left_; }
 
@@ -61,6 +66,11 @@ class NetworkMatch : public MatchKind {
         link_.pump(millisecondsSince(start_));
         if (link_.state() != NetLink::State::Playing)
             return Next::Stop;
+        leaveKeys_.sample(sampleScreenKeys());
+        if (leaveKeys_.released(&ScreenKeys::esc)) {
+            left_ = true;
+            return Next::Stop;
+        }
         if (!pacer_.due(microsecondsSince(start_)))
             return Next::Nap;
         if (link_.wantsLocalControls()) {
@@ -83,6 +93,7 @@ class NetworkMatch : public MatchKind {
     GameState& game_;
     NetLink& link_;
     Clock::time_point start_;
+    KeyEdges leaveKeys_;
     KeyState keys_;
     BoundKeyboard keyboard_;
     PadSnapshot pads_[2];

@@ -220,6 +220,7 @@ int runNetMatch(const NetRunOptions& o) {
                                         : NET_PROTOCOL_VERSION,
                         o.version.empty() ? GAME_VERSION : o.version);
     link.setHashFault(o.badHash);
+    link.setAckFault(o.badAck);
     const std::string name = o.name.empty() ? (o.host ? "Host" : "Guest") : o.name;
     if (o.host) {
         if (!transport.listen(o.port)) {

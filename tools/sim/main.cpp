@@ -110,7 +110,9 @@ const char* const USAGE =
     "      (refused packets among them) to FILE; --net-junk N sends N junk packets\n"
     "      to the other game every update (to test it); --net-bad-hash U sends this\n"
     "      side's state hash of update U altered (to test a disagreement, which\n"
-    "      stops the match on both). --record FILE writes this side's replay of the\n"
+    "      stops the match on both); --net-bad-ack makes every controls packet\n"
+    "      acknowledge updates no game has sent (a hostile peer, to test it).\n"
+    "      --record FILE writes this side's replay of the\n"
     "      match, also when it stops on a disagreement or a lost connection (then\n"
     "      with the updates both games agreed on). Exit code 3 when the connection\n"
     "      fails or the games disagree (the reason on stderr).\n"
@@ -555,6 +557,8 @@ int main(int argc, char** argv) {
             if (!value(text) || !parseCount(text, 0, j) || j > 100)
                 return usageError("--net-junk needs a whole number from 0 to 100");
             n.junk = static_cast<int>(j);
+        } else if (a == "--net-bad-ack") {
+            n.badAck = true;
         } else if (a == "--net-bad-hash") {
             if (!value(text) || !parseCount(text, 0, n.badHash))
                 return usageError("--net-bad-hash needs an update number");

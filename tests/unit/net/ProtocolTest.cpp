@@ -169,3 +169,11 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
     for (const Case& c : cases)
         EXPECT_EQ(decode(c.bytes, m), PacketFault::BadValue) << c.what;
 }
+
+// One game version everywhere: the package and archive (the build's
+// version), the window title, recordings and greetings. Recordings and
+// greetings once said "1.1" while the rest said "1.0e".
+TEST(Protocol, TheGameVersionIsThePackagesVersion) {
+    EXPECT_STREQ(GAME_VERSION, FERROVOX_PACKAGE_VERSION);
+    EXPECT_LE(std::strlen(GAME_VERSION), static_cast<std::size_t>(NET_VERSION_LENGTH));
+}
