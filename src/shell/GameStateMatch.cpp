@@ -60,10 +60,7 @@ void GameState::runMatch() {
     // Start checks. The stores are made even when the arena is unusable, so
     // the end steps below are the same for every way out.
     if (!arena.hasStartCells()) {
-        const std::string name =
-            currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
-                ? arenaNames[currentArena]
-                : std::string();
+        const std::string name = arenas_.currentName();
         log(LOG_ERROR,
             "the map files\"" + name + "\" is missing at least one tank start position!");
         canvas_.showMessage("The selected battle arena is missing start position(s)!");
@@ -195,9 +192,7 @@ void GameState::beginRecording(ReplayRecorder& recorder, const int computerLevel
     Replay& replay = recorder.replay();
     replay.gameVersion = GAME_VERSION;
     replay.date = replayDate(std::time(nullptr));
-    replay.arenaName = currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
-                           ? arenaNames[currentArena]
-                           : std::string();
+    replay.arenaName = arenas_.currentName();
     replay.players[0].name = greenPlayerName;
     replay.players[1].name = redPlayerName;
     for (int tank = 0; tank < 2; ++tank) {
