@@ -5,6 +5,7 @@
 // register and the state of the screens. Its operations are implemented in
 // one file per concern (GameState*.cpp).
 #include "arena/Arena.h"
+#include "arena/ArenaCatalog.h"
 #include "config/Constants.h"
 #include "control/Bindings.h"
 #include "core/Logger.h"
@@ -78,6 +79,9 @@ class GameState {
     Resources& resources() { return resources_; }
     const Palette& palette() const { return resources_.palette(); }
     Canvas& canvas() { return canvas_; }
+    // The arenas offered and the one chosen (its tiles are in arena).
+    ArenaCatalog& arenas() { return arenas_; }
+    const ArenaCatalog& arenas() const { return arenas_; }
     const Canvas& canvas() const { return canvas_; }
 
     // --- the menu screens' backdrop (GameStateScreen.cpp)
@@ -89,7 +93,7 @@ class GameState {
     // their painters: the main menu (GameStateMenu.cpp)
     void drawMainMenu(const char* const* entries, int count, int selected);
 
-    // --- arena list (GameStateArena.cpp)
+    // --- arena list (GameStateArena.cpp; the list is ArenaCatalog's)
     int buildArenaList();
     void switchArena(int step);
 
@@ -177,8 +181,6 @@ class GameState {
     Tank& redTank;
 
     Arena arena;
-    std::vector<std::string> arenaNames; // "./maps/*.txt" as found, or "!default"
-    std::int32_t currentArena = 0;
 
     // The register, and the two ways the screens list it: by name for Choose
     // Players, by rank for Scores. Each screen lists afresh when it opens and
@@ -204,11 +206,10 @@ class GameState {
     // in the working folder, which main makes the user's folder.
     std::string dataFolder = ".";
     std::string dataPath(const std::string& relative) const { return dataFolder + "/" + relative; }
-    // The folder of each entry of arenaNames ("./maps/" when empty).
-    std::vector<std::string> arenaFolders;
 
   private:
     LibraryPort* port_;
     Resources resources_;
     Canvas canvas_{resources_, repaint};
+    ArenaCatalog arenas_;
 };

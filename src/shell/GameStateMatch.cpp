@@ -214,10 +214,7 @@ bool GameState::closeMatch(MatchSession& session, bool played) {
 }
 
 void GameState::runMatch() {
-    const std::string arenaName =
-        currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
-            ? arenaNames[currentArena]
-            : std::string();
+    const std::string arenaName = arenas_.currentName();
     // The computers' own random stream gets a new seed every match.
     static std::uint32_t matchesStarted = 0;
     const std::uint32_t seed =
