@@ -12,6 +12,8 @@
 #include "match/MatchWorld.h"
 #include "match/TileMasks.h"
 #include "players/Scoreboard.h"
+#include "session/MatchView.h"
+#include "shell/AllegroMatchView.h"
 #include "shell/MatchRepaint.h"
 
 #include <atomic>
@@ -118,6 +120,10 @@ class GameState {
     // be played out. The result's over when counted.
     bool closeMatch(MatchSession& session, bool played = true);
 
+    // The match picture of the world with this computer's players' names.
+    MatchPicture picture(bool matchOver, bool timeUp, int winner) const;
+    // A live match frame through the match view, shown where it changed.
+    void drawMatchFrame(const MatchPicture& picture);
     void drawMatchFrame(bool matchOver, bool timeUp, int winner);
     void drawPanel(bool showClock);
     void drawTanks(Vec2 greenPoint, Vec2 redPoint);
@@ -133,9 +139,15 @@ class GameState {
     MatchRepaint::Piece piece(const PixelBox& box, bool moving = true) {
         return repaint.piece(backbuffer, box, moving);
     }
-    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving);
-    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle);
-    void textPiece(const char* text, int x, int y, int colour, int background, bool moving);
+    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving) {
+        matchView.drawImagePiece(image, x, y, mirrored, moving);
+    }
+    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
+        matchView.pivotPiece(image, at, pivotX, pivotY, angle);
+    }
+    void textPiece(const char* text, int x, int y, int colour, int background, bool moving) {
+        matchView.textPiece(text, x, y, colour, background, moving);
+    }
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
     void saveRecording(const Replay& replay);
@@ -237,6 +249,10 @@ class GameState {
     std::string dataPath(const std::string& relative) const { return dataFolder + "/" + relative; }
     // The folder of each entry of arenaNames ("./maps/" when empty).
     std::vector<std::string> arenaFolders;
+
+    // The match picture drawn with this game's images and colours into the
+    // back buffer (the clock's alarm through the match sound).
+    AllegroMatchView matchView{bitmaps, &backbuffer, repaint, &sound};
 
   private:
     LibraryPort* port_;

@@ -1,6 +1,7 @@
 // Loading and releasing the images and samples, and making the colours.
 #include "core/Files.h"
 #include "shell/GameState.h"
+#include "shell/ImageFiles.h"
 #include "shell/TileMasksAllegro.h"
 
 #include <allegro.h>
@@ -8,20 +9,23 @@
 #include <string>
 
 void GameState::makeColors() {
-    colorNone = -1;
-    colorWhite = makecol(255, 255, 255);
+    // The match picture's colours are the view's; the screens use them too.
+    const MatchColours match = makeMatchColours();
+    matchView.colours = match;
+    colorNone = match.none;
+    colorWhite = match.white;
     colorLightGrey = makecol(192, 192, 192);
-    colorGrey = makecol(128, 128, 128);
-    colorDarkGrey = makecol(64, 64, 64);
-    colorBlack = makecol(0, 0, 0);
+    colorGrey = match.grey;
+    colorDarkGrey = match.darkGrey;
+    colorBlack = match.black;
     colorPeach = makecol(255, 162, 128);
-    colorRed = makecol(192, 64, 64);
+    colorRed = match.red;
     colorPurple = makecol(115, 29, 115);
     colorLightGreen = makecol(128, 255, 148);
-    colorGreen = makecol(32, 192, 32);
+    colorGreen = match.green;
     colorTeal = makecol(29, 115, 115);
     colorYellow = makecol(255, 255, 0);
-    colorBackground = get_color_depth() == 8 ? 0 : makecol(162, 81, 24);
+    colorBackground = match.background;
 }
 
 void GameState::buildTileMasks() {
@@ -30,30 +34,11 @@ void GameState::buildTileMasks() {
 }
 
 int GameState::loadGraphics() {
-    set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_KEEP_TRANS);
-    for (int id = 0; id < GFX_COUNT; ++id) {
-        const std::string path = dataPath("gfx/") + graphicFileNames[id];
-        log(LOG_BEGIN, "loading bitmap resource: " + path);
-        PALETTE palette;
-        // The loader would wait for ever on a named pipe: only a regular
-        // file is handed to it.
-        std::string reason;
-        BITMAP* image = isReadableRegularFile(path.c_str(), &reason)
-                            ? load_pcx(path.c_str(), palette)
-                            : nullptr;
-        if (!image) {
-            if (!reason.empty() && !isMissingReason(reason))
-                log(LOG_MSG, "\"" + path + "\": " + reason);
-            log(LOG_FAILED, "failed to load a needed bitmap resource: " + path);
-            return id;
-        }
-        if (id == GFX_ARMORBAR) {
-            set_palette(palette);
-            makeColors();
-        }
-        log(LOG_OK, "bitmap resource loaded: " + path);
-        bitmaps[id] = image;
-    }
+    const int loaded = loadImageFiles(dataPath("gfx/"), bitmaps, logger.get());
+    if (loaded > GFX_ARMORBAR)
+        makeColors(); // for the palette the armour bar's image set
+    if (loaded < GFX_COUNT)
+        return loaded;
     buildTileMasks();
     return GFX_COUNT;
 }

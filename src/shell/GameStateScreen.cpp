@@ -8,33 +8,15 @@
 namespace {
 const char* const CREDIT_LINE =
     "--- Ferrovox 1.0e - a tank duel for two players on one keyboard ---";
-
-// Image drawn for each tile kind (floor and the start markers draw nothing).
-const int tileImages[10] = {-1,        GFX_ROCK0, GFX_ROCK1,     GFX_ROCK2, GFX_ROCK3,
-                            GFX_ROCK4, GFX_ROCK5, GFX_ROCKSOLID, -1,        -1};
 } // namespace
 
 void GameState::drawBox(int cx, int cy, int rx, int ry, int border, int fill) {
-    drawing_mode(DRAW_MODE_MASKED_PATTERN, bitmaps[GFX_PATTERN], 0, 0);
-    rectfill(backbuffer, cx - rx, cy - ry, cx + rx, cy + ry, fill);
-    solid_mode();
-    rect(backbuffer, cx - rx, cy - ry, cx + rx, cy + ry, border);
+    drawPatternBox(backbuffer, bitmaps[GFX_PATTERN], cx, cy, rx, ry, border, fill);
 }
 
 void GameState::drawArenaTiles() {
     // The world's arena: the menu's, or while a match plays, the match's.
-    const Arena& arena = *world.arena;
-    for (int row = 0; row < ARENA_ROWS; ++row) {
-        for (int column = 0; column < ARENA_COLUMNS; ++column) {
-            int kind = arena.tileAt(row, column);
-            int id = kind >= 0 && kind < 10 ? tileImages[kind] : -1;
-            if (id < 0 || !bitmaps[id])
-                continue;
-            // Still: a cell whose tile changes is noted by the repaint itself.
-            drawImagePiece(bitmaps[id], CELL_SIZE * column, CELL_SIZE * row,
-                           arena.isMirrored(row, column), false);
-        }
-    }
+    matchView.drawArenaTiles(*world.arena);
 }
 
 void GameState::drawFooter(const char* hint1, const char* hint2) {

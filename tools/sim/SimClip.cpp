@@ -1,47 +1,50 @@
 #include "SimClip.h"
 
 #include "GifClip.h"
-#include "match/MatchRun.h"
-#include "shell/GameState.h"
+#include "shell/ImageFiles.h"
 
 #include <allegro.h>
 
-ClipMaker::ClipMaker() : game_(new GameState(nullptr, nullptr)), clip_(new GifClip) {}
+namespace {
+// The picture's size: the game's graphics mode.
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
+} // namespace
+
+ClipMaker::ClipMaker() : clip_(new GifClip) {}
 
 ClipMaker::~ClipMaker() {
-    for (BITMAP*& image : game_->bitmaps) {
+    for (BITMAP*& image : images_) {
         if (image)
             destroy_bitmap(image);
         image = nullptr;
     }
-    if (game_->backbuffer)
-        destroy_bitmap(game_->backbuffer);
-    game_->backbuffer = nullptr;
+    if (frame_)
+        destroy_bitmap(frame_);
+    frame_ = nullptr;
 }
 
 bool ClipMaker::start(const std::string& path, const std::string& dataFolder, int shrink,
                       std::string* why) {
     set_color_depth(32);
-    game_->makeColors();
-    game_->dataFolder = dataFolder;
-    if (game_->loadGraphics() != GFX_COUNT) {
-        *why = "cannot load the game's images from " + game_->dataPath("gfx/");
+    const std::string gfx = dataFolder + "/gfx/";
+    if (loadImageFiles(gfx, images_, nullptr) != GFX_COUNT) {
+        *why = "cannot load the game's images from " + gfx;
         return false;
     }
-    const int w = game_->screenWidth();
-    const int h = game_->screenHeight();
-    game_->backbuffer = create_bitmap_ex(32, w, h);
-    if (!game_->backbuffer) {
+    view_.colours = makeMatchColours();
+    frame_ = create_bitmap_ex(32, WIDTH, HEIGHT);
+    if (!frame_) {
         *why = "not enough memory for a frame";
         return false;
     }
-    set_clip_rect(game_->backbuffer, 0, 0, w - 1, h - 1);
-    return clip_->open(path, w / shrink, h / shrink, shrink, why);
+    set_clip_rect(frame_, 0, 0, WIDTH - 1, HEIGHT - 1);
+    return clip_->open(path, WIDTH / shrink, HEIGHT / shrink, shrink, why);
 }
 
-bool ClipMaker::frame(const MatchRun& run, int delay, std::string* why) {
-    game_->composeMatchFrame(run.matchOver, run.timeUp, run.winner);
-    return clip_->add(game_->backbuffer, delay, why);
+bool ClipMaker::frame(const MatchPicture& picture, int delay, std::string* why) {
+    view_.drawWhole(picture);
+    return clip_->add(frame_, delay, why);
 }
 
 bool ClipMaker::finish(std::string* why) {
