@@ -15,6 +15,8 @@
 #include "match/TileMasks.h"
 #include "net/NetLobby.h"
 #include "players/Scoreboard.h"
+#include "session/MatchView.h"
+#include "shell/AllegroMatchView.h"
 #include "shell/Canvas.h"
 #include "shell/MatchRepaint.h"
 #include "shell/Resources.h"
@@ -83,6 +85,8 @@ class GameState {
     ArenaCatalog& arenas() { return arenas_; }
     const ArenaCatalog& arenas() const { return arenas_; }
     const Canvas& canvas() const { return canvas_; }
+    // The match picture drawn into the canvas.
+    AllegroMatchView& matchView() { return matchView_; }
 
     // --- the menu screens' backdrop (GameStateScreen.cpp)
     void drawArenaTiles();
@@ -113,6 +117,10 @@ class GameState {
     // be played out. The result's over when counted.
     bool closeMatch(MatchSession& session, bool played = true);
 
+    // The match picture of the world with this computer's players' names.
+    MatchPicture picture(bool matchOver, bool timeUp, int winner) const;
+    // A live match frame through the match view, shown where it changed.
+    void drawMatchFrame(const MatchPicture& picture);
     void drawMatchFrame(bool matchOver, bool timeUp, int winner);
     void drawPanel(bool showClock);
     void drawTanks(Vec2 greenPoint, Vec2 redPoint);
@@ -128,9 +136,15 @@ class GameState {
     MatchRepaint::Piece piece(const PixelBox& box, bool moving = true) {
         return repaint.piece(canvas_.bitmap(), box, moving);
     }
-    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving);
-    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle);
-    void textPiece(const char* text, int x, int y, int colour, int background, bool moving);
+    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving) {
+        matchView_.drawImagePiece(image, x, y, mirrored, moving);
+    }
+    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
+        matchView_.pivotPiece(image, at, pivotX, pivotY, angle);
+    }
+    void textPiece(const char* text, int x, int y, int colour, int background, bool moving) {
+        matchView_.textPiece(text, x, y, colour, background, moving);
+    }
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
     void saveRecording(const Replay& replay);
@@ -212,4 +226,7 @@ class GameState {
     Resources resources_;
     Canvas canvas_{resources_, repaint};
     ArenaCatalog arenas_;
+    // The match picture drawn with this game's images and colours into the
+    // back buffer (the clock's alarm through the match sound).
+    AllegroMatchView matchView_{resources_, canvas_.bitmapSlot(), repaint, &sound};
 };
