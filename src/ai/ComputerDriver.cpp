@@ -28,6 +28,12 @@ constexpr std::int32_t STILL_GUN_TICKS = 15;
 constexpr float LINE_OF_FIRE_COST = 120.0f;
 // At most this long out of the fight to get out of a line of fire.
 constexpr std::int32_t LEAVE_LINE_TICKS = 75;
+// Within this range a shot that lands is fired even if it locks the gun.
+constexpr float CLOSE_DUEL_RANGE = 260.0f;
+// Breaking rock within this range of the other tank, it fires at the rock
+// only with the gun at most this hot.
+constexpr float BREACH_RANGE = 200.0f;
+constexpr float BREACH_HEAT = 20.0f;
 
 int signOf(float v) {
     return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
@@ -535,8 +541,15 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     bool fire = false;
     const bool gunReady = me.reloadCounter <= 1;
     const bool finishing = !atRock && foe.armor <= c.damagePerHit;
-    if (gunReady && (atRock || visible) &&
-        heatAllowsShot(me.heat, c, skill_.heatDiscipline, finishing)) {
+    // Close up, a shot that lands is worth more than a cool gun: holding it
+    // only hands the other tank the first hit.
+    const bool closeDuel = !atRock && visible && distance < CLOSE_DUEL_RANGE;
+    // Breaking rock with the other tank near, the gun is kept cool for the
+    // moment the way opens.
+    const bool keepCool =
+        atRock && distance < BREACH_RANGE && skill_.heatDiscipline && me.heat > BREACH_HEAT;
+    if (gunReady && (atRock || visible) && !keepCool &&
+        heatAllowsShot(me.heat, c, skill_.heatDiscipline, finishing || closeDuel)) {
         float range = lengthOf(aimPoint - firingFrom);
         if (range < 1.0f)
             range = 1.0f;
