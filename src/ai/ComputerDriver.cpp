@@ -34,6 +34,11 @@ constexpr float CLOSE_DUEL_RANGE = 260.0f;
 // only with the gun at most this hot.
 constexpr float BREACH_RANGE = 200.0f;
 constexpr float BREACH_HEAT = 20.0f;
+// Updates it waits, at most, for the other to open the last rock between them.
+constexpr std::int32_t AMBUSH_MIN = 120;
+constexpr int AMBUSH_SPREAD = 120;
+// Its gun locked and the other's this much cooler: it takes cover.
+constexpr float HOT_MARGIN = 5.0f;
 
 int signOf(float v) {
     return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
@@ -60,6 +65,25 @@ int passageAxis(const Arena& arena, Cell c) {
 
 bool sameCell(Cell a, Cell b) {
     return a.row == b.row && a.column == b.column;
+}
+
+// Whether `rock` is the only rock on the straight line between two points
+// (their own cells not counted).
+bool onlyRockBetween(const Arena& arena, Vec2 a, Vec2 b, Cell rock) {
+    const Vec2 d = b - a;
+    const Cell first = cellOf(a);
+    const Cell last = cellOf(b);
+    const int steps = static_cast<int>(lengthOf(d) / 6.0f) + 1;
+    bool met = false;
+    for (int i = 1; i < steps; ++i) {
+        const Cell c = cellOf(a + (static_cast<float>(i) / static_cast<float>(steps)) * d);
+        if (sameCell(c, first) || sameCell(c, last) || !isRockKind(arena.tileAt(c.row, c.column)))
+            continue;
+        if (!sameCell(c, rock))
+            return false;
+        met = true;
+    }
+    return met;
 }
 
 bool validCell(Cell c) {
@@ -392,7 +416,11 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     if (skill_.useCover) {
         const bool losing =
             me.armor <= 0.4f * c.maxArmor && foe.armor >= me.armor + 0.4f * c.maxArmor;
-        if (!losing || !gunBusy) {
+        // A locked gun facing a gun that will be ready sooner (its heat is
+        // on the other's panel): out of its sight until this one cools.
+        const bool outgunned =
+            !heatAllowsShot(me.heat, c, false, false) && foe.heat + HOT_MARGIN < me.heat;
+        if (!(losing || outgunned) || !gunBusy) {
             coverLeft_ = 0;
         } else if (coverLeft_ == 0 && visible && update % 10 == 0) {
             if (findCover(world, myCell, foePos, coverStep_, coverCell_))
@@ -511,7 +539,26 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     // otherwise at where the other tank will be when the shot gets there.
     const Vec2 firingFrom = me.position + polar(me.speed, me.bodyAngle);
     const Vec2 foeNext = foePos + foeVel;
-    const bool atRock = validCell(rock) && !visible;
+    // The last rock between the two tanks while the other shoots at it from
+    // its side: it lets the other open the way, its gun already on it (the
+    // other reloads after its breaking shot), for a while of its own.
+    bool ambush = false;
+    if (validCell(rock) && skill_.predictHit &&
+        onlyRockBetween(*world.arena, me.position, foe.position, rock) &&
+        std::fabs(angleBetween(foe.gunAngle, angleOf(me.position - foe.position))) < 10.0f) {
+        // Afresh whenever the other wears the rock down: it is coming.
+        const std::int32_t kind = world.arena->tileAt(rock.row, rock.column);
+        if (ambushLeft_ < 0 || kind < ambushKind_)
+            ambushLeft_ = AMBUSH_MIN + random_.below(AMBUSH_SPREAD);
+        ambushKind_ = kind;
+        if (ambushLeft_ > 0) {
+            --ambushLeft_;
+            ambush = true;
+        }
+    } else if (!validCell(rock)) {
+        ambushLeft_ = -1;
+    }
+    const bool atRock = validCell(rock) && !visible && !ambush;
     float aim;
     Vec2 aimPoint;
     if (atRock) {
@@ -547,7 +594,7 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     // Breaking rock with the other tank near, the gun is kept cool for the
     // moment the way opens.
     const bool keepCool =
-        atRock && distance < BREACH_RANGE && skill_.heatDiscipline && me.heat > BREACH_HEAT;
+        atRock && distance < BREACH_RANGE && skill_.checkLine && me.heat > BREACH_HEAT;
     if (gunReady && (atRock || visible) && !keepCool &&
         heatAllowsShot(me.heat, c, skill_.heatDiscipline, finishing || closeDuel)) {
         float range = lengthOf(aimPoint - firingFrom);
