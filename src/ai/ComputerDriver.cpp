@@ -20,8 +20,6 @@ constexpr int COVER_SEARCH_DEPTH = 7;
 // The legs of a weave last this many updates and up to WEAVE_SPREAD more.
 constexpr std::int32_t WEAVE_MIN = 35;
 constexpr int WEAVE_SPREAD = 50;
-// Updates of route cost, at most, of a driver's own taste per cell.
-constexpr float ROUTE_TASTE = 8.0f;
 // A gun that has not turned on its hull for this long is held still.
 constexpr std::int32_t STILL_GUN_TICKS = 15;
 // Extra route cost of a cell in the line of a gun held still.
@@ -120,8 +118,10 @@ ComputerDriver::ComputerDriver(AiLevel level, std::uint32_t seed)
     // of two nearly equal routes each driver and each seed takes its own.
     for (int r = 0; r < ARENA_ROWS; ++r)
         for (int c = 0; c < ARENA_COLUMNS; ++c)
-            taste_[r][c] = ROUTE_TASTE * static_cast<float>(random_.below(1000)) / 1000.0f;
+            taste_[r][c] = skill_.routeTaste * static_cast<float>(random_.below(1000)) / 1000.0f;
     weaveDirection_ = random_.below(2) == 0 ? 1 : -1;
+    if (skill_.startSpread > 0)
+        startDelay_ = random_.below(skill_.startSpread);
     if (skill_.planAhead)
         planner_.p = std::make_unique<MasterPlanner>();
 }
@@ -352,7 +352,7 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     if (skill_.leadFactor >= 1.0f)
         foePos = foePos + static_cast<float>(update - at) * foeVel;
 
-    if (me.armor <= 0.0f || foe.armor <= 0.0f)
+    if (me.armor <= 0.0f || foe.armor <= 0.0f || update - firstSeen_ < startDelay_)
         return out;
 
     // A shot has just left: the next one is aimed off anew.

@@ -90,6 +90,8 @@ class ComputerDriver : public ControlSource {
     Vec2 seen_[SEEN];
     float seenBody_[SEEN] = {};
     std::int64_t firstSeen_ = -1;
+    // Updates from the start before it moves.
+    std::int32_t startDelay_ = 0;
 
     Cell waypoint_ = {-1, -1};
     std::int64_t waypointSince_ = 0;
