@@ -14,42 +14,44 @@
 
 namespace {
 
-enum class Kind { Bool, Int, Float };
-
-struct Key {
-    const char* name;
-    Kind kind;
-    void* (*field)(Constants&);
-};
-
-template <typename T, T Constants::*M> void* fieldOf(Constants& c) {
-    return &(c.*M);
+constexpr TuningKey flag(const char* name, bool Constants::*field, bool matchValue) {
+    return {name, TuningKind::Bool, matchValue, field, nullptr, nullptr};
+}
+constexpr TuningKey whole(const char* name, std::int32_t Constants::*field, bool matchValue) {
+    return {name, TuningKind::Int, matchValue, nullptr, field, nullptr};
+}
+constexpr TuningKey number(const char* name, float Constants::*field) {
+    return {name, TuningKind::Float, true, nullptr, nullptr, field};
 }
 
+} // namespace
+
 // The order in which the file is written.
-const Key keys[CONSTANT_COUNT] = {
-    {"preferFullscreen", Kind::Bool, fieldOf<bool, &Constants::preferFullscreen>},
-    {"preferredColorDepth", Kind::Int, fieldOf<std::int32_t, &Constants::preferredColorDepth>},
-    {"reverseStereo", Kind::Bool, fieldOf<bool, &Constants::reverseStereo>},
-    {"logicUpdatesPerSecond", Kind::Int, fieldOf<std::int32_t, &Constants::logicUpdatesPerSecond>},
-    {"framesPerSecond", Kind::Int, fieldOf<std::int32_t, &Constants::framesPerSecond>},
-    {"logicFramesPerMatch", Kind::Int, fieldOf<std::int32_t, &Constants::logicFramesPerMatch>},
-    {"reloadDelay", Kind::Int, fieldOf<std::int32_t, &Constants::reloadDelay>},
-    {"maxShots", Kind::Int, fieldOf<std::int32_t, &Constants::maxShots>},
-    {"maxParticles", Kind::Int, fieldOf<std::int32_t, &Constants::maxParticles>},
-    {"heatGainPerShot", Kind::Float, fieldOf<float, &Constants::heatGainPerShot>},
-    {"heatGainPerHit", Kind::Float, fieldOf<float, &Constants::heatGainPerHit>},
-    {"heatFalloff", Kind::Float, fieldOf<float, &Constants::heatFalloff>},
-    {"damagePerHit", Kind::Float, fieldOf<float, &Constants::damagePerHit>},
-    {"maxHeat", Kind::Float, fieldOf<float, &Constants::maxHeat>},
-    {"maxArmor", Kind::Float, fieldOf<float, &Constants::maxArmor>},
-    {"maxSpeed", Kind::Float, fieldOf<float, &Constants::maxSpeed>},
-    {"maxSpeedRubble", Kind::Float, fieldOf<float, &Constants::maxSpeedRubble>},
-    {"acceleration", Kind::Float, fieldOf<float, &Constants::acceleration>},
-    {"shotSpeed", Kind::Float, fieldOf<float, &Constants::shotSpeed>},
-    {"gunRotationSpeed", Kind::Float, fieldOf<float, &Constants::gunRotationSpeed>},
-    {"bodyRotationSpeed", Kind::Float, fieldOf<float, &Constants::bodyRotationSpeed>},
+const TuningKey TUNING_KEYS[CONSTANT_COUNT] = {
+    flag("preferFullscreen", &Constants::preferFullscreen, false),
+    whole("preferredColorDepth", &Constants::preferredColorDepth, false),
+    flag("reverseStereo", &Constants::reverseStereo, false),
+    whole("logicUpdatesPerSecond", &Constants::logicUpdatesPerSecond, true),
+    whole("framesPerSecond", &Constants::framesPerSecond, true),
+    whole("logicFramesPerMatch", &Constants::logicFramesPerMatch, true),
+    whole("reloadDelay", &Constants::reloadDelay, true),
+    whole("maxShots", &Constants::maxShots, true),
+    whole("maxParticles", &Constants::maxParticles, true),
+    number("heatGainPerShot", &Constants::heatGainPerShot),
+    number("heatGainPerHit", &Constants::heatGainPerHit),
+    number("heatFalloff", &Constants::heatFalloff),
+    number("damagePerHit", &Constants::damagePerHit),
+    number("maxHeat", &Constants::maxHeat),
+    number("maxArmor", &Constants::maxArmor),
+    number("maxSpeed", &Constants::maxSpeed),
+    number("maxSpeedRubble", &Constants::maxSpeedRubble),
+    number("acceleration", &Constants::acceleration),
+    number("shotSpeed", &Constants::shotSpeed),
+    number("gunRotationSpeed", &Constants::gunRotationSpeed),
+    number("bodyRotationSpeed", &Constants::bodyRotationSpeed),
 };
+
+namespace {
 
 constexpr std::size_t MAX_WORD = 254;
 
@@ -145,6 +147,21 @@ float toStoredFloat(double v) {
 
 } // namespace
 
+Constants withOwnSettings(const Constants& match, const Constants& own) {
+    Constants c = match;
+    for (const TuningKey& k : TUNING_KEYS) {
+        if (k.matchValue)
+            continue;
+        if (k.boolField)
+            c.*k.boolField = own.*k.boolField;
+        if (k.intField)
+            c.*k.intField = own.*k.intField;
+        if (k.floatField)
+            c.*k.floatField = own.*k.floatField;
+    }
+    return c;
+}
+
 std::int32_t cappedProduct(std::int64_t a, std::int64_t b) {
     // Operands are 32-bit values, so the product fits in 64 bits.
     std::int64_t p = a * b;
@@ -176,21 +193,20 @@ bool readConstants(std::FILE* in, Constants& c, Logger* logger) {
         if (!readWord(in, value))
             continue;
         skipSpace(in);
-        for (const Key& k : keys) {
+        for (const TuningKey& k : TUNING_KEYS) {
             if (key != k.name)
                 continue;
-            void* field = k.field(c);
             switch (k.kind) {
-            case Kind::Bool:
-                *static_cast<bool*>(field) = leadingInt(value) >= 1;
+            case TuningKind::Bool:
+                c.*k.boolField = leadingInt(value) >= 1;
                 logTo(logger, LOG_MSG, key + " read from configfile as " + value);
                 break;
-            case Kind::Int:
-                *static_cast<std::int32_t*>(field) = leadingInt(value);
+            case TuningKind::Int:
+                c.*k.intField = leadingInt(value);
                 logTo(logger, LOG_MSG, key + " read from configfile as = " + value);
                 break;
-            case Kind::Float:
-                *static_cast<float*>(field) = leadingFloat(value);
+            case TuningKind::Float:
+                c.*k.floatField = leadingFloat(value);
                 logTo(logger, LOG_MSG, key + " read from configfile as = " + value);
                 break;
             }
@@ -200,25 +216,22 @@ bool readConstants(std::FILE* in, Constants& c, Logger* logger) {
     return !std::ferror(in);
 }
 
-std::string constantLine(const Constants& constIn, int index) {
+std::string constantLine(const Constants& c, int index) {
     if (index < 0 || index >= CONSTANT_COUNT)
         return std::string();
-    Constants c = constIn; // the key table hands out mutable fields
-    const Key& k = keys[index];
-    void* field = k.field(c);
+    const TuningKey& k = TUNING_KEYS[index];
     std::string line = std::string(k.name) + " = ";
     char number[64];
     switch (k.kind) {
-    case Kind::Bool:
-        line += *static_cast<bool*>(field) ? "1" : "0";
+    case TuningKind::Bool:
+        line += c.*k.boolField ? "1" : "0";
         break;
-    case Kind::Int:
-        line += std::to_string(*static_cast<std::int32_t*>(field));
+    case TuningKind::Int:
+        line += std::to_string(c.*k.intField);
         break;
-    case Kind::Float: {
+    case TuningKind::Float: {
         auto res = std::to_chars(number, number + sizeof number - 1,
-                                 static_cast<double>(*static_cast<float*>(field)),
-                                 std::chars_format::fixed, 6);
+                                 static_cast<double>(c.*k.floatField), std::chars_format::fixed, 6);
         *res.ptr = '\0';
         line += number;
         break;

@@ -259,8 +259,8 @@ bool NetLink::handle(const NetMessage& m, std::uint64_t now) {
         }
         if (in.acknowledged > partnerHolds_)
             partnerHolds_ = in.acknowledged;
-        if (in.frame > partnerFrame_)
-            partnerFrame_ = in.frame;
+        if (in.current > partnerUpdate_)
+            partnerUpdate_ = in.current;
         partnerAdvantage_ = in.advantage;
         // How far we run ahead of the partner, halved so that both games
         // move toward each other; smoothed over a few packets.
@@ -269,7 +269,7 @@ bool NetLink::handle(const NetMessage& m, std::uint64_t now) {
                                                  ? start_.constants.logicUpdatesPerSecond
                                                  : 30));
         const double ours = static_cast<double>(session_.current()) -
-                            (static_cast<double>(partnerFrame_) + rttUpdates);
+                            (static_cast<double>(partnerUpdate_) + rttUpdates);
         lead_ = lead_ * 0.8 + 0.2 * ((ours - partnerAdvantage_) * 0.5);
         return true;
     }
@@ -335,7 +335,7 @@ bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
         return false;
     }
     partnerHolds_ = 0;
-    partnerFrame_ = 0;
+    partnerUpdate_ = 0;
     partnerAdvantage_ = 0;
     lead_ = 0.0;
     for (HashSlot& s : ours_)
@@ -373,6 +373,13 @@ bool NetLink::step(const TankControls& local, std::uint64_t now) {
     sendInputs(now);
     transport_->flush();
     return ran;
+}
+
+bool NetLink::step(ControlSource& local, std::uint64_t now) {
+    TankControls given;
+    if (world_ && wantsLocalControls())
+        given = local.nextControls(*world_, localTank(), nextLocalUpdate());
+    return step(given, now);
 }
 
 // The partner left (a leave message) or its connection ended.
@@ -440,14 +447,14 @@ void NetLink::leave(std::uint64_t now) {
 void NetLink::sendInputs(std::uint64_t now) {
     InputMessage in;
     in.match = matchId_;
-    in.frame = static_cast<std::int32_t>(session_.current());
+    in.current = static_cast<std::int32_t>(session_.current());
     in.acknowledged = ackFault_ ? INT32_MAX : static_cast<std::int32_t>(session_.remoteKnown());
     const double rttUpdates = roundTripMs() * 0.5 /
                               (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
                                              ? start_.constants.logicUpdatesPerSecond
                                              : 30));
-    const double ahead =
-        static_cast<double>(session_.current()) - (static_cast<double>(partnerFrame_) + rttUpdates);
+    const double ahead = static_cast<double>(session_.current()) -
+                         (static_cast<double>(partnerUpdate_) + rttUpdates);
     in.advantage = static_cast<std::int8_t>(ahead > 100 ? 100 : ahead < -100 ? -100 : ahead);
     std::int64_t first = partnerHolds_;
     const std::int64_t end = session_.localKnown();

@@ -5,6 +5,7 @@
 // updates, the clocks kept in step) and its faults (silence, refusals, bad
 // packets, disagreement). All timing comes in as `now` in milliseconds from
 // the caller; nothing here reads a clock or touches a socket.
+#include "control/ControlSource.h"
 #include "core/Logger.h"
 #include "match/MatchRun.h"
 #include "match/MatchWorld.h"
@@ -62,6 +63,8 @@ class NetLink : private SessionObserver {
 
     State state() const { return state_; }
     bool isHost() const { return isHost_; }
+    // The tank this computer's player drives: 0 green (the host), 1 red.
+    int localTank() const { return isHost_ ? 0 : 1; }
     // Why the link failed, what the partner did, or empty.
     const std::string& message() const { return message_; }
     const std::string& partnerName() const { return partnerName_; }
@@ -80,6 +83,10 @@ class NetLink : private SessionObserver {
     // controls and runs the next update if it can. False when it must wait
     // for the partner (call again soon).
     bool step(const TankControls& local, std::uint64_t now);
+    // The same with this computer's player as a control source: asked once
+    // for each update it is to drive (when wantsLocalControls(), for
+    // nextLocalUpdate(), with the world as it is now), never otherwise.
+    bool step(ControlSource& local, std::uint64_t now);
     // Whether step() takes new local controls now, and for which update they
     // are (the caller samples its keys only then).
     bool wantsLocalControls() const;
@@ -140,8 +147,8 @@ class NetLink : private SessionObserver {
     MatchWorld* world_ = nullptr;
     MatchRun* run_ = nullptr;
     int inputDelay_ = 0;
-    std::int64_t partnerHolds_ = 0; // how many of our controls the partner has
-    std::int64_t partnerFrame_ = 0; // the partner's last reported update
+    std::int64_t partnerHolds_ = 0;  // how many of our controls the partner has
+    std::int64_t partnerUpdate_ = 0; // the partner's last reported update
     int partnerAdvantage_ = 0;
     double lead_ = 0.0; // how far we run ahead of the partner, smoothed
 

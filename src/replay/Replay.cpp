@@ -1,5 +1,6 @@
 #include "replay/Replay.h"
 
+#include "config/TuningCodec.h"
 #include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "match/MatchRun.h"
@@ -56,28 +57,10 @@ class Writer {
     }
 };
 
-void writeConstants(Writer& w, const Constants& c) {
-    w.u8(c.preferFullscreen ? 1 : 0);
-    w.i32(c.preferredColorDepth);
-    w.u8(c.reverseStereo ? 1 : 0);
-    w.i32(c.logicUpdatesPerSecond);
-    w.i32(c.framesPerSecond);
-    w.i32(c.logicFramesPerMatch);
-    w.i32(c.reloadDelay);
-    w.i32(c.maxShots);
-    w.i32(c.maxParticles);
-    w.f32(c.heatGainPerShot);
-    w.f32(c.heatGainPerHit);
-    w.f32(c.heatFalloff);
-    w.f32(c.damagePerHit);
-    w.f32(c.maxHeat);
-    w.f32(c.maxArmor);
-    w.f32(c.maxSpeed);
-    w.f32(c.maxSpeedRubble);
-    w.f32(c.acceleration);
-    w.f32(c.shotSpeed);
-    w.f32(c.gunRotationSpeed);
-    w.f32(c.bodyRotationSpeed);
+void writeTuning(Writer& w, const Constants& c) {
+    std::uint8_t bytes[TUNING_MAX_BYTES];
+    const std::size_t n = encodeTuning(c, TuningSet::Every, bytes);
+    w.bytes.insert(w.bytes.end(), bytes, bytes + n);
 }
 
 // ------------------------------------------------------------------ reading
@@ -172,6 +155,9 @@ class Reader {
         at_ += n;
         return s;
     }
+    // The bytes from here on (left() of them), and a step over n of them.
+    const std::uint8_t* here() const { return data_ + at_; }
+    void skip(std::size_t n) { at_ += n; }
     bool flag(const char* what) {
         const std::size_t start = at_;
         std::uint8_t v = u8(what);
@@ -188,54 +174,25 @@ class Reader {
     ReplayReadResult error_;
 };
 
-bool sameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // The recorded tuning must already be repaired: repairing it again changes
 // nothing. Stores beyond what the match accepts are refused as well.
 bool tuningIsRepaired(const Constants& c) {
     Constants r = c;
     validateConstants(r);
-    return r.preferredColorDepth == c.preferredColorDepth &&
-           r.logicUpdatesPerSecond == c.logicUpdatesPerSecond &&
-           r.framesPerSecond == c.framesPerSecond &&
-           r.logicFramesPerMatch == c.logicFramesPerMatch && r.reloadDelay == c.reloadDelay &&
-           r.maxShots == c.maxShots && r.maxParticles == c.maxParticles &&
-           sameBits(r.heatGainPerShot, c.heatGainPerShot) &&
-           sameBits(r.heatGainPerHit, c.heatGainPerHit) && sameBits(r.heatFalloff, c.heatFalloff) &&
-           sameBits(r.damagePerHit, c.damagePerHit) && sameBits(r.maxHeat, c.maxHeat) &&
-           sameBits(r.maxArmor, c.maxArmor) && sameBits(r.maxSpeed, c.maxSpeed) &&
-           sameBits(r.maxSpeedRubble, c.maxSpeedRubble) &&
-           sameBits(r.acceleration, c.acceleration) && sameBits(r.shotSpeed, c.shotSpeed) &&
-           sameBits(r.gunRotationSpeed, c.gunRotationSpeed) &&
-           sameBits(r.bodyRotationSpeed, c.bodyRotationSpeed) && c.maxShots <= MAX_STORE &&
+    return sameTuning(r, c, TuningSet::Every) && c.maxShots <= MAX_STORE &&
            c.maxParticles <= MAX_STORE;
 }
 
-void readConstants(Reader& r, Constants& c) {
-    const char* what = "the tuning";
-    c.preferFullscreen = r.flag(what);
-    c.preferredColorDepth = r.i32(what);
-    c.reverseStereo = r.flag(what);
-    c.logicUpdatesPerSecond = r.i32(what);
-    c.framesPerSecond = r.i32(what);
-    c.logicFramesPerMatch = r.i32(what);
-    c.reloadDelay = r.i32(what);
-    c.maxShots = r.i32(what);
-    c.maxParticles = r.i32(what);
-    c.heatGainPerShot = r.f32(what);
-    c.heatGainPerHit = r.f32(what);
-    c.heatFalloff = r.f32(what);
-    c.damagePerHit = r.f32(what);
-    c.maxHeat = r.f32(what);
-    c.maxArmor = r.f32(what);
-    c.maxSpeed = r.f32(what);
-    c.maxSpeedRubble = r.f32(what);
-    c.acceleration = r.f32(what);
-    c.shotSpeed = r.f32(what);
-    c.gunRotationSpeed = r.f32(what);
-    c.bodyRotationSpeed = r.f32(what);
+void readTuning(Reader& r, Constants& c) {
+    if (r.failed())
+        return;
+    const TuningDecode read = decodeTuning(r.here(), r.left(), TuningSet::Every, c);
+    if (read.status == TuningDecode::Short)
+        r.fail(r.at() + read.at, "the file ends inside the tuning (truncated)");
+    else if (read.status == TuningDecode::BadFlag)
+        r.fail(r.at() + read.at, "not 0 or 1 in the tuning");
+    else
+        r.skip(tuningByteCount(TuningSet::Every));
 }
 
 bool cellInside(int row, int column) {
@@ -275,7 +232,7 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
     w.text(replay.gameVersion);
     w.text(replay.date);
     w.text(replay.arenaName);
-    writeConstants(w, replay.constants);
+    writeTuning(w, replay.constants);
     w.u16(static_cast<std::uint16_t>(replay.screenWidth));
     w.u16(static_cast<std::uint16_t>(replay.screenHeight));
     w.u32(replay.randomState);
@@ -343,7 +300,7 @@ void decodeHead(Reader& r, std::size_t size, Replay& out) {
     out.arenaName = r.text("the arena name");
 
     const std::size_t tuningAt = r.at();
-    readConstants(r, out.constants);
+    readTuning(r, out.constants);
     if (!r.failed() && !tuningIsRepaired(out.constants))
         r.fail(tuningAt, "a tuning value out of its range");
 

@@ -31,6 +31,9 @@ struct SAMPLE;
 class LibraryPort;
 class AllegroSoundOutput;
 class NetLink;
+class MatchKind;
+class MatchSession;
+struct MatchPlan;
 
 // Set by the window's close button (from Allegro's window thread), by the main
 // menu's Exit Game and ESC, and by the scoreboard start-up when it gives up.
@@ -91,7 +94,21 @@ class GameState {
     void switchArena(int step);
 
     // --- match (GameStateMatch.cpp) and its drawing (GameStateRender.cpp)
+    // A match between the chosen players on this computer.
     void runMatch();
+    // The plan of a match in this game: its tuning, this computer's screen,
+    // the date, and the recording kept in replaysFolder.
+    MatchPlan matchPlan(const Constants& tuning, const Arena& matchArena,
+                        const std::string& matchArenaName) const;
+    // The one match loop: the timer (when the kind is timed), passes of the
+    // kind and frames until it stops or the window closes, then the sound and
+    // the timer stopped. False when the timer could not be started.
+    bool playMatch(MatchSession& session, MatchKind& kind);
+    // After playMatch: the result ended, the recording saved and the result
+    // counted (saving the register). played: false for a match that could not
+    // be played out. The result's over when counted.
+    bool closeMatch(MatchSession& session, bool played = true);
+
     void drawMatchFrame(bool matchOver, bool timeUp, int winner);
     void drawPanel(bool showClock);
     void drawTanks(Vec2 greenPoint, Vec2 redPoint);
@@ -112,9 +129,6 @@ class GameState {
     void textPiece(const char* text, int x, int y, int colour, int background, bool moving);
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
-    // computerLevels: each tank's computer level, or -1 for a person at the
-    // keys; seed: the computers' match seed.
-    void beginRecording(ReplayRecorder& recorder, const int computerLevels[2], std::uint32_t seed);
     void saveRecording(const Replay& replay);
     // A message band that stays until ESC, ENTER or SPACE (or six seconds).
     void showReplayMessage(const std::string& text);

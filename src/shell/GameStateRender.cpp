@@ -193,8 +193,8 @@ void GameState::drawPanel(bool showClock) {
     // Green tank's panel on the left.
     drawImagePiece(status, 0, 0, false, false);
     textPiece(greenPlayerName.c_str(), 76, 9, palette().white, palette().none, false);
-    bar(resources_.image(GFX_HEATBAR), greenTank.heat, constants.maxHeat, 72, false);
-    bar(resources_.image(GFX_ARMORBAR), greenTank.armor, constants.maxArmor, 104, false);
+    bar(resources_.image(GFX_HEATBAR), greenTank.heat, world.constants->maxHeat, 72, false);
+    bar(resources_.image(GFX_ARMORBAR), greenTank.armor, world.constants->maxArmor, 104, false);
     int lever = leverImage(greenTank.lever);
     if (lever >= 0)
         drawImagePiece(resources_.image(lever), 32, 114, false, true);
@@ -203,8 +203,8 @@ void GameState::drawPanel(bool showClock) {
     // Red tank's panel on the right, mirrored (the lamp is not).
     drawImagePiece(status, w - (status ? status->w : 0), 0, true, false);
     textPiece(redPlayerName.c_str(), w - 74, 9, palette().white, palette().none, false);
-    bar(resources_.image(GFX_HEATBAR), redTank.heat, constants.maxHeat, 693, true);
-    bar(resources_.image(GFX_ARMORBAR), redTank.armor, constants.maxArmor, 661, true);
+    bar(resources_.image(GFX_HEATBAR), redTank.heat, world.constants->maxHeat, 693, true);
+    bar(resources_.image(GFX_ARMORBAR), redTank.armor, world.constants->maxArmor, 661, true);
     lever = leverImage(redTank.lever);
     if (lever >= 0)
         drawImagePiece(resources_.image(lever), 749, 114, true, true);
@@ -227,7 +227,7 @@ void GameState::drawPanel(bool showClock) {
 
     if (!showClock)
         return;
-    const ClockFace face = clockFace(world.ticksLeft, constants.logicUpdatesPerSecond);
+    const ClockFace face = clockFace(world.ticksLeft, world.constants->logicUpdatesPerSecond);
     BITMAP* time = resources_.image(GFX_TIME);
     drawImagePiece(time, w / 2 - (time ? time->w : 0) / 2, 0, false, false);
     int text = palette().white;
@@ -258,7 +258,7 @@ void GameState::drawEndOfMatch(bool timeUp, int winner) {
 // A live match frame: drawn again only where it changed since the last one,
 // and only those rectangles are copied to the screen (see MatchRepaint).
 void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
-    repaint.beginMeasure(arena);
+    repaint.beginMeasure(*world.arena);
     composeMatchFrame(matchOver, timeUp, winner);
     const bool whole = repaint.beginPaint(canvas_.bitmap());
     composeMatchFrame(matchOver, timeUp, winner);

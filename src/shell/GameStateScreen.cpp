@@ -11,6 +11,8 @@ const int tileImages[10] = {-1,        GFX_ROCK0, GFX_ROCK1,     GFX_ROCK2, GFX_
 } // namespace
 
 void GameState::drawArenaTiles() {
+    // The world's arena: the menu's, or while a match plays, the match's.
+    const Arena& arena = *world.arena;
     for (int row = 0; row < ARENA_ROWS; ++row) {
         for (int column = 0; column < ARENA_COLUMNS; ++column) {
             int kind = arena.tileAt(row, column);

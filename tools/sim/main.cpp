@@ -27,6 +27,7 @@
 #include "replay/Replay.h"
 #include "replay/ReplayRecorder.h"
 #include "replay/ReplaySource.h"
+#include "session/MatchSession.h"
 #include "shell/GameFolders.h"
 #include "shell/GameState.h"
 
@@ -228,17 +229,16 @@ const char* baseName(const char* path) {
 }
 
 int runMatch(const RunOptions& o) {
-    // With --gif the match runs in the world of a GameState that draws it.
+    // With --gif the match runs in the world of the clip maker that draws it.
     std::unique_ptr<ClipMaker> clip(o.gif ? new ClipMaker : nullptr);
-    Constants ownConstants;
-    Arena ownArena;
     MatchWorld ownWorld;
-    Constants& constants = clip ? clip->game().constants : ownConstants;
-    Arena& arena = clip ? clip->game().arena : ownArena;
     MatchWorld& world = clip ? clip->game().world : ownWorld;
     Replay replay;
     const bool playback = o.replay != nullptr;
+    const std::uint32_t seed = static_cast<std::uint32_t>(o.aiSeed);
 
+    // The match: the replay's own start, or the arena, tuning and drivers asked for.
+    MatchPlan plan;
     KeyScript script;
     if (playback) {
         ReplayReadResult read = readReplayFile(o.replay, replay);
@@ -246,22 +246,43 @@ int runMatch(const RunOptions& o) {
             std::fprintf(stderr, "ferrovox-sim: %s: %s\n", o.replay, read.text().c_str());
             return 1;
         }
-        constants = replay.constants;
-        arena = replay.arena;
+        plan.tuning = replay.constants;
+        plan.arena = replay.arena;
+        plan.screenWidth = replay.screenWidth;
+        plan.screenHeight = replay.screenHeight;
+        plan.setRandom = true;
+        plan.random = replay.randomState;
+        plan.sides[0].name = replay.players[0].name;
+        plan.sides[1].name = replay.players[1].name;
+        plan.record = false;
     } else {
-        readTuning(o.config, constants);
+        readTuning(o.config, plan.tuning);
         if (o.script) {
             if (!loadKeyScript(o.script, script))
                 return 2;
         }
-        if (!loadArena(o.arena, arena))
+        if (!loadArena(o.arena, plan.arena))
             return 1;
-        if (!arena.hasStartCells()) {
+        if (!plan.arena.hasStartCells()) {
             std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
                          o.arena);
             return 1;
         }
+        plan.arenaName = baseName(o.arena);
+        plan.sides[0].name = "Green";
+        plan.sides[1].name = "Red";
+        for (int t = 0; t < 2; ++t) {
+            if (o.ai[t]) {
+                plan.sides[t].driver = computerDriverRecord(o.aiLevel[t], seed, t);
+            } else {
+                plan.sides[t].driver.kind = DRIVER_PERSON;
+                plan.sides[t].driver.label = "script";
+            }
+        }
+        plan.record = o.record != nullptr;
+        plan.date = replayDate(std::time(nullptr));
     }
+    const Constants& constants = plan.tuning;
 
     static TileMasks masks;
     std::string reason;
@@ -278,34 +299,26 @@ int runMatch(const RunOptions& o) {
 
     PrintingSoundOutput output;
     MatchSound sound;
-    sound.output = &output;
-    sound.enabled = true;
-    sound.constants = &constants;
-
-    world.constants = &constants;
-    world.arena = &arena;
     world.masks = &masks;
     world.sound = o.events ? &sound : nullptr;
-    if (playback)
-        applyReplayStart(replay, constants, arena, world);
-    world.resetTanks();
-    if (!world.createShots()) {
+    MatchSession session(world, plan);
+    sound.output = &output;
+    sound.enabled = true;
+    sound.constants = &session.tuning();
+    const MatchStartCheck check = session.start();
+    if (!check.shots) {
         std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n", constants.maxShots);
         return 1;
     }
-    if (!world.createParticles() && constants.maxParticles > 0)
+    if (!check.particles && constants.maxParticles > 0)
         std::fprintf(stderr, "ferrovox-sim: not enough memory for particles, running without\n");
 
-    MatchRun run;
-    run.start(world);
-    if (playback)
-        startReplayRandom(replay);
+    MatchRun& run = session.run();
     MatchKeyboard keyboard;
     KeyboardSource greenKeys(keyboard);
     KeyboardSource redKeys(keyboard);
     ReplaySource greenReplay(replay);
     ReplaySource redReplay(replay);
-    const std::uint32_t seed = static_cast<std::uint32_t>(o.aiSeed);
     ComputerDriver greenDriver(o.aiLevel[0], computerDriverSeed(seed, 0));
     ComputerDriver redDriver(o.aiLevel[1], computerDriverSeed(seed, 1));
     ControlSource& greenSource = playback  ? static_cast<ControlSource&>(greenReplay)
@@ -338,30 +351,8 @@ int runMatch(const RunOptions& o) {
             std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
             return 1;
         }
-        clip->game().greenPlayerName = replay.players[0].name;
-        clip->game().redPlayerName = replay.players[1].name;
-    }
-
-    ReplayRecorder recorder;
-    if (o.record) {
-        recorder.begin(world);
-        Replay& r = recorder.replay();
-        r.gameVersion = GAME_VERSION;
-        r.date = replayDate(std::time(nullptr));
-        r.arenaName = baseName(o.arena);
-        r.players[0].name = "Green";
-        r.players[1].name = "Red";
-        for (int t = 0; t < 2; ++t) {
-            ReplayDriver& d = r.players[t].driver;
-            if (o.ai[t]) {
-                d.kind = DRIVER_COMPUTER;
-                d.label = aiLevelName(o.aiLevel[t]);
-                d.seed = computerDriverSeed(seed, t);
-            } else {
-                d.kind = DRIVER_PERSON;
-                d.label = "script";
-            }
-        }
+        clip->game().greenPlayerName = session.name(0);
+        clip->game().redPlayerName = session.name(1);
     }
 
     std::int64_t done = 0;
@@ -370,10 +361,9 @@ int runMatch(const RunOptions& o) {
         const std::int32_t left = world.ticksLeft;
         if (!playback)
             keyboard.sample(script.keysFor(done));
-        const UpdateControls used = driveUpdate(run, world, greenSource, redSource);
+        session.update(greenSource, redSource);
         if (!playback && keyboard.released(MK_ESC))
             run.stopRequested = true;
-        recorder.record(used, world, run);
         const bool last = run.finished() || done + 1 == limit;
         if (done % o.every == 0 || last) {
             std::printf("tick %lld left %d", static_cast<long long>(done), left);
@@ -408,7 +398,7 @@ int runMatch(const RunOptions& o) {
         }
         ++done;
     }
-    const MatchResult result = matchResult(run, world);
+    const MatchResult result = session.end(false);
     if (!mismatch)
         std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
                     result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner,
@@ -434,16 +424,13 @@ int runMatch(const RunOptions& o) {
             code = 1;
         }
     }
-    if (o.record) {
-        recorder.finish(world, run,
-                        run.matchOver && run.runOut <= 0 ? ENDING_DECIDED : ENDING_STOPPED);
+    if (const Replay* recorded = session.recording()) {
         std::string why;
-        if (!writeReplayFile(o.record, recorder.replay(), &why)) {
+        if (!writeReplayFile(o.record, *recorded, &why)) {
             std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
             code = 1;
         }
     }
-    world.destroyStores();
     if (std::fflush(stdout) != 0)
         return 1;
     return code;

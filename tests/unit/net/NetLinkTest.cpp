@@ -253,7 +253,7 @@ TEST_F(LinkedGames, APartnerSendingOnlyWhatIsDroppedIsALostConnection) {
         while (g.host.state() == NetLink::State::Playing && ms < 5000) {
             InputMessage in;
             in.match = static_cast<std::uint8_t>(g.host.match().match + c.matchOffset);
-            in.frame = 40 + ms / 33;
+            in.current = 40 + ms / 33;
             in.acknowledged = c.acknowledged;
             in.first = 0;
             in.count = 1;

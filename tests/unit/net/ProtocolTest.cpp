@@ -61,7 +61,7 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
 
     InputMessage in;
     in.match = 3;
-    in.frame = 1000;
+    in.current = 1000;
     in.acknowledged = 990;
     in.advantage = -2;
     in.first = 995;
@@ -135,7 +135,7 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
     bits.back() = 64;
     cases.push_back({"control bits beyond six", bits});
     auto negative = input;
-    negative[2 + 3] = 0x80; // frame's top byte
+    negative[2 + 3] = 0x80; // current update's top byte
     cases.push_back({"negative update", negative});
     HelloMessage h;
     std::strcpy(h.name, "Tab\there");
