@@ -40,12 +40,33 @@ void MatchKind::draw(GameState& game, MatchSession& session) {
 }
 
 namespace {
-
 std::int64_t clockMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+} // namespace
+
+void DueUpdates::startBatch() {
+    limit_.startBatch(clockMicroseconds());
+}
+
+bool DueUpdates::endBatch(MatchSession& session) {
+    if (quitFlag.load())
+        return true;
+    const CatchUpLimit::Verdict verdict = limit_.afterUpdate(clockMicroseconds());
+    if (!verdict.stop)
+        return false;
+    const std::int32_t dropped = dueTicks.exchange(0);
+    if (verdict.logDrop)
+        game_.log(LOG_MSG, "the match cannot keep up with logicUpdatesPerSecond = " +
+                               std::to_string(session.tuning().logicUpdatesPerSecond) + ": " +
+                               std::to_string(dropped) +
+                               " due updates dropped to draw a frame (logged once per match)");
+    return true;
+}
+
+namespace {
 
 // Allegro's timer at the match's logic rate, for as long as the loop runs.
 class MatchTimer {
@@ -77,9 +98,7 @@ class LocalMatch : public MatchKind {
     LocalMatch(GameState& game, ControlSource& green, ControlSource& red)
         : game_(game), keyboard_(game.controls), greenPad_(game.controls), redPad_(game.controls),
           greenPlayer_(keyboard_, greenPad_), redPlayer_(keyboard_, redPad_), green_(&green),
-          red_(&red) {
-        catchUp_.startMatch();
-    }
+          red_(&red) {}
     // The players' own sources, for a tank without a computer.
     ControlSource& greenPlayer() { return greenPlayer_; }
     ControlSource& redPlayer() { return redPlayer_; }
@@ -94,9 +113,8 @@ class LocalMatch : public MatchKind {
             return Next::Stop;
         if (dueTicks.load() == 0)
             return Next::WaitTimer;
-        bool drew = false;
-        catchUp_.startBatch(clockMicroseconds());
-        while (dueTicks > 0) {
+        bool drew = false; // an update ran and the match goes on
+        due_.run(session, [&] {
             sampleKeyState(keys_);
             keyboard_.sample(keys_);
             samplePads(pads_, game_.padCount);
@@ -105,22 +123,9 @@ class LocalMatch : public MatchKind {
             session.update(*green_, *red_);
             if (keyboard_.released(KEYCODE_ESC))
                 run.stopRequested = true;
-            dueTicks.fetch_sub(1);
-            if (run.stopRequested)
-                break;
-            drew = true;
-            const CatchUpLimit::Verdict verdict = catchUp_.afterUpdate(clockMicroseconds());
-            if (verdict.stop) {
-                const std::int32_t dropped = dueTicks.exchange(0);
-                if (verdict.logDrop)
-                    game_.log(LOG_MSG, "the match cannot keep up with logicUpdatesPerSecond = " +
-                                           std::to_string(session.tuning().logicUpdatesPerSecond) +
-                                           ": " + std::to_string(dropped) +
-                                           " due updates dropped to draw a frame (logged once "
-                                           "per match)");
-                break;
-            }
-        }
+            drew = drew || !run.stopRequested;
+            return !run.stopRequested;
+        });
         return drew ? Next::Draw : Next::WaitTimer;
     }
 
@@ -135,7 +140,7 @@ class LocalMatch : public MatchKind {
     PlayerSource redPlayer_;
     ControlSource* green_;
     ControlSource* red_;
-    CatchUpLimit catchUp_;
+    DueUpdates due_{game_};
 };
 
 } // namespace

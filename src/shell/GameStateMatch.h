@@ -5,6 +5,8 @@
 // the one loop; what differs between the kinds of match (two people or a
 // computer on this computer, a network match, a replay being watched) is a
 // MatchKind plugged into it.
+#include "match/CatchUp.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -40,4 +42,30 @@ class MatchKind {
     virtual Next pass(MatchSession& session) = 0;
     // The frame: the live match view by default.
     virtual void draw(GameState& game, MatchSession& session);
+};
+
+// The updates that fell due, run as one batch before a frame: step() runs one
+// and returns false to end the batch there (ESC, the end of the match). A
+// batch that runs over the catch-up limit drops the updates still due, so
+// frames, ESC and the close button keep coming however high the logic rate
+// or however slow the machine; the first drop of a match is logged. Quitting
+// (the close button) ends the batch at once.
+class DueUpdates {
+  public:
+    explicit DueUpdates(GameState& game) : game_(game) { limit_.startMatch(); }
+    template <class Step> void run(MatchSession& session, Step step) {
+        startBatch();
+        while (dueTicks.load() > 0) {
+            dueTicks.fetch_sub(1);
+            if (!step() || endBatch(session))
+                break;
+        }
+    }
+
+  private:
+    void startBatch();
+    // After an update: whether the batch must end (quit, or over the limit).
+    bool endBatch(MatchSession& session);
+    GameState& game_;
+    CatchUpLimit limit_;
 };

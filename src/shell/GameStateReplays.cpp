@@ -42,8 +42,9 @@ void holdUntilKey() {
 class ReplayMatch : public MatchKind {
   public:
     ReplayMatch(GameState& game, const Replay& replay)
-        : game_(game), replay_(replay), green_(replay), red_(replay), checker_(replay) {
+        : game_(game), replay_(replay), green_(replay), red_(replay), checker_(replay), due_(game) {
         keys_.sample(sampleScreenKeys());
+        escKeys_.sample(sampleScreenKeys());
     }
     bool mismatch() const { return mismatch_; }
     const ReplayChecker& checker() const { return checker_; }
@@ -60,11 +61,15 @@ class ReplayMatch : public MatchKind {
             draw_ = true;
         if (keys_.pressed(&ScreenKeys::left) && pace_.slower())
             draw_ = true;
-        while (dueTicks > 0) {
-            dueTicks.fetch_sub(1);
-            if (ended_)
-                continue;
-            for (int n = pace_.tick(); n > 0 && !ended_; --n) {
+        // A batch answers ESC at once, however many updates are due (a
+        // recording may ask for any logic rate).
+        due_.run(session, [&] {
+            escKeys_.sample(sampleScreenKeys());
+            if (escKeys_.released(&ScreenKeys::esc)) {
+                left_ = true;
+                return false;
+            }
+            for (int n = ended_ ? 0 : pace_.tick(); n > 0 && !ended_; --n) {
                 session.update(green_, red_);
                 if (!checker_.check(done_, session.world(), session.run())) {
                     mismatch_ = true;
@@ -78,7 +83,10 @@ class ReplayMatch : public MatchKind {
                 }
                 draw_ = true;
             }
-        }
+            return true;
+        });
+        if (left_)
+            return Next::Stop;
         if (mismatch_)
             return Next::Stop;
         const bool draw = draw_;
@@ -111,10 +119,13 @@ class ReplayMatch : public MatchKind {
     ReplaySource green_;
     ReplaySource red_;
     ReplayChecker checker_;
-    KeyEdges keys_;
+    KeyEdges keys_;    // the pass's keys: pause, speed, ESC
+    KeyEdges escKeys_; // ESC, looked for after every due update too
+    DueUpdates due_;
     ReplayPace pace_;
     bool ended_ = false;
     bool mismatch_ = false;
+    bool left_ = false;
     bool draw_ = true;
     std::int64_t done_ = 0;
 };

@@ -97,13 +97,30 @@ def varint(n):
     return bytes(out)
 
 
+def tuning_at(replay):
+    """Where the replay's tuning values start (after its version, date and
+    arena name)."""
+    at = 5
+    for _ in range(3):
+        at += 1 + replay[at]
+    return at
+
+
+def with_rate_and_length(replay, rate, length):
+    """The replay's bytes with its logic rate and match length replaced (the
+    tuning's fourth and sixth values, after a flag, a number and a flag)."""
+    at = tuning_at(replay)
+    out = bytearray(replay)
+    out[at + 6:at + 10] = rate.to_bytes(4, "little")
+    out[at + 14:at + 18] = length.to_bytes(4, "little")
+    return bytes(out)
+
+
 def claiming(replay, updates):
     """A recording with the replay's head (its tuning: 30 updates a second,
     9000 a match) whose update count claims `updates`, covered by one run of
     controls, no hashes, and a match left early."""
-    at = 5
-    for _ in range(3):  # game version, date, arena name
-        at += 1 + replay[at]
+    at = tuning_at(replay)
     at += 78 + 4 + 4 + 8 + 475 + 4  # tuning, screen, generator, rock images, arena, starts
     for _ in range(2):  # the players: name, driver kind, label, seed
         at += 1 + replay[at]
@@ -275,6 +292,39 @@ class Replays(unittest.TestCase):
             g.wait_menu(timeout=10)
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
+
+    def test_a_recording_at_an_absurd_rate_plays_and_answers_esc_and_the_close_button(self):
+        # 2,147,483,647 updates a second for a match as long: the header is
+        # what such a tuning allows, so it plays, as fast as the machine can;
+        # every batch of due updates is cut short to draw a frame, and ESC
+        # and the close button are seen within it.
+        with open(GOLDEN_REPLAY, "rb") as f:
+            golden = f.read()
+        absurd = with_rate_and_length(claiming(golden, 2_000_000_000), 2 ** 31 - 1, 2 ** 31 - 1)
+        with Game() as g:
+            g.write_file("replays/absurd.fvr", absurd)
+            g.start()
+            open_replays(self, g)
+            for leave in ("esc", "close"):
+                g.tap(Keys.ENTER)
+                g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 1x", YELLOW),
+                              timeout=10, what="the recording playing")
+                time.sleep(1.0)
+                self.assertTrue(g.running())
+                began = time.monotonic()
+                if leave == "esc":
+                    g.tap(Keys.ESC)
+                    g.wait_screen(list_again, timeout=10, what="the list after ESC")
+                    took = time.monotonic() - began
+                    print(f"ESC during the playback at 2^31-1 updates a second: {took:.2f} s")
+                    self.assertLess(took, 3.0)
+                else:
+                    g.close_window()
+                    self.assertEqual(g.wait_exit(timeout=10), 0)
+                    took = time.monotonic() - began
+                    print(f"close button during the playback: the game ended in {took:.2f} s")
+            self.assertRegex(g.log_text(), r"cannot keep up with logicUpdatesPerSecond = "
+                                           r"2147483647: \d+ due updates dropped")
 
 
 if __name__ == "__main__":
