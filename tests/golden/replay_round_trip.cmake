@@ -43,6 +43,22 @@ if(DEFINED FLIP)
   if(NOT err MATCHES "differs from the recording after update ${MISMATCH}")
     message(FATAL_ERROR "a flipped control: stderr does not name update ${MISMATCH}: ${err}")
   endif()
+  # A clip asked of a replay that does not play as recorded is not left
+  # behind, whether frames were drawn before the mismatch or none were.
+  foreach(from 39 50)
+    set(clip "${REPLAY}.${from}.gif")
+    file(REMOVE "${clip}")
+    execute_process(COMMAND "${SIM}" --replay "${played}" ${replay_args} --gif "${clip}"
+      --from ${from} --to 60
+      WORKING_DIRECTORY "${WORKDIR}" OUTPUT_QUIET ERROR_VARIABLE clip_err RESULT_VARIABLE clip_rc)
+    if(NOT clip_rc EQUAL 3 OR EXISTS "${clip}")
+      message(FATAL_ERROR "a flipped control with --gif --from ${from}: exit code ${clip_rc}, "
+                          "clip left: ${clip}; stderr: ${clip_err}")
+    endif()
+    if(NOT clip_err MATCHES "no clip written")
+      message(FATAL_ERROR "a flipped control with --gif: no word of the clip: ${clip_err}")
+    endif()
+  endforeach()
   # Every line before the flipped update is the live run's.
   string(FIND "${back}" "tick ${FLIP} " at)
   string(SUBSTRING "${back}" 0 ${at} before)

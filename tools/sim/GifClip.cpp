@@ -25,10 +25,17 @@ int gifDelay(int frame, int fps) {
 }
 
 GifClip::~GifClip() {
-    if (gif_) {
-        int error = 0;
-        EGifCloseFile(gif_, &error);
-    }
+    // A clip never closed is unfinished: it is not left behind.
+    discard();
+}
+
+void GifClip::discard() {
+    if (!gif_)
+        return;
+    int error = 0;
+    EGifCloseFile(gif_, &error);
+    gif_ = nullptr;
+    ::unlink(path_.c_str());
 }
 
 bool GifClip::fail(std::string* why, const std::string& what) {
@@ -41,6 +48,7 @@ bool GifClip::open(const std::string& path, int width, int height, int shrink, s
     // Opened here so the clip gets the usual file mode (giflib's own open
     // makes it readable by its owner only).
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    path_ = path;
     if (fd < 0)
         return fail(why, "cannot create " + path + ": " + std::strerror(errno));
     int error = 0;

@@ -26,6 +26,9 @@ class GifClip {
     bool add(BITMAP* frame, int delay, std::string* why);
     // Finishes the file.
     bool close(std::string* why);
+    // Closes an open clip and removes its file (an unfinished clip, or one of
+    // a run that failed, is not left behind); nothing when not open.
+    void discard();
 
     int frames() const { return frames_; }
 
@@ -34,6 +37,7 @@ class GifClip {
     std::uint8_t indexOf(std::uint32_t rgb);
 
     GifFileType* gif_ = nullptr;
+    std::string path_;
     int width_ = 0;
     int height_ = 0;
     int shrink_ = 1;

@@ -46,6 +46,10 @@ bool ClipMaker::finish(std::string* why) {
     return clip_->close(why);
 }
 
+void ClipMaker::discard() {
+    clip_->discard();
+}
+
 int ClipMaker::frames() const {
     return clip_->frames();
 }

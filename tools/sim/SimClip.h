@@ -27,6 +27,8 @@ class ClipMaker {
     // Draws the picture and adds it for `delay` hundredths.
     bool frame(const MatchPicture& picture, int delay, std::string* why);
     bool finish(std::string* why);
+    // Removes the clip's file instead of finishing it.
+    void discard();
     int frames() const;
 
   private:

@@ -412,7 +412,12 @@ int runMatch(const RunOptions& o) {
     }
     if (mismatch)
         code = 3;
-    if (clip) {
+    if (clip && code != 0) {
+        // A clip of a replay that does not play as recorded would show a
+        // match that never was: none is left behind.
+        clip->discard();
+        std::fprintf(stderr, "\nferrovox-sim: %s: no clip written\n", o.gif);
+    } else if (clip) {
         std::string why;
         std::fprintf(stderr, "\n");
         if (!clip->finish(&why)) {
