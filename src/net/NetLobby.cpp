@@ -129,6 +129,24 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
         }
     } else {
         const NetLink::State state = network_.state();
+        if (state == NetLink::State::Idle) {
+            // This computer left the match: the connection is over, with no
+            // fault to tell. A host listens for a guest again; a guest is back
+            // at the address, to join again or go back.
+            if (stage_ == Stage::Hosting) {
+                if (!host()) {
+                    out.messages.push_back(note_);
+                    stage_ = Stage::Choose;
+                }
+            } else {
+                stop();
+                note_ = "you left the game";
+                stage_ = Stage::JoinEntry;
+                typed.clear();
+            }
+            finish(out);
+            return out;
+        }
         if (state == NetLink::State::Failed) {
             const std::string why = network_.message();
             out.messages.push_back(why);

@@ -173,6 +173,74 @@ TEST(NetLobby, HostingOpensThePortAsTheGreenPlayerAndSaysWhereToReachIt) {
     EXPECT_TRUE(l.idle().draw);
 }
 
+// Back from a match this computer left (ESC): its link is over without a
+// fault, and the screen says what now holds at once, never "connecting".
+TEST(NetLobby, BackFromAMatchThisComputerLeftTheScreenSaysWhatNowHolds) {
+    struct Case {
+        const char* what;
+        NetworkStart start;
+        bool hostWorks;
+        NetLobby::Stage stage;
+        std::vector<std::string> lastCalls;
+        std::vector<std::string> texts; // the first lines of the screen
+    };
+    NetworkStart host;
+    host.mode = NetworkStart::Host;
+    NetworkStart join;
+    join.mode = NetworkStart::Join;
+    join.address = "192.0.2.7";
+    const Case cases[] = {
+        {"a host listens again",
+         host,
+         true,
+         NetLobby::Stage::Hosting,
+         {"stop", "host " + DEFAULT_PORT + " Green"},
+         {"Hosting on port " + DEFAULT_PORT, "this computer: 192.0.2.5, 10.0.0.2",
+          "waiting for a guest to join ..."}},
+        {"a host that cannot listen again is back at the choice",
+         host,
+         false,
+         NetLobby::Stage::Choose,
+         {"stop", "host " + DEFAULT_PORT + " Green"},
+         {"Host a game", "Join a game"}},
+        {"a guest is back at the address",
+         join,
+         true,
+         NetLobby::Stage::JoinEntry,
+         {"join 192.0.2.7 " + DEFAULT_PORT + " Red", "stop"},
+         {"Join a game: the host's address (ADDRESS or ADDRESS:PORT)",
+          "[192.0.2.7" + std::string(LOBBY_ADDRESS_WIDTH - 9, ' ') + "]"}},
+    };
+    for (const Case& c : cases) {
+        Lobby l(c.start, "", "");
+        l.network.linkState = NetLink::State::Ready;
+        EXPECT_TRUE(l.idle().playMatch) << c.what;
+        l.network.linkState = NetLink::State::Idle; // NetLink::leave
+        l.network.hostWorks = c.hostWorks;
+        l.lobby.returned(l.typing);
+        const NetLobby::Pass back = l.idle();
+        EXPECT_TRUE(back.draw) << c.what;
+        EXPECT_EQ(l.lobby.stage(), c.stage) << c.what;
+        ASSERT_GE(l.network.calls.size(), c.lastCalls.size()) << c.what;
+        EXPECT_EQ(std::vector<std::string>(l.network.calls.end() - c.lastCalls.size(),
+                                           l.network.calls.end()),
+                  c.lastCalls)
+            << c.what;
+        const std::vector<std::string> texts = l.texts();
+        ASSERT_GE(texts.size(), c.texts.size()) << c.what;
+        EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + c.texts.size()), c.texts)
+            << c.what;
+        for (const std::string& t : texts)
+            EXPECT_EQ(t.find("connecting"), std::string::npos) << c.what << ": " << t;
+        if (c.stage == NetLobby::Stage::JoinEntry) {
+            EXPECT_EQ(texts.back(), "you left the game") << c.what;
+        }
+        if (!c.hostWorks) {
+            EXPECT_EQ(back.messages, (std::vector<std::string>{"port in use"})) << c.what;
+        }
+    }
+}
+
 TEST(NetLobby, AHostThatCannotOpenThePortStaysAtTheChoiceWithTheReason) {
     Lobby l;
     l.network.hostWorks = false;
