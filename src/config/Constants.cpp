@@ -312,7 +312,7 @@ void validateConstants(Constants& c, Logger* logger) {
         c.bodyRotationSpeed = toStoredFloat(static_cast<double>(c.gunRotationSpeed) / 3.0);
 }
 
-bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
+bool readConfiguration(const char* fileName, Constants& c, Logger* logger, std::string* unwritten) {
     logTo(logger, LOG_BEGIN, std::string("reading configuration file: ") + fileName);
     bool ok = false;
     bool cutShort = false;
@@ -356,6 +356,8 @@ bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
                 logTo(logger, LOG_MSG,
                       std::string("\"") + fileName + "\" cannot be written: " + failure.reason);
         }
+        if (replaceable && !written && unwritten)
+            *unwritten = unwrittenLine(fileName, failure.reason);
     }
     validateConstants(c, logger);
     return ok;

@@ -76,8 +76,11 @@ constexpr std::int32_t MAX_STORE_SLOTS = 1 << 20;
 // Store sizes above MAX_STORE_SLOTS are held there, with a log line (when a
 // logger is given).
 void validateConstants(Constants& c, Logger* logger = nullptr);
-// Reads the file, or writes it with the defaults when it cannot be read, then repairs.
-bool readConfiguration(const char* fileName, Constants& c, Logger* logger);
+// Reads the file, or writes it with the defaults when it cannot be read, then
+// repairs. When that write fails (a full disk, a read-only folder), unwritten
+// (when given) gets a short line that says so, for the screen.
+bool readConfiguration(const char* fileName, Constants& c, Logger* logger,
+                       std::string* unwritten = nullptr);
 
 // Helpers for values derived from the logic rate: computed in 64 bits and
 // capped at the largest 32-bit value so a huge rate cannot overflow.

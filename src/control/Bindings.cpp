@@ -423,22 +423,27 @@ int refuseSharedKeys(ControlBindings& b, Logger* logger) {
 
 namespace {
 
-bool writeControlsFile(const char* fileName, const ControlBindings& b, Logger* logger) {
+bool writeControlsFile(const char* fileName, const ControlBindings& b, Logger* logger,
+                       std::string* unwritten) {
     logTo(logger, LOG_BEGIN, std::string("writing controls file: ") + fileName);
     // Whole or not at all: a full disk leaves no empty file behind.
     AtomicWriteFailure failure;
     const bool written = writeFileAtomically(fileName, bindingsText(b), &failure);
     logTo(logger, written ? LOG_OK : LOG_FAILED,
           written ? "controls file written successfully." : "failed to write controls file.");
-    if (!written)
+    if (!written) {
         logTo(logger, LOG_MSG,
               std::string("\"") + fileName + "\" cannot be written: " + failure.reason);
+        if (unwritten)
+            *unwritten = unwrittenLine(fileName, failure.reason);
+    }
     return written;
 }
 
 } // namespace
 
-bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger) {
+bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger,
+                      std::string* unwritten) {
     b = defaultBindings();
     logTo(logger, LOG_BEGIN, std::string("reading controls file: ") + fileName);
     std::string reason;
@@ -451,13 +456,13 @@ bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger) 
             return false;
         }
         logTo(logger, LOG_FAILED, "no controls file.");
-        writeControlsFile(fileName, b, logger);
+        writeControlsFile(fileName, b, logger, unwritten);
         return false;
     }
     if (settingsFileCutShort(in, FILE_HEADER)) {
         std::fclose(in);
         logTo(logger, LOG_FAILED, "controls file empty or cut short: default controls used.");
-        writeControlsFile(fileName, b, logger);
+        writeControlsFile(fileName, b, logger, unwritten);
         return false;
     }
     std::string text(MAX_FILE_BYTES + 1, '\0');

@@ -100,7 +100,10 @@ void noteKeysOnTwoActions(const ControlBindings& b, Logger* logger);
 // not exist is written with the defaults; a file that exists but cannot be
 // read leaves the defaults in force and the file as it is. True when the file
 // was read.
-bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger);
+// When the defaults cannot be written (a full disk, a read-only folder),
+// unwritten (when given) gets a short line that says so, for the screen.
+bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger,
+                      std::string* unwritten = nullptr);
 
 // controls.cfg beside another file of the game: the folder part of `path`
 // (up to its last '/') followed by "controls.cfg".

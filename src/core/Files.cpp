@@ -177,3 +177,7 @@ void FolderLock::unlock() {
         fd_ = -1;
     }
 }
+
+std::string unwrittenLine(const std::string& fileName, const std::string& reason) {
+    return "! - " + fileName + " was not saved" + (reason.empty() ? "" : ": " + reason) + " - !";
+}

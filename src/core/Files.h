@@ -25,6 +25,10 @@ bool isReadableRegularFile(const char* path, std::string* reason = nullptr);
 // Whether the reason means only that the file is not there.
 bool isMissingReason(const std::string& reason);
 
+// The short line a player is shown when a file of the game could not be
+// written: "! - NAME was not saved: REASON - !" (the reason may be empty).
+std::string unwrittenLine(const std::string& fileName, const std::string& reason);
+
 // Whether an open settings file is as good as missing: it holds nothing but
 // white space, or it is the game's own file cut short (it begins with
 // `header`, or with a part of it, and does not end with a line end), as a

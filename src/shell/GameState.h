@@ -205,6 +205,9 @@ class GameState {
     // What the players must be told once the first screen is up (a players
     // file that could not be read); empty when nothing.
     std::string startNotice;
+    // Files of the game that could not be written at start-up (a full disk, a
+    // read-only folder): each is shown once the first screen is up.
+    std::vector<std::string> unsavedNotices;
 
     std::int32_t startupStage = 0;
 

@@ -64,7 +64,11 @@ GameState::~GameState() {
 
 bool GameState::readConfiguration(const char* fileName) {
     controlsFileName = controlsFileBeside(fileName);
-    return ::readConfiguration(fileName, constants, logger.get());
+    std::string unwritten;
+    const bool read = ::readConfiguration(fileName, constants, logger.get(), &unwritten);
+    if (!unwritten.empty())
+        unsavedNotices.push_back(unwritten);
+    return read;
 }
 
 int GameState::startup() {
@@ -198,7 +202,10 @@ void GameState::installPads() {
 }
 
 void GameState::run() {
-    readControlsFile(controlsFileName.c_str(), controls, logger.get());
+    std::string unwritten;
+    readControlsFile(controlsFileName.c_str(), controls, logger.get(), &unwritten);
+    if (!unwritten.empty())
+        unsavedNotices.push_back(unwritten);
     installPads();
     initScoreboard();
     if (!quitFlag.load())
@@ -211,6 +218,13 @@ void GameState::run() {
         for (int i = 0; i < 3; ++i)
             canvas_.showMessage(startNotice);
     }
+    if (!quitFlag.load() && !unsavedNotices.empty() && canvas_.bitmap()) {
+        drawBackdrop();
+        canvas_.present();
+        for (const std::string& notice : unsavedNotices)
+            canvas_.showMessage(notice);
+    }
+    unsavedNotices.clear();
     if (quitFlag.load())
         return;
     // The menu at the bottom of the screens; the network screen over it when

@@ -250,6 +250,8 @@ void GameState::saveRecording(const Replay& replay) {
     std::string why;
     if (saveReplay(replaysFolder, replay, &name, &why))
         log(LOG_OK, "match recorded: " + replaysFolder + "/" + name);
-    else
+    else {
         log(LOG_ERROR, "could not record the match: " + why);
+        canvas_.showMessage("! - The replay of this match was not saved - !");
+    }
 }

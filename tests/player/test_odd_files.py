@@ -40,6 +40,7 @@ import time
 import unittest
 
 from harness import EXIT_GAME, YELLOW, Game, Keys, is_menu_frame, menu_selection
+from test_replays import band_text
 
 BACKGROUND = (162, 81, 24)
 ROCK_ROW = 6
@@ -398,6 +399,13 @@ class FullDisk(unittest.TestCase):
                     os.close(fd)
 
                 game.start()
+                # The player is told, on the screen, which file was not saved.
+                for name in ("constants.cfg", "controls.cfg"):
+                    shown = game.wait_screen(
+                        lambda im: (band_text(im) or "").startswith("! - " + name),
+                        timeout=15, what="the band about " + name)
+                    self.assertEqual(band_text(shown),
+                                     "! - %s was not saved: No space left on device - !" % name)
                 game.wait_menu()
                 game.tap(Keys.ESC)
                 self.assertEqual(game.wait_exit(10), 0)

@@ -293,6 +293,32 @@ class Replays(unittest.TestCase):
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
 
+    def test_a_recording_that_cannot_be_saved_is_said_on_the_screen(self):
+        # A file where the replays' folder should be: nothing can be saved
+        # in it, and the player is told after the match, not only the log.
+        with Game() as g:
+            prepare(g, ["duel.txt"], damagePerHit="100.000000")
+            g.clear_dir("replays")
+            os.rmdir(g.path("replays"))
+            g.write_file("replays", "not a folder\n")
+            g.start()
+            g.wait_menu()
+            g.tap(Keys.ENTER)
+            g.wait_screen(lambda img: clock_of(img) is not None, timeout=10, what="the match")
+            g.key_down("e")
+            try:
+                shown = g.wait_screen(
+                    lambda im: band_text(im) == "! - The replay of this match was not saved - !",
+                    timeout=45, what="the band about the replay")
+            finally:
+                g.key_up("e")
+            g.wait_menu(timeout=30)
+            g.tap(Keys.ESC)
+            self.assertEqual(g.wait_exit(), 0)
+            self.assertRegex(g.log_text(), r"could not record the match: .*Not a directory")
+            self.assertEqual(g.read_file("replays"), "not a folder\n")
+            self.assertTrue(has_band(shown))
+
     def test_a_recording_at_an_absurd_rate_plays_and_answers_esc_and_the_close_button(self):
         # 2,147,483,647 updates a second for a match as long: the header is
         # what such a tuning allows, so it plays, as fast as the machine can;
