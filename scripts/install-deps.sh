@@ -5,11 +5,13 @@
 #   scripts/install-deps.sh test   - plus what the tests need
 set -euo pipefail
 mode=${1:-run}
-packages=(build-essential cmake pkg-config ccache liballegro4-dev libx11-dev libenet-dev libgif-dev)
+packages=(build-essential cmake pkg-config ccache liballegro4-dev libx11-dev libenet-dev libgif-dev
+          libnice-dev)
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool x11-utils
              imagemagick alsa-utils sox python3 libx11-dev
-             desktop-file-utils appstream man-db lintian dpkg-dev)
+             desktop-file-utils appstream man-db lintian dpkg-dev
+             coturn nftables iproute2)
 elif [ "$mode" = package ]; then
   packages+=(dpkg-dev)
 fi
