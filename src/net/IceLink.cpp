@@ -1,8 +1,15 @@
 #include "net/IceLink.h"
 
 #include <agent.h>
+#include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <debug.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <thread>
 
 namespace {
 
@@ -16,6 +23,67 @@ std::uint64_t monotonicMs() {
 // this time: the direct checks go on meanwhile and a direct pair, better by
 // priority, replaces it.
 constexpr std::uint64_t DIRECT_GRACE_MS = 1200;
+
+// Whether an IPv4 address (host order) is in a range that only means
+// something inside one home network.
+bool privateAddress(std::uint32_t a) {
+    return (a >> 24) == 10 || (a >> 20) == (172u << 4 | 1) || (a >> 16) == (192u << 8 | 168) ||
+           (a >> 22) == (100u << 2 | 1) || (a >> 16) == (169u << 8 | 254);
+}
+
+// Whether `a` (host order) is on the network of one of this computer's own
+// interfaces.
+bool onOwnNetwork(std::uint32_t a) {
+    bool found = false;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
+        if (!i->ifa_addr || !i->ifa_netmask || i->ifa_addr->sa_family != AF_INET)
+            continue;
+        const std::uint32_t own =
+            ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+        const std::uint32_t mask =
+            ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr);
+        found = (own & mask) == (a & mask);
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+// The other side's description without the candidates this side can never
+// reach: its own addresses inside another home network (a private range not
+// on any network of ours) and IPv6 link-local ones. Checking those through
+// the relay only holds up the pairs that can work (the relay sets up each
+// destination in turn).
+std::string reachableOnly(const std::string& description) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < description.size()) {
+        std::size_t end = description.find('\n', at);
+        if (end == std::string::npos)
+            end = description.size();
+        const std::string line = description.substr(at, end - at);
+        at = end + 1;
+        bool keep = true;
+        if (line.rfind("a=candidate:", 0) == 0 && line.find(" typ host") != std::string::npos) {
+            // a=candidate:FOUNDATION COMPONENT TRANSPORT PRIORITY ADDRESS PORT typ host
+            char address[64] = {};
+            if (std::sscanf(line.c_str(), "a=candidate:%*s %*s %*s %*s %63s", address) == 1) {
+                in_addr v4{};
+                if (inet_pton(AF_INET, address, &v4) == 1) {
+                    const std::uint32_t a = ntohl(v4.s_addr);
+                    keep = !privateAddress(a) || onOwnNetwork(a);
+                } else if (std::strncmp(address, "fe80:", 5) == 0) {
+                    keep = false;
+                }
+            }
+        }
+        if (keep)
+            kept += line + "\n";
+    }
+    return kept;
+}
 
 std::string addressText(const NiceAddress& address) {
     char text[NICE_ADDRESS_STRING_LEN] = {};
@@ -98,9 +166,21 @@ IceLink::~IceLink() {
         nice_agent_attach_recv(impl_->agent, impl_->stream, 1, impl_->context, nullptr, nullptr);
     if (impl_->agent) {
         g_signal_handlers_disconnect_by_data(impl_->agent, impl_);
+        // Gives the relay allocation back (a last refresh of lifetime 0)
+        // before letting go, waiting a moment at most.
+        bool closed = false;
+        nice_agent_close_async(
+            impl_->agent,
+            [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; },
+            &closed);
+        const std::uint64_t until = monotonicMs() + 300;
+        while (!closed && monotonicMs() < until) {
+            if (!g_main_context_iteration(impl_->context, FALSE))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         g_object_unref(impl_->agent);
     }
-    while (g_main_context_iteration(impl_->context, FALSE)) {
+    for (int i = 0; i < 1000 && g_main_context_iteration(impl_->context, FALSE); ++i) {
     }
     g_main_context_unref(impl_->context);
     delete impl_;
@@ -114,6 +194,10 @@ bool IceLink::start(bool controlling, const RelayServer& server,
     }
     impl_ = new Impl;
     impl_->owner = this;
+    // FERROVOX_ICE_DEBUG=1 (with G_MESSAGES_DEBUG=all) shows libnice's own
+    // account of the checks on standard error, for hard cases.
+    if (std::getenv("FERROVOX_ICE_DEBUG"))
+        nice_debug_enable(TRUE);
     impl_->context = g_main_context_new();
     // Aggressive nomination: the first pair that answers carries datagrams at
     // once; a better one found later takes over.
@@ -126,6 +210,13 @@ bool IceLink::start(bool controlling, const RelayServer& server,
     }
     g_object_set(G_OBJECT(impl_->agent), "controlling-mode", controlling ? TRUE : FALSE, "ice-tcp",
                  FALSE, nullptr);
+    // No asking the router to forward a port (UPnP): it broadcasts to the
+    // whole home network and holds the gathering up for seconds; the ICE
+    // checks open what they need themselves.
+    if (std::getenv("FERROVOX_ICE_RELAY_ONLY"))
+        g_object_set(G_OBJECT(impl_->agent), "force-relay", TRUE, nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(impl_->agent), "upnp"))
+        g_object_set(G_OBJECT(impl_->agent), "upnp", FALSE, nullptr);
     for (const std::string& text : localAddresses) {
         NiceAddress address;
         nice_address_init(&address);
@@ -136,9 +227,12 @@ bool IceLink::start(bool controlling, const RelayServer& server,
         }
         nice_agent_add_local_address(impl_->agent, &address);
     }
-    if (!server.host.empty()) {
-        g_object_set(G_OBJECT(impl_->agent), "stun-server", server.host.c_str(),
-                     "stun-server-port", static_cast<guint>(server.port), nullptr);
+    // With a relay login the relay's answer already tells the address the
+    // router shows (a separate STUN request to the same server would be
+    // taken for relay traffic and never answered in time).
+    if (!server.host.empty() && server.user.empty()) {
+        g_object_set(G_OBJECT(impl_->agent), "stun-server", server.host.c_str(), "stun-server-port",
+                     static_cast<guint>(server.port), nullptr);
     }
     g_signal_connect(G_OBJECT(impl_->agent), "candidate-gathering-done",
                      G_CALLBACK(Impl::gatheringDone), impl_);
@@ -186,7 +280,7 @@ void IceLink::pump() {
 bool IceLink::setRemoteDescription(const std::string& description) {
     if (!impl_ || state_ != State::Gathered || impl_->remoteSet)
         return false;
-    if (nice_agent_parse_remote_sdp(impl_->agent, description.c_str()) < 1) {
+    if (nice_agent_parse_remote_sdp(impl_->agent, reachableOnly(description).c_str()) < 1) {
         state_ = State::Failed;
         error_ = "the other game's addresses cannot be read";
         return false;

@@ -91,8 +91,8 @@ TEST(IceLink, FindsADirectPathAndCarriesDatagramsBothWays) {
 TEST(IceLink, RefusesADescriptionItCannotRead) {
     IceLink link;
     ASSERT_TRUE(link.start(true, RelayServer{}, {"127.0.0.1"}));
-    ASSERT_TRUE(until([&] { link.pump(); },
-                      [&] { return link.state() == IceLink::State::Gathered; }));
+    ASSERT_TRUE(
+        until([&] { link.pump(); }, [&] { return link.state() == IceLink::State::Gathered; }));
     EXPECT_FALSE(link.setRemoteDescription("not a description at all"));
     EXPECT_EQ(link.state(), IceLink::State::Failed);
     EXPECT_FALSE(link.error().empty());
@@ -125,8 +125,7 @@ TEST(IceTransport, TwoGamesGreetEachOtherOverThePath) {
             guest.pump(msSince(start));
         },
         [&] {
-            return host.state() == NetLink::State::Lobby &&
-                   guest.state() == NetLink::State::Lobby;
+            return host.state() == NetLink::State::Lobby && guest.state() == NetLink::State::Lobby;
         }))
         << host.message() << " / " << guest.message();
     EXPECT_EQ(host.partnerName(), "Gustav");
