@@ -1,5 +1,6 @@
 #include "core/DisplayLayout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -26,6 +27,59 @@ Placement windowPlacement(int scale) {
     Placement p;
     p.screenW = p.w = GAME_PICTURE_W * scale;
     p.screenH = p.h = GAME_PICTURE_H * scale;
+    return p;
+}
+
+void usableArea(int desktopW, int desktopH, int& usableW, int& usableH) {
+    usableW = desktopW > 0 ? desktopW : 0;
+    usableH = desktopH > 0 ? desktopH - std::max(desktopH / 10, 48) : 0;
+    if (usableH < 0)
+        usableH = 0;
+}
+
+bool isWindowWidth(int width) {
+    return width >= GAME_PICTURE_W && width <= MAX_WINDOW_WIDTH &&
+           (width - GAME_PICTURE_W) % WINDOW_WIDTH_STEP == 0;
+}
+
+int windowWidthsThatFit(int usableW, int usableH, int widths[MAX_WINDOW_SIZES]) {
+    int n = 0;
+    widths[n++] = GAME_PICTURE_W;
+    for (int w = GAME_PICTURE_W + WINDOW_WIDTH_STEP; w <= MAX_WINDOW_WIDTH; w += WINDOW_WIDTH_STEP)
+        if (w <= usableW && w * GAME_PICTURE_H / GAME_PICTURE_W <= usableH)
+            widths[n++] = w;
+    return n;
+}
+
+int largestWindowWidth(int usableW, int usableH) {
+    int widths[MAX_WINDOW_SIZES];
+    return widths[windowWidthsThatFit(usableW, usableH, widths) - 1];
+}
+
+int nextWindowWidth(int width, int usableW, int usableH) {
+    int widths[MAX_WINDOW_SIZES];
+    const int n = windowWidthsThatFit(usableW, usableH, widths);
+    for (int i = 0; i < n; ++i)
+        if (widths[i] > width)
+            return widths[i];
+    return widths[0];
+}
+
+int startWindowWidth(int savedWidth, int savedScale, int usableW, int usableH) {
+    const int largest = largestWindowWidth(usableW, usableH);
+    if (isWindowWidth(savedWidth) && savedWidth <= largest)
+        return savedWidth;
+    if (savedScale >= 1 && savedScale <= MAX_WINDOW_SCALE && savedScale * GAME_PICTURE_W <= largest)
+        return savedScale * GAME_PICTURE_W;
+    return largest;
+}
+
+Placement windowPlacementOfWidth(int width) {
+    if (!isWindowWidth(width))
+        width = GAME_PICTURE_W;
+    Placement p;
+    p.screenW = p.w = width;
+    p.screenH = p.h = width * GAME_PICTURE_H / GAME_PICTURE_W;
     return p;
 }
 

@@ -35,6 +35,35 @@ int nextWindowScale(int scale, int desktopW, int desktopH);
 int startWindowScale(int saved, int desktopW, int desktopH);
 
 Placement windowPlacement(int scale);
+
+// Windows of any size in half steps of the picture (800x600, 1200x900,
+// 1600x1200 ... 3200x2400), shown with sharp pixels (core/SharpScale): at a
+// half step every game pixel keeps at least one screen pixel of its own
+// colour at the centre of its area.
+constexpr int WINDOW_WIDTH_STEP = GAME_PICTURE_W / 2;
+constexpr int MAX_WINDOW_WIDTH = GAME_PICTURE_W * MAX_WINDOW_SCALE;
+constexpr int MAX_WINDOW_SIZES = (MAX_WINDOW_WIDTH - GAME_PICTURE_W) / WINDOW_WIDTH_STEP + 1;
+
+// The room a window may take on a desktop whose work area is not known: the
+// whole width, and the height less a tenth (at least 48 pixels) for the
+// desktop's panels and the window's title bar.
+void usableArea(int desktopW, int desktopH, int& usableW, int& usableH);
+
+// The window widths whose windows fit the usable area, smallest first (800
+// always, even when it does not fit); returns how many (<= MAX_WINDOW_SIZES).
+int windowWidthsThatFit(int usableW, int usableH, int widths[MAX_WINDOW_SIZES]);
+// The largest of them.
+int largestWindowWidth(int usableW, int usableH);
+// The width after a press of the size key: the next one up that fits, after
+// the largest back to 800.
+int nextWindowWidth(int width, int usableW, int usableH);
+// The width to open the window with: the saved width while it fits, else the
+// saved whole scale (display.cfg) while that fits, else the largest.
+int startWindowWidth(int savedWidth, int savedScale, int usableW, int usableH);
+// Whether width is one of the window sizes (fitting or not).
+bool isWindowWidth(int width);
+// A window of that width (800 when it is not a window size).
+Placement windowPlacementOfWidth(int width);
 Placement fullScreenPlacement(int desktopW, int desktopH);
 
 // The picture's row shown on a row of the placement (0 <= row < h), and the

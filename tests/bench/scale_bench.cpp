@@ -3,7 +3,10 @@
 // the X server is not included), for each window scale and full screen on a
 // 3840x2160 desktop.
 #include "ShellFixture.h"
+#include "core/SharpScale.h"
 #include "shell/ScaledDisplay.h"
+
+#include <cstring>
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +31,41 @@ void scaledFrame(benchmark::State& state, Placement p, int depth) {
     destroy_bitmap(picture);
 }
 
+// The sharp scaler: a 32-bit frame scaled by a fraction (or a whole factor)
+// into a screen-sized buffer, row by row as the display takes them.
+void sharpFrame(benchmark::State& state, Placement p) {
+    std::vector<std::uint32_t> picture(std::size_t(GAME_PICTURE_W) * GAME_PICTURE_H);
+    std::vector<const std::uint32_t*> rows(GAME_PICTURE_H);
+    for (int y = 0; y < GAME_PICTURE_H; ++y) {
+        rows[y] = &picture[std::size_t(y) * GAME_PICTURE_W];
+        for (int x = 0; x < GAME_PICTURE_W; ++x)
+            picture[std::size_t(y) * GAME_PICTURE_W + x] =
+                std::uint32_t((x & 255) << 16 | (y & 255) << 8 | ((x + y) & 255));
+    }
+    std::vector<std::uint32_t> screen(std::size_t(p.screenW) * p.screenH);
+    SharpScaler scaler;
+    scaler.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
+    for (auto _ : state) {
+        scaler.scale(rows.data(), 0, GAME_PICTURE_H, [&](int r, const std::uint32_t* row) {
+            std::memcpy(&screen[std::size_t(p.y + r) * p.screenW + p.x], row, std::size_t(p.w) * 4);
+        });
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(p.w) * p.h, benchmark::Counter::kIsIterationInvariantRate,
+                           benchmark::Counter::kIs1000);
+}
+
 } // namespace
+
+BENCHMARK_CAPTURE(sharpFrame, window_1_5x_1200x900, windowPlacementOfWidth(1200))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sharpFrame, window_2x_1600x1200, windowPlacementOfWidth(1600))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sharpFrame, fullscreen_3840x2160, fullScreenPlacement(3840, 2160))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sharpFrame, fullscreen_1920x1080, fullScreenPlacement(1920, 1080))
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(scaledFrame, window_2x_32bit, windowPlacement(2), 32)
     ->Unit(benchmark::kMillisecond);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 TEST(DisplayLayout, WindowScaleForTheDesktop) {
     struct Case {
         int w, h, largest, next1, next3, start0, start4, start2;
@@ -121,4 +124,56 @@ TEST(DisplayLayout, SettingsFileReadsWhatItWrites) {
         EXPECT_EQ(s.scale, c.scale);
         EXPECT_EQ(s.fullscreen, c.full);
     }
+}
+
+TEST(DisplayLayout, WindowSizesForTheDesktop) {
+    struct Case {
+        int w, h;
+        std::vector<int> widths; // the sizes F10 steps through
+    } cases[] = {
+        {1920, 1080, {800, 1200}},       // 1.5x: 1200x900
+        {2560, 1440, {800, 1200, 1600}}, // 2x: 1600x1200
+        {1366, 768, {800}},              // the 800x600 window as before
+        {3840, 2160, {800, 1200, 1600, 2000, 2400}},
+        {1920, 1200, {800, 1200}},
+        {5000, 4000, {800, 1200, 1600, 2000, 2400, 2800, 3200}}, // at most 4x
+        {640, 480, {800}},                                       // smaller: still 800x600
+        {0, 0, {800}},                                           // unknown desktop
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        int uw = 0, uh = 0;
+        usableArea(c.w, c.h, uw, uh);
+        int widths[MAX_WINDOW_SIZES];
+        const int n = windowWidthsThatFit(uw, uh, widths);
+        EXPECT_EQ(std::vector<int>(widths, widths + n), c.widths);
+        EXPECT_EQ(largestWindowWidth(uw, uh), c.widths.back());
+        for (int i = 0; i < n; ++i) {
+            EXPECT_LE(widths[i] * 3 / 4, std::max(uh, 600));
+            EXPECT_EQ(nextWindowWidth(widths[i], uw, uh), i + 1 < n ? widths[i + 1] : 800);
+        }
+        // The first start: the largest; a saved size while it fits.
+        EXPECT_EQ(startWindowWidth(0, 0, uw, uh), c.widths.back());
+        EXPECT_EQ(startWindowWidth(800, 3, uw, uh), 800);
+        EXPECT_EQ(startWindowWidth(3200, 0, uw, uh), c.widths.back()); // no longer fits
+        EXPECT_EQ(startWindowWidth(1000, 0, uw, uh), c.widths.back()); // not a size
+    }
+    // A whole scale kept in display.cfg by an earlier version still counts.
+    EXPECT_EQ(startWindowWidth(0, 2, 2560, 1296), 1600);
+    EXPECT_EQ(startWindowWidth(0, 1, 2560, 1296), 800);
+    EXPECT_EQ(startWindowWidth(0, 3, 2560, 1296), 1600);    // 3x does not fit
+    EXPECT_EQ(startWindowWidth(1200, 2, 2560, 1296), 1200); // the width wins
+}
+
+TEST(DisplayLayout, WindowOfAWidthKeepsTheShape) {
+    for (int w : {800, 1200, 1600, 2000, 3200}) {
+        const Placement p = windowPlacementOfWidth(w);
+        EXPECT_EQ(p.screenW, w);
+        EXPECT_EQ(p.w, w);
+        EXPECT_EQ(p.screenH * 4, w * 3);
+        EXPECT_EQ(p.h, p.screenH);
+        EXPECT_TRUE(isWindowWidth(w));
+    }
+    for (int w : {0, 799, 1000, 3600, -400})
+        EXPECT_TRUE(windowPlacementOfWidth(w).identity()) << w;
 }

@@ -1,0 +1,83 @@
+#pragma once
+// Scaling the game's picture by any factor with sharp pixels. Each game pixel
+// becomes a block of screen pixels of its own colour; a screen pixel that a
+// seam between two game pixels runs through shows the two colours mixed by
+// how much of it each covers, so the blending is at most one screen pixel
+// wide and every game pixel keeps its colour over the rest of its area. A
+// whole factor has no seam inside a screen pixel: each game pixel is copied
+// k x k times, exactly. (Shrinking, on a screen smaller than the picture,
+// takes the nearest game pixel.)
+//
+// Pixels are 32 bits; each of the four bytes is mixed on its own, so any byte
+// order works.
+#include <cstdint>
+#include <vector>
+
+// One axis: for each screen pixel, the game pixel it starts in and how much
+// (out of 256) of the next one it shows.
+struct ScaleAxis {
+    std::vector<std::uint16_t> source;
+    std::vector<std::uint16_t> weight; // 0: the source pixel alone
+
+    void plan(int from, int to);
+    int size() const { return static_cast<int>(source.size()); }
+};
+
+// The mix of p and q with q weighing w out of 256, byte by byte.
+inline std::uint32_t mixPixels(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+    const std::uint32_t v = 256 - w;
+    const std::uint32_t lo = ((p & 0x00FF00FFu) * v + (q & 0x00FF00FFu) * w) >> 8;
+    const std::uint32_t hi = ((p >> 8 & 0x00FF00FFu) * v + (q >> 8 & 0x00FF00FFu) * w) >> 8;
+    return (lo & 0x00FF00FFu) | (hi & 0x00FF00FFu) << 8;
+}
+
+class SharpScaler {
+  public:
+    // Prepares for a picture of fromW x fromH shown as toW x toH (no
+    // allocation afterwards while the sizes stay).
+    void plan(int fromW, int fromH, int toW, int toH);
+    int toWidth() const { return columns_.size(); }
+    int toHeight() const { return rows_.size(); }
+
+    // The screen rows [first, end) that show anything of picture rows [y0, y1).
+    void rowsShowing(int y0, int y1, int& first, int& end) const;
+
+    // Scales what picture rows [y0, y1) show: for every screen row r among
+    // them, row(r, pixels) is called with its toWidth() pixels. sourceRows[y]
+    // is picture row y (all rows may be read: a seam row mixes in its
+    // neighbour).
+    template <typename RowSink>
+    void scale(const std::uint32_t* const* sourceRows, int y0, int y1, RowSink&& row) {
+        int first = 0, end = 0;
+        rowsShowing(y0, y1, first, end);
+        cached_[0] = cached_[1] = -1; // the picture may have changed since
+        for (int r = first; r < end; ++r) {
+            const int a = rows_.source[r];
+            const std::uint32_t w = rows_.weight[r];
+            const std::uint32_t* upper = scaledRow(sourceRows, a, -1);
+            if (w == 0) {
+                row(r, upper);
+                continue;
+            }
+            const std::uint32_t* lower = scaledRow(sourceRows, a + 1, a);
+            std::uint32_t* out = mixed_.data();
+            const int n = toWidth();
+            for (int i = 0; i < n; ++i)
+                out[i] = mixPixels(upper[i], lower[i], w);
+            row(r, out);
+        }
+    }
+
+  private:
+    // Picture row y scaled across, kept for the next screen rows (the row
+    // keep stays kept).
+    const std::uint32_t* scaledRow(const std::uint32_t* const* sourceRows, int y, int keep);
+
+    ScaleAxis columns_;
+    ScaleAxis rows_;
+    int fromW_ = 0;
+    int fromH_ = 0;
+    std::vector<std::uint32_t> cache_[2];
+    int cached_[2] = {-1, -1};
+    std::vector<std::uint32_t> mixed_;
+};

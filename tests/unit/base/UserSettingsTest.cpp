@@ -1,0 +1,111 @@
+#include "config/UserSettings.h"
+#include "TempFolder.h"
+#include "core/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+UserSettings changedSettings() {
+    UserSettings s;
+    s.soundOn = false;
+    s.effectsVolume = 35;
+    s.tankColours = TankColours::ColourSafe;
+    s.windowWidth = 1200;
+    s.meetingService = "meet.example.org:3478";
+    s.aloneLevel = 2;
+    return s;
+}
+
+TEST(UserSettings, WrittenTextReadsBackTheSameSettings) {
+    for (const UserSettings& s : {UserSettings(), changedSettings()}) {
+        UserSettings back = changedSettings();
+        back.effectsVolume = 77;
+        EXPECT_TRUE(parseSettings(settingsText(s), back, nullptr));
+        EXPECT_EQ(back, s);
+    }
+    const std::string text = settingsText(changedSettings());
+    EXPECT_NE(text.find("sound.volume = 35\n"), std::string::npos);
+    EXPECT_NE(text.find("tanks.colours = colour-safe\n"), std::string::npos);
+    EXPECT_NE(text.find("net.meetingService = meet.example.org:3478\n"), std::string::npos);
+}
+
+TEST(UserSettings, BadLinesKeepTheirDefaultsAndTheRestIsRead) {
+    TempFolder folder;
+    Logger logger(folder.file("log.txt"), "test");
+    UserSettings s;
+    const bool read = parseSettings("sound.volume = 140\n"       // out of range
+                                    "sound.on = yes\n"           // not 0 or 1
+                                    "tanks.colours = pink\n"     // unknown word
+                                    "window.width = 640\n"       // smaller than the picture
+                                    "alone.level = 5\n"          // not a level name
+                                    "net.meetingService = a b\n" // a space inside
+                                    "volume.master = 3\n"        // unknown key
+                                    "no equals sign\n"
+                                    "  sound.on=0  \r\n" // spaces and CR are fine
+                                    "alone.level = ace\n",
+                                    s, &logger);
+    EXPECT_TRUE(read);
+    UserSettings expected;
+    expected.soundOn = false;
+    expected.aloneLevel = 2;
+    EXPECT_EQ(s, expected);
+    const std::string log = folder.read("log.txt");
+    EXPECT_NE(log.find("line 7: 'volume.master'"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 8 has no '='"), std::string::npos) << log;
+}
+
+TEST(UserSettings, EmptyOrTruncatedTextCountsAsMissing) {
+    for (const char* text : {"", "sound.on = 0\nsound.volume = 3"}) {
+        UserSettings s = changedSettings();
+        EXPECT_FALSE(parseSettings(text, s, nullptr)) << text;
+        EXPECT_EQ(s, UserSettings()) << text;
+    }
+}
+
+TEST(UserSettings, FileWrittenAtomicallyAndReadBack) {
+    TempFolder folder;
+    const std::string path = settingsFileIn(folder.path());
+    EXPECT_EQ(path, folder.file("settings.cfg"));
+    UserSettings s = changedSettings();
+    EXPECT_FALSE(readSettingsFile(path, s, nullptr)); // missing: the defaults
+    EXPECT_EQ(s, UserSettings());
+
+    ASSERT_TRUE(writeSettingsFile(path, changedSettings()));
+    EXPECT_TRUE(readSettingsFile(path, s, nullptr));
+    EXPECT_EQ(s, changedSettings());
+    struct stat info;
+    EXPECT_NE(::stat((path + ".tmp").c_str(), &info), 0); // no temporary file left
+
+    // A file cut short by something else is not half believed.
+    folder.write("settings.cfg", "sound.on = 0\nsound.volume = 1");
+    EXPECT_FALSE(readSettingsFile(path, s, nullptr));
+    EXPECT_EQ(s, UserSettings());
+}
+
+TEST(UserSettings, NonRegularFileIsRefusedWithoutWaiting) {
+    TempFolder folder;
+    const std::string path = folder.file("settings.cfg");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    Logger logger(folder.file("log.txt"), "test");
+    UserSettings s = changedSettings();
+    EXPECT_FALSE(readSettingsFile(path, s, &logger));
+    EXPECT_EQ(s, UserSettings());
+    EXPECT_NE(folder.read("log.txt").find("named pipe"), std::string::npos);
+}
+
+TEST(UserSettings, OverlongFileReadUpToItsLastWholeLine) {
+    TempFolder folder;
+    std::string text = "sound.volume = 20\n";
+    while (text.size() < MAX_SETTINGS_BYTES - 5)
+        text += "# padding\n";
+    text += "sound.on = 0\n"; // straddles the limit: not read
+    UserSettings s;
+    EXPECT_TRUE(readSettingsFile(folder.write("settings.cfg", text), s, nullptr));
+    EXPECT_EQ(s.effectsVolume, 20);
+    EXPECT_TRUE(s.soundOn);
+}
+
+} // namespace
