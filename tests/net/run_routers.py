@@ -436,7 +436,9 @@ def main():
         limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0}.get(a.scenario)
         if limit and took > limit:
             failed.append(f"connected {took:.2f} s after the join (more than {limit} s)")
-        if path_line == "path direct" and relay_end[0] != relay_at_path[0]:
+        # (A second guest's own checks may pass through the relay: not the match.)
+        if path_line == "path direct" and a.scenario != "second_guest" and \
+                relay_end[0] != relay_at_path[0]:
             failed.append(f"the relay carried {relay_end[0] - relay_at_path[0]} datagrams "
                           "on a direct path")
         if a.scenario == "same_router":
