@@ -52,6 +52,9 @@ class ScaledDisplay {
 
     // Where the choice is kept; "" keeps nothing (the default until main sets it).
     std::string settingsFile;
+    // What went wrong with the settings file since the last call (bad
+    // values read, a save that failed), as lines for the log.
+    std::vector<std::string> takeComplaints();
 
   private:
     void loadSettings();
@@ -66,6 +69,7 @@ class ScaledDisplay {
     int desktopH_ = 0;
     bool loaded_ = false;
     DisplaySettings saved_;
+    mutable std::vector<std::string> complaints_;
     bool f10Down_ = false;
     bool f11Down_ = false;
     std::string title_;
