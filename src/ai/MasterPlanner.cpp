@@ -32,6 +32,12 @@ constexpr std::int64_t TRACKING_MEMORY = 90;
 constexpr float TAKEN_WEIGHT = 1.3f;
 constexpr float ROUTE_WEIGHT = 0.05f;
 constexpr float LOCKED_GUN = 6.0f;
+// And more if it ends standing in the other's sight with its gun locked.
+constexpr float STANDING_LOCKED = 10.0f;
+constexpr float STANDING_SPEED = 0.3f;
+// A plan whose lever gets the tank less than this far (pixels) costs this.
+constexpr float NO_HEADWAY = 3.0f;
+constexpr float PUSHING = 3.0f;
 // Shots still flying at the end of a plan that would strike count this much.
 constexpr float LATE_HIT = 0.8f;
 constexpr float KEEP_PLAN = 1.0f;
@@ -149,6 +155,7 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
     Tank& foe = tank == 0 ? sim_.redTank : sim_.greenTank;
     const float myArmor = me.armor;
     const float foeArmor = foe.armor;
+    const Vec2 start = me.position;
     const bool tracks = now_ - gunTurnedAt_ < TRACKING_MEMORY;
     const bool firing = now_ - lampOffAt_ < TRACKING_MEMORY;
 
@@ -163,7 +170,9 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
         const Vec2 toFoe = foe.position - me.position;
         if (aimGun(me, sim_.latches[tank], turn, angleOf(toFoe), c, mine)) {
             const bool finishing = foe.armor <= c.damagePerHit;
-            mine.fire = me.reloadCounter == 0 && heatAllowsShot(me.heat, c, true, finishing);
+            const bool close = lengthOf(toFoe) < CLOSE_DUEL_RANGE;
+            mine.fire =
+                me.reloadCounter == 0 && heatAllowsShot(me.heat, c, true, finishing || close);
         }
         pressTowards(sim_.latches[other].body, foeBodyTurn_, theirs.bodyLeft, theirs.bodyRight);
         if (tracks) {
@@ -203,8 +212,16 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
     const float way = route.cost(cellOf(me.position));
     if (way < RouteMap::UNREACHABLE)
         score -= ROUTE_WEIGHT * way;
-    if (me.heat >= 0.75f * c.maxHeat)
+    // A lever held against rock or the edge that gets nowhere: a person
+    // would let go of it.
+    if (lever != 0 && lengthOf(me.position - start) < NO_HEADWAY)
+        score -= PUSHING;
+    if (me.heat >= 0.75f * c.maxHeat) {
         score -= LOCKED_GUN;
+        // Standing in the other's sight with nothing to answer with.
+        if (std::fabs(me.speed) < STANDING_SPEED && clearLine(arena_, me.position, foe.position))
+            score -= STANDING_LOCKED;
+    }
     return score;
 }
 
