@@ -63,6 +63,22 @@ bool sameCell(Cell a, Cell b) {
     return a.row == b.row && a.column == b.column;
 }
 
+// Whether solid rock lies on the straight line between two points (their own
+// cells not counted): cover that cannot be shot away.
+bool solidBetween(const Arena& arena, Vec2 a, Vec2 b) {
+    const Vec2 d = b - a;
+    const Cell first = cellOf(a);
+    const Cell last = cellOf(b);
+    const int steps = static_cast<int>(lengthOf(d) / 6.0f) + 1;
+    for (int i = 1; i < steps; ++i) {
+        const Cell c = cellOf(a + (static_cast<float>(i) / static_cast<float>(steps)) * d);
+        if (!sameCell(c, first) && !sameCell(c, last) &&
+            arena.tileAt(c.row, c.column) == TILE_SOLID_ROCK)
+            return true;
+    }
+    return false;
+}
+
 // Whether `rock` is the only rock on the straight line between two points
 // (their own cells not counted).
 bool onlyRockBetween(const Arena& arena, Vec2 a, Vec2 b, Cell rock) {
@@ -216,15 +232,17 @@ bool ComputerDriver::findCover(const MatchWorld& world, Cell from, Vec2 threat, 
     parent_[from.row][from.column] = from;
     static const int DR[4] = {-1, 1, 0, 0};
     static const int DC[4] = {0, 0, -1, 1};
+    // The nearest cell behind solid rock; else the nearest behind any rock.
+    Cell found = {-1, -1};
     while (head < tail) {
         Cell c = queue_[head++];
         if (depth_[c.row][c.column] > 0 && !clearLine(arena, cellCentre(c), threat)) {
-            cover = c;
-            Cell s = c;
-            while (!sameCell(parent_[s.row][s.column], from))
-                s = parent_[s.row][s.column];
-            step = s;
-            return true;
+            if (!validCell(found))
+                found = c;
+            if (solidBetween(arena, cellCentre(c), threat)) {
+                found = c;
+                break;
+            }
         }
         if (depth_[c.row][c.column] >= COVER_SEARCH_DEPTH)
             continue;
@@ -238,7 +256,14 @@ bool ComputerDriver::findCover(const MatchWorld& world, Cell from, Vec2 threat, 
             queue_[tail++] = n;
         }
     }
-    return false;
+    if (!validCell(found))
+        return false;
+    cover = found;
+    Cell s = found;
+    while (!sameCell(parent_[s.row][s.column], from))
+        s = parent_[s.row][s.column];
+    step = s;
+    return true;
 }
 
 bool ComputerDriver::shotComing(const MatchWorld& world, const Tank& me, int shooter,

@@ -32,7 +32,8 @@ constexpr std::int64_t TRACKING_MEMORY = 90;
 constexpr float TAKEN_WEIGHT = 1.3f;
 constexpr float ROUTE_WEIGHT = 0.05f;
 constexpr float LOCKED_GUN = 6.0f;
-// And more if it ends standing in the other's sight with its gun locked.
+// And up to this much more for standing in the other's sight with its gun
+// locked (the share of the plan's updates it does so).
 constexpr float STANDING_LOCKED = 10.0f;
 constexpr float STANDING_SPEED = 0.3f;
 // A plan whose lever gets the tank less than this far (pixels) costs this.
@@ -156,6 +157,8 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
     const float myArmor = me.armor;
     const float foeArmor = foe.armor;
     const Vec2 start = me.position;
+    const float lockedHeat = 0.75f * c.maxHeat;
+    int standingLocked = 0;
     const bool tracks = now_ - gunTurnedAt_ < TRACKING_MEMORY;
     const bool firing = now_ - lampOffAt_ < TRACKING_MEMORY;
 
@@ -187,6 +190,9 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
             sim_.logicUpdate(mine, theirs);
         else
             sim_.logicUpdate(theirs, mine);
+        if (me.heat >= lockedHeat && std::fabs(me.speed) < STANDING_SPEED &&
+            clearLine(arena_, me.position, foe.position))
+            ++standingLocked;
     }
     setGameRandomState(gameState);
 
@@ -216,12 +222,10 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
     // would let go of it.
     if (lever != 0 && lengthOf(me.position - start) < NO_HEADWAY)
         score -= PUSHING;
-    if (me.heat >= 0.75f * c.maxHeat) {
+    if (me.heat >= lockedHeat)
         score -= LOCKED_GUN;
-        // Standing in the other's sight with nothing to answer with.
-        if (std::fabs(me.speed) < STANDING_SPEED && clearLine(arena_, me.position, foe.position))
-            score -= STANDING_LOCKED;
-    }
+    // Standing in the other's sight with nothing to answer with.
+    score -= STANDING_LOCKED * static_cast<float>(standingLocked) / static_cast<float>(HORIZON);
     return score;
 }
 
