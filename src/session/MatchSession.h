@@ -21,6 +21,7 @@
 #include "match/MatchWorld.h"
 #include "replay/Replay.h"
 #include "replay/ReplayRecorder.h"
+#include "session/MatchView.h"
 
 #include <cstdint>
 #include <string>
@@ -92,6 +93,11 @@ class MatchSession {
     const Constants& tuning() const { return plan_.tuning; }
     const MatchPlan& plan() const { return plan_; }
     const std::string& name(int tank) const { return plan_.sides[tank == 0 ? 0 : 1].name; }
+    // The match as it stands, with its players' names, for a view to draw.
+    MatchPicture picture() const {
+        return MatchPicture{world_,         plan_.sides[0].name, plan_.sides[1].name,
+                            run_.matchOver, run_.timeUp,         run_.winner};
+    }
 
     // One update driven by two sources (driveUpdate), recorded.
     UpdateControls update(ControlSource& green, ControlSource& red);

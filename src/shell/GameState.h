@@ -5,6 +5,7 @@
 // register and the state of the screens. Its operations are implemented in
 // one file per concern (GameState*.cpp).
 #include "arena/Arena.h"
+#include "arena/ArenaCatalog.h"
 #include "config/Constants.h"
 #include "control/Bindings.h"
 #include "core/Logger.h"
@@ -14,6 +15,8 @@
 #include "match/TileMasks.h"
 #include "net/NetLobby.h"
 #include "players/Scoreboard.h"
+#include "session/MatchView.h"
+#include "shell/AllegroMatchView.h"
 #include "shell/Canvas.h"
 #include "shell/MatchRepaint.h"
 #include "shell/Resources.h"
@@ -78,7 +81,12 @@ class GameState {
     Resources& resources() { return resources_; }
     const Palette& palette() const { return resources_.palette(); }
     Canvas& canvas() { return canvas_; }
+    // The arenas offered and the one chosen (its tiles are in arena).
+    ArenaCatalog& arenas() { return arenas_; }
+    const ArenaCatalog& arenas() const { return arenas_; }
     const Canvas& canvas() const { return canvas_; }
+    // The match picture drawn into the canvas.
+    AllegroMatchView& matchView() { return matchView_; }
 
     // --- the menu screens' backdrop (GameStateScreen.cpp)
     void drawArenaTiles();
@@ -89,7 +97,7 @@ class GameState {
     // their painters: the main menu (GameStateMenu.cpp)
     void drawMainMenu(const char* const* entries, int count, int selected);
 
-    // --- arena list (GameStateArena.cpp)
+    // --- arena list (GameStateArena.cpp; the list is ArenaCatalog's)
     int buildArenaList();
     void switchArena(int step);
 
@@ -109,6 +117,10 @@ class GameState {
     // be played out. The result's over when counted.
     bool closeMatch(MatchSession& session, bool played = true);
 
+    // The match picture of the world with this computer's players' names.
+    MatchPicture picture(bool matchOver, bool timeUp, int winner) const;
+    // A live match frame through the match view, shown where it changed.
+    void drawMatchFrame(const MatchPicture& picture);
     void drawMatchFrame(bool matchOver, bool timeUp, int winner);
     void drawPanel(bool showClock);
     void drawTanks(Vec2 greenPoint, Vec2 redPoint);
@@ -124,9 +136,15 @@ class GameState {
     MatchRepaint::Piece piece(const PixelBox& box, bool moving = true) {
         return repaint.piece(canvas_.bitmap(), box, moving);
     }
-    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving);
-    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle);
-    void textPiece(const char* text, int x, int y, int colour, int background, bool moving);
+    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving) {
+        matchView_.drawImagePiece(image, x, y, mirrored, moving);
+    }
+    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
+        matchView_.pivotPiece(image, at, pivotX, pivotY, angle);
+    }
+    void textPiece(const char* text, int x, int y, int colour, int background, bool moving) {
+        matchView_.textPiece(text, x, y, colour, background, moving);
+    }
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
     void saveRecording(const Replay& replay);
@@ -177,8 +195,6 @@ class GameState {
     Tank& redTank;
 
     Arena arena;
-    std::vector<std::string> arenaNames; // "./maps/*.txt" as found, or "!default"
-    std::int32_t currentArena = 0;
 
     // The register, and the two ways the screens list it: by name for Choose
     // Players, by rank for Scores. Each screen lists afresh when it opens and
@@ -204,11 +220,13 @@ class GameState {
     // in the working folder, which main makes the user's folder.
     std::string dataFolder = ".";
     std::string dataPath(const std::string& relative) const { return dataFolder + "/" + relative; }
-    // The folder of each entry of arenaNames ("./maps/" when empty).
-    std::vector<std::string> arenaFolders;
 
   private:
     LibraryPort* port_;
     Resources resources_;
     Canvas canvas_{resources_, repaint};
+    ArenaCatalog arenas_;
+    // The match picture drawn with this game's images and colours into the
+    // back buffer (the clock's alarm through the match sound).
+    AllegroMatchView matchView_{resources_, canvas_.bitmapSlot(), repaint, &sound};
 };

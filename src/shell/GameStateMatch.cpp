@@ -36,8 +36,7 @@ long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
 }
 
 void MatchKind::draw(GameState& game, MatchSession& session) {
-    const MatchRun& run = session.run();
-    game.drawMatchFrame(run.matchOver, run.timeUp, run.winner);
+    game.drawMatchFrame(session.picture());
 }
 
 namespace {
@@ -47,28 +46,6 @@ std::int64_t clockMicroseconds() {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-// The names the match frame shows are the session's players' while the
-// match plays, and this computer's own again after it, however it ends.
-class ShownNames {
-  public:
-    ShownNames(GameState& game, const MatchSession& session)
-        : game_(game), green_(game.greenPlayerName), red_(game.redPlayerName) {
-        game.greenPlayerName = session.name(0);
-        game.redPlayerName = session.name(1);
-    }
-    ~ShownNames() {
-        game_.greenPlayerName = green_;
-        game_.redPlayerName = red_;
-    }
-    ShownNames(const ShownNames&) = delete;
-    ShownNames& operator=(const ShownNames&) = delete;
-
-  private:
-    GameState& game_;
-    std::string green_;
-    std::string red_;
-};
 
 // Allegro's timer at the match's logic rate, for as long as the loop runs.
 class MatchTimer {
@@ -177,7 +154,6 @@ MatchPlan GameState::matchPlan(const Constants& tuning, const Arena& matchArena,
 }
 
 bool GameState::playMatch(MatchSession& session, MatchKind& kind) {
-    const ShownNames names(*this, session);
     repaint.invalidate();
     bool started = true;
     {
@@ -214,10 +190,7 @@ bool GameState::closeMatch(MatchSession& session, bool played) {
 }
 
 void GameState::runMatch() {
-    const std::string arenaName =
-        currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
-            ? arenaNames[currentArena]
-            : std::string();
+    const std::string arenaName = arenas_.currentName();
     // The computers' own random stream gets a new seed every match.
     static std::uint32_t matchesStarted = 0;
     const std::uint32_t seed =

@@ -90,7 +90,7 @@ class ReplayMatch : public MatchKind {
     // recording reached before the match's, the recorded result.
     void draw(GameState& game, MatchSession& session) override {
         const MatchRun& run = session.run();
-        game.composeMatchFrame(run.matchOver, run.timeUp, run.winner);
+        game.matchView().drawWhole(session.picture());
         const int w = game.screenWidth();
         char status[64];
         textout_centre_ex(game.canvas().bitmap(), font,

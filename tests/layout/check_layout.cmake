@@ -56,6 +56,36 @@ foreach(dir ${dirs})
   endforeach()
 endforeach()
 
+# The runner (TOOLS: tools/sim) plays with the pure floors and draws with the
+# shell's match view library (ferrovox_view), never with the game itself: of
+# src/shell it includes only that library's headers, and it does not link the
+# shell library.
+if(TOOLS)
+  get_filename_component(TOOLS ${TOOLS} ABSOLUTE)
+  set(view_headers shell/AllegroMatchView.h shell/MatchRepaint.h shell/Resources.h
+      shell/TileMasksAllegro.h shell/GameFolders.h shell/GameStateRender.h)
+  get_filename_component(tool ${TOOLS} NAME)
+  file(GLOB tool_files ${TOOLS}/*.h ${TOOLS}/*.cpp)
+  foreach(f ${tool_files})
+    get_filename_component(fname ${f} NAME)
+    file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${includes})
+      if(line MATCHES "\"(shell/[^\"]+)\"")
+        list(FIND view_headers ${CMAKE_MATCH_1} at)
+        if(at EQUAL -1)
+          list(APPEND faults "tools/${tool}/${fname}: includes ${CMAKE_MATCH_1}; the runner may use only the match view's headers (${view_headers})")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(EXISTS ${TOOLS}/CMakeLists.txt)
+    file(READ ${TOOLS}/CMakeLists.txt tool_cmake)
+    if(tool_cmake MATCHES "ferrovox_shell")
+      list(APPEND faults "tools/${tool}/CMakeLists.txt: links ferrovox_shell; the runner links the pure floors and ferrovox_view")
+    endif()
+  endif()
+endif()
+
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "layout faults:\n  ${text}")

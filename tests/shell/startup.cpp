@@ -284,8 +284,8 @@ TEST_F(Startup, ConstructionLeavesAnEmptyGameAndDestructionWritesTheFinishLineLa
         EXPECT_TRUE(game.scoreboard.playersByName().empty());
         EXPECT_TRUE(game.playersByName.empty());
         EXPECT_TRUE(game.playersByRank.empty());
-        EXPECT_TRUE(game.arenaNames.empty());
-        EXPECT_EQ(game.currentArena, 0);
+        EXPECT_TRUE(game.arenas().names().empty());
+        EXPECT_EQ(game.arenas().current(), 0);
         EXPECT_TRUE(port.calls.empty()); // construction touches no library object
         ASSERT_NE(game.logger, nullptr);
         EXPECT_EQ(game.logger->fileName(), "errorLog.txt");

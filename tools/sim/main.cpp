@@ -29,7 +29,6 @@
 #include "replay/ReplaySource.h"
 #include "session/MatchSession.h"
 #include "shell/GameFolders.h"
-#include "shell/GameState.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -229,10 +228,9 @@ const char* baseName(const char* path) {
 }
 
 int runMatch(const RunOptions& o) {
-    // With --gif the match runs in the world of the clip maker that draws it.
+    // With --gif the clip maker draws the match as it goes.
     std::unique_ptr<ClipMaker> clip(o.gif ? new ClipMaker : nullptr);
-    MatchWorld ownWorld;
-    MatchWorld& world = clip ? clip->game().world : ownWorld;
+    MatchWorld world;
     Replay replay;
     const bool playback = o.replay != nullptr;
     const std::uint32_t seed = static_cast<std::uint32_t>(o.aiSeed);
@@ -351,8 +349,6 @@ int runMatch(const RunOptions& o) {
             std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
             return 1;
         }
-        clip->game().greenPlayerName = session.name(0);
-        clip->game().redPlayerName = session.name(1);
     }
 
     std::int64_t done = 0;
@@ -377,7 +373,7 @@ int runMatch(const RunOptions& o) {
         if (clip && done >= clipFirst && done < clipEnd && (done - clipFirst) % step == 0) {
             std::string why;
             const int frame = clip->frames();
-            if (!clip->frame(run, gifDelay(frame, fps), &why)) {
+            if (!clip->frame(session.picture(), gifDelay(frame, fps), &why)) {
                 std::fprintf(stderr, "\nferrovox-sim: %s\n", why.c_str());
                 return 1;
             }
