@@ -15,7 +15,7 @@ do. "mapping" keeps one public port per socket (so a path can be punched
 through); "random" (masquerade fully-random) takes a new one per destination
 (so only the relay gets through).
 
-  run_routers.py --sim SIM --game-dir DIR [--meet MEET] SCENARIO
+  run_routers.py --sim SIM --game-dir DIR --meet MEET SCENARIO
 
 Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
 second_guest, meet_stopped, relay_stopped, stranger, no_service, measure.
@@ -234,13 +234,13 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--sim", required=True)
     p.add_argument("--game-dir", required=True)
-    p.add_argument("--meet", help="ferrovox-meet; the stand-in when not given")
+    p.add_argument("--meet", required=True, help="ferrovox-meet")
     p.add_argument("--updates", type=int, default=300)
     p.add_argument("--keep", action="store_true", help="keep the runners' output files")
     p.add_argument("scenario")
     a = p.parse_args()
     why = can_run()
-    if not why and not shutil.which("turnserver") and not a.meet:
+    if not why and not shutil.which("turnserver"):
         why = "coturn is not installed (scripts/install-deps.sh test installs it)"
     if why:
         print(f"SKIPPED: {why}")
@@ -259,15 +259,9 @@ def main():
         print(f"routers: A {ka}, B {'(same as A)' if a.scenario == 'same_router' else kb}")
 
         lifetime = 3 if a.scenario == "expired_code" else 600
-        if a.meet:
-            meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
-                        "--relay-port", str(RELAY_PORT), "--relay-ports",
-                        f"{RELAY_MIN}-{RELAY_MAX}", "--room-expiry", str(lifetime)] + (["--verbose"] if a.keep else [])
-        else:
-            meet_cmd = [sys.executable, os.path.join(HERE, "meet_standin.py"), "--listen",
-                        f"{SERVICE}:{MEET_PORT}", "--relay-port", str(RELAY_PORT),
-                        "--min-port", str(RELAY_MIN), "--max-port", str(RELAY_MAX),
-                        "--room-lifetime", str(lifetime)] + (["--verbose"] if a.keep else [])
+        meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
+                    "--relay-port", str(RELAY_PORT), "--relay-ports", f"{RELAY_MIN}-{RELAY_MAX}",
+                    "--room-expiry", str(lifetime)]
         meet = None
         if a.scenario != "no_service":
             meet = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
@@ -346,16 +340,10 @@ def main():
             procs.append(third.proc)
             rc = third.wait(15)
             print(f"second guest rc {rc}: {third.err().strip()}")
-            # Refused by the service (exit 1), or, if the service lets it
-            # into the room, shut out by the host's ICE agent, which answers
-            # only the credentials of the guest it is playing with (exit 3).
-            refused = rc == 1 and ("already has a guest" in third.err() or
-                                   "no room has that code" in third.err())
-            shut_out = rc == 3 and "no path to the other game" in third.err()
-            if not (refused or shut_out):
-                failed.append(f"second guest: expected a refusal or no path, got {rc}")
-            elif shut_out:
-                print("NOTE: the meeting service let a second guest into the room")
+            # A room takes one guest: the service refuses the second (exit
+            # 1, saying so) while the first one's match goes on.
+            if rc != 1 or "already has a guest" not in third.err():
+                failed.append(f"second guest: expected exit 1 'already has a guest', got {rc}")
 
         if a.scenario == "meet_stopped" and meet:
             time.sleep(2.0)
