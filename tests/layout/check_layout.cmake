@@ -20,6 +20,7 @@ set(allowed_players "core")
 set(allowed_manual "core")
 set(allowed_menu "core")
 set(allowed_meet "core")
+set(allowed_options "core;config;arena;match;control")
 set(allowed_net "core;config;arena;match;control")
 set(allowed_shell "*")
 
