@@ -1,4 +1,6 @@
 // Loading and releasing the images and samples, and making the colours.
+#include "config/UserSettings.h"
+#include "core/ColourSafeImages.h"
 #include "core/Files.h"
 #include "shell/GameState.h"
 #include "shell/TileMasksAllegro.h"
@@ -31,8 +33,14 @@ void GameState::buildTileMasks() {
 
 int GameState::loadGraphics() {
     set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_KEEP_TRANS);
+    // The player's choice of tank colours (settings.cfg in the user's folder,
+    // the working folder): the colour-safe tanks load in place of the others.
+    UserSettings settings;
+    readSettingsFile(settingsFileIn(""), settings, nullptr);
+    const bool colourSafe = settings.tankColours == TankColours::ColourSafe;
     for (int id = 0; id < GFX_COUNT; ++id) {
-        const std::string path = dataPath("gfx/") + graphicFileNames[id];
+        const char* safe = colourSafe ? colourSafeFileName(static_cast<GraphicId>(id)) : nullptr;
+        const std::string path = dataPath("gfx/") + (safe ? safe : graphicFileNames[id]);
         log(LOG_BEGIN, "loading bitmap resource: " + path);
         PALETTE palette;
         // The loader would wait for ever on a named pipe: only a regular
