@@ -135,7 +135,7 @@ void GameState::drawReplayList(const std::vector<std::string>& files,
         textout_ex(backbuffer, font, lines[static_cast<std::size_t>(i)].c_str(), w / 2 - 360,
                    h / 2 - 168 + 10 * row, i == selected ? colorYellow : colorBlack, colorNone);
     }
-    drawFooter("(up and down choose a recording, enter watches it; while watching: space pauses, "
+    drawFooter("(up/down choose a recording, enter watches it; watching: space pauses, "
                "left/right speed)",
                "(use escape key to go back)");
     presentBackbuffer();
