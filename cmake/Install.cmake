@@ -6,14 +6,16 @@
 # tools/assets/CMakeLists.txt.
 set(FERROVOX_APP_ID org.ferrovox.Ferrovox)
 
-install(TARGETS ferrovox ferrovox-sim RUNTIME DESTINATION bin)
+install(TARGETS ferrovox ferrovox-sim ferrovox-meet RUNTIME DESTINATION bin)
+# The meeting service's unit for systemd (it runs the installed ferrovox-meet).
+install(FILES ${CMAKE_SOURCE_DIR}/data/ferrovox-meet.service DESTINATION lib/systemd/system)
 install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
 # Manual pages, compressed as Debian installs them (-n: no name or time stamp,
 # so the output is the same on every build).
 set(MAN_OUTPUTS)
-foreach(page ferrovox ferrovox-sim)
+foreach(page ferrovox ferrovox-sim ferrovox-meet)
   set(out ${CMAKE_BINARY_DIR}/man/${page}.6.gz)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
@@ -34,7 +36,7 @@ add_custom_target(dist
           -DREADME=${CMAKE_SOURCE_DIR}/data/README.dist.txt
           -DMAPS_SOURCE_DIR=${CMAKE_SOURCE_DIR}/tools/assets/maps
           -P ${CMAKE_SOURCE_DIR}/cmake/Dist.cmake
-  DEPENDS ferrovox ferrovox-sim game_data
+  DEPENDS ferrovox ferrovox-sim ferrovox-meet game_data
   COMMENT "Packing the release archive ${FERROVOX_DIST_NAME}.tar.gz"
   VERBATIM)
 
@@ -60,12 +62,16 @@ set(CPACK_PACKAGE_DESCRIPTION
   "breakable rock and solid bedrock. Each player turns the hull and the gun\n"
   "separately, works a drive lever and fires shots that wear the rock down\n"
   "and break the other tank's armour. Includes ferrovox-sim, a headless match\n"
-  "runner for tuning.")
+  "runner for tuning, and ferrovox-meet, the meeting service that lets\n"
+  "two players behind home routers find each other by a room code (it\n"
+  "runs coturn as its relay).")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The meeting service starts coturn's turnserver as its relay.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS coturn)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://ferrovox.org/")

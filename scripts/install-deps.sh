@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Ferrovox needs when they are missing.
 #   scripts/install-deps.sh run    - what the game needs to build and run
-#   scripts/install-deps.sh package - plus what make deb needs (dpkg-shlibdeps)
+#   scripts/install-deps.sh package - plus what make deb needs (dpkg-shlibdeps) and the
+#                                     relay the meeting service runs (coturn)
 #   scripts/install-deps.sh test   - plus what the tests need
 set -euo pipefail
 mode=${1:-run}
-packages=(build-essential cmake pkg-config ccache liballegro4-dev libx11-dev libenet-dev libgif-dev)
+packages=(build-essential cmake pkg-config ccache liballegro4-dev libx11-dev libenet-dev libgif-dev
+          nettle-dev)
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool x11-utils
              imagemagick alsa-utils sox python3 libx11-dev
-             desktop-file-utils appstream man-db lintian dpkg-dev)
+             desktop-file-utils appstream man-db lintian dpkg-dev coturn openssl)
 elif [ "$mode" = package ]; then
-  packages+=(dpkg-dev)
+  packages+=(dpkg-dev coturn)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,7 @@ from harness import Game, Keys
 
 BUILD = os.environ.get("FERROVOX_BUILD_DIR", "")
 ENTRY = "/usr/share/applications/org.ferrovox.Ferrovox.desktop"
+UNIT = "/lib/systemd/system/ferrovox-meet.service"
 
 
 def run(args, **kw):
@@ -64,8 +65,11 @@ class DebianPackage(unittest.TestCase):
     def test_dependencies_come_from_the_shared_libraries(self):
         out = run(["dpkg-deb", "-f", self.deb, "Depends"])
         self.assertEqual(out.returncode, 0, out.stdout)
-        for package in ("liballegro4.4", "libc6", "libstdc++6"):
+        for package in ("liballegro4.4", "libc6", "libstdc++6", "libnettle8"):
             self.assertIn(package, out.stdout)
+        # The meeting service's relay.
+        out = run(["dpkg-deb", "-f", self.deb, "Recommends"])
+        self.assertIn("coturn", out.stdout)
 
     def test_installs_starts_from_its_menu_entry_and_removes_cleanly(self):
         try:
@@ -75,6 +79,10 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(fixed.returncode, 0, out.stdout + fixed.stdout)
             self.assertTrue(installed())
             self.assertTrue(os.access("/usr/games/ferrovox", os.X_OK))
+            self.assertTrue(os.access("/usr/games/ferrovox-meet", os.X_OK))
+            with open(UNIT) as f:
+                starts = [l[10:].split()[0] for l in f if l.startswith("ExecStart=")]
+            self.assertEqual(starts, ["/usr/games/ferrovox-meet"])
             self.assertTrue(os.path.isfile("/usr/share/ferrovox/gfx/GTANKB.PCX"))
             with open(ENTRY) as f:
                 execs = [l[5:].strip() for l in f if l.startswith("Exec=")]
@@ -90,7 +98,7 @@ class DebianPackage(unittest.TestCase):
                 out = run(["dpkg", "-r", "ferrovox"])
                 self.assertEqual(out.returncode, 0, out.stdout)
                 self.assertFalse(installed())
-                for gone in ("/usr/games/ferrovox", "/usr/share/ferrovox", ENTRY):
+                for gone in ("/usr/games/ferrovox", "/usr/share/ferrovox", ENTRY, UNIT):
                     self.assertFalse(os.path.exists(gone), gone)
                 for rel in ("constants.cfg", "players.fvs", "errorLog.txt"):
                     self.assertTrue(g.exists(rel), rel)  # the user's files stay

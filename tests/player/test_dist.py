@@ -41,14 +41,14 @@ class ReleaseArchive(unittest.TestCase):
     def test_archive_holds_one_ready_to_run_folder(self):
         self.assertTrue(all(n == self.top or n.startswith(self.top + "/") for n in self.names))
         files = {os.path.relpath(n, self.top) for n in self.names if n != self.top}
-        for rel in ("ferrovox", "ferrovox-sim", "README.txt", "readme.txt", "gfx/GTANKB.PCX",
+        for rel in ("ferrovox", "ferrovox-sim", "ferrovox-meet", "README.txt", "readme.txt", "gfx/GTANKB.PCX",
                     "sfx/boom.wav", "maps/crossfire.txt"):
             self.assertIn(rel, files)
         self.assertEqual(len([f for f in files if f.startswith("gfx/")]), 36)
         self.assertEqual(len([f for f in files if f.startswith("sfx/")]), 10)
         for rel in ("constants.cfg", "players.fvs", "errorLog.txt", "display.cfg", "allegro.cfg"):
             self.assertNotIn(rel, files)
-        for program in ("ferrovox", "ferrovox-sim"):
+        for program in ("ferrovox", "ferrovox-sim", "ferrovox-meet"):
             path = os.path.join(self.folder, program)
             self.assertTrue(os.access(path, os.X_OK))
             libs = subprocess.run(["ldd", path], stdout=subprocess.PIPE, text=True).stdout

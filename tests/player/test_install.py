@@ -99,6 +99,8 @@ class InstalledGame(unittest.TestCase):
             "share/applications/org.ferrovox.Ferrovox.desktop",
             "share/metainfo/org.ferrovox.Ferrovox.metainfo.xml",
             "share/man/man6/ferrovox.6.gz", "share/man/man6/ferrovox-sim.6.gz",
+            "bin/ferrovox-meet", "share/man/man6/ferrovox-meet.6.gz",
+            "lib/systemd/system/ferrovox-meet.service",
         ] + ["share/icons/hicolor/%dx%d/apps/ferrovox.png" % (s, s) for s in (16, 32, 48, 256)]
         for rel in expected:
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, rel)), rel)
@@ -106,7 +108,7 @@ class InstalledGame(unittest.TestCase):
         for rel in ("constants.cfg", "controls.cfg", "players.fvs", "errorLog.txt",
                     "display.cfg"):
             self.assertFalse(os.path.exists(os.path.join(self.prefix, "share/ferrovox", rel)), rel)
-        for rel in ("bin/ferrovox", "bin/ferrovox-sim"):
+        for rel in ("bin/ferrovox", "bin/ferrovox-sim", "bin/ferrovox-meet"):
             self.assertTrue(os.access(os.path.join(self.prefix, rel), os.X_OK), rel)
         # The icons: the green tank on a rounded tile, transparent corners.
         for size in (16, 24, 32, 48, 64, 128, 256):
@@ -135,7 +137,8 @@ class InstalledGame(unittest.TestCase):
 
     def test_manual_pages_render(self):
         for page, words in (("ferrovox", ["XDG_DATA_HOME", "F11", "players.fvs"]),
-                            ("ferrovox-sim", ["--dump-arena", "--gfx"])):
+                            ("ferrovox-sim", ["--dump-arena", "--gfx"]),
+                            ("ferrovox-meet", ["--listen", "--secret-file", "turnserver"])):
             path = os.path.join(self.prefix, "share/man/man6/%s.6.gz" % page)
             out = subprocess.run(["man", "-l", path], stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, text=True,
@@ -145,6 +148,23 @@ class InstalledGame(unittest.TestCase):
             text = out.stdout.replace("\u2010", "-").replace("\u2212", "-")
             for w in words:
                 self.assertIn(w, text, page)
+
+    def test_meeting_service_unit_runs_the_installed_program_unprivileged(self):
+        unit = open(os.path.join(self.prefix, "lib/systemd/system/ferrovox-meet.service")).read()
+        lines = [l.strip() for l in unit.splitlines()]
+        self.assertIn("DynamicUser=yes", lines)
+        self.assertIn("Restart=on-failure", lines)
+        starts = [l[len("ExecStart="):] for l in lines if l.startswith("ExecStart=")]
+        self.assertEqual(len(starts), 1)
+        self.assertTrue(starts[0].startswith("ferrovox-meet --listen "), starts[0])
+        # The installed program answers its command line.
+        out = subprocess.run([os.path.join(self.prefix, "bin/ferrovox-meet"), "--help"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertIn("--listen ADDRESS:PORT", out.stdout)
+        out = subprocess.run([os.path.join(self.prefix, "bin/ferrovox-meet")],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(out.returncode, 2)
 
     def test_installed_game_keeps_the_users_files_in_the_users_folder(self):
         before = snapshot(self.prefix)

@@ -1,0 +1,380 @@
+#include "MeetService.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A fixed stream of bytes in place of the OS's random source.
+class StreamRandom : public MeetRandom {
+  public:
+    void fill(std::uint8_t* out, std::size_t n) override {
+        for (std::size_t i = 0; i < n; ++i) {
+            state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+            out[i] = static_cast<std::uint8_t>(state_ >> 56);
+        }
+    }
+
+  private:
+    std::uint64_t state_ = 12345;
+};
+
+const MeetAddress HOST = meetIpv4(0xCB007101, 40001);  // 203.0.113.1
+const MeetAddress GUEST = meetIpv4(0xC6336402, 40002); // 198.51.100.2
+
+MeetConfig testConfig() {
+    MeetConfig c;
+    c.instance = 3;
+    c.capacity = 64;
+    c.roomPort = 27536;
+    c.relayPort = 3478;
+    c.relaySecret = "a shared secret of the relay";
+    c.relayLifetime = 3600;
+    c.limiterSlots = 64;
+    return c;
+}
+
+struct Fixture {
+    StreamRandom random;
+    MeetConfig config = testConfig();
+    MeetService service{config, random};
+    MeetTime now{1000, 1800000000};
+    std::uint64_t nonce = 1;
+
+    explicit Fixture(const MeetConfig& c = testConfig()) : config(c), service(config, random) {}
+
+    // Sends a request; the decoded answer, or type 0 when there was none.
+    MeetMessage send(MeetMessage m, const MeetAddress& from) {
+        std::uint8_t in[MEET_MAX_PACKET];
+        const std::size_t n = encodeMeet(m, in);
+        EXPECT_EQ(n, MEET_REQUEST_SIZE);
+        return raw(in, n, from);
+    }
+    MeetMessage raw(const std::uint8_t* data, std::size_t size, const MeetAddress& from) {
+        std::uint8_t out[MEET_MAX_PACKET];
+        const std::size_t answer = service.handle(data, size, from, now, out);
+        MeetMessage a;
+        a.type = static_cast<MeetType>(0);
+        if (answer == 0)
+            return a;
+        EXPECT_LE(answer, size);
+        EXPECT_EQ(decodeMeet(out, answer, a), MeetFault::None);
+        return a;
+    }
+    MeetMessage create(const MeetAddress& from = HOST, std::uint64_t n = 0) {
+        MeetMessage m;
+        m.type = MEET_CREATE;
+        m.nonce = n ? n : ++nonce;
+        m.localCount = 1;
+        m.locals[0] = meetIpv4(0xC0A80002, 27531);
+        return send(m, from);
+    }
+    MeetMessage join(const char* code, const MeetAddress& from = GUEST, std::uint64_t n = 0) {
+        MeetMessage m;
+        m.type = MEET_JOIN;
+        m.nonce = n ? n : ++nonce;
+        std::strcpy(m.code, code);
+        m.localCount = 2;
+        m.locals[0] = meetIpv4(0x0A000007, 27531);
+        m.locals[1] = meetIpv4(0x0A000008, 27531);
+        return send(m, from);
+    }
+    MeetMessage update(const MeetMessage& room, const std::string& description,
+                       const MeetAddress& from) {
+        MeetMessage m;
+        m.type = MEET_UPDATE;
+        m.nonce = ++nonce;
+        std::strcpy(m.code, room.code);
+        std::memcpy(m.token, room.token, MEET_TOKEN_SIZE);
+        m.descriptionLength = static_cast<std::uint16_t>(description.size());
+        std::memcpy(m.description, description.data(), description.size());
+        return send(m, from);
+    }
+    MeetMessage leave(const MeetMessage& room, const MeetAddress& from) {
+        MeetMessage m;
+        m.type = MEET_LEAVE;
+        m.nonce = ++nonce;
+        std::strcpy(m.code, room.code);
+        std::memcpy(m.token, room.token, MEET_TOKEN_SIZE);
+        return send(m, from);
+    }
+};
+
+std::string text(const MeetMessage& m) {
+    return std::string(reinterpret_cast<const char*>(m.description), m.descriptionLength);
+}
+
+} // namespace
+
+TEST(MeetService, HostAndGuestMeet) {
+    Fixture f;
+    const MeetMessage host = f.create();
+    ASSERT_EQ(host.type, MEET_ROOM);
+    EXPECT_EQ(host.side, MEET_HOST);
+    EXPECT_EQ(meetCodeInstance(host.code), 3);
+    EXPECT_TRUE(host.seen == HOST);
+    EXPECT_EQ(host.roomPort, 27536);
+    EXPECT_EQ(host.relayPort, 3478);
+    EXPECT_EQ(host.roomLifetime, 600);
+
+    // Nobody there yet; the host publishes its description.
+    MeetMessage peer = f.update(host, "host candidates", HOST);
+    ASSERT_EQ(peer.type, MEET_PEER);
+    EXPECT_EQ(peer.peerPresent, 0);
+
+    const MeetMessage guest = f.join(host.code);
+    ASSERT_EQ(guest.type, MEET_ROOM);
+    EXPECT_EQ(guest.side, MEET_GUEST);
+    EXPECT_STREQ(guest.code, host.code);
+    EXPECT_TRUE(guest.seen == GUEST);
+    EXPECT_NE(std::memcmp(guest.token, host.token, MEET_TOKEN_SIZE), 0);
+    EXPECT_STRNE(guest.relayUser, host.relayUser);
+
+    // The guest learns the host: as seen, its own addresses, its description.
+    peer = f.update(guest, "guest candidates", GUEST);
+    ASSERT_EQ(peer.type, MEET_PEER);
+    EXPECT_EQ(peer.peerPresent, 1);
+    EXPECT_TRUE(peer.seen == HOST);
+    ASSERT_EQ(peer.localCount, 1);
+    EXPECT_TRUE(peer.locals[0] == meetIpv4(0xC0A80002, 27531));
+    EXPECT_EQ(text(peer), "host candidates");
+
+    // The host learns the guest; an empty update keeps its description.
+    peer = f.update(host, "", HOST);
+    ASSERT_EQ(peer.peerPresent, 1);
+    EXPECT_TRUE(peer.seen == GUEST);
+    EXPECT_EQ(peer.localCount, 2);
+    EXPECT_EQ(text(peer), "guest candidates");
+    EXPECT_EQ(text(f.update(guest, "", GUEST)), "host candidates");
+
+    EXPECT_EQ(f.service.counts().created, 1u);
+    EXPECT_EQ(f.service.counts().joined, 1u);
+}
+
+TEST(MeetService, OneGuestPerRoom) {
+    Fixture f;
+    const MeetMessage host = f.create();
+    const MeetMessage guest = f.join(host.code, GUEST, 500);
+    ASSERT_EQ(guest.type, MEET_ROOM);
+    // The guest's answer lost: its repeat (same sender, same nonce) gets the same room.
+    const MeetMessage again = f.join(host.code, GUEST, 500);
+    ASSERT_EQ(again.type, MEET_ROOM);
+    EXPECT_EQ(std::memcmp(again.token, guest.token, MEET_TOKEN_SIZE), 0);
+    // Anyone else, or the same sender with a new request, finds the room taken.
+    const MeetAddress third = meetIpv4(0xCB007163, 5000);
+    for (const MeetMessage& m : {f.join(host.code, third), f.join(host.code, GUEST)}) {
+        ASSERT_EQ(m.type, MEET_ERROR);
+        EXPECT_EQ(m.error, MEET_ERR_TAKEN);
+    }
+    // A guest who gives up frees the place for another.
+    EXPECT_EQ(f.leave(guest, GUEST).type, MEET_LEFT);
+    EXPECT_EQ(f.update(host, "", HOST).peerPresent, 0);
+    const MeetMessage other = f.join(host.code, third);
+    ASSERT_EQ(other.type, MEET_ROOM);
+    // The old guest's token no longer opens anything.
+    EXPECT_EQ(f.update(guest, "x", GUEST).error, MEET_ERR_UNKNOWN_CODE);
+    // The host leaving ends the room.
+    EXPECT_EQ(f.leave(host, HOST).type, MEET_LEFT);
+    EXPECT_EQ(f.update(other, "", third).error, MEET_ERR_UNKNOWN_CODE);
+    EXPECT_EQ(f.join(host.code, meetIpv4(0xCB007164, 1)).error, MEET_ERR_UNKNOWN_CODE);
+}
+
+TEST(MeetService, ARepeatedCreateGetsTheSameRoom) {
+    Fixture f;
+    const MeetMessage first = f.create(HOST, 900);
+    const MeetMessage repeat = f.create(HOST, 900);
+    ASSERT_EQ(repeat.type, MEET_ROOM);
+    EXPECT_STREQ(repeat.code, first.code);
+    EXPECT_EQ(std::memcmp(repeat.token, first.token, MEET_TOKEN_SIZE), 0);
+    const MeetMessage fresh = f.create(HOST, 901);
+    EXPECT_STRNE(fresh.code, first.code);
+    EXPECT_EQ(f.service.counts().created, 2u);
+}
+
+// A third party who knows no code (or a code but no token) learns nothing and
+// changes nothing.
+TEST(MeetService, StrangersLearnNothing) {
+    Fixture f;
+    const MeetMessage host = f.create();
+    const MeetMessage guest = f.join(host.code);
+    ASSERT_EQ(f.update(host, "secret host description", HOST).type, MEET_PEER);
+    const MeetAddress stranger = meetIpv4(0xCB0071FE, 6000);
+
+    MeetMessage forged = guest;
+    forged.token[0] ^= 1;
+    MeetMessage otherInstance = host;
+    otherInstance.code[0] = otherInstance.code[0] == '2' ? '3' : '2';
+    MeetMessage wrongCode = host;
+    wrongCode.code[8] = wrongCode.code[8] == '2' ? '3' : '2';
+    for (const MeetMessage& probe : {forged, otherInstance, wrongCode}) {
+        const MeetMessage a = f.update(probe, "injected", stranger);
+        ASSERT_EQ(a.type, MEET_ERROR);
+        EXPECT_EQ(a.error, MEET_ERR_UNKNOWN_CODE);
+        EXPECT_EQ(f.leave(probe, stranger).error, MEET_ERR_UNKNOWN_CODE);
+    }
+    // Nothing changed: each side still sees the other's own description.
+    EXPECT_EQ(text(f.update(guest, "guest", GUEST)), "secret host description");
+    EXPECT_EQ(text(f.update(host, "", HOST)), "guest");
+    EXPECT_EQ(f.join(otherInstance.code, stranger).error, MEET_ERR_UNKNOWN_CODE);
+}
+
+TEST(MeetService, RoomsExpireWhenUnused) {
+    Fixture f;
+    const MeetMessage host = f.create();
+    f.now.steady += 599; // kept alive by its updates
+    ASSERT_EQ(f.update(host, "", HOST).type, MEET_PEER);
+    f.now.steady += 599;
+    const MeetMessage guest = f.join(host.code);
+    ASSERT_EQ(guest.type, MEET_ROOM);
+    EXPECT_EQ(f.service.liveRooms(f.now), 1u);
+    f.now.steady += 600;
+    EXPECT_EQ(f.service.liveRooms(f.now), 0u);
+    for (const MeetMessage& a : {f.update(host, "", HOST), f.update(guest, "", GUEST),
+                                 f.join(host.code, meetIpv4(0xCB007170, 1))}) {
+        ASSERT_EQ(a.type, MEET_ERROR);
+        EXPECT_EQ(a.error, MEET_ERR_EXPIRED);
+    }
+}
+
+TEST(MeetService, AFullTableRefusesAndExpiredRoomsMakePlace) {
+    MeetConfig c = testConfig();
+    c.capacity = 4;
+    c.createsPerWindow = 1000;
+    Fixture f(c);
+    int made = 0;
+    MeetMessage a;
+    for (int i = 0; i < 40; ++i) {
+        a = f.create();
+        if (a.type != MEET_ROOM)
+            break;
+        ++made;
+    }
+    EXPECT_EQ(made, 4);
+    ASSERT_EQ(a.type, MEET_ERROR);
+    EXPECT_EQ(a.error, MEET_ERR_FULL);
+    f.now.steady += c.roomLifetime;
+    EXPECT_EQ(f.create().type, MEET_ROOM);
+}
+
+TEST(MeetService, JoinsAndCreatesAreLimitedPerAddress) {
+    Fixture f;
+    const MeetMessage host = f.create();
+    // Guessing codes from one address: stopped after joinsPerWindow, whatever the port.
+    int answered = 0;
+    MeetMessage a;
+    for (std::uint32_t i = 0; i < f.config.joinsPerWindow + 5; ++i) {
+        char code[MEET_CODE_LENGTH + 1];
+        meetMakeCode(3, i, code);
+        a = f.join(code, meetIpv4(0xC6336409, static_cast<std::uint16_t>(1000 + i)));
+        answered += a.error == MEET_ERR_UNKNOWN_CODE;
+    }
+    EXPECT_EQ(answered, static_cast<int>(f.config.joinsPerWindow));
+    EXPECT_EQ(a.error, MEET_ERR_RATE_LIMITED);
+    // Even the right code is refused while the address is held back.
+    EXPECT_EQ(f.join(host.code, meetIpv4(0xC6336409, 999)).error, MEET_ERR_RATE_LIMITED);
+    // Another address is not.
+    EXPECT_EQ(f.join(host.code).type, MEET_ROOM);
+    // The window passes.
+    f.now.steady += f.config.limitWindow;
+    EXPECT_EQ(f.join(host.code, meetIpv4(0xC6336409, 999)).error, MEET_ERR_TAKEN);
+
+    // Creating rooms (the window above started again for the host's address).
+    for (std::uint32_t i = 0; i < f.config.createsPerWindow; ++i)
+        ASSERT_EQ(f.create().type, MEET_ROOM);
+    EXPECT_EQ(f.create().error, MEET_ERR_RATE_LIMITED);
+}
+
+// The limiter's table is small and fixed: senders beyond it push out the
+// oldest, and the table never grows.
+TEST(MeetService, TheLimiterTableStaysFixed) {
+    MeetConfig c = testConfig();
+    c.limiterSlots = 8;
+    Fixture f(c);
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        const MeetMessage a = f.join("322222222", meetIpv4(0xCB000000 + i, 1));
+        ASSERT_EQ(a.error, MEET_ERR_UNKNOWN_CODE) << i;
+    }
+}
+
+TEST(MeetService, JunkAnswersAndOtherVersions) {
+    Fixture f;
+    std::uint8_t junk[MEET_REQUEST_SIZE] = {'x', 'y'};
+    EXPECT_EQ(f.raw(junk, sizeof junk, HOST).type, 0);
+    // An answer sent to the service is never answered (two services cannot chat).
+    std::uint8_t p[MEET_MAX_PACKET];
+    std::size_t n = encodeMeet(meetError(5, MEET_ERR_MALFORMED), p);
+    EXPECT_EQ(f.raw(p, n, HOST).type, 0);
+    // A request of another version: told so, with its nonce.
+    MeetMessage create;
+    create.type = MEET_CREATE;
+    create.nonce = 4242;
+    n = encodeMeet(create, p);
+    p[2] = MEET_PROTOCOL_VERSION + 1;
+    MeetMessage a = f.raw(p, n, HOST);
+    ASSERT_EQ(a.type, MEET_ERROR);
+    EXPECT_EQ(a.error, MEET_ERR_VERSION);
+    EXPECT_EQ(a.nonce, 4242u);
+    // Malformed: told so; but a short one gets nothing larger than itself.
+    p[2] = MEET_PROTOCOL_VERSION;
+    p[12] = 9; // too many local addresses
+    a = f.raw(p, n, HOST);
+    EXPECT_EQ(a.error, MEET_ERR_MALFORMED);
+    EXPECT_EQ(f.raw(p, MEET_HEADER_SIZE, HOST).type, 0);
+    EXPECT_EQ(f.service.counts().created, 0u);
+}
+
+TEST(MeetService, CodesAreRandomAndSpread) {
+    MeetConfig c = testConfig();
+    c.capacity = 1024;
+    c.createsPerWindow = 1000000;
+    Fixture f(c);
+    std::set<std::string> codes;
+    for (int i = 0; i < 200; ++i) {
+        const MeetMessage a = f.create();
+        ASSERT_EQ(a.type, MEET_ROOM);
+        EXPECT_TRUE(meetCodeValid(a.code));
+        codes.insert(a.code);
+    }
+    EXPECT_EQ(codes.size(), 200u);
+}
+
+// The relay login: the published HMAC-SHA1 vectors (RFC 2202 cases 1 and 2),
+// and the same login computed by openssl, independently of the code here.
+TEST(MeetService, RelayLoginsAreHmacSha1OfTheUser) {
+    char out[MEET_MAX_LOGIN + 1];
+    hmacSha1Base64(std::string(20, '\x0b'), "Hi There", out);
+    EXPECT_STREQ(out, "thcxhlUFcmTii8C2+zeMjvFGvgA="); // b617318655057264e28bc0b6fb378c8ef146be00
+    hmacSha1Base64("Jefe", "what do ya want for nothing?", out);
+    EXPECT_STREQ(out, "7/zfauXrL6LSdBbV8YTfnCWafHk="); // effcdf6ae5eb2fa2d27416d5f184df9c259a7c79
+
+    char user[MEET_MAX_LOGIN + 1];
+    char password[MEET_MAX_LOGIN + 1];
+    relayLogin("Jefe", 1800003600, "K7MXQ4PA2h", user, password);
+    EXPECT_STREQ(user, "1800003600:K7MXQ4PA2h");
+    const std::string command = "printf '%s' '1800003600:K7MXQ4PA2h' | openssl dgst -sha1 -hmac "
+                                "'Jefe' -binary | openssl base64 2>/dev/null";
+    std::FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    const int status = pclose(p);
+    if (!read || status != 0)
+        GTEST_SKIP() << "openssl is not installed";
+    line[std::strcspn(line, "\n")] = '\0';
+    EXPECT_STREQ(password, line);
+}
+
+TEST(MeetService, RoomsCarryTimeLimitedRelayLogins) {
+    Fixture f;
+    const MeetMessage host = f.create();
+    char user[MEET_MAX_LOGIN + 1];
+    char password[MEET_MAX_LOGIN + 1];
+    const std::string tag = std::string(host.code) + "h";
+    relayLogin(f.config.relaySecret, f.now.unix + 3600, tag.c_str(), user, password);
+    EXPECT_STREQ(host.relayUser, user);
+    EXPECT_STREQ(host.relayPassword, password);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The meeting service's rooms and answers, without sockets or clocks: each
+// datagram is handed in with its sender's address and the time, and the
+// answer comes back. All state is fixed in size from the start (the room
+// table, the table of addresses with their attempt counts) and expires.
+#include "meet/MeetProtocol.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The OS's random source in the service, a fixed stream in tests.
+class MeetRandom {
+  public:
+    virtual ~MeetRandom() = default;
+    virtual void fill(std::uint8_t* out, std::size_t n) = 0;
+};
+
+struct MeetConfig {
+    int instance = 0;
+    std::uint32_t capacity = 8192;      // rooms, a power of two
+    std::uint32_t roomLifetime = 600;   // seconds a room lives unused
+    std::uint16_t roomPort = 0;         // told to clients in ROOM
+    std::uint16_t relayPort = 3478;     // the STUN/TURN relay's port
+    std::string relaySecret;            // the relay's shared secret
+    std::uint32_t relayLifetime = 7200; // seconds a relay login stays valid
+    std::uint32_t limiterSlots = 4096;  // addresses remembered for rate limits (multiple of 4)
+    std::uint32_t limitWindow = 60;     // seconds
+    std::uint32_t joinsPerWindow = 20;  // JOIN requests one address may make per window
+    std::uint32_t createsPerWindow = 20;
+};
+
+// The time as the service's loop reads it: a steady clock for expiry, and
+// the calendar time the relay checks logins against.
+struct MeetTime {
+    std::uint64_t steady = 0; // seconds
+    std::uint64_t unix = 0;   // seconds since 1970
+};
+
+struct MeetCounts {
+    std::uint64_t created = 0, joined = 0, updates = 0, left = 0;
+    std::uint64_t refused = 0; // error answers
+    std::uint64_t ignored = 0; // no answer at all
+};
+
+// base64(HMAC-SHA1(key, text)) into out (28 characters).
+void hmacSha1Base64(const std::string& key, const char* text, char out[MEET_MAX_LOGIN + 1]);
+
+// The relay login of a room side: user "expiry:tag" and password
+// base64(HMAC-SHA1(secret, user)), the shared-secret scheme of TURN servers.
+void relayLogin(const std::string& secret, std::uint64_t expiry, const char* tag,
+                char user[MEET_MAX_LOGIN + 1], char password[MEET_MAX_LOGIN + 1]);
+
+class MeetService {
+  public:
+    MeetService(const MeetConfig& config, MeetRandom& random);
+
+    // Handles one datagram from `from`; writes the answer into out (room for
+    // MEET_MAX_PACKET bytes) and returns its size, 0 for no answer. No answer
+    // is ever larger than the datagram that caused it.
+    std::size_t handle(const std::uint8_t* data, std::size_t size, const MeetAddress& from,
+                       const MeetTime& now, std::uint8_t* out);
+
+    const MeetCounts& counts() const { return counts_; }
+    std::uint32_t liveRooms(const MeetTime& now) const;
+
+  private:
+    struct Side {
+        std::uint8_t token[MEET_TOKEN_SIZE] = {};
+        MeetAddress seen;
+        std::uint8_t localCount = 0;
+        MeetAddress locals[MEET_MAX_LOCALS];
+        std::uint16_t descriptionLength = 0;
+        std::uint8_t description[MEET_MAX_DESCRIPTION] = {};
+        std::uint64_t nonce = 0; // of its CREATE or JOIN, to answer a repeat alike
+    };
+    struct Room {
+        bool used = false;
+        bool hasGuest = false;
+        std::uint64_t key = 0; // the code's 40 random bits
+        std::uint64_t lastUsed = 0;
+        std::uint64_t relayExpiry = 0;
+        Side host, guest;
+    };
+    struct Limit {
+        MeetAddress address; // port 0: the sender's address, any port
+        std::uint64_t windowStart = 0;
+        std::uint32_t joins = 0, creates = 0;
+        bool used = false;
+        // Its last CREATE, so that a repeat gets the same room.
+        std::uint64_t createNonce = 0;
+        std::uint64_t createKey = 0;
+        bool hasCreate = false;
+    };
+
+    std::size_t answer(const MeetMessage& m, std::size_t requestSize, std::uint8_t* out);
+    std::size_t refuse(std::uint64_t nonce, std::uint8_t reason, std::size_t requestSize,
+                       std::uint8_t* out);
+    Limit& limitFor(const MeetAddress& from, const MeetTime& now);
+    bool expired(const Room& room, const MeetTime& now) const;
+    // The room of a code at this instance, or nullptr (reason set).
+    Room* find(const char* code, const MeetTime& now, std::uint8_t& reason);
+    MeetMessage roomAnswer(const Room& room, std::uint64_t nonce, const Side& side,
+                           std::uint8_t which) const;
+
+    std::size_t create(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
+                       std::size_t size, std::uint8_t* out);
+    std::size_t join(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
+                     std::size_t size, std::uint8_t* out);
+    std::size_t update(const MeetMessage& m, const MeetTime& now, std::size_t size,
+                       std::uint8_t* out);
+    std::size_t leave(const MeetMessage& m, const MeetTime& now, std::size_t size,
+                      std::uint8_t* out);
+
+    MeetConfig config_;
+    MeetRandom& random_;
+    std::vector<Room> rooms_;
+    std::vector<Limit> limits_;
+    std::uint64_t limiterKey_ = 0;
+    MeetCounts counts_;
+    MeetMessage request_; // decoded in place: no allocation per datagram
+};

@@ -1,0 +1,543 @@
+// ferrovox-meet: the meeting service. Hands out room codes, tells each side
+// of a duel the other's addresses, and runs a STUN/TURN relay (coturn's
+// turnserver, started and configured here as a child) for the paths no
+// router lets through. See ferrovox-meet(6) and docs/network.md.
+#include "MeetService.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class OsRandom : public MeetRandom {
+  public:
+    void fill(std::uint8_t* out, std::size_t n) override {
+        while (n > 0) {
+            const ssize_t got = getrandom(out, n, 0);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                std::perror("ferrovox-meet: getrandom");
+                std::exit(1);
+            }
+            out += got;
+            n -= static_cast<std::size_t>(got);
+        }
+    }
+};
+
+struct Options {
+    std::string listenHost;
+    int listenPort = 0;
+    int instance = 0;
+    int relayPort = 3478;
+    int relayMinPort = 49152, relayMaxPort = 65535;
+    std::string relayAddress;    // the address the relay relays from (default: the listen address)
+    std::string externalAddress; // the relay's public address, when behind a NAT of its own
+    std::string secretFile;
+    std::string turnserver = "turnserver";
+    std::vector<std::string> allowPeers;
+    std::uint32_t roomExpiry = 600;
+    std::uint32_t rooms = 8192;
+    std::uint32_t relayLifetime = 7200;
+    std::uint32_t attempts = 20;
+    bool noRelay = false;
+};
+
+const char* USAGE =
+    "usage: ferrovox-meet --listen ADDRESS:PORT [options]\n"
+    "  --listen ADDRESS:PORT   where games create rooms (rooms answer at PORT+1+INSTANCE)\n"
+    "  --instance N            this instance's number, 0-31 (default 0)\n"
+    "  --relay-port PORT       the STUN/TURN relay's port (default 3478)\n"
+    "  --relay-ports MIN-MAX   ports the relay allocates from (default 49152-65535)\n"
+    "  --relay-address ADDRESS the address the relay relays from (default: the listen address)\n"
+    "  --external-address ADDRESS  the relay's public address when it sits behind a NAT\n"
+    "  --allow-peer ADDR[-ADDR]    let the relay reach this private range too (repeatable)\n"
+    "  --secret-file FILE      the relay's shared secret (default: a new random one)\n"
+    "  --relay-lifetime SECONDS  how long a relay login stays valid (default 7200)\n"
+    "  --room-expiry SECONDS   how long a room lives unused (default 600)\n"
+    "  --rooms N               rooms held at most, a power of two (default 8192)\n"
+    "  --attempts-per-minute N rooms one address may create, and codes it may try, a minute\n"
+    "                          (default 20)\n"
+    "  --turnserver PROGRAM    the relay program (default turnserver)\n"
+    "  --no-relay              run without a relay of its own (another instance's, same\n"
+    "                          --relay-port and --secret-file)\n";
+
+bool number(const char* text, long min, long max, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+bool splitHostPort(const std::string& text, std::string& host, int& port) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    long p = 0;
+    if (host.empty() || !number(text.c_str() + colon + 1, 1, 65535, p))
+        return false;
+    port = static_cast<int>(p);
+    return true;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--no-relay") {
+            o.noRelay = true;
+            continue;
+        }
+        if (a == "--help") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "ferrovox-meet: %s needs a value\n", a.c_str());
+            return false;
+        }
+        const char* v = argv[++i];
+        long n = 0;
+        bool ok = true;
+        if (a == "--listen") {
+            ok = splitHostPort(v, o.listenHost, o.listenPort);
+        } else if (a == "--instance") {
+            ok = number(v, 0, MEET_MAX_INSTANCES - 1, n);
+            o.instance = static_cast<int>(n);
+        } else if (a == "--relay-port") {
+            ok = number(v, 1, 65535, n);
+            o.relayPort = static_cast<int>(n);
+        } else if (a == "--relay-ports") {
+            long lo = 0, hi = 0;
+            const std::string s = v;
+            const std::size_t dash = s.find('-');
+            ok = dash != std::string::npos && number(s.substr(0, dash).c_str(), 1024, 65535, lo) &&
+                 number(s.substr(dash + 1).c_str(), 1024, 65535, hi) && lo < hi;
+            o.relayMinPort = static_cast<int>(lo);
+            o.relayMaxPort = static_cast<int>(hi);
+        } else if (a == "--relay-address") {
+            o.relayAddress = v;
+        } else if (a == "--external-address") {
+            o.externalAddress = v;
+        } else if (a == "--allow-peer") {
+            o.allowPeers.push_back(v);
+        } else if (a == "--secret-file") {
+            o.secretFile = v;
+        } else if (a == "--turnserver") {
+            o.turnserver = v;
+        } else if (a == "--relay-lifetime") {
+            ok = number(v, 60, 86400, n);
+            o.relayLifetime = static_cast<std::uint32_t>(n);
+        } else if (a == "--room-expiry") {
+            ok = number(v, 1, 3600, n);
+            o.roomExpiry = static_cast<std::uint32_t>(n);
+        } else if (a == "--attempts-per-minute") {
+            ok = number(v, 1, 100000000, n);
+            o.attempts = static_cast<std::uint32_t>(n);
+        } else if (a == "--rooms") {
+            ok = number(v, 1, 1 << 20, n) && (n & (n - 1)) == 0;
+            o.rooms = static_cast<std::uint32_t>(n);
+        } else {
+            std::fprintf(stderr, "ferrovox-meet: unknown option %s\n%s", a.c_str(), USAGE);
+            return false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "ferrovox-meet: bad value for %s: %s\n", a.c_str(), v);
+            return false;
+        }
+    }
+    if (o.listenPort == 0) {
+        std::fputs(USAGE, stderr);
+        return false;
+    }
+    if (meetRoomPort(o.listenPort, o.instance) == 0) {
+        std::fputs("ferrovox-meet: the room port (listen port + 1 + instance) passes 65535\n",
+                   stderr);
+        return false;
+    }
+    return true;
+}
+
+bool resolve(const std::string& host, int port, sockaddr_storage& out, socklen_t& length) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+        return false;
+    std::memcpy(&out, found->ai_addr, found->ai_addrlen);
+    length = found->ai_addrlen;
+    freeaddrinfo(found);
+    return true;
+}
+
+// A UDP socket at host:port. `shared`: several instances may hold the port
+// (the kernel spreads senders over them).
+int openSocket(const std::string& host, int port, bool shared) {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (!resolve(host, port, address, length)) {
+        std::fprintf(stderr, "ferrovox-meet: not a numeric address: %s\n", host.c_str());
+        return -1;
+    }
+    const int fd = socket(address.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1;
+    if (shared)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        std::fprintf(stderr, "ferrovox-meet: cannot listen at %s port %d: %s\n", host.c_str(), port,
+                     std::strerror(errno));
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+MeetAddress toMeet(const sockaddr_storage& s) {
+    MeetAddress a;
+    if (s.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(s);
+        a.family = 4;
+        std::memcpy(a.bytes, &in.sin_addr, 4);
+        a.port = ntohs(in.sin_port);
+    } else if (s.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(s);
+        if (IN6_IS_ADDR_V4MAPPED(&in6.sin6_addr)) {
+            a.family = 4;
+            std::memcpy(a.bytes, in6.sin6_addr.s6_addr + 12, 4);
+        } else {
+            a.family = 6;
+            std::memcpy(a.bytes, in6.sin6_addr.s6_addr, 16);
+        }
+        a.port = ntohs(in6.sin6_port);
+    }
+    return a;
+}
+
+bool readSecret(const Options& o, std::string& secret) {
+    if (o.secretFile.empty()) {
+        std::uint8_t bytes[24];
+        OsRandom().fill(bytes, sizeof bytes);
+        char hex[3];
+        for (std::uint8_t b : bytes) {
+            std::snprintf(hex, sizeof hex, "%02x", b);
+            secret += hex;
+        }
+        return true;
+    }
+    std::FILE* f = std::fopen(o.secretFile.c_str(), "r");
+    if (!f) {
+        std::fprintf(stderr, "ferrovox-meet: cannot read %s: %s\n", o.secretFile.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    char line[256] = {};
+    const bool got = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    secret = got ? line : "";
+    while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r'))
+        secret.pop_back();
+    // The relay's configuration file holds it on one line: printable, no spaces.
+    bool printable = secret.size() >= 16;
+    for (char c : secret)
+        printable = printable && c > 0x20 && c < 0x7f;
+    if (!printable) {
+        std::fprintf(stderr,
+                     "ferrovox-meet: %s: the secret must be one line of at least 16 printable "
+                     "characters without spaces\n",
+                     o.secretFile.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The relay's configuration: STUN and TURN over UDP only, logins by the
+// shared secret, quotas fitting one duel per allocation, and no relaying into
+// private, loopback or link-local ranges unless asked for.
+std::string relayConfig(const Options& o, const std::string& secret, const std::string& dir) {
+    std::string c;
+    auto line = [&c](const std::string& s) { c += s + "\n"; };
+    line("listening-port=" + std::to_string(o.relayPort));
+    if (o.listenHost != "0.0.0.0" && o.listenHost != "::")
+        line("listening-ip=" + o.listenHost);
+    const std::string relay = o.relayAddress.empty() ? o.listenHost : o.relayAddress;
+    if (relay != "0.0.0.0" && relay != "::")
+        line("relay-ip=" + relay);
+    if (!o.externalAddress.empty())
+        line("external-ip=" + o.externalAddress);
+    line("min-port=" + std::to_string(o.relayMinPort));
+    line("max-port=" + std::to_string(o.relayMaxPort));
+    line("realm=ferrovox");
+    line("use-auth-secret");
+    line("static-auth-secret=" + secret);
+    line("fingerprint");
+    line("no-tcp");
+    line("no-tls");
+    line("no-dtls");
+    line("no-tcp-relay");
+    line("no-cli");
+    line("no-rfc5780");
+    line("no-stun-backward-compatibility");
+    line("no-multicast-peers");
+    // A duel is two players and a few packets a second: a small allocation
+    // lifetime, a user quota of a few allocations, a bandwidth cap far above
+    // a duel's 2 KB/s and far below what would make the relay worth abusing.
+    line("max-allocate-lifetime=600");
+    line("channel-lifetime=600");
+    line("permission-lifetime=300");
+    line("user-quota=4");
+    line("total-quota=4096");
+    line("max-bps=64000");
+    for (const char* range :
+         {"0.0.0.0-0.255.255.255", "10.0.0.0-10.255.255.255", "100.64.0.0-100.127.255.255",
+          "127.0.0.0-127.255.255.255", "169.254.0.0-169.254.255.255", "172.16.0.0-172.31.255.255",
+          "192.168.0.0-192.168.255.255", "::1",
+          "fc00::-fdff:ffff:ffff:ffff:"
+          "ffff:ffff:ffff:ffff",
+          "fe80::-febf:ffff:ffff:ffff:ffff:ffff:ffff:ffff"})
+        line(std::string("denied-peer-ip=") + range);
+    for (const std::string& range : o.allowPeers)
+        line("allowed-peer-ip=" + range);
+    line("userdb=" + dir + "/turndb");
+    line("pidfile=" + dir + "/turnserver.pid");
+    line("log-file=stdout");
+    line("simple-log");
+    line("no-software-attribute");
+    return c;
+}
+
+volatile sig_atomic_t stopSignal = 0;
+volatile sig_atomic_t childChanged = 0;
+int wakePipe[2] = {-1, -1};
+
+void onSignal(int sig) {
+    const int saved = errno;
+    if (sig == SIGCHLD)
+        childChanged = 1;
+    else
+        stopSignal = sig;
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = write(wakePipe[1], &b, 1);
+    errno = saved;
+}
+
+pid_t startRelay(const Options& o, const std::string& config) {
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // The relay goes when the service goes, however the service ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(1);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execlp(o.turnserver.c_str(), o.turnserver.c_str(), "-c", config.c_str(),
+           static_cast<char*>(nullptr));
+    std::fprintf(stderr, "ferrovox-meet: cannot start %s: %s\n", o.turnserver.c_str(),
+                 std::strerror(errno));
+    _exit(127);
+}
+
+std::string describeStatus(int status) {
+    if (WIFEXITED(status))
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return std::string("was killed by signal ") + strsignal(WTERMSIG(status));
+    return "stopped";
+}
+
+void stopRelay(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+void removeDir(const std::string& dir) {
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                unlink((dir + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+    rmdir(dir.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o))
+        return 2;
+    std::string secret;
+    if (!readSecret(o, secret))
+        return 2;
+    const int roomPort = meetRoomPort(o.listenPort, o.instance);
+    const int sockets[2] = {openSocket(o.listenHost, o.listenPort, true),
+                            openSocket(o.listenHost, roomPort, false)};
+    if (sockets[0] < 0 || sockets[1] < 0)
+        return 1;
+
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        return 1;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+        sigaction(sig, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // The relay's configuration holds the secret: a private folder of our own.
+    std::string dir;
+    pid_t relay = -1;
+    if (!o.noRelay) {
+        const char* runtime = std::getenv("RUNTIME_DIRECTORY"); // systemd's, if any
+        std::string base = runtime && *runtime ? runtime : "";
+        if (base.empty()) {
+            const char* tmp = std::getenv("TMPDIR");
+            base = tmp && *tmp ? tmp : "/tmp";
+        }
+        std::string templ = base + "/ferrovox-meet.XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) {
+            std::fprintf(stderr, "ferrovox-meet: cannot make a folder in %s: %s\n", base.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        dir = buf.data();
+        const std::string configPath = dir + "/turnserver.conf";
+        const int fd = open(configPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const std::string text = relayConfig(o, secret, dir);
+        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            std::fprintf(stderr, "ferrovox-meet: cannot write %s\n", configPath.c_str());
+            removeDir(dir);
+            return 1;
+        }
+        close(fd);
+        relay = startRelay(o, configPath);
+        if (relay < 0) {
+            removeDir(dir);
+            return 1;
+        }
+    }
+
+    MeetConfig config;
+    config.instance = o.instance;
+    config.capacity = o.rooms;
+    config.roomLifetime = o.roomExpiry;
+    config.roomPort = static_cast<std::uint16_t>(roomPort);
+    config.relayPort = static_cast<std::uint16_t>(o.relayPort);
+    config.relaySecret = secret;
+    config.relayLifetime = o.relayLifetime;
+    config.joinsPerWindow = o.attempts;
+    config.createsPerWindow = o.attempts;
+    OsRandom random;
+    MeetService service(config, random);
+
+    std::printf("ferrovox-meet: instance %d: rooms created at %s port %d, held at port %d; "
+                "relay %s at port %d\n",
+                o.instance, o.listenHost.c_str(), o.listenPort, roomPort,
+                o.noRelay ? "elsewhere" : "started", o.relayPort);
+    std::fflush(stdout);
+
+    int exitCode = 0;
+    pollfd fds[3] = {{sockets[0], POLLIN, 0}, {sockets[1], POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    std::uint8_t in[MEET_MAX_PACKET + 1];
+    std::uint8_t out[MEET_MAX_PACKET];
+    while (!stopSignal) {
+        if (childChanged) {
+            childChanged = 0;
+            int status = 0;
+            if (relay > 0 && waitpid(relay, &status, WNOHANG) == relay) {
+                std::fprintf(stderr, "ferrovox-meet: the relay (%s) %s; stopping\n",
+                             o.turnserver.c_str(), describeStatus(status).c_str());
+                relay = -1;
+                exitCode = 1;
+                break;
+            }
+        }
+        if (poll(fds, 3, -1) < 0 && errno != EINTR)
+            break;
+        if (fds[2].revents) {
+            char drain[64];
+            while (read(wakePipe[0], drain, sizeof drain) > 0) {
+            }
+        }
+        timespec steady{}, wall{};
+        clock_gettime(CLOCK_MONOTONIC, &steady);
+        clock_gettime(CLOCK_REALTIME, &wall);
+        const MeetTime now{static_cast<std::uint64_t>(steady.tv_sec),
+                           static_cast<std::uint64_t>(wall.tv_sec)};
+        for (int s = 0; s < 2; ++s) {
+            if (!(fds[s].revents & POLLIN))
+                continue;
+            // A bounded batch per socket and wake-up, so neither starves the other.
+            for (int k = 0; k < 256; ++k) {
+                sockaddr_storage from{};
+                socklen_t fromLength = sizeof from;
+                const ssize_t n = recvfrom(sockets[s], in, sizeof in, 0,
+                                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+                if (n < 0)
+                    break;
+                const std::size_t size = static_cast<std::size_t>(n);
+                if (size > MEET_MAX_PACKET)
+                    continue; // larger than any request: junk
+                const std::size_t answer = service.handle(in, size, toMeet(from), now, out);
+                if (answer > 0)
+                    sendto(sockets[s], out, answer, 0, reinterpret_cast<sockaddr*>(&from),
+                           fromLength);
+            }
+        }
+    }
+    if (stopSignal)
+        std::printf("ferrovox-meet: stopping (%s)\n", strsignal(stopSignal));
+    const MeetCounts& c = service.counts();
+    std::printf(
+        "ferrovox-meet: %llu rooms created, %llu joined, %llu refused, %llu ignored\n",
+        static_cast<unsigned long long>(c.created), static_cast<unsigned long long>(c.joined),
+        static_cast<unsigned long long>(c.refused), static_cast<unsigned long long>(c.ignored));
+    std::fflush(stdout);
+    stopRelay(relay);
+    if (!dir.empty())
+        removeDir(dir);
+    return exitCode;
+}
