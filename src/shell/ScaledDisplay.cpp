@@ -111,6 +111,11 @@ void ScaledDisplay::loadSettings() {
     if (loaded_)
         return;
     loaded_ = true;
+    if (!userSettingsFile.empty()) {
+        UserSettings user;
+        readSettingsFile(userSettingsFile, user, nullptr);
+        savedWidth_ = user.windowWidth;
+    }
     if (settingsFile.empty())
         return;
     std::FILE* in = openRegularFile(settingsFile.c_str(), FileMode::Read);
@@ -120,11 +125,6 @@ void ScaledDisplay::loadSettings() {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, in);
     std::fclose(in);
     saved_ = parseDisplaySettings(std::string(buffer, n));
-    if (!userSettingsFile.empty()) {
-        UserSettings user;
-        readSettingsFile(userSettingsFile, user, nullptr);
-        savedWidth_ = user.windowWidth;
-    }
 }
 
 void ScaledDisplay::saveSettings() const {
