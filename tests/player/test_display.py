@@ -81,7 +81,10 @@ class ScaledDisplay(unittest.TestCase):
                 g.tap(Keys.ESC, hold=0.3)
                 self.assertEqual(g.wait_exit(), 0)
                 self.assertNotIn("display:", g.log_text())  # the 1x start logs as ever
-                self.assertEqual(g.read_file("display.cfg"), "scale = 2\nfullscreen = 0\n")
+                # display.cfg keeps its format (the whole scale below the
+                # width); the width itself is in settings.cfg.
+                self.assertEqual(g.read_file("display.cfg"), "scale = 1\nfullscreen = 0\n")
+                self.assertIn("window.width = 1200\n", g.read_file("settings.cfg"))
 
     def test_full_screen_chosen_last_time_comes_back(self):
         with Xvfb(size=(1920, 1080)) as xvfb:
