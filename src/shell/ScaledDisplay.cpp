@@ -94,7 +94,11 @@ void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int
         drawScaledAs<3>(picture, target, p, y0, y1, row);
         break;
     case 32:
-        drawSharp(picture, target, p, y0, y1, sharp);
+        sharp.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
+        if (sharp.keepsEveryPixel())
+            drawSharp(picture, target, p, y0, y1, sharp);
+        else
+            drawScaledAs<4>(picture, target, p, y0, y1, row);
         break;
     default:
         drawScaledAs<4>(picture, target, p, y0, y1, row);

@@ -66,8 +66,12 @@ TEST_P(Depth, FullScreenFillsBetweenBarsAndBandsStayInTheirRows) {
         SharpScaler reference;
         std::vector<std::uint32_t> expected(std::size_t(p.w) * p.h, 0);
         std::vector<int> written(p.h, 0);
-        if (depth == 32) {
-            reference.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
+        reference.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
+        // Sharp where every game pixel keeps a screen pixel of its own (1.5x
+        // here), else the nearest pixel (1024x768 is 1.28x).
+        const bool sharpShown = depth == 32 && reference.keepsEveryPixel();
+        EXPECT_EQ(reference.keepsEveryPixel(), p.w == 1200);
+        if (sharpShown) {
             reference.scale(reinterpret_cast<const std::uint32_t* const*>(picture->line), 285, 316,
                             [&](int r, const std::uint32_t* pixels) {
                                 std::copy(pixels, pixels + p.w, &expected[std::size_t(r) * p.w]);
@@ -77,7 +81,7 @@ TEST_P(Depth, FullScreenFillsBetweenBarsAndBandsStayInTheirRows) {
         drawScaled(picture, target, p, 285, 316, row, sharp); // the message band only
         for (int y = 0; y < p.screenH; ++y) {
             const int shown = getpixel(target, p.x + 10, y);
-            if (depth == 32) {
+            if (sharpShown) {
                 ASSERT_EQ(shown, written[y] ? int(expected[std::size_t(y) * p.w + 10]) : bar) << y;
                 continue;
             }
@@ -86,7 +90,7 @@ TEST_P(Depth, FullScreenFillsBetweenBarsAndBandsStayInTheirRows) {
             ASSERT_EQ(shown, inBand ? getpixel(picture, pictureColumnAt(p, 10), source) : bar) << y;
         }
         drawScaled(picture, target, p, 0, GAME_PICTURE_H, row, sharp);
-        if (depth == 32)
+        if (sharpShown)
             reference.scale(reinterpret_cast<const std::uint32_t* const*>(picture->line), 0,
                             GAME_PICTURE_H, [&](int r, const std::uint32_t* pixels) {
                                 std::copy(pixels, pixels + p.w, &expected[std::size_t(r) * p.w]);
@@ -98,9 +102,8 @@ TEST_P(Depth, FullScreenFillsBetweenBarsAndBandsStayInTheirRows) {
             }
             for (int x = 0; x < p.w; x += 11)
                 ASSERT_EQ(getpixel(target, p.x + x, y),
-                          depth == 32
-                              ? int(expected[std::size_t(y) * p.w + x])
-                              : getpixel(picture, pictureColumnAt(p, x), pictureRowAt(p, y)))
+                          sharpShown ? int(expected[std::size_t(y) * p.w + x])
+                                     : getpixel(picture, pictureColumnAt(p, x), pictureRowAt(p, y)))
                     << x << "," << y;
         }
         destroy_bitmap(target);
