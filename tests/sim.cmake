@@ -69,7 +69,7 @@ endif()
 # Computer opponents in the runner: levels in any case, a bad level refused,
 # one seed one match, and the Ace against a tank that never moves.
 sim_test(sim_ai_bad_level "-DARGS=--arena|${GOLDEN}/arena.txt|--red-ai|expert" -DRC=2
-  "-DSTDERR_REGEX=--red-ai needs a level: rookie, veteran or ace")
+  "-DSTDERR_REGEX=--red-ai needs a level: rookie, veteran, ace or master")
 sim_test(sim_ai_missing_level "-DARGS=--arena|${GOLDEN}/arena.txt|--green-ai" -DRC=2
   "-DSTDERR_REGEX=--green-ai needs a level")
 sim_test(sim_ai_bad_seed "-DARGS=--arena|${GOLDEN}/arena.txt|--ai-seed|-3" -DRC=2

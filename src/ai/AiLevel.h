@@ -1,13 +1,16 @@
 #pragma once
-// The three computer opponents and what sets them apart: how late they see
+// The four computer opponents and what sets them apart: how late they see
 // the other tank move, how far off their aim is, how well they lead a moving
 // target, how they treat the gun's heat, whether they take cover and how
 // often they look for a new route.
 #include <cstdint>
 
-enum class AiLevel : std::int32_t { Rookie = 0, Veteran = 1, Ace = 2 };
+// Master drives like the Ace and, in a fight, chooses its hull turns and
+// lever by playing candidate plans forward in a snapshot of the match
+// (ai/MasterPlanner.h).
+enum class AiLevel : std::int32_t { Rookie = 0, Veteran = 1, Ace = 2, Master = 3 };
 
-constexpr int AI_LEVEL_COUNT = 3;
+constexpr int AI_LEVEL_COUNT = 4;
 
 struct AiSkill {
     // Updates between what happens and what the driver sees of the other
@@ -39,10 +42,17 @@ struct AiSkill {
     std::int32_t replanTicks;
     // Pixels: beyond this it closes in even with a clear line.
     float engageRange;
+    // Plans its moves in a fight by playing them forward in a snapshot.
+    bool planAhead;
+    // Keeps out of the line of a gun held still (a player camping with fire
+    // held): routes round it and does not stop to fight inside it.
+    bool avoidLineOfFire;
 };
 
 const AiSkill& aiSkill(AiLevel level);
-// "Rookie", "Veteran", "Ace".
+// "Rookie", "Veteran", "Ace", "Master".
 const char* aiLevelName(AiLevel level);
 // Reads a level name in any letter case; false for anything else.
 bool parseAiLevel(const char* text, AiLevel& out);
+// The level names for a message: "rookie, veteran, ace or master".
+const char* aiLevelChoices();

@@ -20,6 +20,14 @@ constexpr int COVER_SEARCH_DEPTH = 7;
 // The legs of a weave last this many updates and up to WEAVE_SPREAD more.
 constexpr std::int32_t WEAVE_MIN = 35;
 constexpr int WEAVE_SPREAD = 50;
+// Updates of route cost, at most, of a driver's own taste per cell.
+constexpr float ROUTE_TASTE = 8.0f;
+// A gun that has not turned on its hull for this long is held still.
+constexpr std::int32_t STILL_GUN_TICKS = 15;
+// Extra route cost of a cell in the line of a gun held still.
+constexpr float LINE_OF_FIRE_COST = 120.0f;
+// At most this long out of the fight to get out of a line of fire.
+constexpr std::int32_t LEAVE_LINE_TICKS = 75;
 
 int signOf(float v) {
     return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
@@ -27,6 +35,21 @@ int signOf(float v) {
 
 int leverOf(const Tank& t) {
     return t.lever > 0.0f ? 1 : (t.lever < 0.0f ? -1 : 0);
+}
+
+// A cell one wide: rock (or the edge) on two opposite sides. 0: not such a
+// cell; otherwise the passage runs along 0 degrees (rock above and below)
+// or 90 (rock left and right), given as 1 and 2.
+int passageAxis(const Arena& arena, Cell c) {
+    auto closed = [&](int r, int col) {
+        return r < 0 || r >= ARENA_ROWS || col < 0 || col >= ARENA_COLUMNS ||
+               isRockKind(arena.tileAt(r, col));
+    };
+    if (closed(c.row - 1, c.column) && closed(c.row + 1, c.column))
+        return 1;
+    if (closed(c.row, c.column - 1) && closed(c.row, c.column + 1))
+        return 2;
+    return 0;
 }
 
 bool sameCell(Cell a, Cell b) {
@@ -63,15 +86,51 @@ void pressTowards(float latch, int wanted, bool& leftPress, bool& rightPress) {
 ComputerDriver::ComputerDriver(AiLevel level, std::uint32_t seed)
     : level_(level), skill_(aiSkill(level)), random_(seed) {
     aimError_ = random_.signedUnit() * skill_.aimErrorDegrees;
+    // Its own taste in ways: a small cost of its own on every cell, so that
+    // of two nearly equal routes each driver and each seed takes its own.
+    for (int r = 0; r < ARENA_ROWS; ++r)
+        for (int c = 0; c < ARENA_COLUMNS; ++c)
+            taste_[r][c] = ROUTE_TASTE * static_cast<float>(random_.below(1000)) / 1000.0f;
+    weaveDirection_ = random_.below(2) == 0 ? 1 : -1;
+    if (skill_.planAhead)
+        planner_.p = std::make_unique<MasterPlanner>();
 }
 
-void ComputerDriver::planIfDue(const MatchWorld& world, Cell goal, std::int64_t update) {
+void ComputerDriver::planIfDue(const MatchWorld& world, Cell goal, std::int64_t update,
+                               const Tank& foe) {
     const std::int64_t since = update - lastPlan_;
     const bool moved = !sameCell(goal, route_.goal());
     if (!route_.built() || since >= skill_.replanTicks || (moved && since >= 4)) {
+        // The line of a gun held still costs extra: the way round it is
+        // taken when there is one.
+        route_.clearExtra();
+        for (int r = 0; r < ARENA_ROWS; ++r)
+            for (int c = 0; c < ARENA_COLUMNS; ++c)
+                route_.addExtra({r, c}, taste_[r][c]);
+        if (skill_.avoidLineOfFire && foeGunStill_ >= STILL_GUN_TICKS) {
+            const Vec2 along = polar(8.0f, foe.gunAngle);
+            const Vec2 side = polar(20.0f, foe.gunAngle + 90.0f);
+            Vec2 p = foe.position + polar(24.0f, foe.gunAngle);
+            for (int k = 0; k < 100; ++k, p = p + along) {
+                const Cell c = cellOf(p);
+                if (!validCell(c) || isRockKind(world.arena->tileAt(c.row, c.column)))
+                    break;
+                route_.addExtra(c, LINE_OF_FIRE_COST);
+                route_.addExtra(cellOf(p + side), LINE_OF_FIRE_COST);
+                route_.addExtra(cellOf(p - side), LINE_OF_FIRE_COST);
+            }
+        }
         route_.build(*world.arena, goal, costs_);
         lastPlan_ = update;
     }
+}
+
+bool ComputerDriver::inLineOfGun(const Tank& me, const Tank& foe) {
+    const Vec2 d = me.position - foe.position;
+    const Vec2 g = polar(1.0f, foe.gunAngle);
+    const float ahead = d.x * g.x + d.y * g.y;
+    const float across = d.x * g.y - d.y * g.x;
+    return ahead > 0.0f && std::fabs(across) < 24.0f;
 }
 
 ComputerDriver::Drive ComputerDriver::driveTo(const Tank& me, Vec2 point, bool stopThere,
@@ -154,9 +213,12 @@ bool ComputerDriver::findCover(const MatchWorld& world, Cell from, Vec2 threat, 
     return false;
 }
 
-bool ComputerDriver::shotComing(const MatchWorld& world, const Tank& me, int shooter) const {
+bool ComputerDriver::shotComing(const MatchWorld& world, const Tank& me, int shooter,
+                                Vec2& nearest) const {
     if (!world.shots)
         return false;
+    bool coming = false;
+    float best = 18.0f * 18.0f;
     const Vec2 myVelocity = polar(me.speed, me.bodyAngle);
     for (std::int32_t i = 0; i < world.shotCount; ++i) {
         const Shot& s = world.shots[i];
@@ -172,16 +234,20 @@ bool ComputerDriver::shotComing(const MatchWorld& world, const Tank& me, int sho
         if (t < 0.0f || t > 150.0f)
             continue;
         const Vec2 miss = p + t * v;
-        if (miss.x * miss.x + miss.y * miss.y < 18.0f * 18.0f)
-            return true;
+        const float m2 = miss.x * miss.x + miss.y * miss.y;
+        if (m2 < best) {
+            best = m2;
+            nearest = miss;
+            coming = true;
+        }
     }
-    return false;
+    return coming;
 }
 
 // Fighting on the move: the hull across the line to the other tank, driving
 // one way along it, then the other after a random while or at a wall.
 ComputerDriver::Drive ComputerDriver::weave(const MatchWorld& world, const Tank& me, Vec2 foe,
-                                            bool blocked, bool threatened) {
+                                            bool blocked, bool threatened, Vec2 miss) {
     Drive d;
     const float toFoe = angleOf(foe - me.position);
     float across = wrapAngle(toFoe + 90.0f);
@@ -200,9 +266,20 @@ ComputerDriver::Drive ComputerDriver::weave(const MatchWorld& world, const Tank&
                       ahead.x < 16.0f || ahead.y < 16.0f ||
                       ahead.x > static_cast<float>(world.screenWidth) - 16.0f ||
                       ahead.y > static_cast<float>(world.screenHeight) - 16.0f;
-    // A shot on its way to where the tank is heading: the other way at once.
-    const bool dodge = threatened && weaveLeft_ < WEAVE_MIN + WEAVE_SPREAD - 20;
-    if (weaveLeft_ == 0 || blocked || dodge || (wall && weaveLeft_ < WEAVE_MIN - 10)) {
+    // A shot on its way: away from where it passes, across its line, and on
+    // that way until it has gone by (turning back into a stream of shots is
+    // what gets a tank hit). A shot dead on keeps the way it goes.
+    const Vec2 heading = polar(1.0f, me.bodyAngle);
+    const float side = heading.x * miss.x + heading.y * miss.y;
+    const int away = side > 2.0f ? -1 : (side < -2.0f ? 1 : weaveDirection_);
+    if (threatened && !wall) {
+        if (away != weaveDirection_) {
+            weaveDirection_ = away;
+            weaveLeft_ = WEAVE_MIN + random_.below(WEAVE_SPREAD);
+        } else if (weaveLeft_ < WEAVE_MIN) {
+            weaveLeft_ = WEAVE_MIN;
+        }
+    } else if (weaveLeft_ == 0 || blocked || (wall && weaveLeft_ < WEAVE_MIN - 10)) {
         weaveDirection_ = -weaveDirection_;
         weaveLeft_ = WEAVE_MIN + random_.below(WEAVE_SPREAD);
     }
@@ -278,15 +355,30 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
         lastPlan_ = -1000000; // and look for the way afresh afterwards
     }
 
+    // The other tank's gun: turning on its hull, or held still.
+    const float gunOnHull = angleBetween(foe.bodyAngle, foe.gunAngle);
+    if (std::fabs(angleBetween(foeGunOnHull_, gunOnHull)) > 0.5f)
+        foeGunStill_ = 0;
+    else if (foeGunStill_ < 1000000)
+        ++foeGunStill_;
+    foeGunOnHull_ = gunOnHull;
+
     const Cell myCell = cellOf(me.position);
     const Cell foeCell = cellOf(foePos);
-    planIfDue(world, foeCell, update);
+    planIfDue(world, foeCell, update, foe);
 
     const float distance = lengthOf(foePos - me.position);
     const bool visible = clearLine(*world.arena, me.position, foePos);
     if (closeInLeft_ > 0)
         --closeInLeft_;
-    const bool engage = visible && distance < skill_.engageRange && closeInLeft_ == 0;
+    // In the line of a gun held still it gets out first (for a while).
+    const bool inLine = skill_.avoidLineOfFire && foeGunStill_ >= STILL_GUN_TICKS &&
+                        inLineOfGun(me, foe) && visible;
+    inLine_ = inLine ? inLine_ + 1 : 0;
+    if (inLine_ == 1)
+        lastPlan_ = -1000000; // a route round the line at once
+    const bool leaving = inLine && inLine_ < LEAVE_LINE_TICKS;
+    const bool engage = visible && distance < skill_.engageRange && closeInLeft_ == 0 && !leaving;
 
     // Cover: losing badly and the gun not ready, it gets out of sight until
     // the gun is ready again.
@@ -325,8 +417,16 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
         activity_ = Activity::TakingCover;
     } else if (engage) {
         activity_ = Activity::Engaging;
-        if (skill_.dodge)
-            drive = weave(world, me, foePos, dodgeStuck, shotComing(world, me, 1 - tank));
+        if (skill_.dodge) {
+            Vec2 miss;
+            const bool coming = shotComing(world, me, 1 - tank, miss);
+            drive = weave(world, me, foePos, dodgeStuck, coming, miss);
+        }
+    } else if (validCell(myCell) && route_.built() && !route_.reachable(myCell) && !visible) {
+        // No way to the other tank and no line of fire: it waits where it
+        // is, lever in neutral, gun towards where the other would come from.
+        activity_ = Activity::Idle;
+        waypointSince_ = update;
     } else {
         // Along the route, from cell centre to cell centre.
         const bool near = validCell(waypoint_) && std::abs(waypoint_.row - myCell.row) <= 1 &&
@@ -364,6 +464,40 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
             unstickLever_ = leverOf(me) > 0 ? -1 : 1;
             lastUnstick_ = update;
             ++unstickCount_;
+        }
+    }
+
+    // Planning ahead: in a fight (the other tank in sight and near, or its
+    // shots in flight) the hull and lever follow the best plan played forward.
+    if (MasterPlanner* planner = planner_.get()) {
+        planner->watch(world, tank, update);
+        bool foeShots = false;
+        for (std::int32_t i = 0; i < world.shotCount && !foeShots; ++i)
+            foeShots = world.shots[i].owner == 1 - tank;
+        const bool fight = (visible && distance < 1.3f * skill_.engageRange) || foeShots;
+        if (fight && activity_ != Activity::Unsticking && !validCell(rock)) {
+            if (planner->choose(world, tank, route_, random_, drive.lever, drive.turn, drive.lever,
+                                drive.turn))
+                activity_ = Activity::Engaging;
+        } else {
+            planner->rest();
+        }
+    }
+
+    // A hull turned across a passage one cell wide wedges itself between its
+    // walls: there the hull only turns back along the passage.
+    if (drive.turn != 0) {
+        const int axis = passageAxis(*world.arena, myCell);
+        if (axis != 0) {
+            const float along = axis == 1 ? 0.0f : 90.0f;
+            float off = angleBetween(along, me.bodyAngle);
+            if (off > 90.0f)
+                off -= 180.0f;
+            else if (off < -90.0f)
+                off += 180.0f;
+            const int back = std::fabs(off) > 0.7f ? -signOf(off) : 0;
+            if (drive.turn != back)
+                drive.turn = back;
         }
     }
 

@@ -15,11 +15,13 @@
 // moment, backs out and tries another way.
 #include "ai/AiLevel.h"
 #include "ai/AiRandom.h"
+#include "ai/MasterPlanner.h"
 #include "ai/RouteMap.h"
 #include "ai/StuckWatch.h"
 #include "control/ControlSource.h"
 
 #include <cstdint>
+#include <memory>
 
 // The seed of one tank's driver from a match's seed: the two tanks draw
 // different streams from one seed.
@@ -40,22 +42,44 @@ class ComputerDriver : public ControlSource {
     Activity activity() const { return activity_; }
     // Times the unsticking rule has fired this match.
     std::int32_t unstickCount() const { return unstickCount_; }
+    // The planner of a level that plans ahead (null for the others).
+    const MasterPlanner* planner() const { return planner_.get(); }
 
   private:
+    // The planner, reserved once when the driver is made; copies of a
+    // driver get copies of it.
+    struct PlannerSlot {
+        std::unique_ptr<MasterPlanner> p;
+        PlannerSlot() = default;
+        PlannerSlot(const PlannerSlot& o)
+            : p(o.p ? std::make_unique<MasterPlanner>(*o.p) : nullptr) {}
+        PlannerSlot& operator=(const PlannerSlot& o) {
+            if (this != &o)
+                p = o.p ? std::make_unique<MasterPlanner>(*o.p) : nullptr;
+            return *this;
+        }
+        MasterPlanner* get() const { return p.get(); }
+    };
+
     struct Drive {
         int lever = 0; // wanted lever: -1, 0, +1
         int turn = 0;  // wanted hull latch
     };
-    void planIfDue(const MatchWorld& world, Cell goal, std::int64_t update);
+    void planIfDue(const MatchWorld& world, Cell goal, std::int64_t update, const Tank& foe);
+    // Whether `me` stands in the line of the other tank's gun.
+    static bool inLineOfGun(const Tank& me, const Tank& foe);
     Drive driveTo(const Tank& me, Vec2 point, bool stopThere, bool turnAhead, float aheadAngle);
-    Drive weave(const MatchWorld& world, const Tank& me, Vec2 foe, bool blocked, bool threatened);
+    Drive weave(const MatchWorld& world, const Tank& me, Vec2 foe, bool blocked, bool threatened,
+                Vec2 miss);
     // Whether a shot of tank `shooter` in flight meets this tank if it goes on as now.
-    bool shotComing(const MatchWorld& world, const Tank& me, int shooter) const;
+    // (miss: where the nearest such shot passes, relative to the tank).
+    bool shotComing(const MatchWorld& world, const Tank& me, int shooter, Vec2& miss) const;
     bool findCover(const MatchWorld& world, Cell from, Vec2 threat, Cell& step, Cell& cover);
 
     AiLevel level_;
     AiSkill skill_;
     AiRandom random_;
+    PlannerSlot planner_;
     RouteMap route_;
     RouteCosts costs_;
     bool costsSet_ = false;
@@ -88,6 +112,12 @@ class ComputerDriver : public ControlSource {
     std::int32_t closeInLeft_ = 0;
     std::int32_t weaveLeft_ = 0;
     int weaveDirection_ = 1;
+    // The other tank's gun as seen: updates since it last turned on its
+    // hull, and how long this tank has been kept from fighting in its line.
+    float foeGunOnHull_ = 0.0f;
+    std::int32_t foeGunStill_ = 0;
+    std::int32_t inLine_ = 0;
+    float taste_[ARENA_ROWS][ARENA_COLUMNS];
 
     // Where the other tank will be over the next updates (the Ace's lead).
     static constexpr int FORECAST = 300;

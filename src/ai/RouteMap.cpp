@@ -44,6 +44,7 @@ float RouteMap::enterCost(int row, int column) const {
         c = costs_.rubbleCell;
     else if (isBreakableKind(kind))
         c = costs_.rubbleCell + costs_.rockLevel * static_cast<float>(kind - TILE_RUBBLE);
+    c += extra_[row][column];
     for (int k = 0; k < 4; ++k) {
         int r = row + STEP_ROW[k];
         int col = column + STEP_COLUMN[k];
@@ -106,6 +107,17 @@ RouteMap::Entry RouteMap::pop() {
         i = m;
     }
     return top;
+}
+
+void RouteMap::clearExtra() {
+    for (int r = 0; r < ARENA_ROWS; ++r)
+        for (int c = 0; c < ARENA_COLUMNS; ++c)
+            extra_[r][c] = 0.0f;
+}
+
+void RouteMap::addExtra(Cell c, float updates) {
+    if (inside(c.row, c.column) && updates > extra_[c.row][c.column])
+        extra_[c.row][c.column] = updates;
 }
 
 void RouteMap::build(const Arena& arena, Cell goal, const RouteCosts& costs) {

@@ -34,6 +34,10 @@ class RouteMap {
 
     // The cheapest cost from every cell to `goal` on the arena as it is now.
     void build(const Arena& arena, Cell goal, const RouteCosts& costs);
+    // An extra cost (updates) for entering cells, counted by the next
+    // searches until cleared: the cells in the other tank's line of fire.
+    void clearExtra();
+    void addExtra(Cell c, float updates);
     // UNREACHABLE where no route leads to the goal (walled in by solid rock).
     float cost(Cell c) const;
     bool reachable(Cell c) const { return cost(c) < UNREACHABLE; }
@@ -48,6 +52,7 @@ class RouteMap {
     bool stepAllowed(int row, int column, int dr, int dc) const;
 
     std::int32_t kinds_[ARENA_ROWS][ARENA_COLUMNS] = {};
+    float extra_[ARENA_ROWS][ARENA_COLUMNS] = {};
     float cost_[ARENA_ROWS][ARENA_COLUMNS] = {};
     RouteCosts costs_;
     Cell goal_ = {-1, -1};

@@ -3,7 +3,8 @@
 #include <cctype>
 
 namespace {
-const char* const NAMES[COMPUTER_PLAYER_COUNT] = {"CPU Rookie", "CPU Veteran", "CPU Ace"};
+const char* const NAMES[COMPUTER_PLAYER_COUNT] = {"CPU Rookie", "CPU Veteran", "CPU Ace",
+                                                  "CPU Master"};
 
 std::string folded(const std::string& s) {
     std::size_t b = s.find_first_not_of(' ');

@@ -1,5 +1,5 @@
 #pragma once
-// The computer opponents as the players' screens see them: three fixed
+// The computer opponents as the players' screens see them: four fixed
 // names, one per level, listed after the registered players on Choose
 // Players. They cannot be registered, removed or renamed by a person. Their
 // results are counted in the players file like anyone's, but a computer's
@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-constexpr int COMPUTER_PLAYER_COUNT = 3;
+constexpr int COMPUTER_PLAYER_COUNT = 4;
 
-// "CPU Rookie", "CPU Veteran", "CPU Ace" for levels 0, 1, 2.
+// "CPU Rookie", "CPU Veteran", "CPU Ace", "CPU Master" for levels 0 to 3.
 const char* computerPlayerName(int level);
-// The level (0..2) of a computer's name, -1 for a person's. Letter case and
+// The level (0..3) of a computer's name, -1 for a person's. Letter case and
 // spaces around the name do not matter, so a typed name cannot copy one.
 int computerPlayerLevel(const std::string& name);
 inline bool isComputerPlayerName(const std::string& name) {
     return computerPlayerLevel(name) >= 0;
 }
 
-// The Choose Players list: the registered people by name, then the three
+// The Choose Players list: the registered people by name, then the four
 // computers (their records when they have played, otherwise stand-ins that
 // live as long as the program).
 std::vector<PlayerRecord*> playersWithComputers(Scoreboard& board);

@@ -1,10 +1,12 @@
 // Cost of the computer opponents. Run by hand: build/ai_bench.
-//  - BM_AceDecision: one Ace decision (route finding, gunnery, driving)
-//    over whole Ace-against-Ace matches on each shipped arena. Each decision
-//    is timed alone on the thread's CPU clock, three times on copies of the
-//    driver, and the quickest of the three counts: a busy machine that takes
-//    the processor away mid-decision would otherwise put its pause into the
-//    figures. The slowest decision is reported as max_us.
+//  - BM_Decision/LEVEL/ARENA: one decision of a level (route finding,
+//    gunnery, driving, and for the Master its plans played forward) over
+//    whole matches of that level (green) against the Ace (red) on each
+//    shipped arena. Each decision is timed alone on the thread's CPU clock,
+//    three times on copies of the driver, and the quickest of the three
+//    counts: a busy machine that takes the processor away mid-decision would
+//    otherwise put its pause into the figures. The slowest decision is
+//    reported as max_us.
 //  - BM_AceMatch: a whole Ace-against-Ace match on each shipped arena, the
 //    runner's loop without its printing: both decisions and every update.
 #include "ai/ComputerDriver.h"
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace {
@@ -42,8 +45,8 @@ struct Match {
     ComputerDriver green;
     ComputerDriver red;
 
-    Match(int arenaIndex, std::uint32_t seed)
-        : green(AiLevel::Ace, computerDriverSeed(seed, 0)),
+    Match(int arenaIndex, std::uint32_t seed, AiLevel greenLevel = AiLevel::Ace)
+        : green(greenLevel, computerDriverSeed(seed, 0)),
           red(AiLevel::Ace, computerDriverSeed(seed, 1)) {
         std::memset(masks.solid, 1, sizeof masks.solid);
         resetGameRandom();
@@ -76,10 +79,11 @@ double decisionCost(const ComputerDriver& driver, const MatchWorld& world, int t
     return best;
 }
 
-void BM_AceDecision(benchmark::State& state) {
-    const int arena = static_cast<int>(state.range(0));
+void BM_Decision(benchmark::State& state) {
+    const AiLevel level = static_cast<AiLevel>(state.range(0));
+    const int arena = static_cast<int>(state.range(1));
     std::uint32_t seed = 1;
-    auto match = std::make_unique<Match>(arena, seed);
+    auto match = std::make_unique<Match>(arena, seed, level);
     if (!match->loaded) {
         state.SkipWithError("cannot load the arena");
         return;
@@ -88,25 +92,24 @@ void BM_AceDecision(benchmark::State& state) {
     std::int64_t decisions = 0;
     for (auto _ : state) {
         if (match->run.finished())
-            match = std::make_unique<Match>(arena, ++seed);
+            match = std::make_unique<Match>(arena, ++seed, level);
         Match& m = *match;
         const std::int64_t u = m.run.updates;
         const double a = decisionCost(m.green, m.world, 0, u);
-        const double b = decisionCost(m.red, m.world, 1, u);
         TankControls g = m.green.nextControls(m.world, 0, u);
         TankControls r = m.red.nextControls(m.world, 1, u);
         m.run.update(m.world, g, r);
-        slowest = std::max(slowest, std::max(a, b));
-        decisions += 2;
-        // One iteration's time is the mean of its two decisions.
-        state.SetIterationTime((a + b) / 2.0);
+        slowest = std::max(slowest, a);
+        ++decisions;
+        state.SetIterationTime(a);
     }
     state.counters["max_us"] = slowest * 1e6;
     state.counters["decisions"] = static_cast<double>(decisions);
-    state.SetLabel(ARENAS[arena]);
+    state.SetLabel(std::string(aiLevelName(level)) + " " + ARENAS[arena]);
 }
-BENCHMARK(BM_AceDecision)
-    ->DenseRange(0, ARENA_COUNT - 1)
+BENCHMARK(BM_Decision)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, AI_LEVEL_COUNT - 1, 1),
+                   benchmark::CreateDenseRange(0, ARENA_COUNT - 1, 1)})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

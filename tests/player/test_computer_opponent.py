@@ -10,6 +10,10 @@
   the green tank, never touched, is destroyed and the end box names the
   computer as the winner.
 - players.fvs then counts the result under the computer's name.
+- CPU Master, the row after CPU Ace in the computers' colour, takes the red
+  tank the same way and beats a green tank whose player keeps its gun
+  turning (Q pressed once latches the turn): the end box names it and
+  players.fvs counts its win and the person's loss.
 """
 
 import os
@@ -44,6 +48,7 @@ RED_HULL = {screen_colour(c) for c in commonest_colours(
     os.path.join(os.environ.get("FERROVOX_GAME_DIR", ""), "gfx", "RTANKB.PCX"), 3,
     lambda rgb: rgb[0] > rgb[1] + 40)}
 WIN_LINE = "CPU Ace wins this round(flawless)!"
+MASTER_WIN_LINE = "CPU Master wins this round(flawless)!"
 PURPLE = (115, 29, 115)
 
 
@@ -111,6 +116,49 @@ class ComputerOpponent(unittest.TestCase):
             self.assertEqual(table["Player One"], (0, 0, 1))
             self.assertEqual(table["Player Two"], (0, 0, 0))
             self.assertNotIn("CPU Rookie", table)
+            g.tap(Keys.ESC)
+            self.assertEqual(g.wait_exit(), 0)
+
+    def test_cpu_master_beats_a_key_driven_tank_and_is_counted(self):
+        with Game() as g:
+            g.write_file(os.path.join(g.home, ".asoundrc"), NO_DEVICE_ASOUNDRC)
+            g.clear_dir("maps")
+            g.write_file("maps/wall.txt", ARENA)
+            g.write_file("constants.cfg", constants(damagePerHit="100.000000"))
+            g.remove_file("players.fvs")
+            g.start()
+            g.wait_menu()
+
+            # Choose Players: ... CPU Ace, then CPU Master, the last computer.
+            g.tap(Keys.DOWN)
+            g.tap(Keys.ENTER)
+            g.wait_screen(lambda im: not is_menu_frame(im), timeout=5, what="Choose Players")
+            for _ in range(5):
+                g.tap(Keys.DOWN)
+            g.tap(Keys.RIGHT)
+            rows = g.wait_screen(lambda im: shows_text(im, 400, 314, "CPU Master", PURPLE),
+                                 timeout=5, what="CPU Master highlighted")
+            g.screenshot("choose-master")
+            self.assertTrue(shows_text(rows, 400, 304, "CPU Ace", PURPLE))
+            g.tap(Keys.ESC)
+            menu = g.wait_menu()
+            self.assertTrue(shows_text(menu, 800 - 74, 9, "CPU Master", WHITE))
+
+            g.tap(Keys.UP)
+            g.tap(Keys.ENTER)
+            g.wait_screen(lambda im: clock_of(im) is not None, timeout=10, what="the match")
+            # Green's player latches its gun turning and leaves it so.
+            g.tap("q")
+            end = g.wait_screen(lambda im: shows_text(im, 400, 60, MASTER_WIN_LINE, WHITE),
+                                timeout=90, what="CPU Master's win")
+            g.screenshot("master-won")
+            self.assertEqual(read_text(end, 400, 60, len(MASTER_WIN_LINE), WHITE), MASTER_WIN_LINE)
+            g.wait_menu(timeout=30)
+
+            table = players(g)
+            self.assertEqual(table["CPU Master"], (1, 1, 1))
+            self.assertEqual(table["Player One"], (0, 0, 1))
+            self.assertNotIn("CPU Ace", table)
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
 

@@ -191,6 +191,7 @@ std::size_t MeetService::create(const MeetMessage& m, const MeetAddress& from, c
         return refuse(m.nonce, MEET_ERR_FULL, size, out);
     room->used = true;
     room->hasGuest = false;
+    room->guestLeft = false;
     room->key = key;
     room->lastUsed = now.steady;
     room->relayExpiry = now.unix + config_.relayLifetime;
@@ -213,7 +214,8 @@ std::size_t MeetService::join(const MeetMessage& m, const MeetAddress& from, con
     Limit& limit = limitFor(from, now);
     std::uint8_t reason = 0;
     Room* room = find(m.code, now, reason);
-    if (room && room->hasGuest && room->guest.nonce == m.nonce && room->guest.seen == from)
+    if (room && room->hasGuest && !room->guestLeft && room->guest.nonce == m.nonce &&
+        room->guest.seen == from)
         return answer(roomAnswer(*room, m.nonce, room->guest, MEET_GUEST), size, out);
     if (limit.joins >= config_.joinsPerWindow)
         return refuse(m.nonce, MEET_ERR_RATE_LIMITED, size, out);
@@ -246,7 +248,7 @@ std::size_t MeetService::update(const MeetMessage& m, const MeetTime& now, std::
     if (sameToken(m.token, room->host.token)) {
         self = &room->host;
         other = room->hasGuest ? &room->guest : nullptr;
-    } else if (room->hasGuest && sameToken(m.token, room->guest.token)) {
+    } else if (room->hasGuest && !room->guestLeft && sameToken(m.token, room->guest.token)) {
         self = &room->guest;
         other = &room->host;
     } else {
@@ -282,8 +284,10 @@ std::size_t MeetService::leave(const MeetMessage& m, const MeetTime& now, std::s
         return refuse(m.nonce, reason, size, out);
     if (sameToken(m.token, room->host.token)) {
         room->used = false; // the host is gone: so is the room
-    } else if (room->hasGuest && sameToken(m.token, room->guest.token)) {
-        room->hasGuest = false; // the guest gave up: another may come
+    } else if (room->hasGuest && !room->guestLeft && sameToken(m.token, room->guest.token)) {
+        // The guest is done with the room (connected, or gave up); the room
+        // keeps its one guest: nobody else joins a host already in a match.
+        room->guestLeft = true;
         room->lastUsed = now.steady;
     } else {
         return refuse(m.nonce, MEET_ERR_UNKNOWN_CODE, size, out);

@@ -78,7 +78,8 @@ class MeetService {
     struct Room {
         bool used = false;
         bool hasGuest = false;
-        std::uint64_t key = 0; // the code's 40 random bits
+        bool guestLeft = false; // the guest sent LEAVE: the room stays taken
+        std::uint64_t key = 0;  // the code's 40 random bits
         std::uint64_t lastUsed = 0;
         std::uint64_t relayExpiry = 0;
         Side host, guest;

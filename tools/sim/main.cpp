@@ -76,7 +76,7 @@ const char* const USAGE =
     "      match (tanks, shots, particles, arena cells, clock, random generator).\n"
     "      --gfx DIR reads the rock images from DIR instead.\n"
     "      --green-ai LEVEL and --red-ai LEVEL give that tank to a computer opponent\n"
-    "      (LEVEL: rookie, veteran or ace, in any letter case); a tank without one\n"
+    "      (LEVEL: rookie, veteran, ace or master, any case); a tank without one\n"
     "      follows the key script. --ai-seed N (default 1) seeds the computer\n"
     "      opponents' own random stream: the same seed plays the same match.\n"
     "      --record FILE writes the replay of the match to FILE (docs/replay-format.md).\n"
@@ -514,7 +514,7 @@ int main(int argc, char** argv) {
         } else if (a == "--green-ai" || a == "--red-ai") {
             const int t = a == "--green-ai" ? 0 : 1;
             if (!value(text) || !parseAiLevel(text, o.aiLevel[t])) {
-                std::string why = a + " needs a level: rookie, veteran or ace";
+                std::string why = a + " needs a level: " + aiLevelChoices();
                 return usageError(why.c_str());
             }
             o.ai[t] = true;

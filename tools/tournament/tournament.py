@@ -1,15 +1,33 @@
 #!/usr/bin/env python3
-"""The computer opponents' tournament: every pairing of levels on every
-arena of the game folder, each level on both sides, over many seeds, played
-by the match runner (ferrovox-sim --green-ai/--red-ai). Prints a table of
-wins, draws and losses and the median match length per pairing, the share
-of Ace-against-Ace matches that end with a destroyed tank before the clock,
-and the check that the Ace destroys a tank that never moves on every arena,
-from both sides, with every seed, within 60 seconds of match time.
+"""The computer opponents' proving ground, played by the match runner
+(ferrovox-sim --green-ai/--red-ai/--script) over many seeds, each pairing
+from both sides:
+
+  levels      every pairing of levels on every arena of the game folder
+              (Ace v Ace also counts its different final state hashes, and
+              same-level matches whether they play as mirror images);
+  still       every level against a tank that never moves (no key script);
+  strategies  simple things a person tries, as key scripts, against every
+              level on every arena of the game folder;
+  confuse     Rookie v Veteran and Veteran v Ace on arenas made to confuse
+              (tools/tournament/arenas: all breakable rock, one-cell
+              corridors with bends, a serpentine maze) and on an arena where
+              the green tank is sealed inside solid rock.
+
+From every tick line it measures, for each computer's tank before the
+decision: the longest push (lever engaged, no headway), the longest stall
+(no headway whatever the lever, no hull turn, no shot), and the longest time
+standing still with a locked gun while the other tank has a line of fire
+(solid rock only counts as cover: breakable rock may be shot away). Prints the
+tables (--markdown for docs/computer-opponents.md) and the checks.
 
     tools/tournament/tournament.py --game build/game [--seeds 20] [--jobs 2]
+        [--sections levels still strategies confuse] [--levels rookie ...]
+        [--strategies sit ...] [--arenas FILE ...] [--markdown]
 
-Exit code 0 when every figure holds, 1 when one does not, 2 on bad use.
+Run it under nice with at most 2 jobs: the full set is tens of thousands of
+matches. Exit code 0 when every figure holds, 1 when one does not, 2 on bad
+use.
 """
 import argparse
 import concurrent.futures
@@ -19,169 +37,406 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 
-LEVELS = ["rookie", "veteran", "ace"]
+LEVELS = ["rookie", "veteran", "ace", "master"]
 RESULT = re.compile(r"result over (\d) timeup (\d) winner (-?\d) flawless (\d) updates (\d+)")
-TICK = re.compile(r"^tick (\d+) left (-?\d+) .* red [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ([^ ]+) ", re.M)
-GREEN_ARMOUR = re.compile(r"^tick \d+ left -?\d+ green [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ([^ ]+) ", re.M)
-RED_ARMOUR = re.compile(r" red [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ([^ ]+) ")
+HASH = re.compile(r"^hash \d+ ([0-9a-fA-F]+)$", re.M)
 UPDATES_PER_SECOND = 30
+RUN_OUT = 10 * UPDATES_PER_SECOND
+HERE = os.path.dirname(os.path.abspath(__file__))
+WIDTH = 800
+LOCKED_HEAT = 75.0  # three quarters of the default maxHeat
+
+# The keys of each tank: gun left/right, hull left/right, lever, fire.
+KEYS = [dict(gl="Q", gr="W", bl="A", br="S", lever="D", fire="E"),
+        dict(gl="U", gr="I", bl="J", br="K", lever="L", fire="O")]
 
 
-def longest_push(lines, tank):
-    """The longest run of updates before the decision in which a tank's lever
-    was engaged while it moved less than 3 pixels from where the run began
-    (pushing a wall)."""
-    base = 5 if tank == 0 else 15  # index of X in the split tick line
-    longest = run = 0
+def tap(events, at, key):
+    events.append((at, key, "down"))
+    events.append((at + 1, key, "up"))
+
+
+def strategy_script(name, tank):
+    """A person's simple plan as a key script for tank 0 (green) or 1 (red)."""
+    k = KEYS[tank]
+    e = []
+    if name == "sit":  # sit still and hold fire
+        e.append((0, k["fire"], "down"))
+    elif name == "charge":  # lever forward from the start, fire held
+        tap(e, 0, k["lever"])
+        e.append((0, k["fire"], "down"))
+    elif name == "circle":  # hull and gun turns latched, lever forward, fire held
+        tap(e, 0, k["bl"])
+        tap(e, 0, k["gr"])
+        tap(e, 2, k["lever"])
+        e.append((0, k["fire"], "down"))
+    elif name == "spin":  # sit turning the gun, fire held
+        tap(e, 0, k["gl"])
+        e.append((0, k["fire"], "down"))
+    elif name == "corner":  # hull turned 45 degrees, backs off into a corner, then camps
+        tap(e, 0, k["bl"])
+        tap(e, 36, k["bl"])  # 36 updates of 1.25 degrees
+        tap(e, 40, k["lever"])
+        tap(e, 42, k["lever"])  # forward, neutral: reverse next
+        tap(e, 44, k["lever"])
+        tap(e, 44 + 150, k["lever"])  # neutral after 5 s backwards
+        tap(e, 200, k["gr"])
+        tap(e, 260, k["gr"])  # the gun back towards the middle
+        e.append((200, k["fire"], "down"))
+    elif name == "hide":  # backs off behind its start, gun to the front, fire held
+        tap(e, 0, k["lever"])
+        tap(e, 2, k["lever"])
+        tap(e, 4, k["lever"])  # reverse
+        tap(e, 50, k["lever"])  # neutral after 1.5 s
+        e.append((60, k["fire"], "down"))
+    else:
+        raise ValueError(name)
+    e.sort(key=lambda x: (x[0], x[2] == "down"))
+    return "".join(f"{at} {key} {way}\n" for at, key, way in e)
+
+
+STRATEGIES = ["sit", "charge", "circle", "spin", "corner", "hide"]
+STRATEGY_NAMES = {
+    "sit": "sit, fire held", "charge": "charge, fire held",
+    "circle": "circle, turns latched, fire held", "spin": "sit turning the gun, fire held",
+    "corner": "back into a corner and camp", "hide": "back off behind cover, fire held",
+}
+
+
+def read_cells(path):
+    rows = []
+    with open(path) as f:
+        lines = f.read().splitlines()
+    for line in lines[1:20]:
+        rows.append([".012345BXY".find(ch) if ch in ".012345BXY" else 0 for ch in line.ljust(25, ".")[:25]])
+    while len(rows) < 19:
+        rows.append([0] * 25)
+    return rows
+
+
+def solid_line(cells, a, b):
+    """True when solid rock lies on the straight line between two points (the
+    end cells not counted)."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length = (dx * dx + dy * dy) ** 0.5
+    steps = int(length / 6.0) + 1
+    first = (int(a[1] // 32), int(a[0] // 32))
+    last = (int(b[1] // 32), int(b[0] // 32))
+    for i in range(1, steps):
+        f = i / steps
+        c = (int((a[1] + f * dy) // 32), int((a[0] + f * dx) // 32))
+        if c in (first, last) or not (0 <= c[0] < 19 and 0 <= c[1] < 25):
+            continue
+        if cells[c[0]][c[1]] == 7:
+            return True
+    return False
+
+
+def measure(lines, tank, cells):
+    """Longest push, stall and still-with-a-locked-gun-under-fire runs of one
+    tank before the decision (updates), and its lever engagement after the
+    first ten seconds (engaged updates, updates)."""
+    b = 5 if tank == 0 else 15
+    o = 15 if tank == 0 else 5
+    push = stall = locked = 0
+    run_push = run_stall = run_locked = 0
     anchor = None
+    angle = None
+    engaged = counted = 0
+    last_reload = None
     for line in lines:
         f = line.split()
-        # Once a tank is destroyed the match freezes the controls (the lever
-        # stays where it was for the run-out): the driver no longer drives.
         if float(f[12]) <= 0.0 or float(f[22]) <= 0.0 or int(f[3]) <= 0:
             break
-        x, y, lever = float(f[base]), float(f[base + 1]), int(f[base + 5])
-        if lever == 0 or anchor is None or \
-                (x - anchor[0]) ** 2 + (y - anchor[1]) ** 2 >= 9.0:
-            anchor = (x, y)
-            run = 0
+        x, y, body, lever = float(f[b]), float(f[b + 1]), float(f[b + 2]), int(f[b + 5])
+        heat, reload_ = float(f[b + 6]), int(f[b + 8])
+        update = int(f[1])
+        if update >= 10 * UPDATES_PER_SECOND:
+            counted += 1
+            engaged += lever != 0
+        fired = last_reload is not None and reload_ > last_reload
+        last_reload = reload_
+        turned = angle is not None and abs((body - angle + 180.0) % 360.0 - 180.0) >= 3.0
+        if anchor is None or (x - anchor[0]) ** 2 + (y - anchor[1]) ** 2 >= 9.0 or turned:
+            anchor, angle = (x, y), body
+            run_push = run_stall = run_locked = 0
             continue
-        run += 1
-        longest = max(longest, run)
-    return longest
+        run_push = run_push + 1 if lever != 0 else 0
+        run_stall = 0 if fired else run_stall + 1
+        exposed = not solid_line(cells, (x, y), (float(f[o]), float(f[o + 1])))
+        run_locked = run_locked + 1 if heat >= LOCKED_HEAT and exposed else 0
+        push, stall, locked = max(push, run_push), max(stall, run_stall), max(locked, run_locked)
+    return push, stall, locked, engaged, counted
 
 
-def play(sim, game, arena, green, red, seed):
-    """One match; returns (winner, decided_by_destruction, length_updates,
-    longest push without headway of a computer's tank in updates)."""
-    cmd = [sim, "--arena", arena, "--every", "1", "--ai-seed", str(seed)]
-    if green:
-        cmd += ["--green-ai", green]
-    if red:
-        cmd += ["--red-ai", red]
+def mirror_gap(lines):
+    """The largest distance, before the decision, between the green tank and
+    the red tank's mirror image across the arena's middle."""
+    gap = 0.0
+    for line in lines:
+        f = line.split()
+        if float(f[12]) <= 0.0 or float(f[22]) <= 0.0 or int(f[3]) <= 0:
+            break
+        gx, gy, rx, ry = float(f[5]), float(f[6]), float(f[15]), float(f[16])
+        gap = max(gap, ((gx - (WIDTH - rx)) ** 2 + (gy - ry) ** 2) ** 0.5)
+    return gap
+
+
+def play(sim, game, job, script_dir):
+    """One match; returns a dict of what it measured."""
+    cmd = [sim, "--arena", job["arena"], "--every", "1", "--ai-seed", str(job["seed"]),
+           "--hash-every", "100000000"]
+    for tank, side in ((0, "--green-ai"), (1, "--red-ai")):
+        if job["drivers"][tank] in LEVELS:
+            cmd += [side, job["drivers"][tank]]
+    for tank in (0, 1):
+        d = job["drivers"][tank]
+        if d in STRATEGIES:
+            path = os.path.join(script_dir, f"{d}-{tank}.txt")
+            cmd += ["--script", path]
     out = subprocess.run(cmd, cwd=game, capture_output=True, text=True, check=False)
     if out.returncode != 0:
         raise RuntimeError(f"{' '.join(cmd)}: exit {out.returncode}: {out.stderr}")
     m = RESULT.search(out.stdout)
-    if not m:
+    hashes = HASH.findall(out.stdout)
+    if not m or not hashes:
         raise RuntimeError(f"{' '.join(cmd)}: no result line")
-    winner = int(m.group(3))
     timeup = int(m.group(2)) == 1
-    # The match is decided when the run-out starts: the updates minus the
-    # ten-second run-out (300 updates) that follows the decision.
-    updates = int(m.group(5))
-    length = max(0, updates - 10 * UPDATES_PER_SECOND)
     lines = [l for l in out.stdout.splitlines() if l.startswith("tick ")]
-    last = lines[-1] if lines else ""
-    armour = [float(x) for x in re.findall(r" (?:green|red) (?:[^ ]+ ){7}([^ ]+) ", last)]
-    destroyed = (not timeup) and any(a <= 0.0 for a in armour)
-    push = max([longest_push(lines, t) for t, level in ((0, green), (1, red)) if level] or [0])
-    return winner, destroyed, length, push
+    last = lines[-1].split() if lines else []
+    destroyed = (not timeup) and bool(last) and (float(last[12]) <= 0.0 or float(last[22]) <= 0.0)
+    cells = read_cells(job["arena"])
+    per_tank = {}
+    for tank in (0, 1):
+        if job["drivers"][tank] in LEVELS:
+            per_tank[tank] = measure(lines, tank, cells)
+    return dict(winner=int(m.group(3)), destroyed=destroyed,
+                length=max(0, int(m.group(5)) - RUN_OUT), hash=hashes[-1],
+                tanks=per_tank, mirror=mirror_gap(lines))
+
+
+def pct(a, b):
+    return f"{100.0 * a / b:.1f} %" if b else "-"
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--game", required=True, help="the game folder (holds ferrovox-sim, maps/, gfx/)")
     ap.add_argument("--seeds", type=int, default=20)
+    ap.add_argument("--first-seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--sections", nargs="*", default=["levels", "still", "strategies", "confuse"])
+    ap.add_argument("--levels", nargs="*", default=LEVELS)
+    ap.add_argument("--strategies", nargs="*", default=STRATEGIES)
     ap.add_argument("--arenas", nargs="*", help="arena files (default: every maps/*.txt)")
-    ap.add_argument("--markdown", action="store_true", help="print the table as Markdown")
+    ap.add_argument("--confusing", nargs="*", help="confusing arena files (default: tools/tournament/arenas)")
+    ap.add_argument("--markdown", action="store_true", help="print the tables as Markdown")
     a = ap.parse_args()
     game = os.path.abspath(a.game)
     sim = os.path.join(game, "ferrovox-sim")
-    arenas = a.arenas or sorted(glob.glob(os.path.join(game, "maps", "*.txt")))
-    if not os.path.exists(sim) or not arenas or a.seeds < 1:
-        print("tournament: no runner, no arenas or no seeds", file=sys.stderr)
+    arenas = [os.path.abspath(x) for x in (a.arenas or sorted(glob.glob(os.path.join(game, "maps", "*.txt"))))]
+    confusing = [os.path.abspath(x) for x in (a.confusing or sorted(glob.glob(os.path.join(HERE, "arenas", "*.txt"))))]
+    bad = [x for x in a.levels if x not in LEVELS] + [x for x in a.strategies if x not in STRATEGIES]
+    if not os.path.exists(sim) or not arenas or a.seeds < 1 or bad:
+        print("tournament: no runner, no arenas, no seeds or an unknown level or strategy", file=sys.stderr)
         return 2
-    arenas = [os.path.abspath(x) for x in arenas]
+    seeds = range(a.first_seed, a.first_seed + a.seeds)
 
-    pairings = [(x, y) for i, x in enumerate(LEVELS) for y in LEVELS[i:]]
     jobs = []
-    for first, second in pairings:
-        for arena in arenas:
-            for seed in range(1, a.seeds + 1):
-                # Both sides: the first level green, then red.
-                jobs.append(((first, second), arena, first, second, seed, 0))
-                jobs.append(((first, second), arena, second, first, seed, 1))
-    for arena in arenas:
-        for seed in range(1, a.seeds + 1):
-            jobs.append((("ace", "still"), arena, "ace", None, seed, 0))
-            jobs.append((("ace", "still"), arena, None, "ace", seed, 1))
+
+    def both_sides(section, key, arena, first, second):
+        for seed in seeds:
+            jobs.append(dict(section=section, key=key, arena=arena, seed=seed, flip=0,
+                             drivers=(first, second)))
+            jobs.append(dict(section=section, key=key, arena=arena, seed=seed, flip=1,
+                             drivers=(second, first)))
+
+    levels = [x for x in LEVELS if x in a.levels]
+    if "levels" in a.sections:
+        for i, x in enumerate(levels):
+            for y in levels[i:]:
+                for arena in arenas:
+                    both_sides("levels", (x, y), arena, x, y)
+    if "still" in a.sections:
+        for x in levels:
+            for arena in arenas:
+                both_sides("still", (x, "still"), arena, x, None)
+    if "strategies" in a.sections:
+        for x in levels:
+            for s in a.strategies:
+                for arena in arenas:
+                    both_sides("strategies", (x, s), arena, x, s)
+    if "confuse" in a.sections:
+        for x, y in (("rookie", "veteran"), ("veteran", "ace")):
+            if x in levels and y in levels:
+                for arena in confusing:
+                    both_sides("confuse", (x, y, os.path.basename(arena)), arena, x, y)
 
     results = {}
-    pushes = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        futures = {pool.submit(play, sim, game, arena, g, r, seed): (key, arena, seed, flip)
-                   for key, arena, g, r, seed, flip in jobs}
-        for f in concurrent.futures.as_completed(futures):
-            key, arena, seed, flip = futures[f]
-            winner, destroyed, length, push = f.result()
-            pushes.append(push)
-            # The winner as seen from the pairing's first level.
-            if winner == -1:
-                outcome = "draw"
-            else:
-                outcome = "first" if winner == flip else "second"
-            results.setdefault(key, []).append((outcome, destroyed, length, arena, seed, flip))
+    with tempfile.TemporaryDirectory() as script_dir:
+        for s in STRATEGIES:
+            for tank in (0, 1):
+                with open(os.path.join(script_dir, f"{s}-{tank}.txt"), "w") as f:
+                    f.write(strategy_script(s, tank))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+            futures = {pool.submit(play, sim, game, j, script_dir): j for j in jobs}
+            for f in concurrent.futures.as_completed(futures):
+                j = futures[f]
+                r = f.result()
+                r.update(j)
+                # The outcome as seen from the pairing's first driver.
+                w = r["winner"]
+                r["outcome"] = "draw" if w == -1 else ("first" if w == j["flip"] else "second")
+                results.setdefault((j["section"], j["key"]), []).append(r)
 
     ok = True
+    checks = []
+
+    def check(text, good, figure):
+        nonlocal ok
+        checks.append((text, good, figure))
+        ok = ok and good
+
+    def count(rs):
+        w = sum(1 for x in rs if x["outcome"] == "first")
+        d = sum(1 for x in rs if x["outcome"] == "draw")
+        l = sum(1 for x in rs if x["outcome"] == "second")
+        return w, d, l
+
+    def table(title, header, rows):
+        print(f"### {title}\n" if a.markdown else f"== {title}")
+        if a.markdown:
+            print("| " + " | ".join(header) + " |")
+            print("|---|" + "---:|" * (len(header) - 1))
+            for row in rows:
+                print("| " + " | ".join(str(c) for c in row) + " |")
+        else:
+            print("  ".join(f"{h:>12}" for h in header))
+            for row in rows:
+                print("  ".join(f"{str(c):>12}" for c in row))
+        print()
+
+    name = lambda x: x.capitalize() if x in LEVELS else ("still tank" if x == "still" else x)
+    all_results = [r for rs in results.values() for r in rs]
+
+    if "levels" in a.sections:
+        rows = []
+        for i, x in enumerate(levels):
+            for y in levels[i:]:
+                rs = results.get(("levels", (x, y)), [])
+                if not rs:
+                    continue
+                w, d, l = count(rs)
+                med = statistics.median(r["length"] for r in rs) / UPDATES_PER_SECOND
+                rows.append((f"{name(x)} v {name(y)}", len(rs), w, d, l,
+                             sum(1 for r in rs if r["destroyed"]), f"{med:.1f}"))
+                if x != y:
+                    check(f"{name(y)} beats {name(x)} in >= 75% of decided matches", l >= 0.75 * (w + l),
+                          f"{pct(l, w + l)} ({l} of {w + l})")
+                else:
+                    apart = sum(1 for r in rs if r["mirror"] > 32.0)
+                    check(f"{name(x)} v {name(x)}: no mirror image in >= 90% of matches",
+                          apart >= 0.9 * len(rs), f"{pct(apart, len(rs))} ({apart} of {len(rs)})")
+        table("Pairings on the shipped arenas", ["Pairing (first v second)", "Matches", "First wins",
+              "Draws", "Second wins", "Destroyed", "Median length (s)"], rows)
+        rs_aa = results.get(("levels", ("ace", "ace")), [])
+        if rs_aa:
+            ended = sum(1 for r in rs_aa if r["destroyed"])
+            check("Ace v Ace ends with a destroyed tank in >= 80%", ended >= 0.8 * len(rs_aa),
+                  f"{pct(ended, len(rs_aa))} ({ended} of {len(rs_aa)})")
+            rows = []
+            worst = None
+            for arena in arenas:
+                n = len({r["hash"] for r in rs_aa if r["arena"] == arena and r["flip"] == 0})
+                rows.append((os.path.basename(arena)[:-4], n))
+                worst = n if worst is None else min(worst, n)
+            table("Ace v Ace: different final state hashes over the seeds (Ace green)",
+                  ["Arena", "Different hashes"], rows)
+            need = min(12, len(seeds))
+            check(f"Ace v Ace: >= {need} different final hashes on every arena", worst >= need, f"fewest {worst}")
+
+    if "still" in a.sections:
+        rows = []
+        for x in levels:
+            rs = results.get(("still", (x, "still")), [])
+            if not rs:
+                continue
+            w, d, l = count(rs)
+            kills = [r for r in rs if r["outcome"] == "first" and r["destroyed"]]
+            slowest = max(r["length"] for r in rs) / UPDATES_PER_SECOND
+            rows.append((name(x), len(rs), len(kills), f"{slowest:.1f}"))
+            if x != "rookie":
+                fast = sum(1 for r in kills if r["length"] < 60 * UPDATES_PER_SECOND)
+                check(f"{name(x)} destroys a still tank everywhere in < 60 s", fast == len(rs),
+                      f"{fast}/{len(rs)}, slowest {slowest:.1f} s")
+        table("Against a tank that never moves", ["Level", "Matches", "Destroyed it", "Slowest (s)"], rows)
+
+    if "strategies" in a.sections:
+        need = {"rookie": None, "veteran": 0.85, "ace": 0.95, "master": 0.98}
+        rows = []
+        for x in levels:
+            for s in a.strategies:
+                rs = results.get(("strategies", (x, s)), [])
+                if not rs:
+                    continue
+                w, d, l = count(rs)
+                worst_arena = min(
+                    (sum(1 for r in rs if r["arena"] == ar and r["outcome"] == "first"), os.path.basename(ar)[:-4])
+                    for ar in arenas)
+                rows.append((name(x), STRATEGY_NAMES[s], len(rs), w, d, l, pct(w, len(rs)),
+                             f"{worst_arena[1]} {worst_arena[0]}/{2 * len(seeds)}"))
+                if need[x] is not None:
+                    check(f"{name(x)} v '{STRATEGY_NAMES[s]}' wins >= {need[x]:.0%}", w >= need[x] * len(rs),
+                          f"{pct(w, len(rs))} ({w} of {len(rs)})")
+        table("Against simple strategies (key scripts), shipped arenas, both sides",
+              ["Level", "Strategy", "Matches", "Level wins", "Draws", "Strategy wins", "Won",
+               "Fewest wins on one arena"], rows)
+
+    if "confuse" in a.sections:
+        rows = []
+        for x, y in (("rookie", "veteran"), ("veteran", "ace")):
+            for arena in confusing:
+                base = os.path.basename(arena)
+                rs = results.get(("confuse", (x, y, base)), [])
+                if not rs:
+                    continue
+                w, d, l = count(rs)
+                lever = max((r["tanks"][t][3] / r["tanks"][t][4] if r["tanks"][t][4] else 0.0)
+                            for r in rs for t in r["tanks"])
+                rows.append((f"{name(x)} v {name(y)}", base[:-4], len(rs), w, d, l, pct(l, w + l),
+                             f"{100 * lever:.1f} %"))
+                if base.startswith("sealed"):
+                    check(f"sealed in ({name(x)} v {name(y)}): lever engaged <= 5% after 10 s",
+                          lever <= 0.05, f"most {100 * lever:.1f} %")
+                else:
+                    check(f"{base[:-4]}: {name(y)} beats {name(x)} in >= 75% of decided", l >= 0.75 * (w + l),
+                          f"{pct(l, w + l)} ({l} of {w + l})")
+        table("Arenas made to confuse, both sides", ["Pairing", "Arena", "Matches", "First wins",
+              "Draws", "Second wins", "Second's share of decided", "Most lever engaged after 10 s"],
+              rows)
+
+    # Pushing, stalling and a locked gun under fire, over every match played.
     rows = []
-    for key in pairings:
-        r = results[key]
-        w = sum(1 for x in r if x[0] == "first")
-        d = sum(1 for x in r if x[0] == "draw")
-        l = sum(1 for x in r if x[0] == "second")
-        destroyed = sum(1 for x in r if x[1])
-        med = statistics.median(x[2] for x in r) / UPDATES_PER_SECOND
-        rows.append((f"{key[0].capitalize()} v {key[1].capitalize()}", len(r), w, d, l,
-                     destroyed, med))
+    for x in levels:
+        mine = [(r, t) for r in all_results for t in r["tanks"] if r["drivers"][t] == x]
+        if not mine:
+            continue
+        push = max(r["tanks"][t][0] for r, t in mine) / UPDATES_PER_SECOND
+        stalls = [(r["tanks"][t][1], r) for r, t in mine if not os.path.basename(r["arena"]).startswith("sealed")]
+        stall = max((s for s, _ in stalls), default=0) / UPDATES_PER_SECOND
+        locked = max(r["tanks"][t][2] for r, t in mine) / UPDATES_PER_SECOND
+        rows.append((name(x), len(mine), f"{push:.2f}", f"{stall:.2f}", f"{locked:.2f}"))
+        check(f"{name(x)} never pushes without headway for 3 s", push < 3.0, f"longest {push:.2f} s")
+        if x in ("ace", "master"):
+            check(f"{name(x)} never stands still with a locked gun under fire for > 2 s", locked <= 2.0,
+                  f"longest {locked:.2f} s")
+    table("Headway (seconds, before the decision)", ["Level", "Tanks", "Longest push",
+          "Longest stall (not sealed in)", "Longest still, gun locked, under fire"], rows)
 
-    still = results[("ace", "still")]
-    still_fail = [x for x in still if not (x[0] == "first" and x[1] and x[2] < 60 * UPDATES_PER_SECOND)]
-    still_max = max(x[2] for x in still) / UPDATES_PER_SECOND
-    rows.append(("Ace v still tank", len(still), sum(1 for x in still if x[0] == "first"),
-                 sum(1 for x in still if x[0] == "draw"), sum(1 for x in still if x[0] == "second"),
-                 sum(1 for x in still if x[1]), statistics.median(x[2] for x in still) / UPDATES_PER_SECOND))
-
-    if a.markdown:
-        print("| Pairing (first v second) | Matches | First wins | Draws | Second wins | Destroyed | Median length (s) |")
-        print("|---|---:|---:|---:|---:|---:|---:|")
-        for name, n, w, d, l, des, med in rows:
-            print(f"| {name} | {n} | {w} | {d} | {l} | {des} | {med:.1f} |")
-    else:
-        print(f"{'pairing':<18} {'matches':>7} {'wins':>5} {'draws':>5} {'losses':>6} {'destroyed':>9} {'median s':>8}")
-        for name, n, w, d, l, des, med in rows:
-            print(f"{name:<18} {n:>7} {w:>5} {d:>5} {l:>6} {des:>9} {med:>8.1f}")
-    print()
-
-    def share(key):
-        r = results[key]
-        w = sum(1 for x in r if x[0] == "first")
-        l = sum(1 for x in r if x[0] == "second")
-        return w / (w + l) if w + l else 0.0
-
-    checks = [
-        ("Veteran beats Rookie in >= 75% of decided matches", 1.0 - share(("rookie", "veteran")) >= 0.75,
-         f"{100 * (1.0 - share(('rookie', 'veteran'))):.1f}%"),
-        ("Ace beats Veteran in >= 75% of decided matches", 1.0 - share(("veteran", "ace")) >= 0.75,
-         f"{100 * (1.0 - share(('veteran', 'ace'))):.1f}%"),
-    ]
-    aa = results[("ace", "ace")]
-    aa_destroyed = sum(1 for x in aa if x[1]) / len(aa)
-    checks.append(("Ace v Ace ends with a destroyed tank in >= 80%", aa_destroyed >= 0.80,
-                   f"{100 * aa_destroyed:.1f}%"))
-    checks.append(("Ace destroys a still tank everywhere in < 60 s", not still_fail,
-                   f"{len(still) - len(still_fail)}/{len(still)}, slowest {still_max:.1f} s"))
-    worst_push = max(pushes) / UPDATES_PER_SECOND
-    checks.append(("No computer pushes without headway for 3 s", worst_push < 3.0,
-                   f"longest {worst_push:.2f} s"))
     for text, good, figure in checks:
         print(f"{'ok  ' if good else 'FAIL'} {text}: {figure}")
-        ok = ok and good
-    for x in still_fail[:10]:
-        print(f"     still tank survived: {os.path.basename(x[3])} seed {x[4]} ace {'red' if x[5] else 'green'} "
-              f"({x[0]}, {x[2] / UPDATES_PER_SECOND:.1f} s)")
     return 0 if ok else 1
 
 

@@ -123,7 +123,7 @@ TEST(Driver, ReachesAndDestroysAStillTankWithoutGettingStuck) {
                 meter.look(m.world.greenTank, m.world.latches[0], m.last.tank[0]);
             }
             const char* name = aiLevelName(static_cast<AiLevel>(level));
-            if (level == static_cast<int>(AiLevel::Ace)) {
+            if (level >= static_cast<int>(AiLevel::Ace)) {
                 EXPECT_TRUE(m.run.matchOver && m.run.winner == 0) << sc.name << ": " << name;
             }
             EXPECT_LT(meter.longest, 3 * m.constants.logicUpdatesPerSecond)
@@ -163,7 +163,9 @@ TEST(Driver, LevelNamesReadInAnyCase) {
     EXPECT_EQ(l, AiLevel::Veteran);
     EXPECT_TRUE(parseAiLevel("RooKie", l));
     EXPECT_EQ(l, AiLevel::Rookie);
-    for (const char* bad : {"", "aces", "ac", "expert", "rookie "})
+    EXPECT_TRUE(parseAiLevel("MASTER", l));
+    EXPECT_EQ(l, AiLevel::Master);
+    for (const char* bad : {"", "aces", "ac", "expert", "rookie ", "masters"})
         EXPECT_FALSE(parseAiLevel(bad, l)) << bad;
     EXPECT_FALSE(parseAiLevel(nullptr, l));
     EXPECT_STREQ(aiLevelName(AiLevel::Veteran), "Veteran");

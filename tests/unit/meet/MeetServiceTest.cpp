@@ -170,16 +170,16 @@ TEST(MeetService, OneGuestPerRoom) {
         ASSERT_EQ(m.type, MEET_ERROR);
         EXPECT_EQ(m.error, MEET_ERR_TAKEN);
     }
-    // A guest who gives up frees the place for another.
+    // The guest leaving (connected, or giving up) keeps the room taken: one
+    // guest per room, ever; its token no longer opens anything.
     EXPECT_EQ(f.leave(guest, GUEST).type, MEET_LEFT);
-    EXPECT_EQ(f.update(host, "", HOST).peerPresent, 0);
-    const MeetMessage other = f.join(host.code, third);
-    ASSERT_EQ(other.type, MEET_ROOM);
-    // The old guest's token no longer opens anything.
+    EXPECT_EQ(f.update(host, "", HOST).peerPresent, 1);
+    EXPECT_EQ(f.join(host.code, third).error, MEET_ERR_TAKEN);
     EXPECT_EQ(f.update(guest, "x", GUEST).error, MEET_ERR_UNKNOWN_CODE);
+    EXPECT_EQ(f.leave(guest, GUEST).error, MEET_ERR_UNKNOWN_CODE);
     // The host leaving ends the room.
     EXPECT_EQ(f.leave(host, HOST).type, MEET_LEFT);
-    EXPECT_EQ(f.update(other, "", third).error, MEET_ERR_UNKNOWN_CODE);
+    EXPECT_EQ(f.update(host, "", HOST).error, MEET_ERR_UNKNOWN_CODE);
     EXPECT_EQ(f.join(host.code, meetIpv4(0xCB007164, 1)).error, MEET_ERR_UNKNOWN_CODE);
 }
 

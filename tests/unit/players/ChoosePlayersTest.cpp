@@ -83,7 +83,7 @@ const Names THREE = {"Ann", "Bob", "Cid"};
 
 // The list as the screen shows it: the people, then the computer opponents.
 Names withComputers(Names people) {
-    people.insert(people.end(), {"CPU Rookie", "CPU Veteran", "CPU Ace"});
+    people.insert(people.end(), {"CPU Rookie", "CPU Veteran", "CPU Ace", "CPU Master"});
     return people;
 }
 } // namespace
@@ -109,7 +109,11 @@ TEST(ChoosePlayers, ComputerOpponentsAreRowsAfterThePeople) {
     EXPECT_EQ(namesOf(v.playerList), withComputers(THREE));
     EXPECT_TRUE(v.messages.empty());
     EXPECT_FALSE(v.screen->changed());
-    // Past the computers lies the register row, as before.
+    // CPU Master is the last computer, after CPU Ace; past it lies the
+    // register row, as before.
+    v.tap(&ChoosePlayersKeys::down);
+    EXPECT_EQ(v.highlighted(), "CPU Master");
+    EXPECT_FALSE(v.screen->registering());
     v.tap(&ChoosePlayersKeys::down);
     EXPECT_TRUE(v.screen->registering());
     // Nothing of them reaches the register.
@@ -117,7 +121,7 @@ TEST(ChoosePlayers, ComputerOpponentsAreRowsAfterThePeople) {
 }
 
 TEST(ChoosePlayers, AComputersNameCannotBeRegistered) {
-    for (const char* typed : {"CPU Ace", "cpu ace", "  CPU VETERAN", "Cpu Rookie"}) {
+    for (const char* typed : {"CPU Ace", "cpu ace", "  CPU VETERAN", "Cpu Rookie", "cpu MASTER"}) {
         Visit v(THREE, "Ann", "Bob");
         v.tap(&ChoosePlayersKeys::up);
         ASSERT_TRUE(v.screen->registering());
@@ -545,11 +549,11 @@ TEST(ChoosePlayers, KeysOfOnePassActInTheirOrder) {
         bool registering;
     } cases[] = {
         // UP leaves the first player for the register row, PGUP then counts the
-        // last row (the last computer opponent) as its first step.
+        // last row (the last of the four computer opponents) as its first step.
         {"UP then PGUP from the register row",
          {&ChoosePlayersKeys::up},
          {&ChoosePlayersKeys::pgUp},
-         "P06",
+         "P07",
          false},
         {"UP then END", {&ChoosePlayersKeys::up}, {&ChoosePlayersKeys::end}, "P11", false},
         {"UP then HOME", {&ChoosePlayersKeys::up}, {&ChoosePlayersKeys::home}, "P00", false},
