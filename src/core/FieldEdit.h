@@ -15,6 +15,23 @@ constexpr int ENTRY_SCAN_HOME = 78;
 constexpr int ENTRY_SCAN_END = 79;
 constexpr int ENTRY_SCAN_LEFT = 82;
 constexpr int ENTRY_SCAN_RIGHT = 83;
+// Keys a screen acts on when they are released, not as typing.
+constexpr int ENTRY_SCAN_ESC = 59;
+constexpr int ENTRY_SCAN_ENTER = 67;
+constexpr int ENTRY_SCAN_ENTER_PAD = 91;
+constexpr int ENTRY_SCAN_UP = 84;
+constexpr int ENTRY_SCAN_DOWN = 85;
+
+// The typed-key buffer a field is typed from (the shell's reads the library's;
+// tests script one): entries carry the scan code in the high byte and the
+// character code in the low byte.
+class KeyBuffer {
+  public:
+    virtual ~KeyBuffer() = default;
+    virtual void clear() = 0;
+    virtual bool keyWaiting() = 0;
+    virtual int readKey() = 0;
+};
 
 // One key buffer entry (scan code in the high byte, character in the low).
 void editField(std::string& field, int& cursor, int entry);

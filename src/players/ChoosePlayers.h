@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-// The name entry's keys are those of every text field (ENTRY_SCAN_*). The
-// removal question is answered with ENTER (either key; the library's values,
-// checked by the shell).
-constexpr int ENTRY_SCAN_ENTER = 67;
-constexpr int ENTRY_SCAN_ENTER_PAD = 91;
+// The name entry's keys are those of every text field (ENTRY_SCAN_*, and the
+// key buffer of core/FieldEdit.h). The removal question is answered with
+// ENTER (either key).
 
 // The rows the list shows at once.
 constexpr int CHOOSE_PLAYERS_ROWS = 10;
@@ -26,16 +24,6 @@ extern const char* const CHOOSE_ALREADY_EXISTS_MESSAGE;
 
 // Whether each of the screen's keys is down in this pass.
 using ChoosePlayersKeys = ScreenKeys;
-
-// The typed-key buffer: entries carry the scan code in the high byte and the
-// character code in the low byte.
-class KeyBuffer {
-  public:
-    virtual ~KeyBuffer() = default;
-    virtual void clear() = 0;
-    virtual bool keyWaiting() = 0;
-    virtual int readKey() = 0;
-};
 
 class ChoosePlayersScreen {
   public:

@@ -18,12 +18,34 @@ static_assert(KEYCODE_ESC == KEY_ESC && KEYCODE_F10 == KEY_F10 && KEYCODE_F11 ==
                   KEYCODE_CAPSLOCK == KEY_CAPSLOCK,
               "the game's own keys, the last key");
 
+static_assert(ENTRY_SCAN_BACKSPACE == KEY_BACKSPACE && ENTRY_SCAN_DEL == KEY_DEL &&
+                  ENTRY_SCAN_HOME == KEY_HOME && ENTRY_SCAN_END == KEY_END &&
+                  ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT &&
+                  ENTRY_SCAN_ENTER == KEY_ENTER && ENTRY_SCAN_ENTER_PAD == KEY_ENTER_PAD &&
+                  ENTRY_SCAN_ESC == KEY_ESC && ENTRY_SCAN_UP == KEY_UP &&
+                  ENTRY_SCAN_DOWN == KEY_DOWN,
+              "the text fields' scan codes are the library's");
+
+namespace {
+class AllegroKeyBuffer : public KeyBuffer {
+  public:
+    void clear() override { clear_keybuf(); }
+    bool keyWaiting() override { return keypressed() != 0; }
+    int readKey() override { return readkey(); }
+};
+} // namespace
+
+KeyBuffer& typedKeys() {
+    static AllegroKeyBuffer buffer;
+    return buffer;
+}
+
 // Every screen samples the keyboard through here, so F10 (window scale) and
 // F11 (full screen) work on every screen.
 void pollKeyboardIfNeeded() {
     if (keyboard_needs_poll())
         poll_keyboard();
-    ScaledDisplay::instance().handleKeys();
+    ScaledDisplay::instance().handleKeys(key[KEY_F10] != 0, key[KEY_F11] != 0);
 }
 
 ScreenKeys sampleScreenKeys() {

@@ -1,6 +1,7 @@
 #pragma once
 // Sampling Allegro's key state array: the one place the game reads the keyboard.
 #include "control/KeyNames.h"
+#include "core/FieldEdit.h"
 #include "core/KeyEdges.h"
 
 // Polls the keyboard when the driver needs it.
@@ -10,3 +11,5 @@ ScreenKeys sampleScreenKeys();
 // Every key as it is now, by scan code (the match samples them all: the
 // players choose their keys in controls.cfg).
 void sampleKeyState(KeyState& keys);
+// The library's typed-key buffer (readkey), for text fields and for "any key".
+KeyBuffer& typedKeys();

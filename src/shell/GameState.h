@@ -1,6 +1,7 @@
 #pragma once
-// The one application object: owns the tuning constants, the log, images,
-// samples and colours, the arena and its list, the match world, the player
+// The one application object: owns the tuning constants, the log, the
+// resources (images, samples, colours: Resources) and the picture they are
+// drawn into (Canvas), the arena and its list, the match world, the player
 // register and the state of the screens. Its operations are implemented in
 // one file per concern (GameState*.cpp).
 #include "arena/Arena.h"
@@ -11,8 +12,11 @@
 #include "match/MatchSound.h"
 #include "match/MatchWorld.h"
 #include "match/TileMasks.h"
+#include "net/NetLobby.h"
 #include "players/Scoreboard.h"
+#include "shell/Canvas.h"
 #include "shell/MatchRepaint.h"
+#include "shell/Resources.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,15 +31,6 @@ struct SAMPLE;
 class LibraryPort;
 class AllegroSoundOutput;
 class NetLink;
-
-// How the network screen opens: with the choice of hosting or joining, or
-// straight into one of them (the game's --host and --join).
-struct NetworkStart {
-    enum Mode { Choose, Host, Join };
-    Mode mode = Choose;
-    int port = 0; // 0: the default port
-    std::string address;
-};
 
 // Set by the window's close button (from Allegro's window thread), by the main
 // menu's Exit Game and ESC, and by the scoreboard start-up when it gives up.
@@ -70,29 +65,25 @@ class GameState {
     void installPads();
     void log(int kind, const std::string& text) { logTo(logger.get(), kind, text); }
 
-    // --- resources (GameStateResources.cpp)
+    // --- resources (GameStateResources.cpp; the loading is Resources')
     int loadResources();
     void releaseResources();
-    int loadGraphics();    // images loaded before the first failure
-    int loadSamples();     // samples loaded before the first failure
-    void makeColors();     // the fourteen colours for the current depth and palette
+    int loadGraphics();    // images loaded before the first failure (and the masks)
     void buildTileMasks(); // the rock images' solid pixels, for collisions
+    // The images, samples and colours; the back buffer and the pieces every
+    // screen draws with (box, footer, message band, present).
+    Resources& resources() { return resources_; }
+    const Palette& palette() const { return resources_.palette(); }
+    Canvas& canvas() { return canvas_; }
+    const Canvas& canvas() const { return canvas_; }
 
-    // --- shared screen pieces (GameStateScreen.cpp)
-    void drawBox(int cx, int cy, int rx, int ry, int border, int fill);
+    // --- the menu screens' backdrop (GameStateScreen.cpp)
     void drawArenaTiles();
-    void drawFooter(const char* hint1, const char* hint2);
-    void showMessage(const std::string& text);
-    // The message band alone, drawn into the back buffer (no copy, no wait).
-    void drawMessageBand(const std::string& text);
-    int messageMilliseconds = 1000; // how long showMessage holds the screen
     // Menu backdrop: background, tiles, panel without clock, both tanks.
     void drawBackdrop();
-    // Copies the whole back buffer to the screen.
-    void presentBackbuffer();
 
-    // --- main menu (GameStateMenu.cpp)
-    void mainMenu();
+    // --- the screens (run by runScreens, ScreenLoop.h; made in Screens.h) and
+    // their painters: the main menu (GameStateMenu.cpp)
     void drawMainMenu(const char* const* entries, int count, int selected);
 
     // --- arena list (GameStateArena.cpp)
@@ -114,7 +105,7 @@ class GameState {
     // (drawMatchFrame; see MatchRepaint).
     MatchRepaint repaint;
     MatchRepaint::Piece piece(const PixelBox& box, bool moving = true) {
-        return repaint.piece(backbuffer, box, moving);
+        return repaint.piece(canvas_.bitmap(), box, moving);
     }
     void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving);
     void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle);
@@ -125,17 +116,16 @@ class GameState {
     // keys; seed: the computers' match seed.
     void beginRecording(ReplayRecorder& recorder, const int computerLevels[2], std::uint32_t seed);
     void saveRecording(const Replay& replay);
-    void viewReplays();
     // A message band that stays until ESC, ENTER or SPACE (or six seconds).
     void showReplayMessage(const std::string& text);
     // Plays a replay in the match view; false with the reason shown when it
     // does not play as it was recorded.
     bool playReplay(const Replay& replay);
+    // The list of recordings (ReplayListScreen.cpp).
     void drawReplayList(const std::vector<std::string>& files,
                         const std::vector<std::string>& lines, int selected, int top);
 
-    // --- network duels (GameStateNetwork.cpp)
-    void networkGame(const NetworkStart& start);
+    // --- network duels (GameStateNetwork.cpp; the screen: NetworkLobbyScreen.cpp)
     // Plays the match the link agreed; back at the network screen after it.
     void playNetworkMatch(NetLink& link);
     NetworkStart networkStart; // from the command line; Choose opens the menu
@@ -143,15 +133,12 @@ class GameState {
     // --- players (GameStatePlayers.cpp)
     void initScoreboard();
     void saveScoreboard();
-    void choosePlayers();
-    void viewScores();
     // question: shown on the message band while a removal waits for its answer.
     void drawChoosePlayers(const std::string& highlightedName, int entryCursor,
                            const std::string& entryField, const std::string& question = "");
     void drawScores(int offset);
 
     // --- manual (GameStateManual.cpp)
-    void viewManual();
     void drawManualPage(const std::vector<std::string>& lines, int top);
 
     // ===== members
@@ -160,26 +147,8 @@ class GameState {
     std::string controlsFileName = "controls.cfg"; // beside the tuning file
     int padCount = 0;                              // gamepads found at start
     std::unique_ptr<Logger> logger;
-    BITMAP* bitmaps[GFX_COUNT] = {};
-    BITMAP* backbuffer = nullptr;
-    SAMPLE* samples[SFX_COUNT] = {};
     // Whether the sound driver is installed; the match sound holds the fact.
     bool soundEnabled() const { return sound.enabled; }
-
-    int colorNone = -1;
-    int colorWhite = 0;
-    int colorLightGrey = 0;
-    int colorGrey = 0;
-    int colorDarkGrey = 0;
-    int colorBlack = 0;
-    int colorPeach = 0;
-    int colorRed = 0;
-    int colorPurple = 0;
-    int colorLightGreen = 0;
-    int colorGreen = 0;
-    int colorTeal = 0;
-    int colorYellow = 0;
-    int colorBackground = 0;
 
     // Where every match is recorded (in the game folder, beside players.fvs).
     std::string replaysFolder = "./replays";
@@ -226,4 +195,6 @@ class GameState {
 
   private:
     LibraryPort* port_;
+    Resources resources_;
+    Canvas canvas_{resources_, repaint};
 };

@@ -1,10 +1,12 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
 #include "config/UserSettings.h"
+#include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
 #include "shell/AllegroSoundOutput.h"
 #include "shell/GameState.h"
 #include "shell/LibraryPort.h"
+#include "shell/Screens.h"
 
 #include <allegro.h>
 
@@ -48,7 +50,7 @@ GameState::GameState(LibraryPort* port, const char* logFileName)
     world.arena = &arena;
     world.masks = &tileMasks;
     world.sound = &sound;
-    soundOutput.reset(new AllegroSoundOutput(samples));
+    soundOutput.reset(new AllegroSoundOutput(resources_.sampleSlots()));
     {
         // The player's sound settings (settings.cfg in the user's folder).
         UserSettings user;
@@ -114,13 +116,13 @@ int GameState::startup() {
 
     const std::string depth = std::to_string(constants.preferredColorDepth);
     log(LOG_BEGIN, "creating 800x600x" + depth + " backbuffer...");
-    backbuffer = port_->createBackbuffer(constants.preferredColorDepth);
-    if (!backbuffer) {
+    canvas_.attach(port_->createBackbuffer(constants.preferredColorDepth));
+    if (!canvas_.bitmap()) {
         log(LOG_FAILED, "creating 800x600x" + depth + " backbuffer failed.");
         return 2;
     }
     log(LOG_OK, "creating 800x600x" + depth + " backbuffer succeeded.");
-    port_->setClipAndTitle(backbuffer, WINDOW_TITLE);
+    port_->setClipAndTitle(canvas_.bitmap(), WINDOW_TITLE);
 
     log(LOG_BEGIN, "install_keyboard()...");
     if (port_->installKeyboard() != 0) {
@@ -181,10 +183,10 @@ void GameState::shutdown() {
         log(LOG_OK, "remove_keyboard() succeeded.");
     }
     if (startupStage >= 2) {
-        if (backbuffer) {
+        if (canvas_.bitmap()) {
             log(LOG_BEGIN, "releasing backbuffer...");
-            port_->destroyBackbuffer(backbuffer);
-            backbuffer = nullptr;
+            port_->destroyBackbuffer(canvas_.bitmap());
+            canvas_.attach(nullptr);
             log(LOG_OK, "backbuffer released.");
         }
         log(LOG_BEGIN, "set_gfx_mode(GFX_TEXT, 80, 25, 0, 0)...");
@@ -212,34 +214,40 @@ void GameState::run() {
     initScoreboard();
     if (!quitFlag.load())
         buildArenaList();
-    if (!quitFlag.load() && !startNotice.empty() && backbuffer) {
+    if (!quitFlag.load() && !startNotice.empty() && canvas_.bitmap()) {
         // Over the menu's backdrop, three times as long as an ordinary message.
         log(LOG_ERROR, startNotice);
         drawBackdrop();
-        presentBackbuffer();
+        canvas_.present();
         for (int i = 0; i < 3; ++i)
-            showMessage(startNotice);
+            canvas_.showMessage(startNotice);
     }
-    if (!quitFlag.load() && networkStart.mode != NetworkStart::Choose)
-        networkGame(networkStart);
-    if (!quitFlag.load())
-        mainMenu();
+    if (quitFlag.load())
+        return;
+    // The menu at the bottom of the screens; the network screen over it when
+    // the game was started hosting or joining.
+    std::vector<std::unique_ptr<Screen>> screens;
+    screens.push_back(mainMenuScreen(*this));
+    if (networkStart.mode != NetworkStart::Choose)
+        screens.push_back(networkLobbyScreen(*this, networkStart));
+    runScreens(std::move(screens));
 }
 
 void GameState::tellAlreadyRunning() {
     const std::string text = "! - Ferrovox is already running in this folder - !";
     log(LOG_ERROR, "another copy of the game is already running in this folder: this copy "
                    "shows a message and ends without touching the players file");
-    if (!backbuffer)
+    if (!canvas_.bitmap())
         return;
-    makeColors();
+    resources_.makePalette();
     quitFlag.store(false);
     set_close_button_callback(closeButtonHandler);
-    clear_to_color(backbuffer, colorBackground);
-    drawMessageBand(text);
-    presentBackbuffer();
-    clear_keybuf();
-    for (int waited = 0; waited < 5000 && !quitFlag.load() && !keypressed(); waited += 10)
+    clear_to_color(canvas_.bitmap(), palette().background);
+    canvas_.messageBand(text);
+    canvas_.present();
+    typedKeys().clear();
+    for (int waited = 0; waited < 5000 && !quitFlag.load() && !typedKeys().keyWaiting();
+         waited += 10)
         rest(10);
     set_close_button_callback(nullptr);
 }
@@ -247,8 +255,8 @@ void GameState::tellAlreadyRunning() {
 // The game's picture is 800 by 600 whatever the size of the window that shows
 // it (a larger window shows it scaled).
 int GameState::screenWidth() const {
-    return 800;
+    return Canvas::WIDTH;
 }
 int GameState::screenHeight() const {
-    return 600;
+    return Canvas::HEIGHT;
 }

@@ -66,12 +66,12 @@ void GameState::runMatch() {
                 : std::string();
         log(LOG_ERROR,
             "the map files\"" + name + "\" is missing at least one tank start position!");
-        showMessage("The selected battle arena is missing start position(s)!");
+        canvas_.showMessage("The selected battle arena is missing start position(s)!");
         run.stopRequested = true;
     }
     if (!world.createShots()) {
         log(LOG_ERROR, "could not start match, not enough memory for shots.");
-        showMessage("! - Error allocating memory for shots. Sorry. - !");
+        canvas_.showMessage("! - Error allocating memory for shots. Sorry. - !");
         run.stopRequested = true;
     }
     if (!world.createParticles())

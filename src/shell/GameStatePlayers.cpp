@@ -1,30 +1,18 @@
 // The players' screens: scoreboard start-up, saving, Choose Players, Scores.
 // The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
-// are the keyboard, the waiting and the drawing.
+// are the screens the screen loop runs and their drawing.
 #include "players/ChoosePlayers.h"
 #include "players/ComputerPlayers.h"
 #include "players/ScoreboardStartup.h"
 #include "players/ScoresTable.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
+#include "shell/Screens.h"
 
 #include <allegro.h>
 
 namespace {
 const char* const PLAYERS_FILE = "./players.fvs";
-
-static_assert(ENTRY_SCAN_BACKSPACE == KEY_BACKSPACE && ENTRY_SCAN_DEL == KEY_DEL &&
-                  ENTRY_SCAN_HOME == KEY_HOME && ENTRY_SCAN_END == KEY_END &&
-                  ENTRY_SCAN_LEFT == KEY_LEFT && ENTRY_SCAN_RIGHT == KEY_RIGHT &&
-                  ENTRY_SCAN_ENTER == KEY_ENTER && ENTRY_SCAN_ENTER_PAD == KEY_ENTER_PAD,
-              "the name entry's scan codes are the library's");
-
-class AllegroKeyBuffer : public KeyBuffer {
-  public:
-    void clear() override { clear_keybuf(); }
-    bool keyWaiting() override { return keypressed() != 0; }
-    int readKey() override { return readkey(); }
-};
 } // namespace
 
 void GameState::initScoreboard() {
@@ -36,35 +24,84 @@ void GameState::initScoreboard() {
 
 void GameState::saveScoreboard() {
     saveScoreboardReported(scoreboard, logger.get(), PLAYERS_FILE,
-                           [this](const std::string& text) { showMessage(text); });
+                           [this](const std::string& text) { canvas_.showMessage(text); });
 }
 
-void GameState::choosePlayers() {
-    ChoosePlayersScreen screen(scoreboard, playersByName, greenPlayerName, redPlayerName,
-                               logger.get());
-    std::string message;
-    if (!screen.enter(message)) {
-        showMessage(message);
-        return;
+namespace {
+
+class ChoosePlayersShellScreen : public Screen {
+  public:
+    explicit ChoosePlayersShellScreen(GameState& game)
+        : game_(game), screen_(game.scoreboard, game.playersByName, game.greenPlayerName,
+                               game.redPlayerName, game.logger.get()) {}
+
+    bool open(const ScreenKeys&) override {
+        std::string message;
+        if (screen_.enter(message))
+            return true;
+        game_.canvas().showMessage(message);
+        return false;
     }
-    if (quitFlag.load())
-        return;
-    AllegroKeyBuffer buffer;
-    for (;;) {
-        ChoosePlayersScreen::Pass pass = screen.pass(sampleScreenKeys(), buffer);
+
+    ScreenStep pass(const ScreenKeys& keys) override {
+        const ChoosePlayersScreen::Pass pass = screen_.pass(keys, typedKeys());
         for (const std::string& text : pass.messages)
-            showMessage(text);
+            game_.canvas().showMessage(text);
         if (pass.draw || !pass.messages.empty())
-            drawChoosePlayers(screen.highlightedName(), screen.entryCursor(), screen.entryField(),
-                              screen.removalQuestion());
-        rest(10);
-        if (screen.leaving() || quitFlag.load())
-            break;
+            game_.drawChoosePlayers(screen_.highlightedName(), screen_.entryCursor(),
+                                    screen_.entryField(), screen_.removalQuestion());
+        return screen_.leaving() ? ScreenStep::close() : ScreenStep::stay();
     }
-    // Players may have come or gone: the rank list must not keep a departed one.
-    playersByRank = scoreboard.rankedPlayers();
-    if (screen.changed())
-        saveScoreboard();
+
+    void close() override {
+        // Players may have come or gone: the rank list must not keep a departed one.
+        game_.playersByRank = game_.scoreboard.rankedPlayers();
+        if (screen_.changed())
+            game_.saveScoreboard();
+    }
+
+  private:
+    GameState& game_;
+    ChoosePlayersScreen screen_;
+};
+
+class ScoresShellScreen : public Screen {
+  public:
+    explicit ScoresShellScreen(GameState& game) : game_(game), screen_(0) {}
+
+    bool open(const ScreenKeys&) override {
+        const bool read = reloadForScores(game_.scoreboard, game_.logger.get(), PLAYERS_FILE,
+                                          game_.playersByRank);
+        // A fresh read replaces the register: the name list follows it.
+        game_.playersByName = game_.scoreboard.playersByName();
+        if (!read) {
+            game_.canvas().showMessage(SCOREBOARD_READ_ERROR_MESSAGE);
+            return false;
+        }
+        screen_ = ScoresScreen(static_cast<int>(game_.playersByRank.size()));
+        return true;
+    }
+
+    ScreenStep pass(const ScreenKeys& keys) override {
+        const ScoresScreen::Pass pass = screen_.pass(keys);
+        if (pass.draw)
+            game_.drawScores(screen_.offset());
+        return pass.leave ? ScreenStep::close() : ScreenStep::stay();
+    }
+
+  private:
+    GameState& game_;
+    ScoresScreen screen_;
+};
+
+} // namespace
+
+std::unique_ptr<Screen> choosePlayersScreen(GameState& game) {
+    return std::make_unique<ChoosePlayersShellScreen>(game);
+}
+
+std::unique_ptr<Screen> scoresScreen(GameState& game) {
+    return std::make_unique<ScoresShellScreen>(game);
 }
 
 void GameState::drawChoosePlayers(const std::string& highlightedName, int entryCursor,
@@ -73,99 +110,80 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
     const int h = screenHeight();
     const bool registering = entryCursor != -1;
     drawBackdrop();
-    drawBox(w / 2, h / 2, 160, 70, colorWhite, colorGrey);
-    textout_centre_ex(backbuffer, font, "--- CHOOSE PLAYERS ---", w / 2, h / 2 - 66, colorYellow,
-                      colorNone);
+    canvas_.box(w / 2, h / 2, 160, 70, palette().white, palette().grey);
+    textout_centre_ex(canvas_.bitmap(), font, "--- CHOOSE PLAYERS ---", w / 2, h / 2 - 66,
+                      palette().yellow, palette().none);
     if (!registering) {
-        textout_centre_ex(backbuffer, font, "- register new player -", w / 2, h / 2 - 46,
-                          colorBlack, colorNone);
+        textout_centre_ex(canvas_.bitmap(), font, "- register new player -", w / 2, h / 2 - 46,
+                          palette().black, palette().none);
     } else {
         const int fieldWidth = text_length(font, entryField.c_str());
         const int fieldX = w / 2 - fieldWidth / 2;
         for (int i = 0; i < static_cast<int>(entryField.size()); ++i) {
             const char one[2] = {entryField[static_cast<std::size_t>(i)], '\0'};
-            textout_ex(backbuffer, font, one, fieldX + 8 * i, h / 2 - 46, colorBlack,
-                       i == entryCursor ? colorWhite : colorNone);
+            textout_ex(canvas_.bitmap(), font, one, fieldX + 8 * i, h / 2 - 46, palette().black,
+                       i == entryCursor ? palette().white : palette().none);
         }
-        textout_ex(backbuffer, font, "Name:", fieldX - text_length(font, "Name:"), h / 2 - 46,
-                   colorBlack, colorNone);
+        textout_ex(canvas_.bitmap(), font, "Name:", fieldX - text_length(font, "Name:"), h / 2 - 46,
+                   palette().black, palette().none);
     }
     const ListWindow window = choosePlayersWindow(playersByName, highlightedName);
     for (int k = 0; k < window.count; ++k) {
         const std::string& name = playersByName[static_cast<std::size_t>(window.first + k)]->name;
-        int background = colorNone;
+        int background = palette().none;
         switch (choosePlayersRowBackground(name, greenPlayerName, redPlayerName, highlightedName,
                                            registering)) {
         case RowBackground::Green:
-            background = colorGreen;
+            background = palette().green;
             break;
         case RowBackground::Red:
-            background = colorRed;
+            background = palette().red;
             break;
         case RowBackground::White:
-            background = colorWhite;
+            background = palette().white;
             break;
         case RowBackground::None:
             break;
         }
         // The computer opponents' rows are written in their own colour.
-        const int ink = isComputerPlayerName(name) ? colorPurple : colorBlack;
-        textout_centre_ex(backbuffer, font, name.c_str(), w / 2, h / 2 - 36 + 10 * k, ink,
+        const int ink = isComputerPlayerName(name) ? palette().purple : palette().black;
+        textout_centre_ex(canvas_.bitmap(), font, name.c_str(), w / 2, h / 2 - 36 + 10 * k, ink,
                           background);
     }
     if (registering)
-        drawFooter("(enter new player name(max 16 chars) and confirm with enter)",
-                   "(press escape or cursor up/down to cancel entry)");
+        canvas_.footer("(enter new player name(max 16 chars) and confirm with enter)",
+                       "(press escape or cursor up/down to cancel entry)");
     else
-        drawFooter("(use up/down cursor keys to navigate through players, escape to go back, del "
-                   "to remove player)",
-                   "(use left/right cursor keys to assign highlighted player to green/red tank)");
+        canvas_.footer(
+            "(use up/down cursor keys to navigate through players, escape to go back, del "
+            "to remove player)",
+            "(use left/right cursor keys to assign highlighted player to green/red tank)");
     if (!question.empty())
-        drawMessageBand(question);
-    presentBackbuffer();
-}
-
-void GameState::viewScores() {
-    const bool read = reloadForScores(scoreboard, logger.get(), PLAYERS_FILE, playersByRank);
-    // A fresh read replaces the register: the name list follows it.
-    playersByName = scoreboard.playersByName();
-    if (!read) {
-        showMessage(SCOREBOARD_READ_ERROR_MESSAGE);
-        return;
-    }
-    if (quitFlag.load())
-        return;
-    ScoresScreen screen(static_cast<int>(playersByRank.size()));
-    for (;;) {
-        ScoresScreen::Pass pass = screen.pass(sampleScreenKeys());
-        if (pass.draw)
-            drawScores(screen.offset());
-        rest(10);
-        if (pass.leave || quitFlag.load())
-            break;
-    }
+        canvas_.messageBand(question);
+    canvas_.present();
 }
 
 void GameState::drawScores(int offset) {
     const int w = screenWidth();
     const int h = screenHeight();
     drawBackdrop();
-    drawBox(w / 2, h / 2, 320, 70, colorWhite, colorGrey);
-    textout_centre_ex(backbuffer, font, "--- SCORES ---", w / 2, h / 2 - 66, colorYellow,
-                      colorNone);
+    canvas_.box(w / 2, h / 2, 320, 70, palette().white, palette().grey);
+    textout_centre_ex(canvas_.bitmap(), font, "--- SCORES ---", w / 2, h / 2 - 66, palette().yellow,
+                      palette().none);
     textout_centre_ex(
-        backbuffer, font,
+        canvas_.bitmap(), font,
         "Rank     Name              Games-Won      Flawless-Victories    Games-Played", w / 2,
-        h / 2 - 46, colorYellow, colorNone);
+        h / 2 - 46, palette().yellow, palette().none);
     const int count = static_cast<int>(playersByRank.size());
     const int rows = scoresRowsShown(count, offset);
     for (int k = 0; k < rows; ++k) {
         const PlayerRecord& record = *playersByRank[static_cast<std::size_t>(offset + k)];
         const std::string row = formatScoreRow(offset + k + 1, record);
-        textout_centre_ex(backbuffer, font, row.c_str(), w / 2, h / 2 - 36 + 10 * k, colorWhite,
-                          colorNone);
+        textout_centre_ex(canvas_.bitmap(), font, row.c_str(), w / 2, h / 2 - 36 + 10 * k,
+                          palette().white, palette().none);
     }
-    drawFooter("(use up and down cursor keys and page up/page down to scroll through positions)",
-               "(use escape key to go back to main menu)");
-    presentBackbuffer();
+    canvas_.footer(
+        "(use up and down cursor keys and page up/page down to scroll through positions)",
+        "(use escape key to go back to main menu)");
+    canvas_.present();
 }

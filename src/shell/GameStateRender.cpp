@@ -78,7 +78,7 @@ void GameState::drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool 
     if (!image)
         return;
     for (auto p = piece(imageBox(image, x, y), moving); p.next();)
-        drawImage(backbuffer, image, x, y, mirrored);
+        drawImage(canvas_.bitmap(), image, x, y, mirrored);
 }
 
 void GameState::pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
@@ -87,24 +87,24 @@ void GameState::pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float
     const PixelBox box =
         pivotBox(image, static_cast<int>(at.x), static_cast<int>(at.y), pivotX, pivotY, 1.0f);
     for (auto p = piece(box); p.next();)
-        pivotImage(backbuffer, image, at, pivotX, pivotY, angle);
+        pivotImage(canvas_.bitmap(), image, at, pivotX, pivotY, angle);
 }
 
-// Text centred on x, its top at y, on the given background (colorNone: none).
+// Text centred on x, its top at y, on the given background (palette().none: none).
 void GameState::textPiece(const char* text, int x, int y, int colour, int background, bool moving) {
     const int width = text_length(font, text);
     const int left = x - width / 2;
     for (auto p =
              piece(PixelBox{left - 1, y - 1, left + width + 1, y + text_height(font) + 1}, moving);
          p.next();)
-        textout_centre_ex(backbuffer, font, text, x, y, colour, background);
+        textout_centre_ex(canvas_.bitmap(), font, text, x, y, colour, background);
 }
 
 void GameState::drawTanks(Vec2 greenPoint, Vec2 redPoint) {
-    pivotPiece(bitmaps[GFX_GTANKB], greenPoint, 15, 15, greenTank.bodyAngle);
-    pivotPiece(bitmaps[GFX_GTANKG], greenPoint, 6, 4, greenTank.gunAngle);
-    pivotPiece(bitmaps[GFX_RTANKB], redPoint, 15, 15, redTank.bodyAngle);
-    pivotPiece(bitmaps[GFX_RTANKG], redPoint, 6, 4, redTank.gunAngle);
+    pivotPiece(resources_.image(GFX_GTANKB), greenPoint, 15, 15, greenTank.bodyAngle);
+    pivotPiece(resources_.image(GFX_GTANKG), greenPoint, 6, 4, greenTank.gunAngle);
+    pivotPiece(resources_.image(GFX_RTANKB), redPoint, 15, 15, redTank.bodyAngle);
+    pivotPiece(resources_.image(GFX_RTANKG), redPoint, 6, 4, redTank.gunAngle);
 }
 
 void GameState::drawParticle(const Particle& particle) {
@@ -113,38 +113,38 @@ void GameState::drawParticle(const Particle& particle) {
     const int radius = static_cast<int>(particle.size); // of trail rings and smoke discs
     switch (particle.kind) {
     case PARTICLE_MUZZLE_FLASH:
-        if (BITMAP* image = bitmaps[GFX_MUZZLE])
+        if (BITMAP* image = resources_.image(GFX_MUZZLE))
             for (auto p = piece(pivotBox(image, x, y, 0, 5, particle.size)); p.next();)
-                pivot_scaled_sprite(backbuffer, image, x, y, 0, 5, allegroAngle(particle.angle),
-                                    ftofix(particle.size));
+                pivot_scaled_sprite(canvas_.bitmap(), image, x, y, 0, 5,
+                                    allegroAngle(particle.angle), ftofix(particle.size));
         break;
     case PARTICLE_TRAIL:
         solid_mode();
         for (auto p = piece(boxAround(x, y, static_cast<float>(radius), 1)); p.next();)
-            circle(backbuffer, x, y, radius, colorWhite);
+            circle(canvas_.bitmap(), x, y, radius, palette().white);
         break;
     case PARTICLE_TRACK:
-        pivotPiece(bitmaps[GFX_TANKTRACK], particle.position, 0, 2, particle.angle);
+        pivotPiece(resources_.image(GFX_TANKTRACK), particle.position, 0, 2, particle.angle);
         break;
     case PARTICLE_SMOKE: {
         const int pattern = smokePattern(particle.size);
-        if (pattern >= 0 && bitmaps[pattern])
-            drawing_mode(DRAW_MODE_MASKED_PATTERN, bitmaps[pattern], 0, 0);
+        if (pattern >= 0 && resources_.image(pattern))
+            drawing_mode(DRAW_MODE_MASKED_PATTERN, resources_.image(pattern), 0, 0);
         else
             solid_mode();
         const int shade = smokeShade(particle.size);
-        const int colour = shade == SMOKE_BLACK       ? colorBlack
-                           : shade == SMOKE_DARK_GREY ? colorDarkGrey
-                                                      : colorGrey;
+        const int colour = shade == SMOKE_BLACK       ? palette().black
+                           : shade == SMOKE_DARK_GREY ? palette().darkGrey
+                                                      : palette().grey;
         for (auto p = piece(boxAround(x, y, static_cast<float>(radius), 1)); p.next();)
-            circlefill(backbuffer, x, y, radius, colour);
+            circlefill(canvas_.bitmap(), x, y, radius, colour);
         break;
     }
     case PARTICLE_EXPLOSION: {
         const int frame = particle.animation.frame;
         if (frame < 0 || frame > GFX_EXPL7 - GFX_EXPL0)
             break;
-        BITMAP* image = bitmaps[GFX_EXPL0 + frame];
+        BITMAP* image = resources_.image(GFX_EXPL0 + frame);
         if (image)
             drawImagePiece(image, x - image->w / 2, y - image->h / 2, false, true);
         break;
@@ -181,34 +181,34 @@ void GameState::drawParticles(int particleClass) {
 
 void GameState::drawPanel(bool showClock) {
     const int w = screenWidth();
-    BITMAP* status = bitmaps[GFX_STATUS];
+    BITMAP* status = resources_.image(GFX_STATUS);
     // A bar's box is its whole image: the part above the fill shows the
     // panel, which has to come back when the bar falls.
     auto bar = [&](BITMAP* image, float value, float maximum, int x, bool mirrored) {
         if (image)
             for (auto p = piece(imageBox(image, x, BAR_TOP)); p.next();)
-                drawBar(backbuffer, image, value, maximum, x, mirrored);
+                drawBar(canvas_.bitmap(), image, value, maximum, x, mirrored);
     };
 
     // Green tank's panel on the left.
     drawImagePiece(status, 0, 0, false, false);
-    textPiece(greenPlayerName.c_str(), 76, 9, colorWhite, colorNone, false);
-    bar(bitmaps[GFX_HEATBAR], greenTank.heat, constants.maxHeat, 72, false);
-    bar(bitmaps[GFX_ARMORBAR], greenTank.armor, constants.maxArmor, 104, false);
+    textPiece(greenPlayerName.c_str(), 76, 9, palette().white, palette().none, false);
+    bar(resources_.image(GFX_HEATBAR), greenTank.heat, constants.maxHeat, 72, false);
+    bar(resources_.image(GFX_ARMORBAR), greenTank.armor, constants.maxArmor, 104, false);
     int lever = leverImage(greenTank.lever);
     if (lever >= 0)
-        drawImagePiece(bitmaps[lever], 32, 114, false, true);
-    drawImagePiece(bitmaps[lampImage(greenTank.reloadCounter)], 82, 123, false, true);
+        drawImagePiece(resources_.image(lever), 32, 114, false, true);
+    drawImagePiece(resources_.image(lampImage(greenTank.reloadCounter)), 82, 123, false, true);
 
     // Red tank's panel on the right, mirrored (the lamp is not).
     drawImagePiece(status, w - (status ? status->w : 0), 0, true, false);
-    textPiece(redPlayerName.c_str(), w - 74, 9, colorWhite, colorNone, false);
-    bar(bitmaps[GFX_HEATBAR], redTank.heat, constants.maxHeat, 693, true);
-    bar(bitmaps[GFX_ARMORBAR], redTank.armor, constants.maxArmor, 661, true);
+    textPiece(redPlayerName.c_str(), w - 74, 9, palette().white, palette().none, false);
+    bar(resources_.image(GFX_HEATBAR), redTank.heat, constants.maxHeat, 693, true);
+    bar(resources_.image(GFX_ARMORBAR), redTank.armor, constants.maxArmor, 661, true);
     lever = leverImage(redTank.lever);
     if (lever >= 0)
-        drawImagePiece(bitmaps[lever], 749, 114, true, true);
-    drawImagePiece(bitmaps[lampImage(redTank.reloadCounter)], 703, 123, false, true);
+        drawImagePiece(resources_.image(lever), 749, 114, true, true);
+    drawImagePiece(resources_.image(lampImage(redTank.reloadCounter)), 703, 123, false, true);
 
     // Each panel's tank picture with a dot on the side where the enemy is.
     const Vec2 greenPicture{42.0f, 67.0f};
@@ -217,26 +217,27 @@ void GameState::drawPanel(bool showClock) {
     solid_mode();
     const Vec2 greenDot = enemyDot(greenPicture, greenTank.position, redTank.position);
     const Vec2 redDot = enemyDot(redPicture, redTank.position, greenTank.position);
-    for (const auto& [dot, colour] : {std::pair{greenDot, colorRed}, {redDot, colorGreen}}) {
+    for (const auto& [dot, colour] :
+         {std::pair{greenDot, palette().red}, {redDot, palette().green}}) {
         const int x = static_cast<int>(dot.x);
         const int y = static_cast<int>(dot.y);
         for (auto p = piece(boxAround(x, y, 2.0f, 1)); p.next();)
-            circlefill(backbuffer, x, y, 2, colour);
+            circlefill(canvas_.bitmap(), x, y, 2, colour);
     }
 
     if (!showClock)
         return;
     const ClockFace face = clockFace(world.ticksLeft, constants.logicUpdatesPerSecond);
-    BITMAP* time = bitmaps[GFX_TIME];
+    BITMAP* time = resources_.image(GFX_TIME);
     drawImagePiece(time, w / 2 - (time ? time->w : 0) / 2, 0, false, false);
-    int text = colorWhite;
-    int background = colorNone;
+    int text = palette().white;
+    int background = palette().none;
     if (face.style == CLOCK_ALARM) {
-        text = colorBlack;
-        background = colorRed;
+        text = palette().black;
+        background = palette().red;
         sound.clockAlarm(static_cast<int>(face.seconds));
     } else if (face.style == CLOCK_WARNING) {
-        text = colorRed;
+        text = palette().red;
     }
     textPiece(face.text, w / 2 + 1, 12, text, background, true);
 }
@@ -244,13 +245,14 @@ void GameState::drawPanel(bool showClock) {
 void GameState::drawEndOfMatch(bool timeUp, int winner) {
     const int w = screenWidth();
     for (auto p = piece(PixelBox{w / 2 - 200, 60 - 12, w / 2 + 200, 60 + 12}); p.next();)
-        drawBox(w / 2, 60, 200, 12, colorWhite, colorGrey);
+        canvas_.box(w / 2, 60, 200, 12, palette().white, palette().grey);
     char line[128];
     composeResultLine(line, sizeof line, winner, greenPlayerName.c_str(), redPlayerName.c_str(),
                       flawlessWin(world, winner));
-    textPiece(line, w / 2, 60, colorWhite, colorNone, true);
+    textPiece(line, w / 2, 60, palette().white, palette().none, true);
     if (timeUp)
-        textPiece("Time is up! (press escape or wait)", w / 2, 50, colorWhite, colorNone, true);
+        textPiece("Time is up! (press escape or wait)", w / 2, 50, palette().white, palette().none,
+                  true);
 }
 
 // A live match frame: drawn again only where it changed since the last one,
@@ -258,30 +260,31 @@ void GameState::drawEndOfMatch(bool timeUp, int winner) {
 void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
     repaint.beginMeasure(arena);
     composeMatchFrame(matchOver, timeUp, winner);
-    const bool whole = repaint.beginPaint(backbuffer);
+    const bool whole = repaint.beginPaint(canvas_.bitmap());
     composeMatchFrame(matchOver, timeUp, winner);
-    repaint.finish(backbuffer);
+    repaint.finish(canvas_.bitmap());
     if (!screen)
         return;
     if (whole) {
-        ScaledDisplay::instance().present(backbuffer);
+        ScaledDisplay::instance().present(canvas_.bitmap());
         return;
     }
-    ScaledDisplay::instance().presentAreas(backbuffer, repaint.rects(), repaint.rectCount());
+    ScaledDisplay::instance().presentAreas(canvas_.bitmap(), repaint.rects(), repaint.rectCount());
 }
 
 void GameState::composeMatchFrame(bool matchOver, bool timeUp, int winner) {
-    for (auto p = piece(PixelBox{0, 0, backbuffer->w - 1, backbuffer->h - 1}, false); p.next();)
-        clear_to_color(backbuffer, colorBackground);
+    for (auto p = piece(PixelBox{0, 0, canvas_.bitmap()->w - 1, canvas_.bitmap()->h - 1}, false);
+         p.next();)
+        clear_to_color(canvas_.bitmap(), palette().background);
     drawParticles(PARTICLE_TRACK);
     drawArenaTiles();
     drawParticles(PARTICLE_TRAIL);
     drawTanks(greenTank.position, redTank.position);
-    if (world.shots && bitmaps[GFX_SHOT]) {
+    if (world.shots && resources_.image(GFX_SHOT)) {
         const Shot* shots = world.shots.get();
         for (int i = 0; i < world.shotCount; ++i)
             if (shots[i].owner != -1)
-                pivotPiece(bitmaps[GFX_SHOT], shots[i].position, 7, 3, shots[i].angle);
+                pivotPiece(resources_.image(GFX_SHOT), shots[i].position, 7, 3, shots[i].angle);
     }
     drawParticles(PARTICLE_MUZZLE_FLASH);
     drawParticles(PARTICLE_SMOKE);

@@ -1,5 +1,5 @@
-// The Replays screen: the list of recorded matches, newest first, and the
-// playback of one in the match view with its sounds (pause, five speeds).
+// The playback of a recorded match in the match view with its sounds (pause,
+// five speeds), and the replay messages. The list is ReplayListScreen.cpp.
 // Watching changes nothing in players.fvs.
 #include "replay/ReplayLibrary.h"
 #include "replay/ReplaySource.h"
@@ -14,26 +14,11 @@
 
 namespace {
 
-constexpr int LIST_ROWS = 30;
 // Playback speeds in quarter updates per logic tick: 1/4x, 1/2x, 1x, 2x, 4x.
 constexpr int SPEED_QUARTERS[] = {1, 2, 4, 8, 16};
 constexpr const char* SPEED_NAMES[] = {"1/4x", "1/2x", "1x", "2x", "4x"};
 constexpr int NORMAL_SPEED = 2;
 constexpr int SPEED_COUNT = 5;
-
-// One list line: "2026-12-14 21:30  rock_maze  Alice vs Bob  Alice wins".
-std::string listLine(const std::string& file, const Replay& replay, const ReplayReadResult& read) {
-    if (!read.ok)
-        return file + "  (cannot be read)";
-    std::string arena = replay.arenaName;
-    if (arena.size() > 4 && arena.compare(arena.size() - 4, 4, ".txt") == 0)
-        arena.resize(arena.size() - 4);
-    std::string line = replay.date.substr(0, 16) + "  " + arena + "  " + replay.players[0].name +
-                       " vs " + replay.players[1].name + "  " + replayResultText(replay);
-    if (line.size() > 90)
-        line.resize(90);
-    return line;
-}
 
 // Waits until ESC, ENTER or SPACE is pressed and released, or six seconds
 // pass, so a message can be read.
@@ -52,93 +37,8 @@ void holdUntilKey() {
 } // namespace
 
 void GameState::showReplayMessage(const std::string& text) {
-    const int hold = messageMilliseconds;
-    messageMilliseconds = 0;
-    showMessage(text);
-    messageMilliseconds = hold;
+    canvas_.showMessage(text, 0);
     holdUntilKey();
-}
-
-void GameState::viewReplays() {
-    const std::vector<std::string> files = listReplayFiles(replaysFolder);
-    std::vector<std::string> lines;
-    lines.reserve(files.size());
-    for (const std::string& file : files) {
-        Replay replay;
-        const ReplayReadResult read = readReplayFile(replaysFolder + "/" + file, replay);
-        lines.push_back(listLine(file, replay, read));
-    }
-    int selected = 0;
-    int top = 0;
-    KeyEdges keys;
-    keys.sample(sampleScreenKeys());
-    bool draw = true;
-    while (!quitFlag.load()) {
-        keys.sample(sampleScreenKeys());
-        const int count = static_cast<int>(files.size());
-        const int was = selected;
-        if (keys.pressed(&ScreenKeys::up))
-            --selected;
-        if (keys.pressed(&ScreenKeys::down))
-            ++selected;
-        if (keys.pressed(&ScreenKeys::pgUp))
-            selected -= LIST_ROWS;
-        if (keys.pressed(&ScreenKeys::pgDn))
-            selected += LIST_ROWS;
-        selected = std::max(0, std::min(selected, count - 1));
-        if (selected < top)
-            top = selected;
-        if (selected >= top + LIST_ROWS)
-            top = selected - LIST_ROWS + 1;
-        draw = draw || selected != was;
-        if (keys.released(&ScreenKeys::esc))
-            break;
-        if (keys.released(&ScreenKeys::enter) && count > 0) {
-            Replay replay;
-            const std::string path =
-                replaysFolder + "/" + files[static_cast<std::size_t>(selected)];
-            const ReplayReadResult read = readReplayFile(path, replay);
-            if (!read.ok) {
-                log(LOG_ERROR, "cannot play the replay " + path + ": " + read.text());
-                showReplayMessage("This replay cannot be read: " + read.text());
-            } else {
-                playReplay(replay);
-            }
-            draw = true;
-            keys.reset(); // the playback had the keys
-            keys.sample(sampleScreenKeys());
-            continue;
-        }
-        if (draw) {
-            drawReplayList(files, lines, selected, top);
-            draw = false;
-        }
-        rest(10);
-    }
-}
-
-void GameState::drawReplayList(const std::vector<std::string>& files,
-                               const std::vector<std::string>& lines, int selected, int top) {
-    const int w = screenWidth();
-    const int h = screenHeight();
-    drawBackdrop();
-    drawBox(w / 2, h / 2 - 20, 370, 170, colorWhite, colorGrey);
-    textout_centre_ex(backbuffer, font, "--- REPLAYS ---", w / 2, h / 2 - 184, colorYellow,
-                      colorNone);
-    if (files.empty()) {
-        textout_centre_ex(backbuffer, font, "No recordings yet: every match played is recorded.",
-                          w / 2, h / 2 - 24, colorWhite, colorNone);
-    }
-    const int count = static_cast<int>(lines.size());
-    for (int row = 0; row < LIST_ROWS && top + row < count; ++row) {
-        const int i = top + row;
-        textout_ex(backbuffer, font, lines[static_cast<std::size_t>(i)].c_str(), w / 2 - 360,
-                   h / 2 - 168 + 10 * row, i == selected ? colorYellow : colorBlack, colorNone);
-    }
-    drawFooter("(up/down choose a recording, enter watches it; watching: space pauses, "
-               "left/right speed)",
-               "(use escape key to go back)");
-    presentBackbuffer();
 }
 
 bool GameState::playReplay(const Replay& replay) {
@@ -222,14 +122,16 @@ bool GameState::playReplay(const Replay& replay) {
             char status[64];
             std::snprintf(status, sizeof status, "REPLAY %s%s", SPEED_NAMES[speed],
                           paused ? "  PAUSED" : "");
-            textout_centre_ex(backbuffer, font, ended ? "END OF REPLAY (press escape)" : status,
-                              w / 2, 34, colorYellow, colorBlack);
+            textout_centre_ex(canvas_.bitmap(), font,
+                              ended ? "END OF REPLAY (press escape)" : status, w / 2, 34,
+                              palette().yellow, palette().black);
             if (ended && !run.matchOver) {
-                drawBox(w / 2, 60, 200, 12, colorWhite, colorGrey);
+                canvas_.box(w / 2, 60, 200, 12, palette().white, palette().grey);
                 const std::string text = replayResultText(replay);
-                textout_centre_ex(backbuffer, font, text.c_str(), w / 2, 60, colorWhite, colorNone);
+                textout_centre_ex(canvas_.bitmap(), font, text.c_str(), w / 2, 60, palette().white,
+                                  palette().none);
             }
-            presentBackbuffer();
+            canvas_.present();
             draw = false;
         }
         rest(1);

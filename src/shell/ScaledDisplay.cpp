@@ -286,10 +286,8 @@ void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int cou
         drawScaled(picture, screen, placement_, bands[i].y0, bands[i].y1 + 1, row_, sharp_);
 }
 
-bool ScaledDisplay::handleKeys() {
+bool ScaledDisplay::handleKeys(bool f10, bool f11) {
     BITMAP* picture = picture_;
-    const bool f10 = key[KEY_F10] != 0;
-    const bool f11 = key[KEY_F11] != 0;
     const bool stepScale = f10 && !f10Down_ && !fullscreen_;
     const bool toggle = f11 && !f11Down_;
     f10Down_ = f10;

@@ -39,10 +39,11 @@ class ScaledDisplay {
     // Shows these rectangles of the picture (given top row first, as
     // RepaintGrid makes them); when scaled, the bands of rows they cover.
     void presentAreas(BITMAP* picture, const PixelBox* areas, int count);
-    // F10 and F11: a press switches the mode, shows the last picture again and
-    // saves the choice. Returns whether the mode changed. Every screen's key
-    // sampling calls it (pollKeyboardIfNeeded).
-    bool handleKeys();
+    // F10 and F11 as sampled now (down or up): a press switches the mode,
+    // shows the last picture again and saves the choice. Returns whether the
+    // mode changed. Every screen's key sampling calls it (pollKeyboardIfNeeded
+    // in AllegroKeys.cpp, which reads the keys).
+    bool handleKeys(bool f10, bool f11);
     // The Options screen's choice: a window of that width or full screen.
     // Returns whether the display is now as asked.
     bool choose(int windowWidth, bool fullscreen);

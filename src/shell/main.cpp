@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         display.userSettingsFile = settingsFileIn("");
         const int started = game.startup();
         if (started == 0) {
-            display.restoreFullScreen(game.backbuffer);
+            display.restoreFullScreen(game.canvas().bitmap());
             const std::string mode = display.description();
             if (!mode.empty()) // the plain 800x600 window logs as it always did
                 game.log(LOG_MSG, mode);

@@ -61,7 +61,7 @@ void fillStores(MatchWorld& world) {
 void BM_MatchFrame(benchmark::State& state) {
     auto game = makeDrawingGameState(32, true);
     int loaded = 0;
-    for (BITMAP* image : game->bitmaps)
+    for (BITMAP* image : game->resources().images())
         loaded += image != nullptr;
     if (loaded != GFX_COUNT) {
         state.SkipWithError("the game's images are missing: build the game_data target first");

@@ -41,24 +41,20 @@ inline std::unique_ptr<GameState> makeDrawingGameState(int depth = 32, bool load
     auto game = std::make_unique<GameState>();
     game->constants = Constants{};
     game->constants.preferredColorDepth = depth;
-    game->messageMilliseconds = 0;
-    game->backbuffer = create_bitmap_ex(depth, 800, 600);
-    set_clip_rect(game->backbuffer, 0, 0, 799, 599);
+    game->canvas().setMessageMilliseconds(0);
+    game->canvas().attach(create_bitmap_ex(depth, 800, 600));
+    set_clip_rect(game->canvas().bitmap(), 0, 0, 799, 599);
     if (loadImages)
         game->loadGraphics();
     else
-        game->makeColors();
+        game->resources().makePalette();
     return game;
 }
 
 // Destroys what makeDrawingGameState made.
 inline void releaseDrawingGameState(GameState& game) {
-    for (BITMAP*& image : game.bitmaps) {
-        if (image)
-            destroy_bitmap(image);
-        image = nullptr;
-    }
-    if (game.backbuffer)
-        destroy_bitmap(game.backbuffer);
-    game.backbuffer = nullptr;
+    game.resources().release(nullptr, false);
+    if (game.canvas().bitmap())
+        destroy_bitmap(game.canvas().bitmap());
+    game.canvas().attach(nullptr);
 }

@@ -30,7 +30,7 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
     void SetUp() override {
         game = makeDrawingGameState(32, true);
         int loaded = 0;
-        for (BITMAP* image : game->bitmaps)
+        for (BITMAP* image : game->resources().images())
             loaded += image != nullptr;
         ASSERT_EQ(loaded, GFX_COUNT) << "the game's images: build game_data first";
         whole = create_bitmap_ex(32, 800, 600);
@@ -51,10 +51,10 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
     }
     // The same frame drawn whole into its own bitmap; the rows that differ.
     int rowsDifferingFromWhole(const MatchRun& run) {
-        BITMAP* drawn = game->backbuffer;
-        game->backbuffer = whole;
+        BITMAP* drawn = game->canvas().bitmap();
+        game->canvas().attach(whole);
         game->composeMatchFrame(run.matchOver, run.timeUp, run.winner);
-        game->backbuffer = drawn;
+        game->canvas().attach(drawn);
         return rowsDiffering(drawn, whole);
     }
     static int rowsDiffering(BITMAP* a, BITMAP* b) {
@@ -89,7 +89,7 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
 
     // Something else drew on the back buffer (another screen, a message):
     // the next frame must be whole again.
-    game->presentBackbuffer();
+    game->canvas().present();
     int frames = 0, inRects = 0;
     long long paintedPixels = 0;
     for (int update = 1; !run.finished() && update < 20000; ++update) {
@@ -97,7 +97,7 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
         if (update % c.updatesPerFrame != 0)
             continue;
         if (update == 600)
-            game->drawMessageBand("a message over the match");
+            game->canvas().messageBand("a message over the match");
         game->drawMatchFrame(run.matchOver, run.timeUp, run.winner);
         ++frames;
         ASSERT_EQ(rowsDifferingFromWhole(run), 0) << "frame after update " << update;

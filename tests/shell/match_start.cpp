@@ -40,10 +40,10 @@ class MatchStartTest : public RenderTest {
     }
     // The message band as it looks for text.
     void expectBand(const std::string& text) {
-        BITMAP* drawn = game->backbuffer;
-        game->backbuffer = reference;
-        game->showMessage(text);
-        game->backbuffer = drawn;
+        BITMAP* drawn = game->canvas().bitmap();
+        game->canvas().attach(reference);
+        game->canvas().showMessage(text);
+        game->canvas().attach(drawn);
         EXPECT_EQ(differences(0, 280, 799, 320), 0) << text;
     }
     void expectNothingCounted() {

@@ -18,7 +18,7 @@ class ScreensTest : public ::testing::Test {
         // lamps) are not ink.
         backdrop = create_bitmap_ex(32, 800, 600);
         game->drawBackdrop();
-        blit(game->backbuffer, backdrop, 0, 0, 0, 0, 800, 600);
+        blit(game->canvas().bitmap(), backdrop, 0, 0, 0, 0, 800, 600);
     }
     void TearDown() override {
         releaseDrawingGameState(*game);
@@ -36,7 +36,7 @@ class ScreensTest : public ::testing::Test {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 if (getpixel(backdrop, x, y) != colour &&
-                    (getpixel(game->backbuffer, x, y) == colour) !=
+                    (getpixel(game->canvas().bitmap(), x, y) == colour) !=
                         (getpixel(reference, x, y) == colour))
                     ++count;
         return count;
@@ -45,7 +45,7 @@ class ScreensTest : public ::testing::Test {
         int n = 0;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                n += getpixel(game->backbuffer, x, y) == colour ? 1 : 0;
+                n += getpixel(game->canvas().bitmap(), x, y) == colour ? 1 : 0;
         return n;
     }
     // Pixels of `colour` in the box that the backdrop alone does not have there.
@@ -53,10 +53,10 @@ class ScreensTest : public ::testing::Test {
         int n = 0;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                n +=
-                    getpixel(game->backbuffer, x, y) == colour && getpixel(backdrop, x, y) != colour
-                        ? 1
-                        : 0;
+                n += getpixel(game->canvas().bitmap(), x, y) == colour &&
+                             getpixel(backdrop, x, y) != colour
+                         ? 1
+                         : 0;
         return n;
     }
     // Ink pixels of a text in the built-in font.
@@ -86,7 +86,7 @@ TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
     }
     game->playersByRank = board.rankedPlayers();
     game->drawScores(9);
-    const int white = game->colorWhite;
+    const int white = game->palette().white;
     for (int k = 0; k < 3; ++k) {
         const std::string row = formatScoreRow(10 + k, *game->playersByRank[9 + k]);
         const int top = 264 + 10 * k;
@@ -101,14 +101,14 @@ TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
     EXPECT_EQ(count(81, 294, 719, 369, white), 0); // no rows after the last player
     const char* header =
         "Rank     Name              Games-Won      Flawless-Victories    Games-Played";
-    EXPECT_EQ(inkDifferences(81, 254, 719, 261, game->colorYellow,
+    EXPECT_EQ(inkDifferences(81, 254, 719, 261, game->palette().yellow,
                              [&](BITMAP* b) {
-                                 textout_centre_ex(b, font, header, 400, 254, game->colorYellow,
-                                                   -1);
+                                 textout_centre_ex(b, font, header, 400, 254,
+                                                   game->palette().yellow, -1);
                              }),
               0);
-    EXPECT_EQ(getpixel(game->backbuffer, 80, 230), white); // the box's corners
-    EXPECT_EQ(getpixel(game->backbuffer, 720, 370), white);
+    EXPECT_EQ(getpixel(game->canvas().bitmap(), 80, 230), white); // the box's corners
+    EXPECT_EQ(getpixel(game->canvas().bitmap(), 720, 370), white);
 }
 
 TEST_F(ScreensTest, ChoosePlayersWindowAndBackgrounds) {
@@ -122,30 +122,31 @@ TEST_F(ScreensTest, ChoosePlayersWindowAndBackgrounds) {
     for (int k = 0; k < 10; ++k) {
         const std::string name = "P" + std::string(k + 4 < 10 ? "0" : "") + std::to_string(k + 4);
         const int top = 264 + 10 * k;
-        EXPECT_EQ(inkDifferences(241, top, 559, top + 7, game->colorBlack,
+        EXPECT_EQ(inkDifferences(241, top, 559, top + 7, game->palette().black,
                                  [&](BITMAP* b) {
                                      textout_centre_ex(b, font, name.c_str(), 400, top,
-                                                       game->colorBlack, -1);
+                                                       game->palette().black, -1);
                                  }),
                   0)
             << name;
-        const int background = name == "P05"   ? game->colorGreen
-                               : name == "P13" ? game->colorWhite
+        const int background = name == "P05"   ? game->palette().green
+                               : name == "P13" ? game->palette().white
                                                : -1;
         if (background != -1) {
             EXPECT_EQ(count(388, top, 411, top + 7, background), 64 * 3 - inkOf(name)) << name;
         }
     }
-    EXPECT_EQ(count(388, 254, 411, 261, game->colorBlack) > 0, true); // "- register new player -"
+    EXPECT_EQ(count(388, 254, 411, 261, game->palette().black) > 0,
+              true); // "- register new player -"
 
     // Registering: no white row, the caret on place 3, "Name:" before the field.
     game->drawChoosePlayers("P01", 3, "abc             ");
-    EXPECT_EQ(count(336 + 24, 254, 336 + 31, 261, game->colorWhite), 64);
-    EXPECT_EQ(count(241, 264, 559, 363, game->colorWhite), 0);
-    EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->colorBlack,
+    EXPECT_EQ(count(336 + 24, 254, 336 + 31, 261, game->palette().white), 64);
+    EXPECT_EQ(count(241, 264, 559, 363, game->palette().white), 0);
+    EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->palette().black,
                              [&](BITMAP* b) {
-                                 textout_ex(b, font, "Name:abc", 336 - 40, 254, game->colorBlack,
-                                            -1);
+                                 textout_ex(b, font, "Name:abc", 336 - 40, 254,
+                                            game->palette().black, -1);
                              }),
               0);
 }
@@ -156,7 +157,7 @@ TEST_F(ScreensTest, ManualLinesAreDrawnAsReadNeitherWrappedNorCut) {
         lines.push_back("line " + std::to_string(i) + " at 100%d %s");
     lines[12] = std::string(249, 'x');
     game->drawManualPage(lines, 10);
-    const int white = game->colorWhite;
+    const int white = game->palette().white;
     for (int i = 0; i < 45; ++i) {
         const std::string& text = lines[static_cast<std::size_t>(10 + i)];
         const int top = 84 + 10 * i;
@@ -214,7 +215,7 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
          "(use up/down cursor keys and page up/page down and home/end to scroll the text)",
          "(use escape key to go back to main menu)"},
     };
-    const int yellow = game->colorYellow;
+    const int yellow = game->palette().yellow;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.draw();
@@ -244,10 +245,12 @@ TEST_F(ScreensTest, ChoosePlayersRowsOnGreenRedAndWhite) {
         int entryCursor;
         int backgrounds[4]; // Ann, Bob, Cid, Dan; -1 none
     } cases[] = {
-        {"Ann", -1, {game->colorWhite, game->colorGreen, game->colorRed, -1}},
-        {"Cid", -1, {-1, game->colorGreen, game->colorWhite, -1}},
-        {"Bob", -1, {-1, game->colorWhite, game->colorRed, -1}},
-        {"Ann", 0, {-1, game->colorGreen, game->colorRed, -1}}, // registering: no white row
+        {"Ann", -1, {game->palette().white, game->palette().green, game->palette().red, -1}},
+        {"Cid", -1, {-1, game->palette().green, game->palette().white, -1}},
+        {"Bob", -1, {-1, game->palette().white, game->palette().red, -1}},
+        {"Ann",
+         0,
+         {-1, game->palette().green, game->palette().red, -1}}, // registering: no white row
     };
     const char* const names[4] = {"Ann", "Bob", "Cid", "Dan"};
     for (const Case& c : cases) {
@@ -255,7 +258,7 @@ TEST_F(ScreensTest, ChoosePlayersRowsOnGreenRedAndWhite) {
         game->drawChoosePlayers(c.highlighted, c.entryCursor, std::string(16, ' '));
         for (int k = 0; k < 4; ++k) {
             const int top = 264 + 10 * k;
-            for (int colour : {game->colorWhite, game->colorGreen, game->colorRed}) {
+            for (int colour : {game->palette().white, game->palette().green, game->palette().red}) {
                 const int expected = colour == c.backgrounds[k] ? 64 * 3 - inkOf(names[k]) : 0;
                 EXPECT_EQ(newPixels(388, top, 411, top + 7, colour), expected) << names[k];
             }
@@ -268,25 +271,25 @@ TEST_F(ScreensTest, RegisterLineAndCaretAtTheFieldsEnds) {
     board.addPlayer("Bob");
     game->playersByName = board.playersByName();
     game->drawChoosePlayers("Ann", -1, std::string(16, ' '));
-    EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->colorBlack,
+    EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->palette().black,
                              [&](BITMAP* b) {
                                  textout_centre_ex(b, font, "- register new player -", 400, 254,
-                                                   game->colorBlack, -1);
+                                                   game->palette().black, -1);
                              }),
               0);
-    EXPECT_EQ(newPixels(241, 254, 559, 261, game->colorWhite), 0); // no caret
+    EXPECT_EQ(newPixels(241, 254, 559, 261, game->palette().white), 0); // no caret
     for (int cursor : {0, 15}) {
         game->drawChoosePlayers("Ann", cursor, "x%s            y");
-        EXPECT_EQ(count(336 + 8 * cursor, 254, 343 + 8 * cursor, 261, game->colorWhite),
+        EXPECT_EQ(count(336 + 8 * cursor, 254, 343 + 8 * cursor, 261, game->palette().white),
                   64 - inkOf(cursor == 0 ? "x" : "y"))
             << cursor;
-        EXPECT_EQ(newPixels(241, 254, 559, 261, game->colorWhite),
+        EXPECT_EQ(newPixels(241, 254, 559, 261, game->palette().white),
                   64 - inkOf(cursor == 0 ? "x" : "y"))
             << cursor; // the caret is the only white there
-        EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->colorBlack,
+        EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->palette().black,
                                  [&](BITMAP* b) {
                                      textout_ex(b, font, "Name:x%s            y", 296, 254,
-                                                game->colorBlack, -1);
+                                                game->palette().black, -1);
                                  }),
                   0)
             << cursor;

@@ -34,10 +34,10 @@ TEST_P(DepthTest, BusyFrameWithTheGameImages) {
     const int depth = GetParam();
     auto game = makeDrawingGameState(depth, true);
     int loaded = 0;
-    for (BITMAP* image : game->bitmaps)
+    for (BITMAP* image : game->resources().images())
         loaded += image != nullptr;
     ASSERT_EQ(loaded, GFX_COUNT) << "the game's images (build game_data)";
-    ASSERT_EQ(bitmap_color_depth(game->backbuffer), depth);
+    ASSERT_EQ(bitmap_color_depth(game->canvas().bitmap()), depth);
 
     for (int column = 0; column < ARENA_COLUMNS; ++column)
         game->arena.setTile(12, column, 1 + column % 7);
@@ -56,13 +56,13 @@ TEST_P(DepthTest, BusyFrameWithTheGameImages) {
 
     // The same picture without the texts, then the texts as plain text.
     BITMAP* reference = create_bitmap_ex(depth, 800, 600);
-    BITMAP* drawn = game->backbuffer;
-    game->backbuffer = reference;
-    clear_to_color(reference, game->colorBackground);
-    BITMAP* time = game->bitmaps[GFX_TIME];
+    BITMAP* drawn = game->canvas().bitmap();
+    game->canvas().attach(reference);
+    clear_to_color(reference, game->palette().background);
+    BITMAP* time = game->resources().image(GFX_TIME);
     draw_sprite(reference, time, 400 - time->w / 2, 0);
-    textout_centre_ex(reference, font, "01:15", 401, 12, game->colorWhite, -1);
-    game->backbuffer = drawn;
+    textout_centre_ex(reference, font, "01:15", 401, 12, game->palette().white, -1);
+    game->canvas().attach(drawn);
     int differing = 0;
     for (int y = 12; y < 20; ++y)
         for (int x = 381; x < 421; ++x)
@@ -70,14 +70,14 @@ TEST_P(DepthTest, BusyFrameWithTheGameImages) {
     EXPECT_EQ(differing, 0) << "clock at depth " << depth;
 
     // The result line's white pixels are exactly those of the text.
-    clear_to_color(reference, game->colorBackground);
+    clear_to_color(reference, game->palette().background);
     textout_centre_ex(reference, font, "Player One wins this round(flawless)!", 400, 60,
-                      game->colorWhite, -1);
+                      game->palette().white, -1);
     differing = 0;
     for (int y = 60; y < 68; ++y)
         for (int x = 201; x < 600; ++x)
-            differing += (getpixel(drawn, x, y) == game->colorWhite) !=
-                         (getpixel(reference, x, y) == game->colorWhite);
+            differing += (getpixel(drawn, x, y) == game->palette().white) !=
+                         (getpixel(reference, x, y) == game->palette().white);
     EXPECT_EQ(differing, 0) << "result line at depth " << depth;
 
     destroy_bitmap(reference);

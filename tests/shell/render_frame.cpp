@@ -46,10 +46,10 @@ class FrameTest : public RenderTest {
 TEST_F(FrameTest, YoungSmokeIsASolidBlackDisc) {
     put(0, PARTICLE_SMOKE, {200.5f, 200.9f}, 4.9f);
     game->drawParticles(PARTICLE_SMOKE);
-    circlefill(reference, 200, 200, 4, game->colorBlack);
+    circlefill(reference, 200, 200, 4, game->palette().black);
     EXPECT_EQ(differences(180, 180, 220, 220), 0);
-    EXPECT_EQ(pixel(204, 200), game->colorBlack);
-    EXPECT_EQ(pixel(205, 200), game->colorBackground);
+    EXPECT_EQ(pixel(204, 200), game->palette().black);
+    EXPECT_EQ(pixel(205, 200), game->palette().background);
 }
 
 TEST_F(FrameTest, OlderSmokeIsAGreyDiscThroughItsPattern) {
@@ -61,27 +61,27 @@ TEST_F(FrameTest, OlderSmokeIsAGreyDiscThroughItsPattern) {
             const bool inside = (x - 200) * (x - 200) + (y - 200) * (y - 200) <= 100;
             const bool ink = (x + y) % 2 == 0;
             if (inside && ink) {
-                EXPECT_EQ(pixel(x, y), game->colorGrey) << x << "," << y;
+                EXPECT_EQ(pixel(x, y), game->palette().grey) << x << "," << y;
                 ++grey;
             } else if (!ink) {
-                EXPECT_EQ(pixel(x, y), game->colorBackground) << x << "," << y;
+                EXPECT_EQ(pixel(x, y), game->palette().background) << x << "," << y;
             }
         }
     EXPECT_GT(grey, 100);
-    EXPECT_EQ(pixel(213, 200), game->colorBackground);
+    EXPECT_EQ(pixel(213, 200), game->palette().background);
 }
 
 TEST_F(FrameTest, SmokeClassDrawnFromTheLastSlotDownSoLowerSlotsLieOnTop) {
     put(1, PARTICLE_SMOKE, {300.0f, 300.0f}, 7.0f); // dark grey through PATTERN (opaque)
     put(3, PARTICLE_SMOKE, {300.0f, 300.0f}, 4.0f); // black
     game->drawParticles(PARTICLE_SMOKE);
-    EXPECT_EQ(pixel(300, 300), game->colorDarkGrey);
+    EXPECT_EQ(pixel(300, 300), game->palette().darkGrey);
 
     put(1, PARTICLE_SMOKE, {300.0f, 300.0f}, 4.0f);
     put(3, PARTICLE_SMOKE, {300.0f, 300.0f}, 7.0f);
     game->drawParticles(PARTICLE_SMOKE);
-    EXPECT_EQ(pixel(300, 300), game->colorBlack);
-    EXPECT_EQ(pixel(306, 300), game->colorDarkGrey);
+    EXPECT_EQ(pixel(300, 300), game->palette().black);
+    EXPECT_EQ(pixel(306, 300), game->palette().darkGrey);
 }
 
 TEST_F(FrameTest, ExplosionFrameCentredOnItsPosition) {
@@ -92,8 +92,8 @@ TEST_F(FrameTest, ExplosionFrameCentredOnItsPosition) {
     game->drawParticles(PARTICLE_SMOKE);
     EXPECT_EQ(pixel(390, 295), makecol(110, 0, 0));
     EXPECT_EQ(pixel(409, 304), makecol(110, 0, 0));
-    EXPECT_EQ(pixel(389, 295), game->colorBackground);
-    EXPECT_EQ(pixel(390, 294), game->colorBackground);
+    EXPECT_EQ(pixel(389, 295), game->palette().background);
+    EXPECT_EQ(pixel(390, 294), game->palette().background);
 }
 
 TEST_F(FrameTest, EachClassDrawsOnlyItsOwnKinds) {
@@ -111,20 +111,20 @@ TEST_F(FrameTest, EachClassDrawsOnlyItsOwnKinds) {
     EXPECT_EQ(pixel(100, 398), track);
     EXPECT_EQ(changed(150, 380, 450, 420), 0);
 
-    clear_to_color(game->backbuffer, game->colorBackground);
+    clear_to_color(game->canvas().bitmap(), game->palette().background);
     game->drawParticles(PARTICLE_TRAIL);
-    EXPECT_EQ(pixel(203, 400), game->colorWhite); // an outline of radius 3
-    EXPECT_EQ(pixel(200, 400), game->colorBackground);
+    EXPECT_EQ(pixel(203, 400), game->palette().white); // an outline of radius 3
+    EXPECT_EQ(pixel(200, 400), game->palette().background);
     EXPECT_EQ(changed(0, 380, 150, 420) + changed(250, 380, 450, 420), 0);
 
-    clear_to_color(game->backbuffer, game->colorBackground);
+    clear_to_color(game->canvas().bitmap(), game->palette().background);
     game->drawParticles(PARTICLE_MUZZLE_FLASH);
     EXPECT_EQ(pixel(302, 400), flash); // scale 1, pivot (0, 5)
     EXPECT_EQ(changed(0, 380, 250, 420) + changed(350, 380, 450, 420), 0);
 
     // No particles at all when the store is off.
     game->world.particlesEnabled = false;
-    clear_to_color(game->backbuffer, game->colorBackground);
+    clear_to_color(game->canvas().bitmap(), game->palette().background);
     for (int c : {PARTICLE_TRACK, PARTICLE_TRAIL, PARTICLE_MUZZLE_FLASH, PARTICLE_SMOKE})
         game->drawParticles(c);
     EXPECT_EQ(changed(0, 0, 799, 599), 0);
@@ -136,10 +136,10 @@ TEST_F(FrameTest, MuzzleFlashScaledBySize) {
     put(0, PARTICLE_MUZZLE_FLASH, {300.0f, 400.0f}, 2.0f);
     game->drawParticles(PARTICLE_MUZZLE_FLASH);
     EXPECT_EQ(pixel(310, 400), flash); // 12 pixels long at scale 2
-    EXPECT_EQ(pixel(313, 400), game->colorBackground);
+    EXPECT_EQ(pixel(313, 400), game->palette().background);
     put(0, PARTICLE_MUZZLE_FLASH, {300.0f, 450.0f}, 0.5f);
     game->drawParticles(PARTICLE_MUZZLE_FLASH);
-    EXPECT_EQ(pixel(304, 450), game->colorBackground);
+    EXPECT_EQ(pixel(304, 450), game->palette().background);
 }
 
 TEST_F(FrameTest, WholeFrameLayersInOrder) {
@@ -172,9 +172,9 @@ TEST_F(FrameTest, WholeFrameLayersInOrder) {
     game->drawMatchFrame(false, false, -1);
     EXPECT_EQ(pixel(171, 170), rock);
     EXPECT_EQ(pixel(101, 300), track);
-    EXPECT_EQ(pixel(180, 176), game->colorWhite);
+    EXPECT_EQ(pixel(180, 176), game->palette().white);
     EXPECT_EQ(pixel(20, 20), status);
-    EXPECT_EQ(pixel(250, 250), game->colorBlack);
+    EXPECT_EQ(pixel(250, 250), game->palette().black);
     EXPECT_EQ(pixel(256, 250), shotColour); // the shot's 15 pixels, pivot (7, 3)
     EXPECT_EQ(pixel(300, 100), shotColour);
     EXPECT_EQ(changed(340, 95, 360, 105), 0);
@@ -197,14 +197,14 @@ class EndBoxTest : public RenderTest {
     }
     // The expected box: drawn with the box helper and plain text output.
     void expectBox(const char* line, bool timeUp) {
-        BITMAP* drawn = game->backbuffer;
-        game->backbuffer = reference;
-        game->drawBox(400, 60, 200, 12, game->colorWhite, game->colorGrey);
-        game->backbuffer = drawn;
-        textout_centre_ex(reference, font, line, 400, 60, game->colorWhite, -1);
+        BITMAP* drawn = game->canvas().bitmap();
+        game->canvas().attach(reference);
+        game->canvas().box(400, 60, 200, 12, game->palette().white, game->palette().grey);
+        game->canvas().attach(drawn);
+        textout_centre_ex(reference, font, line, 400, 60, game->palette().white, -1);
         if (timeUp)
             textout_centre_ex(reference, font, "Time is up! (press escape or wait)", 400, 50,
-                              game->colorWhite, -1);
+                              game->palette().white, -1);
     }
 };
 
@@ -230,8 +230,8 @@ TEST_F(EndBoxTest, ResultLineForDrawWinAndFlawlessWin) {
                           c.winner >= 0 && (c.winner == 0 ? c.greenArmor : c.redArmor) == 100.0f);
         EXPECT_STREQ(composed, c.line);
 
-        clear_to_color(game->backbuffer, game->colorBackground);
-        clear_to_color(reference, game->colorBackground);
+        clear_to_color(game->canvas().bitmap(), game->palette().background);
+        clear_to_color(reference, game->palette().background);
         game->greenTank.armor = c.greenArmor;
         game->redTank.armor = c.redArmor;
         game->drawEndOfMatch(c.timeUp, c.winner);
@@ -244,7 +244,7 @@ TEST_F(EndBoxTest, LineComposedAfreshEveryFrame) {
     game->drawEndOfMatch(false, 0);
     // The winner is hit during the run-out: the next frame drops "(flawless)".
     game->greenTank.armor = 80.0f;
-    clear_to_color(game->backbuffer, game->colorBackground);
+    clear_to_color(game->canvas().bitmap(), game->palette().background);
     game->drawEndOfMatch(false, 0);
     expectBox("Ann wins this round!", false);
     EXPECT_EQ(differences(190, 40, 610, 80), 0);
@@ -254,8 +254,8 @@ TEST_F(EndBoxTest, NamesWithPercentSignsAndLongNamesShownAsTyped) {
     for (const char* name : {"100%s%d%%", "%n%n%n%n", "1234567890123456"}) {
         game->greenPlayerName = name;
         game->redPlayerName = "6543210987654321";
-        clear_to_color(game->backbuffer, game->colorBackground);
-        clear_to_color(reference, game->colorBackground);
+        clear_to_color(game->canvas().bitmap(), game->palette().background);
+        clear_to_color(reference, game->palette().background);
         game->drawEndOfMatch(false, 0);
         expectBox((std::string(name) + " wins this round(flawless)!").c_str(), false);
         EXPECT_EQ(differences(190, 40, 610, 80), 0) << name;
@@ -270,7 +270,7 @@ TEST_F(EndBoxTest, FrameShowsTheBoxOnlyOnceTheMatchIsOver) {
     game->drawMatchFrame(true, true, -1);
     EXPECT_GT(changed(200, 48, 600, 72), 0);
     const int boxPixels = changed(200, 48, 600, 72);
-    clear_to_color(reference, game->colorBackground);
+    clear_to_color(reference, game->palette().background);
     expectBox("Well fought, but neither of you is victorious!", true);
     EXPECT_EQ(differences(200, 40, 600, 80), 0);
     game->drawMatchFrame(false, false, -1);

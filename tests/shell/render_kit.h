@@ -14,9 +14,9 @@ class RenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         game = makeDrawingGameState(32, false);
-        clear_to_color(game->backbuffer, game->colorBackground);
+        clear_to_color(game->canvas().bitmap(), game->palette().background);
         reference = create_bitmap_ex(32, 800, 600);
-        clear_to_color(reference, game->colorBackground);
+        clear_to_color(reference, game->palette().background);
     }
     void TearDown() override {
         releaseDrawingGameState(*game);
@@ -25,17 +25,15 @@ class RenderTest : public ::testing::Test {
 
     // An image of one colour, stored in the game's slot id.
     BITMAP* makeImage(int id, int w, int h, int colour) {
-        if (game->bitmaps[id])
-            destroy_bitmap(game->bitmaps[id]);
         BITMAP* image = create_bitmap_ex(32, w, h);
         clear_to_color(image, colour);
-        game->bitmaps[id] = image;
+        game->resources().setImage(id, image);
         return image;
     }
     // An image whose pixels are opaque (colour) where opaque(x, y) is true
     // and transparent elsewhere.
     template <class F> BITMAP* makeMaskedImage(int id, int w, int h, int colour, F opaque) {
-        BITMAP* image = makeImage(id, w, h, bitmap_mask_color(game->backbuffer));
+        BITMAP* image = makeImage(id, w, h, bitmap_mask_color(game->canvas().bitmap()));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (opaque(x, y))
@@ -43,14 +41,14 @@ class RenderTest : public ::testing::Test {
         return image;
     }
 
-    int pixel(int x, int y) const { return getpixel(game->backbuffer, x, y); }
+    int pixel(int x, int y) const { return getpixel(game->canvas().bitmap(), x, y); }
 
     // Pixels in [x0, x1] x [y0, y1] where the back buffer and the reference differ.
     int differences(int x0, int y0, int x1, int y1) const {
         int count = 0;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                if (getpixel(game->backbuffer, x, y) != getpixel(reference, x, y))
+                if (getpixel(game->canvas().bitmap(), x, y) != getpixel(reference, x, y))
                     ++count;
         return count;
     }
@@ -59,7 +57,7 @@ class RenderTest : public ::testing::Test {
         int count = 0;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                if (getpixel(game->backbuffer, x, y) != game->colorBackground)
+                if (getpixel(game->canvas().bitmap(), x, y) != game->palette().background)
                     ++count;
         return count;
     }

@@ -17,13 +17,15 @@ TEST_F(PanelTest, ClockTextAndColoursAsDrawn) {
     };
     const GameState& g = *game;
     const Drawn cases[] = {
-        {9000, "05:00", g.colorWhite, -1},       {899, "00:29", g.colorRed, -1},
-        {870, "00:29", g.colorRed, -1},          {840, "00:28", g.colorBlack, g.colorRed},
-        {-5, "00:00", g.colorBlack, g.colorRed},
+        {9000, "05:00", g.palette().white, -1},
+        {899, "00:29", g.palette().red, -1},
+        {870, "00:29", g.palette().red, -1},
+        {840, "00:28", g.palette().black, g.palette().red},
+        {-5, "00:00", g.palette().black, g.palette().red},
     };
     for (const Drawn& c : cases) {
-        clear_to_color(game->backbuffer, game->colorBackground);
-        clear_to_color(reference, game->colorBackground);
+        clear_to_color(game->canvas().bitmap(), game->palette().background);
+        clear_to_color(reference, game->palette().background);
         game->world.ticksLeft = c.ticksLeft;
         game->drawPanel(true);
         textout_centre_ex(reference, font, c.text, 401, 12, c.textColour, c.background);
@@ -40,8 +42,8 @@ TEST_F(PanelTest, TimeImageCentredAtTheTopAndNoClockOnTheMenuPanel) {
     game->drawPanel(true);
     EXPECT_EQ(pixel(370, 0), makecol(0, 0, 200));
     EXPECT_EQ(pixel(429, 29), makecol(0, 0, 200));
-    EXPECT_EQ(pixel(369, 0), game->colorBackground);
-    EXPECT_EQ(pixel(430, 0), game->colorBackground);
+    EXPECT_EQ(pixel(369, 0), game->palette().background);
+    EXPECT_EQ(pixel(430, 0), game->palette().background);
 }
 
 TEST_F(PanelTest, AlarmSoundsOncePerEvenSecondOfTheLastThirty) {
@@ -78,7 +80,7 @@ TEST_F(PanelTest, AlarmSoundsOncePerEvenSecondOfTheLastThirty) {
 int rowsOf(const GameState& game, int x, int colour) {
     int rows = 0;
     for (int y = 35; y < 135; ++y)
-        rows += getpixel(game.backbuffer, x, y) == colour;
+        rows += getpixel(game.canvas().bitmap(), x, y) == colour;
     return rows;
 }
 
@@ -99,19 +101,19 @@ TEST_F(PanelTest, BarsAreTheLowerPartOfTheirImageAndRedOnesAreMirrored) {
 
     // Green heat: the lower 50 rows, from y 85 to 134.
     EXPECT_EQ(rowsOf(*game, 73, heat), 50);
-    EXPECT_EQ(pixel(73, 84), game->colorBackground);
+    EXPECT_EQ(pixel(73, 84), game->palette().background);
     EXPECT_EQ(pixel(73, 85), heat);
     EXPECT_EQ(pixel(73, 134), heat);
-    EXPECT_EQ(pixel(73, 135), game->colorBackground);
+    EXPECT_EQ(pixel(73, 135), game->palette().background);
     EXPECT_EQ(pixel(72, 100), mark);
     // Green armour full: the whole image with its top at 35.
     EXPECT_EQ(rowsOf(*game, 105, armour), 100);
-    EXPECT_EQ(pixel(105, 34), game->colorBackground);
+    EXPECT_EQ(pixel(105, 34), game->palette().background);
     // Red heat 0: nothing.
     EXPECT_EQ(changed(693, 30, 698, 140), 0);
     // Red armour 30: the lower 30 rows, mirrored (the mark on the right).
     EXPECT_EQ(rowsOf(*game, 662, armour), 30);
-    EXPECT_EQ(pixel(662, 104), game->colorBackground);
+    EXPECT_EQ(pixel(662, 104), game->palette().background);
     EXPECT_EQ(pixel(666, 120), mark);
     EXPECT_EQ(pixel(661, 120), armour);
 }
@@ -127,7 +129,7 @@ TEST_F(PanelTest, LeverImageOnlyForTheThreeLeverPositions) {
     } cases[] = {{1.0f, colours[0]}, {0.0f, colours[1]}, {-1.0f, colours[2]},
                  {0.5f, -1},         {2.0f, -1},         {-0.999f, -1}};
     for (const Case& c : cases) {
-        clear_to_color(game->backbuffer, game->colorBackground);
+        clear_to_color(game->canvas().bitmap(), game->palette().background);
         game->greenTank.lever = c.lever;
         game->redTank.lever = c.lever;
         game->drawPanel(false);
@@ -197,7 +199,7 @@ TEST_F(PanelTest, RightPanelMirrorsEverythingButTheLamp) {
         const int plainX = p.mirrored ? p.rightX : p.rightX + p.w - 1;
         EXPECT_EQ(pixel(markX, p.y), mark);
         EXPECT_NE(pixel(plainX, p.y), mark);
-        EXPECT_NE(pixel(plainX, p.y), game->colorBackground);
+        EXPECT_NE(pixel(plainX, p.y), game->palette().background);
     }
 }
 
@@ -216,8 +218,8 @@ TEST_F(PanelTest, TankPicturesCentredInTheirPanels) {
         EXPECT_EQ(pixel(centre + 14, 67), colour);
         EXPECT_EQ(pixel(centre, 53), colour);
         EXPECT_EQ(pixel(centre, 81), colour);
-        EXPECT_EQ(pixel(centre - 17, 67), game->colorBackground);
-        EXPECT_EQ(pixel(centre + 17, 67), game->colorBackground);
+        EXPECT_EQ(pixel(centre - 17, 67), game->palette().background);
+        EXPECT_EQ(pixel(centre + 17, 67), game->palette().background);
     }
     // Nothing turned up on the field: the panel draws only the pictures.
     EXPECT_EQ(changed(60, 150, 140, 340), 0);
@@ -236,15 +238,15 @@ TEST_F(PanelTest, EnemyDotsPointAtTheOtherTank) {
         {{100, 100}, {100, 400}, 42, 95, 758, 39},
     };
     for (const Case& c : cases) {
-        clear_to_color(game->backbuffer, game->colorBackground);
+        clear_to_color(game->canvas().bitmap(), game->palette().background);
         game->greenTank.position = c.green;
         game->redTank.position = c.red;
         game->drawPanel(false);
-        EXPECT_EQ(pixel(c.gx, c.gy), game->colorRed) << c.gx << "," << c.gy;
-        EXPECT_EQ(pixel(c.rx, c.ry), game->colorGreen) << c.rx << "," << c.ry;
+        EXPECT_EQ(pixel(c.gx, c.gy), game->palette().red) << c.gx << "," << c.gy;
+        EXPECT_EQ(pixel(c.rx, c.ry), game->palette().green) << c.rx << "," << c.ry;
         // A radius-2 disc: nothing 4 pixels away.
-        EXPECT_NE(pixel(c.gx + 4, c.gy), game->colorRed);
-        EXPECT_NE(pixel(c.gx - 4, c.gy), game->colorRed);
+        EXPECT_NE(pixel(c.gx + 4, c.gy), game->palette().red);
+        EXPECT_NE(pixel(c.gx - 4, c.gy), game->palette().red);
         EXPECT_EQ(changed(0, 0, 799, 599), 42) << "two discs of 21 pixels";
     }
 }
@@ -253,8 +255,8 @@ TEST_F(PanelTest, NamesDrawnAsTypedEvenWithPercentSigns) {
     game->greenPlayerName = "100%s%d%%";
     game->redPlayerName = "Bob %n";
     game->drawPanel(false);
-    textout_centre_ex(reference, font, "100%s%d%%", 76, 9, game->colorWhite, -1);
-    textout_centre_ex(reference, font, "Bob %n", 726, 9, game->colorWhite, -1);
+    textout_centre_ex(reference, font, "100%s%d%%", 76, 9, game->palette().white, -1);
+    textout_centre_ex(reference, font, "Bob %n", 726, 9, game->palette().white, -1);
     EXPECT_GT(changed(0, 9, 160, 16), 0);
     EXPECT_EQ(differences(0, 0, 799, 20), 0);
 }

@@ -64,11 +64,12 @@ TEST(Resources, AllImagesAndSamplesLoadWithTheirLogLinesInOrder) {
     inDataFolder({}, [] {
         auto game = gameWithSound();
         EXPECT_EQ(game->loadResources(), 0);
-        for (BITMAP* b : game->bitmaps)
+        for (BITMAP* b : game->resources().images())
             EXPECT_NE(b, nullptr);
-        for (SAMPLE* s : game->samples)
+        for (SAMPLE* s : game->resources().samples())
             EXPECT_NE(s, nullptr);
-        EXPECT_NE(game->samples[SFX_TRACKBASE_P1], game->samples[SFX_TRACKBASE_P2]);
+        EXPECT_NE(game->resources().sample(SFX_TRACKBASE_P1),
+                  game->resources().sample(SFX_TRACKBASE_P2));
 
         std::vector<std::string> expected = {"[{..] loading graphic resources..."};
         for (int id = 0; id < GFX_COUNT; ++id) {
@@ -104,8 +105,8 @@ TEST(Resources, AMissingImageStopsLoadingThere) {
         auto game = gameWithSound();
         EXPECT_EQ(game->loadResources(), -1);
         for (int id = 0; id < GFX_COUNT; ++id)
-            EXPECT_EQ(game->bitmaps[id] != nullptr, id < GFX_ROCK3) << id;
-        for (SAMPLE* s : game->samples)
+            EXPECT_EQ(game->resources().image(id) != nullptr, id < GFX_ROCK3) << id;
+        for (SAMPLE* s : game->resources().samples())
             EXPECT_EQ(s, nullptr);
         std::vector<std::string> log = logEntries();
         ASSERT_GE(log.size(), 2u);
@@ -123,7 +124,7 @@ TEST(Resources, AMissingSampleLeavesItAndTheRestEmpty) {
         auto game = gameWithSound();
         EXPECT_EQ(game->loadResources(), 0);
         for (int id = 0; id < SFX_COUNT; ++id)
-            EXPECT_EQ(game->samples[id] != nullptr, id < SFX_SWITCH) << id;
+            EXPECT_EQ(game->resources().sample(id) != nullptr, id < SFX_SWITCH) << id;
         std::vector<std::string> log = logEntries();
         EXPECT_EQ(log[log.size() - 2],
                   "[}!!] failed to load a needed sample resource: ./sfx/switch.wav");
@@ -140,7 +141,7 @@ TEST(Resources, WithoutSoundNoSampleIsLoadedOrLogged) {
         set_color_depth(32);
         GameState game;
         EXPECT_EQ(game.loadResources(), 0);
-        for (SAMPLE* s : game.samples)
+        for (SAMPLE* s : game.resources().samples())
             EXPECT_EQ(s, nullptr);
         EXPECT_EQ(logEntries().back(), "[}ok] graphic resources successfully loaded.");
         game.releaseResources();
@@ -153,9 +154,9 @@ TEST(Resources, EightBitColourUsesTheArmourBarPalette) {
         set_color_depth(8);
         GameState game;
         EXPECT_EQ(game.loadResources(), 0);
-        EXPECT_EQ(game.colorBackground, 0);
+        EXPECT_EQ(game.palette().background, 0);
         // The palette holds the menu's colours exactly.
-        for (int c : {game.colorWhite, game.colorYellow, game.colorBlack}) {
+        for (int c : {game.palette().white, game.palette().yellow, game.palette().black}) {
             RGB rgb;
             get_color(c, &rgb);
             EXPECT_TRUE((rgb.r == 63 || rgb.r == 0) && (rgb.g == 63 || rgb.g == 0) &&

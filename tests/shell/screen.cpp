@@ -46,7 +46,7 @@ class Screen : public ::testing::Test {
     void SetUp() override { game = makeDrawingGameState(32, false); }
     void TearDown() override { releaseDrawingGameState(*game); }
 
-    int at(int x, int y) const { return getpixel(game->backbuffer, x, y); }
+    int at(int x, int y) const { return getpixel(game->canvas().bitmap(), x, y); }
 
     // A square image filled with the colour where the predicate holds and
     // transparent elsewhere.
@@ -79,22 +79,20 @@ TEST_F(Screen, BoxTintsThroughItsPatternAndHasAnOutline) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clear_to_color(game->backbuffer, under);
-        if (game->bitmaps[GFX_PATTERN])
-            destroy_bitmap(game->bitmaps[GFX_PATTERN]);
-        game->bitmaps[GFX_PATTERN] = image(4, makecol(1, 1, 1), c.solid);
-        game->drawBox(400, 300, 80, 40, game->colorWhite, game->colorGrey);
+        clear_to_color(game->canvas().bitmap(), under);
+        game->resources().setImage(GFX_PATTERN, image(4, makecol(1, 1, 1), c.solid));
+        game->canvas().box(400, 300, 80, 40, game->palette().white, game->palette().grey);
         // Outline exactly on x 320..480, y 260..340.
-        EXPECT_EQ(at(320, 260), game->colorWhite);
-        EXPECT_EQ(at(480, 340), game->colorWhite);
-        EXPECT_EQ(at(400, 260), game->colorWhite);
+        EXPECT_EQ(at(320, 260), game->palette().white);
+        EXPECT_EQ(at(480, 340), game->palette().white);
+        EXPECT_EQ(at(400, 260), game->palette().white);
         EXPECT_EQ(at(319, 300), under);
         EXPECT_EQ(at(481, 300), under);
         EXPECT_EQ(at(400, 259), under);
         int filled = 0, untouched = 0;
         for (int y = 262; y < 338; ++y) {
             for (int x = 322; x < 478; ++x) {
-                filled += at(x, y) == game->colorGrey;
+                filled += at(x, y) == game->palette().grey;
                 untouched += at(x, y) == under;
             }
         }
@@ -112,36 +110,37 @@ TEST_F(Screen, BoxTintsThroughItsPatternAndHasAnOutline) {
 TEST_F(Screen, TilesAreDrawnFromTheirImagesAndMirroredCellsFlipped) {
     const int rock = makecol(200, 10, 10);
     // A rock image solid only in its left half.
-    game->bitmaps[GFX_ROCK3] = image(32, rock, [](int x, int) { return x < 16; });
+    game->resources().setImage(GFX_ROCK3, image(32, rock, [](int x, int) { return x < 16; }));
     game->arena.clearArena();
     game->arena.setTile(2, 3, TILE_ROCK3);
     game->arena.setTile(2, 4, TILE_ROCK3);
     game->arena.mirrored[2][4] = 1;
     game->arena.setTile(5, 5, TILE_GREEN_START_MARKER);
-    clear_to_color(game->backbuffer, game->colorBackground);
+    clear_to_color(game->canvas().bitmap(), game->palette().background);
     game->drawArenaTiles();
     // Unmirrored: left half of cell (2,3) at x 96..127.
     EXPECT_EQ(at(96 + 2, 64 + 5), rock);
-    EXPECT_EQ(at(96 + 29, 64 + 5), game->colorBackground);
+    EXPECT_EQ(at(96 + 29, 64 + 5), game->palette().background);
     // Mirrored: right half of cell (2,4) at x 128..159.
-    EXPECT_EQ(at(128 + 2, 64 + 5), game->colorBackground);
+    EXPECT_EQ(at(128 + 2, 64 + 5), game->palette().background);
     EXPECT_EQ(at(128 + 29, 64 + 5), rock);
     // Floor and start cells show the background.
-    EXPECT_EQ(at(5 * 32 + 10, 5 * 32 + 10), game->colorBackground);
+    EXPECT_EQ(at(5 * 32 + 10, 5 * 32 + 10), game->palette().background);
 }
 
 TEST_F(Screen, FooterBoxAndHints) {
-    game->bitmaps[GFX_PATTERN] = image(2, makecol(1, 1, 1), [](int x, int y) { return x == y; });
-    clear_to_color(game->backbuffer, game->colorBackground);
-    game->drawFooter("first hint", "second hint");
-    EXPECT_EQ(at(20, 545), game->colorWhite);
-    EXPECT_EQ(at(780, 599), game->colorWhite);
-    EXPECT_EQ(at(19, 570), game->colorBackground);
+    game->resources().setImage(GFX_PATTERN,
+                               image(2, makecol(1, 1, 1), [](int x, int y) { return x == y; }));
+    clear_to_color(game->canvas().bitmap(), game->palette().background);
+    game->canvas().footer("first hint", "second hint");
+    EXPECT_EQ(at(20, 545), game->palette().white);
+    EXPECT_EQ(at(780, 599), game->palette().white);
+    EXPECT_EQ(at(19, 570), game->palette().background);
     auto yellowRows = [&](int top) {
         int count = 0;
         for (int y = top; y < top + 8; ++y)
             for (int x = 300; x < 500; ++x)
-                count += at(x, y) == game->colorYellow;
+                count += at(x, y) == game->palette().yellow;
         return count;
     };
     EXPECT_GT(yellowRows(550), 0);
@@ -152,30 +151,30 @@ TEST_F(Screen, FooterBoxAndHints) {
 
 TEST_F(Screen, MessageBandCoversOnlyItsRows) {
     const int under = makecol(5, 6, 7);
-    clear_to_color(game->backbuffer, under);
-    game->showMessage("! - a message - !");
-    EXPECT_EQ(at(0, 285), game->colorWhite);
-    EXPECT_EQ(at(799, 290), game->colorWhite);
-    EXPECT_EQ(at(3, 300), game->colorBlack);
-    EXPECT_EQ(at(10, 315), game->colorWhite);
+    clear_to_color(game->canvas().bitmap(), under);
+    game->canvas().showMessage("! - a message - !");
+    EXPECT_EQ(at(0, 285), game->palette().white);
+    EXPECT_EQ(at(799, 290), game->palette().white);
+    EXPECT_EQ(at(3, 300), game->palette().black);
+    EXPECT_EQ(at(10, 315), game->palette().white);
     EXPECT_EQ(at(10, 284), under);
     EXPECT_EQ(at(10, 316), under);
     int text = 0;
     for (int x = 300; x < 500; ++x)
         for (int y = 296; y < 304; ++y)
-            text += at(x, y) == game->colorWhite;
+            text += at(x, y) == game->palette().white;
     EXPECT_GT(text, 0);
 }
 
 TEST_F(Screen, AMessageWiderThanTheScreenIsCutAtBothEdges) {
     const int under = makecol(5, 6, 7);
-    clear_to_color(game->backbuffer, under);
+    clear_to_color(game->canvas().bitmap(), under);
     const std::string text(120, 'M'); // 960 pixels
-    game->showMessage(text);
+    game->canvas().showMessage(text);
     // Drawn centred on a wider bitmap, the visible part is its middle 800 columns.
     BITMAP* wide = create_bitmap_ex(32, 960, 8);
-    clear_to_color(wide, game->colorBlack);
-    textout_centre_ex(wide, font, text.c_str(), 480, 0, game->colorWhite, -1);
+    clear_to_color(wide, game->palette().black);
+    textout_centre_ex(wide, font, text.c_str(), 480, 0, game->palette().white, -1);
     int differing = 0;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 800; ++x)
@@ -188,7 +187,7 @@ TEST_F(Screen, AMessageWiderThanTheScreenIsCutAtBothEdges) {
         if (y >= 296 && y < 304)
             continue;
         for (int x = 0; x < 800; ++x)
-            inked += at(x, y) != game->colorBlack;
+            inked += at(x, y) != game->palette().black;
     }
     EXPECT_EQ(inked, 0);
     EXPECT_EQ(at(400, 284), under);
@@ -199,15 +198,15 @@ TEST_F(Screen, MessageBandAloneIsCopiedToTheScreen) {
     const int shown = makecol(9, 9, 9);
     FakeDisplay display(shown);
     ASSERT_EQ(game->screenWidth(), 800);
-    clear_to_color(game->backbuffer, makecol(5, 6, 7));
-    game->showMessage("! - a message - !");
+    clear_to_color(game->canvas().bitmap(), makecol(5, 6, 7));
+    game->canvas().showMessage("! - a message - !");
     for (int x : {0, 400, 799}) {
         SCOPED_TRACE(x);
         // Rows 285 to 315 come from the back buffer, nothing else.
         EXPECT_EQ(display.at(x, 284), shown);
-        EXPECT_EQ(display.at(x, 285), game->colorWhite);
-        EXPECT_EQ(display.at(x, 300), game->colorBlack);
-        EXPECT_EQ(display.at(x, 315), game->colorWhite);
+        EXPECT_EQ(display.at(x, 285), game->palette().white);
+        EXPECT_EQ(display.at(x, 300), game->palette().black);
+        EXPECT_EQ(display.at(x, 315), game->palette().white);
         EXPECT_EQ(display.at(x, 316), shown);
         EXPECT_EQ(display.at(x, 0), shown);
         EXPECT_EQ(display.at(x, 599), shown);
@@ -228,12 +227,13 @@ TEST_F(Screen, EveryMenuScreenDrawsTheSameBackdropInOrder) {
     const int red = makecol(250, 0, 250);
     const int clock = makecol(0, 0, 200);
     auto solid = [](int, int) { return true; };
-    game->bitmaps[GFX_ROCK3] = image(32, rock, solid);
-    game->bitmaps[GFX_STATUS] = image(140, status, solid);
-    game->bitmaps[GFX_GTANKB] = image(31, green, solid);
-    game->bitmaps[GFX_RTANKB] = image(31, red, solid);
-    game->bitmaps[GFX_TIME] = image(20, clock, solid);
-    game->bitmaps[GFX_PATTERN] = image(2, makecol(1, 1, 1), [](int, int) { return false; });
+    game->resources().setImage(GFX_ROCK3, image(32, rock, solid));
+    game->resources().setImage(GFX_STATUS, image(140, status, solid));
+    game->resources().setImage(GFX_GTANKB, image(31, green, solid));
+    game->resources().setImage(GFX_RTANKB, image(31, red, solid));
+    game->resources().setImage(GFX_TIME, image(20, clock, solid));
+    game->resources().setImage(GFX_PATTERN,
+                               image(2, makecol(1, 1, 1), [](int, int) { return false; }));
     game->arena.clearArena();
     game->arena.setTile(0, 0, TILE_ROCK3);  // under the left panel
     game->arena.setTile(10, 4, TILE_ROCK3); // under the green tank
@@ -252,23 +252,24 @@ TEST_F(Screen, EveryMenuScreenDrawsTheSameBackdropInOrder) {
     };
     for (const auto& [name, draw] : screens) {
         SCOPED_TRACE(name);
-        clear_to_color(game->backbuffer, makecol(1, 2, 3));
+        clear_to_color(game->canvas().bitmap(), makecol(1, 2, 3));
         draw();
-        EXPECT_EQ(at(700, 300), game->colorBackground); // cleared floor
-        EXPECT_EQ(at(128, 345), rock);                  // tile beside the tank
-        EXPECT_EQ(at(5, 5), status);                    // panel over the tile
-        EXPECT_EQ(at(144, 336), green);                 // tank over the tile
-        EXPECT_EQ(at(42, 67), green);                   // panel picture over the panel
+        EXPECT_EQ(at(700, 300), game->palette().background); // cleared floor
+        EXPECT_EQ(at(128, 345), rock);                       // tile beside the tank
+        EXPECT_EQ(at(5, 5), status);                         // panel over the tile
+        EXPECT_EQ(at(144, 336), green);                      // tank over the tile
+        EXPECT_EQ(at(42, 67), green);                        // panel picture over the panel
         EXPECT_EQ(at(758, 67), red);
         EXPECT_EQ(at(110, 110), red);
-        EXPECT_EQ(at(400, 5), game->colorBackground); // no clock
+        EXPECT_EQ(at(400, 5), game->palette().background); // no clock
     }
 }
 
 TEST_F(Screen, MainMenuShowsTheWholePicture) {
     const int shown = makecol(9, 9, 9);
     FakeDisplay display(shown);
-    game->bitmaps[GFX_PATTERN] = image(2, makecol(1, 1, 1), [](int x, int y) { return x == y; });
+    game->resources().setImage(GFX_PATTERN,
+                               image(2, makecol(1, 1, 1), [](int x, int y) { return x == y; }));
     game->arena.clearArena();
     game->drawMainMenu(mainMenuEntries, MENU_ENTRY_COUNT, 0);
     int same = 0;
@@ -282,14 +283,14 @@ TEST_F(Screen, MainMenuShowsTheWholePicture) {
 // others in black, at their rows.
 TEST(MainMenuDrawing, EntriesAtTheirRowsWithTheSelectionInYellow) {
     auto game = makeDrawingGameState(32, true);
-    ASSERT_NE(game->bitmaps[GFX_TANKTRACK], nullptr) << "game images missing";
+    ASSERT_NE(game->resources().image(GFX_TANKTRACK), nullptr) << "game images missing";
     game->arena.clearArena();
     game->drawMainMenu(mainMenuEntries, MENU_ENTRY_COUNT, 2);
     auto count = [&](int top, int color) {
         int n = 0;
         for (int y = top; y < top + 8; ++y)
             for (int x = 330; x < 470; ++x)
-                n += getpixel(game->backbuffer, x, y) == color;
+                n += getpixel(game->canvas().bitmap(), x, y) == color;
         return n;
     };
     // Seven entries: the box reaches 50 pixels above and below the middle.
@@ -297,12 +298,12 @@ TEST(MainMenuDrawing, EntriesAtTheirRowsWithTheSelectionInYellow) {
     const int rows[] = {274, 284, 294, 304, 314, 324, 334};
     for (int i = 0; i < MENU_ENTRY_COUNT; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(count(rows[i], game->colorYellow) > 0, i == 2);
-        EXPECT_EQ(count(rows[i], game->colorBlack) > 0, i != 2);
+        EXPECT_EQ(count(rows[i], game->palette().yellow) > 0, i == 2);
+        EXPECT_EQ(count(rows[i], game->palette().black) > 0, i != 2);
     }
-    EXPECT_GT(count(252, game->colorWhite), 0); // the title
-    EXPECT_EQ(getpixel(game->backbuffer, 320, 250), game->colorWhite);
-    EXPECT_EQ(getpixel(game->backbuffer, 480, 350), game->colorWhite);
+    EXPECT_GT(count(252, game->palette().white), 0); // the title
+    EXPECT_EQ(getpixel(game->canvas().bitmap(), 320, 250), game->palette().white);
+    EXPECT_EQ(getpixel(game->canvas().bitmap(), 480, 350), game->palette().white);
     releaseDrawingGameState(*game);
 }
 

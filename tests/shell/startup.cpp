@@ -273,10 +273,10 @@ TEST_F(Startup, ConstructionLeavesAnEmptyGameAndDestructionWritesTheFinishLineLa
         EXPECT_EQ(game.startupStage, 0);
         EXPECT_FALSE(game.soundEnabled());
         EXPECT_FALSE(game.constants.reverseStereo);
-        EXPECT_EQ(game.backbuffer, nullptr);
-        for (BITMAP* image : game.bitmaps)
+        EXPECT_EQ(game.canvas().bitmap(), nullptr);
+        for (BITMAP* image : game.resources().images())
             EXPECT_EQ(image, nullptr);
-        for (SAMPLE* sample : game.samples)
+        for (SAMPLE* sample : game.resources().samples())
             EXPECT_EQ(sample, nullptr);
         EXPECT_TRUE(game.scoreboard.playersByName().empty());
         EXPECT_TRUE(game.playersByName.empty());

@@ -114,7 +114,7 @@ std::vector<std::uint32_t> drawingAfter(std::int64_t last) {
     std::vector<std::uint32_t> pixels(800 * 600);
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x) {
-            const int c = getpixel(game->backbuffer, x, y);
+            const int c = getpixel(game->canvas().bitmap(), x, y);
             pixels[y * 800 + x] = (getr32(c) << 16) | (getg32(c) << 8) | getb32(c);
         }
     world.destroyStores();

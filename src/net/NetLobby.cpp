@@ -1,0 +1,238 @@
+// The network screen's decisions (see NetLobby.h).
+#include "net/NetLobby.h"
+
+#include "net/EnetTransport.h" // splitAddress
+#include "net/Protocol.h"
+
+#include <utility>
+
+namespace {
+std::string orDefault(const std::string& name, const char* fallback) {
+    return name.empty() ? std::string(fallback) : name;
+}
+} // namespace
+
+NetLobby::NetLobby(const NetworkStart& start, LobbyNetwork& network, std::string greenName,
+                   std::string redName)
+    : network_(network), green_(orDefault(greenName, "Green")), red_(orDefault(redName, "Red")),
+      joinAtOnce_(start.mode == NetworkStart::Join && !start.address.empty()),
+      port_(start.port > 0 ? start.port : DEFAULT_NET_PORT),
+      stage_(start.mode == NetworkStart::Host   ? Stage::Hosting
+             : start.mode == NetworkStart::Join ? Stage::JoinEntry
+                                                : Stage::Choose),
+      field_(LOBBY_ADDRESS_WIDTH, ' ') {
+    for (char c : start.address)
+        editField(field_, cursor_, static_cast<unsigned char>(c));
+}
+
+void NetLobby::stop() {
+    network_.stop();
+}
+
+bool NetLobby::host() {
+    stop();
+    std::string error;
+    if (!network_.host(port_, green_, error)) {
+        note_ = error;
+        return false;
+    }
+    return true;
+}
+
+void NetLobby::join() {
+    std::string address;
+    int joinPort = 0;
+    if (!splitAddress(fieldText(field_), port_, address, joinPort)) {
+        note_ = "type the host's address, with :PORT if it is not " + std::to_string(port_);
+        return;
+    }
+    stop();
+    std::string error;
+    if (!network_.join(address, joinPort, red_, error)) {
+        note_ = error;
+        return;
+    }
+    note_ = "connecting to " + address + ":" + std::to_string(joinPort) + " ...";
+    stage_ = Stage::Joined;
+}
+
+NetLobby::Pass NetLobby::open(const ScreenKeys& keys, KeyBuffer& typed) {
+    Pass out;
+    if (stage_ == Stage::Hosting && !host()) {
+        out.messages.push_back(note_);
+        stage_ = Stage::Choose;
+    }
+    if (stage_ == Stage::JoinEntry && joinAtOnce_)
+        join();
+    typed.clear();
+    keys_.reset();
+    keys_.sample(keys);
+    return out;
+}
+
+void NetLobby::returned(KeyBuffer& typed) {
+    fresh_ = true;
+    drawn_ = false;
+    typed.clear();
+}
+
+void NetLobby::close() {
+    stop();
+}
+
+NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
+    Pass out;
+    if (fresh_) {
+        keys_.reset();
+        keys_.sample(keys);
+        fresh_ = false;
+    }
+    keys_.sample(keys);
+    const bool escReleased = keys_.released(&ScreenKeys::esc);
+    const bool enterReleased = keys_.released(&ScreenKeys::enter);
+    const bool upPressed = keys_.pressed(&ScreenKeys::up);
+    const bool downPressed = keys_.pressed(&ScreenKeys::down);
+    network_.pump();
+
+    if (stage_ == Stage::Choose) {
+        if (upPressed || downPressed)
+            choice_ = 1 - choice_;
+        if (enterReleased) {
+            note_.clear();
+            if (choice_ == 0) {
+                if (host())
+                    stage_ = Stage::Hosting;
+                else
+                    out.messages.push_back(note_);
+            } else {
+                stage_ = Stage::JoinEntry;
+                typed.clear();
+            }
+        } else if (escReleased) {
+            out.leave = true; // close() stops the network
+            return out;
+        }
+    } else if (stage_ == Stage::JoinEntry) {
+        while (typed.keyWaiting()) {
+            const int entry = typed.readKey();
+            const int scan = entry >> 8;
+            if (scan == ENTRY_SCAN_ENTER || scan == ENTRY_SCAN_ESC || scan == ENTRY_SCAN_UP ||
+                scan == ENTRY_SCAN_DOWN)
+                continue; // acted on when released, below
+            editField(field_, cursor_, entry);
+        }
+        if (enterReleased) {
+            join();
+        } else if (escReleased) {
+            note_.clear();
+            stage_ = Stage::Choose;
+        }
+    } else {
+        const NetLink::State state = network_.state();
+        if (state == NetLink::State::Failed) {
+            const std::string why = network_.message();
+            out.messages.push_back(why);
+            note_ = why;
+            if (stage_ == Stage::Hosting) {
+                if (!host()) {
+                    out.messages.push_back(note_);
+                    stage_ = Stage::Choose;
+                }
+            } else {
+                stop();
+                stage_ = Stage::JoinEntry;
+                typed.clear();
+            }
+            // The message bands had the screen: the keys count afresh and the
+            // screen is drawn whole on the next pass.
+            fresh_ = true;
+            drawn_ = false;
+            return out;
+        }
+        if (state == NetLink::State::Ready) {
+            out.playMatch = true;
+            return out;
+        }
+        if (stage_ == Stage::Hosting && enterReleased &&
+            (state == NetLink::State::Lobby || state == NetLink::State::MatchOver)) {
+            if (!network_.startMatch())
+                out.messages.push_back(network_.message());
+        }
+        if (escReleased) {
+            stop();
+            note_.clear();
+            stage_ = stage_ == Stage::Hosting ? Stage::Choose : Stage::JoinEntry;
+            typed.clear();
+        }
+    }
+    finish(out);
+    return out;
+}
+
+void NetLobby::finish(Pass& out) {
+    LobbyView now = makeView();
+    // A message band stays over the screen until the screen changes.
+    if (!drawn_ || !(now == view_)) {
+        view_ = std::move(now);
+        drawn_ = true;
+        out.draw = true;
+    }
+}
+
+LobbyView NetLobby::makeView() const {
+    LobbyView v;
+    v.stage = static_cast<int>(stage_);
+    auto add = [&](const std::string& text, LobbyInk ink) { v.lines.push_back({text, ink}); };
+    if (stage_ == Stage::Choose) {
+        add("Host a game", choice_ == 0 ? LobbyInk::Yellow : LobbyInk::Black);
+        add("Join a game", choice_ == 1 ? LobbyInk::Yellow : LobbyInk::Black);
+        add("", LobbyInk::Black);
+        add("(the other computer must reach this one's port " + std::to_string(port_) + ")",
+            LobbyInk::Black);
+        v.hint = "(up and down choose, enter selects, esc goes back to the main menu)";
+    } else if (stage_ == Stage::JoinEntry) {
+        add("Join a game: the host's address (ADDRESS or ADDRESS:PORT)", LobbyInk::Black);
+        add("[" + field_ + "]", LobbyInk::White);
+        std::string marker(static_cast<std::size_t>(cursor_) + 1, ' ');
+        marker.back() = '^';
+        add(" " + marker +
+                std::string(static_cast<std::size_t>(LOBBY_ADDRESS_WIDTH - cursor_), ' '),
+            LobbyInk::Yellow);
+        if (!note_.empty())
+            add(note_, LobbyInk::Red);
+        v.hint = "(type the address and press enter to connect, esc goes back)";
+    } else {
+        const NetLink::State state = network_.state();
+        const bool together = state == NetLink::State::Lobby ||
+                              state == NetLink::State::MatchOver ||
+                              state == NetLink::State::Starting;
+        const bool hosting = stage_ == Stage::Hosting;
+        if (hosting) {
+            std::string list;
+            for (const std::string& a : network_.addresses())
+                list += (list.empty() ? "" : ", ") + a;
+            add("Hosting on port " + std::to_string(port_), LobbyInk::White);
+            add("this computer: " + list, LobbyInk::Black);
+        } else {
+            add("Joined game", LobbyInk::White);
+        }
+        if (together) {
+            add("arena: " + network_.arenaName(), LobbyInk::Black);
+            const std::string hostName = hosting ? green_ + " (here)" : network_.partnerName();
+            const std::string guestName = hosting ? network_.partnerName() : red_ + " (here)";
+            add("green: " + hostName, LobbyInk::Green);
+            add("red: " + guestName, LobbyInk::Red);
+            add(hosting ? "press enter to start the match"
+                        : "waiting for the host to start the match",
+                LobbyInk::Yellow);
+        } else if (hosting) {
+            add("waiting for a guest to join ...", LobbyInk::Yellow);
+            if (!network_.message().empty())
+                add(network_.message(), LobbyInk::Black);
+        } else {
+            add(note_, LobbyInk::Yellow);
+        }
+        v.hint = hosting ? "(enter starts the match, esc stops hosting)" : "(esc leaves the game)";
+    }
+    return v;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The network screen's decisions, without the library: choosing to host or
+// to join, the address field, the hosting / connecting / waiting / failed
+// states and what the screen says in each, starting a match and leaving. The
+// network itself is behind LobbyNetwork (the shell's holds the transport and
+// the NetLink; the tests script one), so every decision is tested without
+// sockets or a screen.
+#include "core/FieldEdit.h"
+#include "core/KeyEdges.h"
+#include "net/NetLink.h"
+
+#include <string>
+#include <vector>
+
+// How the network screen opens: with the choice of hosting or joining, or
+// straight into one of them (the game's --host and --join).
+struct NetworkStart {
+    enum Mode { Choose, Host, Join };
+    Mode mode = Choose;
+    int port = 0; // 0: the default port
+    std::string address;
+};
+
+// What the screen needs of the network. Calls come from the screen's pass in
+// the order the decisions make them.
+class LobbyNetwork {
+  public:
+    virtual ~LobbyNetwork() = default;
+    // Handles what arrived (a guest, the host's answer, a lost connection).
+    virtual void pump() = 0;
+    // Opens the port and waits for a guest as name; false with the reason.
+    virtual bool host(int port, const std::string& name, std::string& error) = 0;
+    // Connects to a host as name; false with the reason.
+    virtual bool join(const std::string& address, int port, const std::string& name,
+                      std::string& error) = 0;
+    // Leaves the game (if any) and closes the port.
+    virtual void stop() = 0;
+    // The link's state (Idle when there is none), its last message, the
+    // partner's name and the agreed arena's name.
+    virtual NetLink::State state() const = 0;
+    virtual std::string message() const = 0;
+    virtual std::string partnerName() const = 0;
+    virtual std::string arenaName() const = 0;
+    // This computer's addresses, as found when hosting began.
+    virtual std::vector<std::string> addresses() const = 0;
+    // The host offers a match with this computer's tuning and arena; false
+    // when it cannot be sent (message() says why).
+    virtual bool startMatch() = 0;
+};
+
+// The colour a line of the screen is written in.
+enum class LobbyInk { Black, White, Yellow, Red, Green };
+
+struct LobbyLine {
+    std::string text;
+    LobbyInk ink = LobbyInk::Black;
+    bool operator==(const LobbyLine&) const = default;
+};
+
+// What the screen shows: its lines in the box, and the hint over the footer.
+struct LobbyView {
+    int stage = 0; // which part of the screen (changes redraw it)
+    std::vector<LobbyLine> lines;
+    std::string hint;
+    bool operator==(const LobbyView&) const = default;
+};
+
+// The field the host's address is typed into is this wide.
+constexpr int LOBBY_ADDRESS_WIDTH = 40;
+
+class NetLobby {
+  public:
+    enum class Stage { Choose, Hosting, JoinEntry, Joined };
+
+    // greenName, redName: this computer's players (the host plays green and
+    // the guest red); empty ones are called "Green" and "Red".
+    NetLobby(const NetworkStart& start, LobbyNetwork& network, std::string greenName,
+             std::string redName);
+
+    struct Pass {
+        std::vector<std::string> messages; // message bands to show first, in order
+        bool draw = false;                 // draw view() now
+        bool playMatch = false;            // a match is agreed: play it, then returned()
+        bool leave = false;                // the screen closes (then close())
+    };
+    // When the screen opens, with the keys as they are: hosting or joining
+    // at once when the game was started so.
+    Pass open(const ScreenKeys& keys, KeyBuffer& typed);
+    Pass pass(const ScreenKeys& keys, KeyBuffer& typed);
+    // After the match: the keys count afresh, the screen is drawn again.
+    void returned(KeyBuffer& typed);
+    // The screen closes however it closes: the network stops.
+    void close();
+
+    Stage stage() const { return stage_; }
+    int port() const { return port_; }
+    const LobbyView& view() const { return view_; }
+    // The address field (LOBBY_ADDRESS_WIDTH characters) and its cursor.
+    const std::string& field() const { return field_; }
+    int cursor() const { return cursor_; }
+
+  private:
+    bool host();
+    void join();
+    void stop();
+    LobbyView makeView() const;
+    void finish(Pass& out);
+
+    LobbyNetwork& network_;
+    std::string green_;
+    std::string red_;
+    bool joinAtOnce_ = false;
+    int port_;
+    Stage stage_;
+    int choice_ = 0;
+    std::string field_;
+    int cursor_ = 0;
+    std::string note_;
+    KeyEdges keys_;
+    bool fresh_ = false; // the next sample starts the edges afresh
+    LobbyView view_;
+    bool drawn_ = false;
+};

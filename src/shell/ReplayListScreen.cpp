@@ -1,0 +1,80 @@
+// The Replays screen: the list of recorded matches, newest first (the
+// decisions are ReplayBrowser's), its drawing, and the playback of the one
+// chosen (GameState::playReplay).
+#include "replay/ReplayBrowser.h"
+#include "shell/AllegroKeys.h"
+#include "shell/GameState.h"
+#include "shell/Screens.h"
+
+#include <allegro.h>
+
+namespace {
+
+class ReplayListScreen : public Screen {
+  public:
+    explicit ReplayListScreen(GameState& game) : game_(game), browser_(game.replaysFolder) {}
+
+    bool open(const ScreenKeys& keys) override {
+        browser_.open(keys);
+        return true;
+    }
+
+    ScreenStep pass(const ScreenKeys& keys) override {
+        const ReplayBrowser::Pass pass = browser_.pass(keys);
+        if (pass.leave)
+            return ScreenStep::close();
+        if (pass.play) {
+            Replay replay;
+            std::string message;
+            std::string logLine;
+            if (browser_.choose(replay, message, logLine)) {
+                game_.playReplay(replay);
+            } else {
+                game_.log(LOG_ERROR, logLine);
+                game_.showReplayMessage(message);
+            }
+            browser_.returned(sampleScreenKeys()); // the playback had the keys
+            return ScreenStep::stay();
+        }
+        if (pass.draw)
+            game_.drawReplayList(browser_.files(), browser_.lines(), browser_.selected(),
+                                 browser_.top());
+        return ScreenStep::stay();
+    }
+
+  private:
+    GameState& game_;
+    ReplayBrowser browser_;
+};
+
+} // namespace
+
+std::unique_ptr<Screen> replayListScreen(GameState& game) {
+    return std::make_unique<ReplayListScreen>(game);
+}
+
+void GameState::drawReplayList(const std::vector<std::string>& files,
+                               const std::vector<std::string>& lines, int selected, int top) {
+    const int w = screenWidth();
+    const int h = screenHeight();
+    drawBackdrop();
+    canvas_.box(w / 2, h / 2 - 20, 370, 170, palette().white, palette().grey);
+    textout_centre_ex(canvas_.bitmap(), font, "--- REPLAYS ---", w / 2, h / 2 - 184,
+                      palette().yellow, palette().none);
+    if (files.empty()) {
+        textout_centre_ex(canvas_.bitmap(), font,
+                          "No recordings yet: every match played is recorded.", w / 2, h / 2 - 24,
+                          palette().white, palette().none);
+    }
+    const int count = static_cast<int>(lines.size());
+    for (int row = 0; row < REPLAY_LIST_ROWS && top + row < count; ++row) {
+        const int i = top + row;
+        textout_ex(canvas_.bitmap(), font, lines[static_cast<std::size_t>(i)].c_str(), w / 2 - 360,
+                   h / 2 - 168 + 10 * row, i == selected ? palette().yellow : palette().black,
+                   palette().none);
+    }
+    canvas_.footer("(up/down choose a recording, enter watches it; watching: space pauses, "
+                   "left/right speed)",
+                   "(use escape key to go back)");
+    canvas_.present();
+}

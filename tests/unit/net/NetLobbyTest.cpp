@@ -1,0 +1,327 @@
+// The network screen's decisions, with the network scripted: what each key
+// does in each stage, what is asked of the network and in which order, the
+// messages, and the lines the screen shows.
+#include "net/NetLobby.h"
+#include "net/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+class ScriptedTyping : public KeyBuffer {
+  public:
+    std::deque<int> waiting;
+    int clears = 0;
+    void clear() override {
+        waiting.clear();
+        ++clears;
+    }
+    bool keyWaiting() override { return !waiting.empty(); }
+    int readKey() override {
+        const int entry = waiting.front();
+        waiting.pop_front();
+        return entry;
+    }
+    void type(const std::string& text) {
+        for (char c : text)
+            waiting.push_back((30 << 8) | static_cast<unsigned char>(c));
+    }
+    void scan(int code) { waiting.push_back(code << 8); }
+};
+
+// Remembers every call; answers as the test sets it up.
+class ScriptedNetwork : public LobbyNetwork {
+  public:
+    std::vector<std::string> calls;
+    bool hostWorks = true;
+    bool joinWorks = true;
+    bool startWorks = true;
+    std::string error = "port in use";
+    NetLink::State linkState = NetLink::State::Idle;
+    std::string linkMessage;
+    std::string partner = "Bob";
+
+    void pump() override {}
+    bool host(int port, const std::string& name, std::string& why) override {
+        calls.push_back("host " + std::to_string(port) + " " + name);
+        if (!hostWorks) {
+            why = error;
+            return false;
+        }
+        linkState = NetLink::State::Listening;
+        return true;
+    }
+    bool join(const std::string& address, int port, const std::string& name,
+              std::string& why) override {
+        calls.push_back("join " + address + " " + std::to_string(port) + " " + name);
+        if (!joinWorks) {
+            why = error;
+            return false;
+        }
+        linkState = NetLink::State::Connecting;
+        return true;
+    }
+    void stop() override {
+        calls.push_back("stop");
+        linkState = NetLink::State::Idle;
+    }
+    NetLink::State state() const override { return linkState; }
+    std::string message() const override { return linkMessage; }
+    std::string partnerName() const override { return partner; }
+    std::string arenaName() const override { return "canyon.txt"; }
+    std::vector<std::string> addresses() const override { return {"192.0.2.5", "10.0.0.2"}; }
+    bool startMatch() override {
+        calls.push_back("start");
+        if (!startWorks)
+            linkMessage = "the guest left";
+        return startWorks;
+    }
+};
+
+using Key = bool ScreenKeys::*;
+
+// A lobby opened with no key down, and the means to press and release keys.
+struct Lobby {
+    explicit Lobby(NetworkStart start = NetworkStart(), std::string green = "Alice",
+                   std::string red = "")
+        : lobby(start, network, std::move(green), std::move(red)) {
+        opened = lobby.open(ScreenKeys{}, typing);
+    }
+    NetLobby::Pass idle() { return lobby.pass(ScreenKeys{}, typing); }
+    NetLobby::Pass down(Key k) {
+        ScreenKeys keys;
+        keys.*k = true;
+        return lobby.pass(keys, typing);
+    }
+    // Down in one pass, up in the next: the second pass's result.
+    NetLobby::Pass tap(Key k) {
+        down(k);
+        return idle();
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const LobbyLine& line : lobby.view().lines)
+            out.push_back(line.text);
+        return out;
+    }
+
+    ScriptedNetwork network;
+    ScriptedTyping typing;
+    NetLobby lobby;
+    NetLobby::Pass opened;
+};
+
+const std::string DEFAULT_PORT = std::to_string(DEFAULT_NET_PORT);
+
+TEST(NetLobby, TheChoiceMovesWithUpAndDownAndIsDrawnOnlyWhenItChanges) {
+    Lobby l;
+    NetLobby::Pass first = l.idle();
+    EXPECT_TRUE(first.draw);
+    ASSERT_EQ(l.lobby.view().lines.size(), 4u);
+    EXPECT_EQ(l.lobby.view().lines[0], (LobbyLine{"Host a game", LobbyInk::Yellow}));
+    EXPECT_EQ(l.lobby.view().lines[1], (LobbyLine{"Join a game", LobbyInk::Black}));
+    EXPECT_EQ(l.lobby.view().lines[3].text,
+              "(the other computer must reach this one's port " + DEFAULT_PORT + ")");
+    EXPECT_FALSE(l.idle().draw) << "nothing changed";
+    EXPECT_TRUE(l.down(&ScreenKeys::down).draw) << "acts when the key goes down";
+    EXPECT_EQ(l.lobby.view().lines[1].ink, LobbyInk::Yellow);
+    EXPECT_FALSE(l.down(&ScreenKeys::down).draw) << "held: no second move";
+    l.idle();
+    l.down(&ScreenKeys::up);
+    EXPECT_EQ(l.lobby.view().lines[0].ink, LobbyInk::Yellow);
+    EXPECT_TRUE(l.network.calls.empty());
+}
+
+TEST(NetLobby, HostingOpensThePortAsTheGreenPlayerAndSaysWhereToReachIt) {
+    Lobby l(NetworkStart(), "");
+    l.idle();
+    l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(l.network.calls,
+              (std::vector<std::string>{"stop", "host " + DEFAULT_PORT + " Green"}));
+    EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Hosting);
+    EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting on port " + DEFAULT_PORT,
+                                                   "this computer: 192.0.2.5, 10.0.0.2",
+                                                   "waiting for a guest to join ..."}));
+    EXPECT_EQ(l.lobby.view().hint, "(enter starts the match, esc stops hosting)");
+
+    // A guest arrives: the arena and both names, the host's marked as here.
+    l.network.linkState = NetLink::State::Lobby;
+    EXPECT_TRUE(l.idle().draw);
+    EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting on port " + DEFAULT_PORT,
+                                                   "this computer: 192.0.2.5, 10.0.0.2",
+                                                   "arena: canyon.txt", "green: Green (here)",
+                                                   "red: Bob", "press enter to start the match"}));
+    EXPECT_EQ(l.lobby.view().lines[3].ink, LobbyInk::Green);
+    EXPECT_EQ(l.lobby.view().lines[4].ink, LobbyInk::Red);
+
+    // ENTER starts a match; one that cannot be sent is said on the band.
+    l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(l.network.calls.back(), "start");
+    l.network.startWorks = false;
+    const NetLobby::Pass refused = l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(refused.messages, (std::vector<std::string>{"the guest left"}));
+
+    // The match is agreed: the shell plays it and the screen is drawn afresh.
+    l.network.linkState = NetLink::State::Ready;
+    EXPECT_TRUE(l.idle().playMatch);
+    l.network.linkState = NetLink::State::MatchOver;
+    const int clears = l.typing.clears;
+    l.lobby.returned(l.typing);
+    EXPECT_GT(l.typing.clears, clears);
+    EXPECT_TRUE(l.idle().draw);
+}
+
+TEST(NetLobby, AHostThatCannotOpenThePortStaysAtTheChoiceWithTheReason) {
+    Lobby l;
+    l.network.hostWorks = false;
+    l.idle();
+    const NetLobby::Pass pass = l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(pass.messages, (std::vector<std::string>{"port in use"}));
+    EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Choose);
+}
+
+TEST(NetLobby, JoiningTypesTheAddressAndConnectsAsTheRedPlayer) {
+    Lobby l(NetworkStart(), "Alice", "Carol");
+    l.down(&ScreenKeys::down);
+    l.tap(&ScreenKeys::enter);
+    ASSERT_EQ(l.lobby.stage(), NetLobby::Stage::JoinEntry);
+    EXPECT_TRUE(l.network.calls.empty());
+
+    // ENTER, ESC, UP and DOWN in the typed keys are not typing.
+    l.typing.type("192.0.2.7");
+    l.typing.scan(ENTRY_SCAN_ENTER);
+    l.typing.scan(ENTRY_SCAN_UP);
+    l.typing.type(":4000");
+    l.idle();
+    EXPECT_EQ(fieldText(l.lobby.field()), "192.0.2.7:4000");
+    EXPECT_EQ(l.lobby.cursor(), 14);
+    EXPECT_EQ(l.texts()[1], "[" + l.lobby.field() + "]");
+    EXPECT_EQ(l.texts()[2].find('^'), 1u + 14u) << "the marker under the cursor";
+
+    l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(l.network.calls, (std::vector<std::string>{"stop", "join 192.0.2.7 4000 Carol"}));
+    EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Joined);
+    EXPECT_EQ(l.texts(),
+              (std::vector<std::string>{"Joined game", "connecting to 192.0.2.7:4000 ..."}));
+
+    // In the host's lobby: the host's name from the link, this one's marked.
+    l.network.linkState = NetLink::State::Lobby;
+    l.idle();
+    EXPECT_EQ(l.texts()[2], "green: Bob");
+    EXPECT_EQ(l.texts()[3], "red: Carol (here)");
+    EXPECT_EQ(l.texts()[4], "waiting for the host to start the match");
+    l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(l.network.calls.back(), "join 192.0.2.7 4000 Carol") << "only the host starts";
+}
+
+TEST(NetLobby, AnAddressThatCannotBeReadOrReachedIsSaidUnderTheField) {
+    struct Case {
+        const char* typed;
+        bool joinWorks;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"", true, "type the host's address, with :PORT if it is not " + DEFAULT_PORT},
+        {"192.0.2.7:99999", true,
+         "type the host's address, with :PORT if it is not " + DEFAULT_PORT},
+        {"192.0.2.7", false, "port in use"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        NetworkStart start;
+        start.mode = NetworkStart::Join;
+        Lobby l(start);
+        l.network.joinWorks = c.joinWorks;
+        l.typing.type(c.typed);
+        l.tap(&ScreenKeys::enter);
+        EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::JoinEntry);
+        ASSERT_EQ(l.texts().size(), 4u);
+        EXPECT_EQ(l.lobby.view().lines[3], (LobbyLine{c.note, LobbyInk::Red}));
+        // ESC goes back to the choice and forgets the note.
+        l.tap(&ScreenKeys::esc);
+        EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Choose);
+        l.down(&ScreenKeys::down);
+        l.tap(&ScreenKeys::enter);
+        EXPECT_EQ(l.texts().size(), 3u);
+    }
+}
+
+TEST(NetLobby, ALostConnectionIsToldAndTheScreenGoesBackAStep) {
+    // Joined: back to the address, the network stopped.
+    {
+        NetworkStart start;
+        start.mode = NetworkStart::Join;
+        start.address = "192.0.2.7";
+        Lobby l(start);
+        EXPECT_EQ(l.network.calls,
+                  (std::vector<std::string>{"stop", "join 192.0.2.7 " + DEFAULT_PORT + " Red"}))
+            << "--join connects at once";
+        l.network.linkState = NetLink::State::Failed;
+        l.network.linkMessage = "the host did not answer";
+        const NetLobby::Pass pass = l.idle();
+        EXPECT_EQ(pass.messages, (std::vector<std::string>{"the host did not answer"}));
+        EXPECT_FALSE(pass.draw);
+        EXPECT_EQ(l.network.calls.back(), "stop");
+        EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::JoinEntry);
+        EXPECT_TRUE(l.idle().draw);
+        EXPECT_EQ(l.lobby.view().lines[3].text, "the host did not answer");
+    }
+    // Hosting: the port opens again for the next guest; when it cannot, the
+    // reason follows and the choice is back.
+    for (bool reopens : {true, false}) {
+        NetworkStart start;
+        start.mode = NetworkStart::Host;
+        start.port = 4100;
+        Lobby l(start);
+        EXPECT_TRUE(l.opened.messages.empty());
+        EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Hosting) << "--host hosts at once";
+        l.network.linkState = NetLink::State::Failed;
+        l.network.linkMessage = "the guest left";
+        l.network.hostWorks = reopens;
+        const NetLobby::Pass pass = l.idle();
+        EXPECT_EQ(l.network.calls.back(), "host 4100 Alice");
+        if (reopens) {
+            EXPECT_EQ(pass.messages, (std::vector<std::string>{"the guest left"}));
+            EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Hosting);
+        } else {
+            EXPECT_EQ(pass.messages, (std::vector<std::string>{"the guest left", "port in use"}));
+            EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Choose);
+        }
+    }
+}
+
+TEST(NetLobby, EscapeStepsBackAndLeavesFromTheChoice) {
+    NetworkStart start;
+    start.mode = NetworkStart::Host;
+    Lobby l(start);
+    l.idle();
+    l.tap(&ScreenKeys::esc);
+    EXPECT_EQ(l.network.calls.back(), "stop");
+    EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Choose);
+    EXPECT_TRUE(l.tap(&ScreenKeys::esc).leave);
+    // A key already down when the screen opens is not a press.
+    ScriptedNetwork network;
+    ScriptedTyping typing;
+    ScreenKeys downHeld;
+    downHeld.down = true;
+    NetLobby fresh(NetworkStart(), network, "", "");
+    fresh.open(downHeld, typing);
+    fresh.pass(downHeld, typing);
+    EXPECT_EQ(fresh.view().lines[0].ink, LobbyInk::Yellow) << "still on Host a game";
+}
+
+TEST(NetLobby, AHostThatCannotStartFromTheCommandLineShowsWhyAtTheChoice) {
+    NetworkStart start;
+    start.mode = NetworkStart::Host;
+    ScriptedNetwork network;
+    network.hostWorks = false;
+    ScriptedTyping typing;
+    NetLobby lobby(start, network, "", "");
+    const NetLobby::Pass opened = lobby.open(ScreenKeys{}, typing);
+    EXPECT_EQ(opened.messages, (std::vector<std::string>{"port in use"}));
+    EXPECT_EQ(lobby.stage(), NetLobby::Stage::Choose);
+}
+
+} // namespace
