@@ -11,7 +11,7 @@ packages=(build-essential cmake pkg-config ccache liballegro4-dev libx11-dev lib
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool x11-utils
              imagemagick alsa-utils sox python3 libx11-dev
-             desktop-file-utils appstream man-db lintian dpkg-dev coturn openssl)
+             desktop-file-utils appstream man-db lintian dpkg-dev coturn openssl strace)
 elif [ "$mode" = package ]; then
   packages+=(dpkg-dev coturn)
 fi

@@ -1,7 +1,8 @@
 # The one-way layout of src/ (Allegro only in the shell), and a check that the
 # layout check itself fails on a pure file that includes Allegro.
 add_test(NAME layout_one_way
-  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/src -P ${CMAKE_CURRENT_SOURCE_DIR}/layout/check_layout.cmake)
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/src -DTOOLS=${CMAKE_SOURCE_DIR}/tools/sim
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/layout/check_layout.cmake)
 set_tests_properties(layout_one_way PROPERTIES LABELS unit)
 
 add_test(NAME layout_check_catches_allegro

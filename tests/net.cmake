@@ -43,7 +43,7 @@ endforeach()
 
 # The faults, one real case each (tests/net/run_faults.py says what each shows).
 foreach(fault guest_killed closed_port third_joiner version_mismatch junk_packets raw_datagrams
-    hash_mismatch)
+    hash_mismatch half_open_4 half_open_40 bad_ack)
   add_test(NAME net_fault_${fault}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_faults.py
       --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} ${fault})

@@ -47,6 +47,12 @@ struct AiSkill {
     // Keeps out of the line of a gun held still (a player camping with fire
     // held): routes round it and does not stop to fight inside it.
     bool avoidLineOfFire;
+    // Updates of route cost, at most, of its own taste per cell: of two
+    // nearly equal ways each driver and each seed takes its own.
+    float routeTaste;
+    // It starts to move within this many updates of the start (a person
+    // takes a moment to get going; each seed its own).
+    std::int32_t startSpread;
 };
 
 const AiSkill& aiSkill(AiLevel level);

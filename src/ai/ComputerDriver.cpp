@@ -20,14 +20,23 @@ constexpr int COVER_SEARCH_DEPTH = 7;
 // The legs of a weave last this many updates and up to WEAVE_SPREAD more.
 constexpr std::int32_t WEAVE_MIN = 35;
 constexpr int WEAVE_SPREAD = 50;
-// Updates of route cost, at most, of a driver's own taste per cell.
-constexpr float ROUTE_TASTE = 8.0f;
 // A gun that has not turned on its hull for this long is held still.
 constexpr std::int32_t STILL_GUN_TICKS = 15;
 // Extra route cost of a cell in the line of a gun held still.
 constexpr float LINE_OF_FIRE_COST = 120.0f;
 // At most this long out of the fight to get out of a line of fire.
 constexpr std::int32_t LEAVE_LINE_TICKS = 75;
+// Within this range a shot that lands is fired even if it locks the gun.
+constexpr float CLOSE_DUEL_RANGE = 260.0f;
+// Breaking rock within this range of the other tank, it fires at the rock
+// only with the gun at most this hot.
+constexpr float BREACH_RANGE = 200.0f;
+constexpr float BREACH_HEAT = 20.0f;
+// Updates it waits, at most, for the other to open the last rock between them.
+constexpr std::int32_t AMBUSH_MIN = 120;
+constexpr int AMBUSH_SPREAD = 120;
+// Its gun locked and the other's this much cooler: it takes cover.
+constexpr float HOT_MARGIN = 5.0f;
 
 int signOf(float v) {
     return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
@@ -54,6 +63,25 @@ int passageAxis(const Arena& arena, Cell c) {
 
 bool sameCell(Cell a, Cell b) {
     return a.row == b.row && a.column == b.column;
+}
+
+// Whether `rock` is the only rock on the straight line between two points
+// (their own cells not counted).
+bool onlyRockBetween(const Arena& arena, Vec2 a, Vec2 b, Cell rock) {
+    const Vec2 d = b - a;
+    const Cell first = cellOf(a);
+    const Cell last = cellOf(b);
+    const int steps = static_cast<int>(lengthOf(d) / 6.0f) + 1;
+    bool met = false;
+    for (int i = 1; i < steps; ++i) {
+        const Cell c = cellOf(a + (static_cast<float>(i) / static_cast<float>(steps)) * d);
+        if (sameCell(c, first) || sameCell(c, last) || !isRockKind(arena.tileAt(c.row, c.column)))
+            continue;
+        if (!sameCell(c, rock))
+            return false;
+        met = true;
+    }
+    return met;
 }
 
 bool validCell(Cell c) {
@@ -90,8 +118,10 @@ ComputerDriver::ComputerDriver(AiLevel level, std::uint32_t seed)
     // of two nearly equal routes each driver and each seed takes its own.
     for (int r = 0; r < ARENA_ROWS; ++r)
         for (int c = 0; c < ARENA_COLUMNS; ++c)
-            taste_[r][c] = ROUTE_TASTE * static_cast<float>(random_.below(1000)) / 1000.0f;
+            taste_[r][c] = skill_.routeTaste * static_cast<float>(random_.below(1000)) / 1000.0f;
     weaveDirection_ = random_.below(2) == 0 ? 1 : -1;
+    if (skill_.startSpread > 0)
+        startDelay_ = random_.below(skill_.startSpread);
     if (skill_.planAhead)
         planner_.p = std::make_unique<MasterPlanner>();
 }
@@ -322,7 +352,7 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     if (skill_.leadFactor >= 1.0f)
         foePos = foePos + static_cast<float>(update - at) * foeVel;
 
-    if (me.armor <= 0.0f || foe.armor <= 0.0f)
+    if (me.armor <= 0.0f || foe.armor <= 0.0f || update - firstSeen_ < startDelay_)
         return out;
 
     // A shot has just left: the next one is aimed off anew.
@@ -386,7 +416,11 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     if (skill_.useCover) {
         const bool losing =
             me.armor <= 0.4f * c.maxArmor && foe.armor >= me.armor + 0.4f * c.maxArmor;
-        if (!losing || !gunBusy) {
+        // A locked gun facing a gun that will be ready sooner (its heat is
+        // on the other's panel): out of its sight until this one cools.
+        const bool outgunned =
+            !heatAllowsShot(me.heat, c, false, false) && foe.heat + HOT_MARGIN < me.heat;
+        if (!(losing || outgunned) || !gunBusy) {
             coverLeft_ = 0;
         } else if (coverLeft_ == 0 && visible && update % 10 == 0) {
             if (findCover(world, myCell, foePos, coverStep_, coverCell_))
@@ -505,7 +539,26 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     // otherwise at where the other tank will be when the shot gets there.
     const Vec2 firingFrom = me.position + polar(me.speed, me.bodyAngle);
     const Vec2 foeNext = foePos + foeVel;
-    const bool atRock = validCell(rock) && !visible;
+    // The last rock between the two tanks while the other shoots at it from
+    // its side: it lets the other open the way, its gun already on it (the
+    // other reloads after its breaking shot), for a while of its own.
+    bool ambush = false;
+    if (validCell(rock) && skill_.predictHit &&
+        onlyRockBetween(*world.arena, me.position, foe.position, rock) &&
+        std::fabs(angleBetween(foe.gunAngle, angleOf(me.position - foe.position))) < 10.0f) {
+        // Afresh whenever the other wears the rock down: it is coming.
+        const std::int32_t kind = world.arena->tileAt(rock.row, rock.column);
+        if (ambushLeft_ < 0 || kind < ambushKind_)
+            ambushLeft_ = AMBUSH_MIN + random_.below(AMBUSH_SPREAD);
+        ambushKind_ = kind;
+        if (ambushLeft_ > 0) {
+            --ambushLeft_;
+            ambush = true;
+        }
+    } else if (!validCell(rock)) {
+        ambushLeft_ = -1;
+    }
+    const bool atRock = validCell(rock) && !visible && !ambush;
     float aim;
     Vec2 aimPoint;
     if (atRock) {
@@ -535,8 +588,15 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     bool fire = false;
     const bool gunReady = me.reloadCounter <= 1;
     const bool finishing = !atRock && foe.armor <= c.damagePerHit;
-    if (gunReady && (atRock || visible) &&
-        heatAllowsShot(me.heat, c, skill_.heatDiscipline, finishing)) {
+    // Close up, a shot that lands is worth more than a cool gun: holding it
+    // only hands the other tank the first hit.
+    const bool closeDuel = !atRock && visible && distance < CLOSE_DUEL_RANGE;
+    // Breaking rock with the other tank near, the gun is kept cool for the
+    // moment the way opens.
+    const bool keepCool =
+        atRock && distance < BREACH_RANGE && skill_.checkLine && me.heat > BREACH_HEAT;
+    if (gunReady && (atRock || visible) && !keepCool &&
+        heatAllowsShot(me.heat, c, skill_.heatDiscipline, finishing || closeDuel)) {
         float range = lengthOf(aimPoint - firingFrom);
         if (range < 1.0f)
             range = 1.0f;

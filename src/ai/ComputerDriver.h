@@ -90,6 +90,8 @@ class ComputerDriver : public ControlSource {
     Vec2 seen_[SEEN];
     float seenBody_[SEEN] = {};
     std::int64_t firstSeen_ = -1;
+    // Updates from the start before it moves.
+    std::int32_t startDelay_ = 0;
 
     Cell waypoint_ = {-1, -1};
     std::int64_t waypointSince_ = 0;
@@ -117,6 +119,10 @@ class ComputerDriver : public ControlSource {
     float foeGunOnHull_ = 0.0f;
     std::int32_t foeGunStill_ = 0;
     std::int32_t inLine_ = 0;
+    // Updates left to wait for the other to open the last rock between them
+    // (-1: not waiting).
+    std::int32_t ambushLeft_ = -1;
+    std::int32_t ambushKind_ = 0; // the rock's kind when last seen
     float taste_[ARENA_ROWS][ARENA_COLUMNS];
 
     // Where the other tank will be over the next updates (the Ace's lead).

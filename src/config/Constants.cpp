@@ -1,5 +1,6 @@
 #include "config/Constants.h"
 
+#include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "core/Logger.h"
 
@@ -9,45 +10,48 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
-enum class Kind { Bool, Int, Float };
-
-struct Key {
-    const char* name;
-    Kind kind;
-    void* (*field)(Constants&);
-};
-
-template <typename T, T Constants::*M> void* fieldOf(Constants& c) {
-    return &(c.*M);
+constexpr TuningKey flag(const char* name, bool Constants::*field, bool matchValue) {
+    return {name, TuningKind::Bool, matchValue, field, nullptr, nullptr};
+}
+constexpr TuningKey whole(const char* name, std::int32_t Constants::*field, bool matchValue) {
+    return {name, TuningKind::Int, matchValue, nullptr, field, nullptr};
+}
+constexpr TuningKey number(const char* name, float Constants::*field) {
+    return {name, TuningKind::Float, true, nullptr, nullptr, field};
 }
 
+} // namespace
+
 // The order in which the file is written.
-const Key keys[CONSTANT_COUNT] = {
-    {"preferFullscreen", Kind::Bool, fieldOf<bool, &Constants::preferFullscreen>},
-    {"preferredColorDepth", Kind::Int, fieldOf<std::int32_t, &Constants::preferredColorDepth>},
-    {"reverseStereo", Kind::Bool, fieldOf<bool, &Constants::reverseStereo>},
-    {"logicUpdatesPerSecond", Kind::Int, fieldOf<std::int32_t, &Constants::logicUpdatesPerSecond>},
-    {"framesPerSecond", Kind::Int, fieldOf<std::int32_t, &Constants::framesPerSecond>},
-    {"logicFramesPerMatch", Kind::Int, fieldOf<std::int32_t, &Constants::logicFramesPerMatch>},
-    {"reloadDelay", Kind::Int, fieldOf<std::int32_t, &Constants::reloadDelay>},
-    {"maxShots", Kind::Int, fieldOf<std::int32_t, &Constants::maxShots>},
-    {"maxParticles", Kind::Int, fieldOf<std::int32_t, &Constants::maxParticles>},
-    {"heatGainPerShot", Kind::Float, fieldOf<float, &Constants::heatGainPerShot>},
-    {"heatGainPerHit", Kind::Float, fieldOf<float, &Constants::heatGainPerHit>},
-    {"heatFalloff", Kind::Float, fieldOf<float, &Constants::heatFalloff>},
-    {"damagePerHit", Kind::Float, fieldOf<float, &Constants::damagePerHit>},
-    {"maxHeat", Kind::Float, fieldOf<float, &Constants::maxHeat>},
-    {"maxArmor", Kind::Float, fieldOf<float, &Constants::maxArmor>},
-    {"maxSpeed", Kind::Float, fieldOf<float, &Constants::maxSpeed>},
-    {"maxSpeedRubble", Kind::Float, fieldOf<float, &Constants::maxSpeedRubble>},
-    {"acceleration", Kind::Float, fieldOf<float, &Constants::acceleration>},
-    {"shotSpeed", Kind::Float, fieldOf<float, &Constants::shotSpeed>},
-    {"gunRotationSpeed", Kind::Float, fieldOf<float, &Constants::gunRotationSpeed>},
-    {"bodyRotationSpeed", Kind::Float, fieldOf<float, &Constants::bodyRotationSpeed>},
+const TuningKey TUNING_KEYS[CONSTANT_COUNT] = {
+    flag("preferFullscreen", &Constants::preferFullscreen, false),
+    whole("preferredColorDepth", &Constants::preferredColorDepth, false),
+    flag("reverseStereo", &Constants::reverseStereo, false),
+    whole("logicUpdatesPerSecond", &Constants::logicUpdatesPerSecond, true),
+    whole("framesPerSecond", &Constants::framesPerSecond, true),
+    whole("logicFramesPerMatch", &Constants::logicFramesPerMatch, true),
+    whole("reloadDelay", &Constants::reloadDelay, true),
+    whole("maxShots", &Constants::maxShots, true),
+    whole("maxParticles", &Constants::maxParticles, true),
+    number("heatGainPerShot", &Constants::heatGainPerShot),
+    number("heatGainPerHit", &Constants::heatGainPerHit),
+    number("heatFalloff", &Constants::heatFalloff),
+    number("damagePerHit", &Constants::damagePerHit),
+    number("maxHeat", &Constants::maxHeat),
+    number("maxArmor", &Constants::maxArmor),
+    number("maxSpeed", &Constants::maxSpeed),
+    number("maxSpeedRubble", &Constants::maxSpeedRubble),
+    number("acceleration", &Constants::acceleration),
+    number("shotSpeed", &Constants::shotSpeed),
+    number("gunRotationSpeed", &Constants::gunRotationSpeed),
+    number("bodyRotationSpeed", &Constants::bodyRotationSpeed),
 };
+
+namespace {
 
 constexpr std::size_t MAX_WORD = 254;
 
@@ -143,6 +147,21 @@ float toStoredFloat(double v) {
 
 } // namespace
 
+Constants withOwnSettings(const Constants& match, const Constants& own) {
+    Constants c = match;
+    for (const TuningKey& k : TUNING_KEYS) {
+        if (k.matchValue)
+            continue;
+        if (k.boolField)
+            c.*k.boolField = own.*k.boolField;
+        if (k.intField)
+            c.*k.intField = own.*k.intField;
+        if (k.floatField)
+            c.*k.floatField = own.*k.floatField;
+    }
+    return c;
+}
+
 std::int32_t cappedProduct(std::int64_t a, std::int64_t b) {
     // Operands are 32-bit values, so the product fits in 64 bits.
     std::int64_t p = a * b;
@@ -174,21 +193,20 @@ bool readConstants(std::FILE* in, Constants& c, Logger* logger) {
         if (!readWord(in, value))
             continue;
         skipSpace(in);
-        for (const Key& k : keys) {
+        for (const TuningKey& k : TUNING_KEYS) {
             if (key != k.name)
                 continue;
-            void* field = k.field(c);
             switch (k.kind) {
-            case Kind::Bool:
-                *static_cast<bool*>(field) = leadingInt(value) >= 1;
+            case TuningKind::Bool:
+                c.*k.boolField = leadingInt(value) >= 1;
                 logTo(logger, LOG_MSG, key + " read from configfile as " + value);
                 break;
-            case Kind::Int:
-                *static_cast<std::int32_t*>(field) = leadingInt(value);
+            case TuningKind::Int:
+                c.*k.intField = leadingInt(value);
                 logTo(logger, LOG_MSG, key + " read from configfile as = " + value);
                 break;
-            case Kind::Float:
-                *static_cast<float*>(field) = leadingFloat(value);
+            case TuningKind::Float:
+                c.*k.floatField = leadingFloat(value);
                 logTo(logger, LOG_MSG, key + " read from configfile as = " + value);
                 break;
             }
@@ -198,25 +216,22 @@ bool readConstants(std::FILE* in, Constants& c, Logger* logger) {
     return !std::ferror(in);
 }
 
-std::string constantLine(const Constants& constIn, int index) {
+std::string constantLine(const Constants& c, int index) {
     if (index < 0 || index >= CONSTANT_COUNT)
         return std::string();
-    Constants c = constIn; // the key table hands out mutable fields
-    const Key& k = keys[index];
-    void* field = k.field(c);
+    const TuningKey& k = TUNING_KEYS[index];
     std::string line = std::string(k.name) + " = ";
     char number[64];
     switch (k.kind) {
-    case Kind::Bool:
-        line += *static_cast<bool*>(field) ? "1" : "0";
+    case TuningKind::Bool:
+        line += c.*k.boolField ? "1" : "0";
         break;
-    case Kind::Int:
-        line += std::to_string(*static_cast<std::int32_t*>(field));
+    case TuningKind::Int:
+        line += std::to_string(c.*k.intField);
         break;
-    case Kind::Float: {
+    case TuningKind::Float: {
         auto res = std::to_chars(number, number + sizeof number - 1,
-                                 static_cast<double>(*static_cast<float*>(field)),
-                                 std::chars_format::fixed, 6);
+                                 static_cast<double>(c.*k.floatField), std::chars_format::fixed, 6);
         *res.ptr = '\0';
         line += number;
         break;
@@ -225,10 +240,14 @@ std::string constantLine(const Constants& constIn, int index) {
     return line;
 }
 
+namespace {
+const char* const FILE_HEADER =
+    "#ferrovox configuration file (editing this may break the game, be careful "
+    "(delete this file to have the game create a fresh one))";
+} // namespace
+
 bool writeConstants(std::FILE* out, const Constants& c) {
-    if (std::fprintf(out, "%s\n",
-                     "#ferrovox configuration file (editing this may break the game, be careful "
-                     "(delete this file to have the game create a fresh one))") < 0)
+    if (std::fprintf(out, "%s\n", FILE_HEADER) < 0)
         return false;
     for (int i = 0; i < CONSTANT_COUNT; ++i) {
         const std::string line = constantLine(c, i) + '\n';
@@ -296,30 +315,46 @@ void validateConstants(Constants& c, Logger* logger) {
 bool readConfiguration(const char* fileName, Constants& c, Logger* logger) {
     logTo(logger, LOG_BEGIN, std::string("reading configuration file: ") + fileName);
     bool ok = false;
+    bool cutShort = false;
     std::string reason;
     if (std::FILE* in = openRegularFile(fileName, FileMode::Read, &reason)) {
-        ok = readConstants(in, c, logger);
+        // An empty file, or this game's own file cut short (a write on a
+        // full disk), is as good as missing: it is written again.
+        cutShort = settingsFileCutShort(in, FILE_HEADER);
+        ok = !cutShort && readConstants(in, c, logger);
         std::fclose(in);
     }
     if (ok) {
         logTo(logger, LOG_OK, "configuration file read successfully.");
     } else {
         logTo(logger, LOG_FAILED, "failed to read configuration file.");
-        if (!reason.empty() && !isMissingReason(reason))
+        if (cutShort)
+            logTo(logger, LOG_MSG, std::string("\"") + fileName + "\" is empty or cut short");
+        else if (!reason.empty() && !isMissingReason(reason))
             logTo(logger, LOG_MSG, std::string("\"") + fileName + "\" cannot be read: " + reason);
         resetConstants(c, logger);
         logTo(logger, LOG_BEGIN, std::string("writing configuration file: ") + fileName);
-        std::FILE* out = openRegularFile(fileName, FileMode::Write, &reason);
-        if (!out)
+        // Written whole or not at all, so a full disk cannot leave a file
+        // that later starts read as a good one. Only a regular file (or
+        // none) is replaced: a pipe or a folder in its place stays.
+        AtomicWriteFailure failure;
+        struct stat info;
+        const bool replaceable = ::stat(fileName, &info) != 0 || S_ISREG(info.st_mode);
+        const bool written =
+            replaceable &&
+            writeFileAtomically(
+                fileName, [&c](std::FILE* out) { return writeConstants(out, c); }, &failure);
+        if (!replaceable || (!written && !failure.begun)) {
             logTo(logger, LOG_MSG,
-                  std::string("\"") + fileName + "\" cannot be written: " + reason);
-        if (out) {
-            bool written = writeConstants(out, c);
-            if (std::fclose(out) != 0)
-                written = false;
+                  std::string("\"") + fileName +
+                      "\" cannot be written: " + (replaceable ? failure.reason : reason));
+        } else {
             logTo(logger, written ? LOG_OK : LOG_FAILED,
                   written ? "configuration file written successfully."
                           : "failed to write configuration file.");
+            if (!written)
+                logTo(logger, LOG_MSG,
+                      std::string("\"") + fileName + "\" cannot be written: " + failure.reason);
         }
     }
     validateConstants(c, logger);

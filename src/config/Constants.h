@@ -10,7 +10,13 @@ struct Constants {
     bool preferFullscreen = false;
     std::int32_t preferredColorDepth = 32;
     std::int32_t logicUpdatesPerSecond = 30;
+    // Read, repaired, written, recorded in replays and sent to the other
+    // computer like the others, but nothing is paced by it: a match draws one
+    // frame after each batch of updates that fell due, a screen when it
+    // changes. It stays so that the tuning file, the replays and the start
+    // message keep their layout.
     std::int32_t framesPerSecond = 30;
+    // The length of a match in updates (the file's key keeps its old name).
     std::int32_t logicFramesPerMatch = 9000;
     std::int32_t reloadDelay = 45;
     std::int32_t maxShots = 100;
@@ -34,6 +40,26 @@ struct Constants {
 // ("maxSpeed = 1.750000", without the line end), in the file's order.
 constexpr int CONSTANT_COUNT = 21;
 std::string constantLine(const Constants& c, int index);
+
+// The tuning key table: each value's key in the file, its kind, whether the
+// match reads it (the others are this computer's own settings: the screen and
+// the speakers), and its member. The table's order is the file's, and the
+// byte order of the values in replays and in the network's start message
+// (config/TuningCodec.h).
+enum class TuningKind : std::uint8_t { Bool, Int, Float };
+struct TuningKey {
+    const char* name;
+    TuningKind kind;
+    bool matchValue;
+    bool Constants::*boolField;
+    std::int32_t Constants::*intField;
+    float Constants::*floatField;
+};
+extern const TuningKey TUNING_KEYS[CONSTANT_COUNT];
+
+// The tuning of a match agreed elsewhere (the other computer's, a replay's)
+// with this computer's own settings of the screen and the speakers.
+Constants withOwnSettings(const Constants& match, const Constants& own);
 
 // All constants back to the defaults; logs "resetting constants to hardcoded values".
 void resetConstants(Constants& c, Logger* logger);

@@ -1,5 +1,7 @@
 #include "control/Bindings.h"
 
+#include "core/AtomicFile.h"
+#include "core/Files.h"
 #include "core/Logger.h"
 
 #include <cerrno>
@@ -361,6 +363,30 @@ void readBindings(std::string_view text, ControlBindings& b, Logger* logger) {
         start = end + 1;
     }
     refuseSharedKeys(b, logger);
+    noteKeysOnTwoActions(b, logger);
+}
+
+void noteKeysOnTwoActions(const ControlBindings& b, Logger* logger) {
+    for (int tank = 0; tank < 2; ++tank)
+        for (int code = 1; code < KEY_CODE_COUNT; ++code) {
+            std::string where;
+            int actions = 0;
+            for (int a = 0; a < ACTION_COUNT; ++a) {
+                const KeyList& l = b.keys[tank][a];
+                for (int i = 0; i < l.count; ++i)
+                    if (l.code[i] == code) {
+                        where += (where.empty() ? "" : ", ") + std::string(TANK_NAMES[tank]) + "." +
+                                 controlActionNames[a];
+                        ++actions;
+                        break;
+                    }
+            }
+            // The player's choice, kept; said once so a slip can be found.
+            if (actions > 1)
+                logTo(logger, LOG_MSG,
+                      std::string("key ") + keyName(code) + " works " + std::to_string(actions) +
+                          " actions of one tank (" + where + "): kept");
+        }
 }
 
 int refuseSharedKeys(ControlBindings& b, Logger* logger) {
@@ -394,30 +420,43 @@ int refuseSharedKeys(ControlBindings& b, Logger* logger) {
     return refused;
 }
 
+namespace {
+
+bool writeControlsFile(const char* fileName, const ControlBindings& b, Logger* logger) {
+    logTo(logger, LOG_BEGIN, std::string("writing controls file: ") + fileName);
+    // Whole or not at all: a full disk leaves no empty file behind.
+    AtomicWriteFailure failure;
+    const bool written = writeFileAtomically(fileName, bindingsText(b), &failure);
+    logTo(logger, written ? LOG_OK : LOG_FAILED,
+          written ? "controls file written successfully." : "failed to write controls file.");
+    if (!written)
+        logTo(logger, LOG_MSG,
+              std::string("\"") + fileName + "\" cannot be written: " + failure.reason);
+    return written;
+}
+
+} // namespace
+
 bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger) {
     b = defaultBindings();
     logTo(logger, LOG_BEGIN, std::string("reading controls file: ") + fileName);
-    errno = 0;
-    std::FILE* in = std::fopen(fileName, "rb");
+    std::string reason;
+    std::FILE* in = openRegularFile(fileName, FileMode::Read, &reason);
     if (!in) {
-        const int error = errno;
-        if (error != ENOENT) {
+        if (!isMissingReason(reason)) {
             logTo(logger, LOG_FAILED,
-                  std::string("failed to open controls file (") + std::strerror(error) +
+                  "failed to open controls file (" + reason +
                       "): default controls used, the file is left as it is.");
             return false;
         }
         logTo(logger, LOG_FAILED, "no controls file.");
-        logTo(logger, LOG_BEGIN, std::string("writing controls file: ") + fileName);
-        bool written = false;
-        if (std::FILE* out = std::fopen(fileName, "wb")) {
-            const std::string text = bindingsText(b);
-            written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-            if (std::fclose(out) != 0)
-                written = false;
-        }
-        logTo(logger, written ? LOG_OK : LOG_FAILED,
-              written ? "controls file written successfully." : "failed to write controls file.");
+        writeControlsFile(fileName, b, logger);
+        return false;
+    }
+    if (settingsFileCutShort(in, FILE_HEADER)) {
+        std::fclose(in);
+        logTo(logger, LOG_FAILED, "controls file empty or cut short: default controls used.");
+        writeControlsFile(fileName, b, logger);
         return false;
     }
     std::string text(MAX_FILE_BYTES + 1, '\0');

@@ -89,12 +89,17 @@ bool padInputOf(std::string_view name, PadInput& input);
 std::string bindingsText(const ControlBindings& b);
 
 // Reads the lines of a controls file over the defaults, logging every line it
-// refuses, then refuses keys bound to both tanks.
+// refuses, then refuses keys bound to both tanks and notes keys on two
+// actions of one tank.
 void readBindings(std::string_view text, ControlBindings& b, Logger* logger);
 
 // Refuses every key bound to actions of both tanks (takes it out of both and
 // logs it by name). Returns the number of keys refused.
 int refuseSharedKeys(ControlBindings& b, Logger* logger);
+
+// Logs each key that works two or more actions of one tank (kept: it may be
+// meant, but it is said so a slip can be found).
+void noteKeysOnTwoActions(const ControlBindings& b, Logger* logger);
 
 // The game's start: reads `fileName` into b (defaults first). A file that does
 // not exist is written with the defaults; a file that exists but cannot be

@@ -2,6 +2,8 @@
 
 #include "core/Files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,32 +15,51 @@ bool mayBeWritten(const std::string& path, const struct stat& info) {
 }
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+bool writeFileAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                         AtomicWriteFailure* failure) {
+    AtomicWriteFailure ignored;
+    AtomicWriteFailure& f = failure ? *failure : ignored;
+    f = AtomicWriteFailure();
     struct stat existing;
     const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && !mayBeWritten(path, existing))
+    if (exists && !mayBeWritten(path, existing)) {
+        f.reason = "it is read-only";
         return false;
+    }
     const std::string temp = path + ".tmp";
-    std::FILE* out = openRegularFile(temp.c_str(), FileMode::Write);
+    std::FILE* out = openRegularFile(temp.c_str(), FileMode::Write, &f.reason);
     if (!out)
         return false;
+    f.begun = true;
+    int error = 0;
+    auto check = [&error](bool good) {
+        if (!good && error == 0)
+            error = errno ? errno : EIO;
+        return good;
+    };
+    errno = 0;
     bool ok = true;
-    if (exists && ::fchmod(fileno(out), existing.st_mode & 07777) != 0)
-        ok = false;
-    ok = ok && write(out);
-    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)
-        ok = false;
-    if (std::fclose(out) != 0)
-        ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
+    if (exists)
+        ok = check(::fchmod(fileno(out), existing.st_mode & 07777) == 0);
+    ok = ok && check(write(out));
+    ok = check(std::fflush(out) == 0 && ::fsync(fileno(out)) == 0) && ok;
+    ok = check(std::fclose(out) == 0) && ok;
+    if (ok)
+        ok = check(std::rename(temp.c_str(), path.c_str()) == 0);
+    if (!ok) {
         std::remove(temp.c_str());
+        f.reason = std::strerror(error);
+        errno = error;
+    }
     return ok;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    return writeFileAtomically(path, [&bytes](std::FILE* out) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    });
+bool writeFileAtomically(const std::string& path, const std::string& bytes,
+                         AtomicWriteFailure* failure) {
+    return writeFileAtomically(
+        path,
+        [&bytes](std::FILE* out) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        },
+        failure);
 }

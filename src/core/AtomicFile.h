@@ -11,7 +11,15 @@
 // access) is left as it is and false returned; a replaced file keeps its
 // permission bits. The temporary file is only written when it is (or
 // becomes) a regular file, so a pipe in its place cannot hold the game.
-bool writeFileAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write);
+// When it fails, `failure` (if given) tells whether the file could be begun
+// at all and why not ("No space left on device", "Permission denied", ...).
+struct AtomicWriteFailure {
+    bool begun = false; // the temporary file was made (the failure came later)
+    std::string reason;
+};
+bool writeFileAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                         AtomicWriteFailure* failure = nullptr);
 
 // The same with the bytes ready in memory.
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
+bool writeFileAtomically(const std::string& path, const std::string& bytes,
+                         AtomicWriteFailure* failure = nullptr);

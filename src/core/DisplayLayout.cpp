@@ -122,26 +122,49 @@ int firstColumnShowing(const Placement& p, int pictureColumn) {
                             GAME_PICTURE_W);
 }
 
-DisplaySettings parseDisplaySettings(const std::string& text) {
+DisplaySettings parseDisplaySettings(const std::string& text,
+                                     std::vector<std::string>* complaints) {
     DisplaySettings s;
     std::istringstream in(text);
     std::string line;
+    auto complain = [complaints](const std::string& key, const std::string& value,
+                                 const char* wanted) {
+        if (complaints)
+            complaints->push_back("display.cfg: " + key + " = '" + value + "' is not " + wanted +
+                                  "; it is left unset");
+    };
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
         std::string key = line.substr(0, eq);
         while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
             key.pop_back();
+        while (!key.empty() && (key.front() == ' ' || key.front() == '\t'))
+            key.erase(key.begin());
+        std::string shown = line.substr(eq + 1);
+        while (!shown.empty() && (shown.front() == ' ' || shown.front() == '\t'))
+            shown.erase(shown.begin());
+        while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t'))
+            shown.pop_back();
+        if (shown.size() > 40)
+            shown = shown.substr(0, 40) + "...";
         const char* value = line.c_str() + eq + 1;
         char* end = nullptr;
         const long number = std::strtol(value, &end, 10);
-        if (end == value)
-            continue;
-        if (key == "scale")
-            s.scale = number >= 1 && number <= MAX_WINDOW_SCALE ? static_cast<int>(number) : 0;
-        else if (key == "fullscreen")
-            s.fullscreen = number == 1;
+        const bool numeric = end != value;
+        if (key == "scale") {
+            const bool good = numeric && number >= 1 && number <= MAX_WINDOW_SCALE;
+            s.scale = good ? static_cast<int>(number) : 0;
+            if (!good && !(numeric && number == 0)) // 0: none chosen, as written
+                complain(key, shown, "a window scale from 1 to 4");
+        } else if (key == "fullscreen") {
+            s.fullscreen = numeric && number == 1;
+            if (!numeric || (number != 0 && number != 1))
+                complain(key, shown, "0 or 1");
+        }
     }
     return s;
 }

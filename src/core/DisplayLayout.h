@@ -5,6 +5,7 @@
 // below on a screen narrower than 4:3). And the small settings file that keeps
 // the player's choice ("display.cfg": "scale = N" and "fullscreen = 0|1").
 #include <string>
+#include <vector>
 
 constexpr int GAME_PICTURE_W = 800;
 constexpr int GAME_PICTURE_H = 600;
@@ -79,7 +80,9 @@ struct DisplaySettings {
     bool fullscreen = false;
 };
 
-// Reads the settings file's text; unknown lines and bad values are ignored
-// (a scale outside 1..4 reads as none chosen).
-DisplaySettings parseDisplaySettings(const std::string& text);
+// Reads the settings file's text; unknown lines are ignored and bad values
+// read as none chosen (a scale outside 1..4, a full screen other than 0 or
+// 1), each bad value with a line for the log in complaints (when given).
+DisplaySettings parseDisplaySettings(const std::string& text,
+                                     std::vector<std::string>* complaints = nullptr);
 std::string formatDisplaySettings(const DisplaySettings& settings);

@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -107,6 +108,29 @@ bool isReadableRegularFile(const char* path, std::string* reason) {
         return false;
     ::close(fd);
     return true;
+}
+
+bool settingsFileCutShort(std::FILE* in, const std::string& header) {
+    char buffer[4096];
+    std::string start;
+    char last = '\n';
+    bool onlySpace = true;
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        if (start.size() < header.size())
+            start.append(buffer, std::min(n, header.size() - start.size()));
+        for (std::size_t i = 0; i < n && onlySpace; ++i)
+            onlySpace = std::strchr(" \t\r\n\v\f", buffer[i]) != nullptr && buffer[i] != '\0';
+        last = buffer[n - 1];
+    }
+    // The game's own file: it begins as the game writes it (or is a part of
+    // that beginning) and stops inside a line.
+    const bool own =
+        !header.empty() && !start.empty() && header.compare(0, start.size(), start) == 0;
+    const bool cut = onlySpace || (own && last != '\n');
+    std::clearerr(in);
+    std::rewind(in);
+    return cut;
 }
 
 bool isMissingReason(const std::string& reason) {

@@ -25,6 +25,12 @@ bool isReadableRegularFile(const char* path, std::string* reason = nullptr);
 // Whether the reason means only that the file is not there.
 bool isMissingReason(const std::string& reason);
 
+// Whether an open settings file is as good as missing: it holds nothing but
+// white space, or it is the game's own file cut short (it begins with
+// `header`, or with a part of it, and does not end with a line end), as a
+// write on a full disk leaves it. The file is read from its start again afterwards.
+bool settingsFileCutShort(std::FILE* in, const std::string& header);
+
 // The names in folder that end with suffix (case-sensitive), byte for byte as
 // the file system holds them, in the order the folder lists them; folders and
 // hidden entries whose names match are included. Empty when the folder cannot

@@ -15,6 +15,12 @@ std::int32_t decide(const MatchWorld& world) {
 
 } // namespace
 
+std::int64_t longestMatchUpdates(const Constants& constants) {
+    const std::int64_t length =
+        constants.logicFramesPerMatch > 0 ? constants.logicFramesPerMatch : 0;
+    return length + 1 + cappedProduct(10, constants.logicUpdatesPerSecond);
+}
+
 void MatchRun::start(MatchWorld& world) {
     stopRequested = false;
     matchOver = false;

@@ -31,3 +31,7 @@ class MatchRun {
     // The loop ends once the run-out is over (or a stop was requested).
     bool finished() const { return runOut <= 0 || stopRequested; }
 };
+
+// The most updates a match under this tuning can run: the clock's
+// logicFramesPerMatch, the update that finds it run out, and the run-out.
+std::int64_t longestMatchUpdates(const Constants& constants);

@@ -7,8 +7,10 @@
 namespace {
 
 constexpr int CHANNELS = 2;
-// Peers a host keeps: the guest and one more, to refuse a third game politely.
-constexpr int HOST_PEERS = 4;
+// A handshake not finished within this long is dropped, so attempts that
+// are never completed cannot keep the slots.
+constexpr enet_uint32 HANDSHAKE_MIN_MS = 1000;
+constexpr enet_uint32 HANDSHAKE_MAX_MS = 2000;
 
 int initCount = 0;
 
@@ -30,15 +32,111 @@ void shortTimeouts(ENetPeer* peer) {
     enet_peer_timeout(peer, 16, 1500, 2500);
 }
 
+// A connection request answered, its completion not yet heard.
+bool shakingHands(const ENetPeer& peer) {
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+           peer.state == ENET_PEER_STATE_CONNECTION_PENDING;
+}
+
+// Whether a datagram asks for a new connection: ENet's connect command,
+// addressed to no peer yet.
+bool asksToConnect(const enet_uint8* data, std::size_t size) {
+    if (size < 4)
+        return false;
+    const unsigned header = (static_cast<unsigned>(data[0]) << 8) | data[1];
+    if ((header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) !=
+        ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        return false;
+    const std::size_t at = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    return size > at && (data[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
+// A host has no room for user data; the one that listens is found here.
+EnetTransport* listeners[4] = {};
+_ENetHost* listenerHosts[4] = {};
+
 } // namespace
 
+int EnetTransport::interceptConnect(_ENetHost* host, _ENetEvent*) {
+    for (int i = 0; i < 4; ++i)
+        if (listenerHosts[i] == host && listeners[i]) {
+            listeners[i]->makeRoom();
+            break;
+        }
+    return 0; // ENet goes on with the datagram
+}
+
+// Before a connection request is handled: when every slot is taken, the
+// handshake that began first (never the connected guest) gives its slot up,
+// so attempts that are never completed cannot keep a real guest out, from
+// however many addresses they come.
+void EnetTransport::makeRoom() {
+    if (!asksToConnect(host_->receivedData, host_->receivedDataLength))
+        return;
+    watchHandshakes();
+    ENetPeer* oldest = nullptr;
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer& p = host_->peers[i];
+        if (p.state == ENET_PEER_STATE_DISCONNECTED)
+            return; // a slot is free
+        if (p.address.host == host_->receivedAddress.host &&
+            p.address.port == host_->receivedAddress.port)
+            return; // a repeated request: ENet knows it
+        if (i < HOST_SLOTS && shakingHands(p) &&
+            (!oldest || handshakeOrder_[i] < handshakeOrder_[oldest - host_->peers]))
+            oldest = &p;
+    }
+    if (oldest)
+        enet_peer_reset(oldest);
+}
+
+// Handshakes get short timeouts and their order of arrival.
+void EnetTransport::watchHandshakes() {
+    for (std::size_t i = 0; i < host_->peerCount && i < HOST_SLOTS; ++i) {
+        ENetPeer& p = host_->peers[i];
+        if (!shakingHands(p)) {
+            handshakeOrder_[i] = 0;
+            continue;
+        }
+        if (handshakeOrder_[i] == 0)
+            handshakeOrder_[i] = ++handshakes_;
+        enet_peer_timeout(&p, 8, HANDSHAKE_MIN_MS, HANDSHAKE_MAX_MS);
+    }
+}
+
 bool splitAddress(const std::string& text, int defaultPort, std::string& host, int& port) {
-    host = text;
+    std::string rest = text;
+    while (!rest.empty() && rest.front() == ' ')
+        rest.erase(rest.begin());
+    while (!rest.empty() && rest.back() == ' ')
+        rest.pop_back();
+    host = rest;
     port = defaultPort;
-    const std::size_t colon = text.rfind(':');
-    if (colon != std::string::npos) {
-        host = text.substr(0, colon);
-        const std::string digits = text.substr(colon + 1);
+    std::string digits;
+    bool hasPort = false;
+    if (!rest.empty() && rest.front() == '[') {
+        // "[IPv6]" or "[IPv6]:PORT"
+        const std::size_t close = rest.find(']');
+        if (close == std::string::npos)
+            return false;
+        host = rest.substr(1, close - 1);
+        const std::string after = rest.substr(close + 1);
+        if (!after.empty()) {
+            if (after[0] != ':')
+                return false;
+            digits = after.substr(1);
+            hasPort = true;
+        }
+    } else if (rest.find(':') != rest.rfind(':')) {
+        // Two colons or more: an IPv6 address without a port ("::1").
+        host = rest;
+    } else if (rest.find(':') != std::string::npos) {
+        const std::size_t colon = rest.find(':');
+        host = rest.substr(0, colon);
+        digits = rest.substr(colon + 1);
+        hasPort = true;
+    }
+    if (hasPort) {
         if (digits.empty() || digits.size() > 5 ||
             digits.find_first_not_of("0123456789") != std::string::npos)
             return false;
@@ -51,11 +149,35 @@ bool splitAddress(const std::string& text, int defaultPort, std::string& host, i
     return !host.empty() && port >= 1 && port <= 65535;
 }
 
+std::string ipv4Host(const std::string& host, std::string* why) {
+    if (host.find(':') == std::string::npos)
+        return host;
+    // The network speaks IPv4 only: the loopback and IPv4 addresses written
+    // the IPv6 way are the same places; any other IPv6 address cannot be
+    // reached.
+    std::string lower;
+    for (char c : host)
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "::1" || lower == "0:0:0:0:0:0:0:1")
+        return "127.0.0.1";
+    const std::string mapped = "::ffff:";
+    if (lower.compare(0, mapped.size(), mapped) == 0 &&
+        lower.find(':', mapped.size()) == std::string::npos &&
+        lower.find('.', mapped.size()) != std::string::npos)
+        return host.substr(mapped.size());
+    if (why)
+        *why = host + " is an IPv6 address; this game connects over IPv4 only";
+    return std::string();
+}
+
 EnetTransport::~EnetTransport() {
     close();
 }
 
 void EnetTransport::close() {
+    for (int i = 0; i < 4; ++i)
+        if (listeners[i] == this)
+            listeners[i] = nullptr, listenerHosts[i] = nullptr;
     if (host_) {
         enet_host_destroy(host_);
         host_ = nullptr;
@@ -77,12 +199,21 @@ bool EnetTransport::listen(int port) {
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = static_cast<enet_uint16>(port);
-    host_ = enet_host_create(&address, HOST_PEERS, CHANNELS, 0, 0);
+    host_ = enet_host_create(&address, HOST_SLOTS, CHANNELS, 0, 0);
     if (!host_) {
         error_ = "cannot open port " + std::to_string(port) + " (is it in use?)";
         close();
         return false;
     }
+    for (int i = 0; i < 4; ++i)
+        if (!listeners[i]) {
+            listeners[i] = this;
+            listenerHosts[i] = host_;
+            host_->intercept = &EnetTransport::interceptConnect;
+            break;
+        }
+    for (unsigned& order : handshakeOrder_)
+        order = 0;
     return true;
 }
 
@@ -99,8 +230,15 @@ bool EnetTransport::connect(const std::string& hostName, int port) {
         close();
         return false;
     }
+    std::string why;
+    const std::string reachable = ipv4Host(hostName, &why);
+    if (reachable.empty()) {
+        error_ = why;
+        close();
+        return false;
+    }
     ENetAddress address;
-    if (enet_address_set_host(&address, hostName.c_str()) != 0) {
+    if (enet_address_set_host(&address, reachable.c_str()) != 0) {
         error_ = "unknown address " + hostName;
         close();
         return false;
@@ -137,6 +275,7 @@ bool EnetTransport::poll(TransportEvent& event) {
     if (!host_)
         return false;
     ENetEvent e;
+    watchHandshakes();
     while (enet_host_service(host_, &e, 0) > 0) {
         switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT:

@@ -9,6 +9,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 class EnetTransport : public NetTransport {
   public:
@@ -36,6 +37,13 @@ class EnetTransport : public NetTransport {
   private:
     _ENetPeer* peerFor(int id) const;
     int idOf(_ENetPeer* peer) const;
+    static int interceptConnect(_ENetHost* host, _ENetEvent* event);
+    void makeRoom();
+    void watchHandshakes();
+
+    static constexpr int HOST_SLOTS = 4;
+    unsigned handshakeOrder_[HOST_SLOTS] = {}; // 0: not shaking hands
+    unsigned handshakes_ = 0;
 
     _ENetHost* host_ = nullptr;
     _ENetPeer* partner_ = nullptr;
@@ -43,6 +51,13 @@ class EnetTransport : public NetTransport {
     std::string error_;
 };
 
-// Splits "ADDRESS[:PORT]" (the port defaulting to defaultPort). False when the
+// Splits "ADDRESS[:PORT]" (the port defaulting to defaultPort); an IPv6
+// address stands alone ("::1") or in brackets ("[::1]:PORT"). False when the
 // port is not a number from 1 to 65535 or the address is empty.
 bool splitAddress(const std::string& text, int defaultPort, std::string& host, int& port);
+
+// The address to connect to over IPv4: host itself unless it is written the
+// IPv6 way; the IPv6 loopback ("::1") and IPv4-mapped addresses
+// ("::ffff:192.0.2.7") as their IPv4 selves; any other IPv6 address gives
+// "" and, when why is given, a reason naming it.
+std::string ipv4Host(const std::string& host, std::string* why = nullptr);

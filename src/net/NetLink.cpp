@@ -176,16 +176,18 @@ void NetLink::receive(int, const std::uint8_t* data, std::size_t size, std::uint
         return;
     }
     bytesReceived_ += size;
-    lastHeard_ = now;
-    handle(m, now);
+    // Only a packet taken in counts as hearing from the partner: a peer that
+    // sends nothing but what is dropped is as good as silent.
+    if (handle(m, now))
+        lastHeard_ = now;
 }
 
-void NetLink::handle(const NetMessage& m, std::uint64_t now) {
+bool NetLink::handle(const NetMessage& m, std::uint64_t now) {
     switch (m.kind) {
     case NET_HELLO: {
         if (state_ != State::Greeting) {
             bad(PacketFault::Unexpected, "greeting");
-            return;
+            return false;
         }
         const HelloMessage& h = m.hello;
         if (h.protocol != protocol_ || version_ != h.version) {
@@ -197,7 +199,7 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
             send(packet, encodeRefuse(r, packet), true);
             fail("version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
                  ", the other is " + versionText(h.version, h.protocol));
-            return;
+            return true;
         }
         // The name as the register keeps names: without surrounding spaces.
         partnerName_ = h.name;
@@ -210,7 +212,7 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
             arenaName_ = h.arena;
         state_ = State::Lobby;
         message_.clear();
-        return;
+        return true;
     }
     case NET_REFUSE:
         if (m.refuse.reason == REFUSE_BUSY)
@@ -218,33 +220,35 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
         else
             fail("version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
                  ", the other is " + versionText(m.refuse.version, m.refuse.protocol));
-        return;
+        return true;
     case NET_START:
         if (isHost_ || (state_ != State::Lobby && state_ != State::MatchOver)) {
             bad(PacketFault::Unexpected, "match start");
-            return;
+            return false;
         }
         start_ = m.start;
         matchId_ = m.start.match;
         state_ = State::Ready;
-        return;
+        return true;
     case NET_STARTED:
         if (!isHost_ || state_ != State::Starting || m.started.match != matchId_) {
             bad(PacketFault::Unexpected, "match started");
-            return;
+            return false;
         }
         state_ = State::Ready;
-        return;
+        return true;
     case NET_INPUT: {
         const InputMessage& in = m.input;
         if ((state_ != State::Playing && state_ != State::MatchOver) || in.match != matchId_) {
             if (in.match != static_cast<std::uint8_t>(matchId_ + 128) && state_ == State::Playing)
                 bad(PacketFault::OutOfWindow, "controls of another match");
-            return; // keep-alives and stragglers of an earlier match
+            // Keep-alives and stragglers of an earlier match: signs of life
+            // outside a match, nothing a match can go on with.
+            return state_ != State::Playing;
         }
         if (in.acknowledged > session_.localKnown() || in.first > session_.remoteKnown()) {
             bad(PacketFault::OutOfWindow, "controls");
-            return;
+            return false;
         }
         for (int i = 0; i < in.count; ++i) {
             if (session_.addRemoteControls(in.first + i, TankControls::fromBits(in.bits[i])) ==
@@ -255,8 +259,8 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
         }
         if (in.acknowledged > partnerHolds_)
             partnerHolds_ = in.acknowledged;
-        if (in.frame > partnerFrame_)
-            partnerFrame_ = in.frame;
+        if (in.current > partnerUpdate_)
+            partnerUpdate_ = in.current;
         partnerAdvantage_ = in.advantage;
         // How far we run ahead of the partner, halved so that both games
         // move toward each other; smoothed over a few packets.
@@ -265,31 +269,32 @@ void NetLink::handle(const NetMessage& m, std::uint64_t now) {
                                                  ? start_.constants.logicUpdatesPerSecond
                                                  : 30));
         const double ours = static_cast<double>(session_.current()) -
-                            (static_cast<double>(partnerFrame_) + rttUpdates);
+                            (static_cast<double>(partnerUpdate_) + rttUpdates);
         lead_ = lead_ * 0.8 + 0.2 * ((ours - partnerAdvantage_) * 0.5);
-        return;
+        return true;
     }
     case NET_HASH: {
         if (state_ != State::Playing && state_ != State::MatchOver)
-            return;
+            return true; // a straggler of a match that ended here
         if (m.hash.match != matchId_)
-            return;
+            return state_ != State::Playing;
         HashSlot& s = theirs_[(m.hash.update / NET_HASH_INTERVAL) % HASH_SLOTS];
         s.update = m.hash.update;
         s.hash = m.hash.hash;
         compareHashes();
-        return;
+        return true;
     }
     case NET_LEAVE:
         if (m.leave.reason == LEAVE_MISMATCH)
             fail("the two games disagree about the match; it is stopped and not counted");
         else
             partnerGone(true);
-        return;
+        return true;
     default:
         break;
     }
     (void)now;
+    return false;
 }
 
 bool NetLink::startMatch(const StartMessage& match, std::uint64_t now) {
@@ -330,7 +335,7 @@ bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
         return false;
     }
     partnerHolds_ = 0;
-    partnerFrame_ = 0;
+    partnerUpdate_ = 0;
     partnerAdvantage_ = 0;
     lead_ = 0.0;
     for (HashSlot& s : ours_)
@@ -368,6 +373,13 @@ bool NetLink::step(const TankControls& local, std::uint64_t now) {
     sendInputs(now);
     transport_->flush();
     return ran;
+}
+
+bool NetLink::step(ControlSource& local, std::uint64_t now) {
+    TankControls given;
+    if (world_ && wantsLocalControls())
+        given = local.nextControls(*world_, localTank(), nextLocalUpdate());
+    return step(given, now);
 }
 
 // The partner left (a leave message) or its connection ended.
@@ -435,14 +447,14 @@ void NetLink::leave(std::uint64_t now) {
 void NetLink::sendInputs(std::uint64_t now) {
     InputMessage in;
     in.match = matchId_;
-    in.frame = static_cast<std::int32_t>(session_.current());
-    in.acknowledged = static_cast<std::int32_t>(session_.remoteKnown());
+    in.current = static_cast<std::int32_t>(session_.current());
+    in.acknowledged = ackFault_ ? INT32_MAX : static_cast<std::int32_t>(session_.remoteKnown());
     const double rttUpdates = roundTripMs() * 0.5 /
                               (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
                                              ? start_.constants.logicUpdatesPerSecond
                                              : 30));
-    const double ahead =
-        static_cast<double>(session_.current()) - (static_cast<double>(partnerFrame_) + rttUpdates);
+    const double ahead = static_cast<double>(session_.current()) -
+                         (static_cast<double>(partnerUpdate_) + rttUpdates);
     in.advantage = static_cast<std::int8_t>(ahead > 100 ? 100 : ahead < -100 ? -100 : ahead);
     std::int64_t first = partnerHolds_;
     const std::int64_t end = session_.localKnown();

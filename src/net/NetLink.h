@@ -5,6 +5,7 @@
 // updates, the clocks kept in step) and its faults (silence, refusals, bad
 // packets, disagreement). All timing comes in as `now` in milliseconds from
 // the caller; nothing here reads a clock or touches a socket.
+#include "control/ControlSource.h"
 #include "core/Logger.h"
 #include "match/MatchRun.h"
 #include "match/MatchWorld.h"
@@ -53,12 +54,17 @@ class NetLink : private SessionObserver {
     // Sends and compares this game's hash of `update` altered, as if it had
     // run another match (to test disagreement; -1: never).
     void setHashFault(std::int64_t update) { hashFault_ = update; }
+    // Sends every controls packet acknowledging updates no game has sent, as
+    // a hostile peer would (to test that the partner does not wait on it).
+    void setAckFault(bool on) { ackFault_ = on; }
 
     // Handles what arrived and the timeouts; sends what is due.
     void pump(std::uint64_t now);
 
     State state() const { return state_; }
     bool isHost() const { return isHost_; }
+    // The tank this computer's player drives: 0 green (the host), 1 red.
+    int localTank() const { return isHost_ ? 0 : 1; }
     // Why the link failed, what the partner did, or empty.
     const std::string& message() const { return message_; }
     const std::string& partnerName() const { return partnerName_; }
@@ -77,6 +83,10 @@ class NetLink : private SessionObserver {
     // controls and runs the next update if it can. False when it must wait
     // for the partner (call again soon).
     bool step(const TankControls& local, std::uint64_t now);
+    // The same with this computer's player as a control source: asked once
+    // for each update it is to drive (when wantsLocalControls(), for
+    // nextLocalUpdate(), with the world as it is now), never otherwise.
+    bool step(ControlSource& local, std::uint64_t now);
     // Whether step() takes new local controls now, and for which update they
     // are (the caller samples its keys only then).
     bool wantsLocalControls() const;
@@ -102,7 +112,9 @@ class NetLink : private SessionObserver {
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override;
     void finalized(std::int64_t update) override;
     void receive(int peer, const std::uint8_t* data, std::size_t size, std::uint64_t now);
-    void handle(const NetMessage& m, std::uint64_t now);
+    // Acts on a message; false when it was dropped (it does not count as
+    // hearing from the partner).
+    bool handle(const NetMessage& m, std::uint64_t now);
     void bad(PacketFault fault, const char* what);
     void fail(const std::string& why);
     void send(const std::uint8_t* data, std::size_t size, bool reliable);
@@ -125,7 +137,7 @@ class NetLink : private SessionObserver {
     bool partnerConnected_ = false;
     bool helloSent_ = false;
     std::uint64_t since_ = 0;     // when the current wait began
-    std::uint64_t lastHeard_ = 0; // the partner's last packet
+    std::uint64_t lastHeard_ = 0; // the partner's last packet taken in
     std::uint64_t lastInputSent_ = 0;
 
     StartMessage start_;
@@ -135,8 +147,8 @@ class NetLink : private SessionObserver {
     MatchWorld* world_ = nullptr;
     MatchRun* run_ = nullptr;
     int inputDelay_ = 0;
-    std::int64_t partnerHolds_ = 0; // how many of our controls the partner has
-    std::int64_t partnerFrame_ = 0; // the partner's last reported update
+    std::int64_t partnerHolds_ = 0;  // how many of our controls the partner has
+    std::int64_t partnerUpdate_ = 0; // the partner's last reported update
     int partnerAdvantage_ = 0;
     double lead_ = 0.0; // how far we run ahead of the partner, smoothed
 
@@ -151,6 +163,7 @@ class NetLink : private SessionObserver {
     HashSlot theirs_[HASH_SLOTS];
     std::uint64_t hashesCompared_ = 0;
     std::int64_t hashFault_ = -1;
+    bool ackFault_ = false;
 
     std::uint64_t bytesSent_ = 0;
     std::uint64_t bytesReceived_ = 0;

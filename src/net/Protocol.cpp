@@ -1,5 +1,7 @@
 #include "net/Protocol.h"
 
+#include "config/TuningCodec.h"
+
 #include <cstring>
 
 namespace {
@@ -96,41 +98,6 @@ constexpr std::size_t HASH_SIZE = 1 + 1 + 4 + 8;
 constexpr std::size_t LEAVE_SIZE = 3;
 static_assert(START_SIZE <= NET_MAX_PACKET, "a start message fits a packet");
 
-// The tuning values a match reads, in the file's order.
-void writeConstants(Writer& w, const Constants& c) {
-    w.s32(c.logicUpdatesPerSecond);
-    w.s32(c.framesPerSecond);
-    w.s32(c.logicFramesPerMatch);
-    w.s32(c.reloadDelay);
-    w.s32(c.maxShots);
-    w.s32(c.maxParticles);
-    const float floats[12] = {c.heatGainPerShot, c.heatGainPerHit,   c.heatFalloff,
-                              c.damagePerHit,    c.maxHeat,          c.maxArmor,
-                              c.maxSpeed,        c.maxSpeedRubble,   c.acceleration,
-                              c.shotSpeed,       c.gunRotationSpeed, c.bodyRotationSpeed};
-    for (float f : floats)
-        w.f32(f);
-}
-
-void readConstants(Reader& r, Constants& c) {
-    c.logicUpdatesPerSecond = r.s32();
-    c.framesPerSecond = r.s32();
-    c.logicFramesPerMatch = r.s32();
-    c.reloadDelay = r.s32();
-    c.maxShots = r.s32();
-    c.maxParticles = r.s32();
-    float* floats[12] = {&c.heatGainPerShot, &c.heatGainPerHit,   &c.heatFalloff,
-                         &c.damagePerHit,    &c.maxHeat,          &c.maxArmor,
-                         &c.maxSpeed,        &c.maxSpeedRubble,   &c.acceleration,
-                         &c.shotSpeed,       &c.gunRotationSpeed, &c.bodyRotationSpeed};
-    for (float* f : floats)
-        *f = r.f32();
-}
-
-bool sameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 bool cellInside(const Cell& c) {
     return c.row >= 0 && c.row < ARENA_ROWS && c.column >= 0 && c.column < ARENA_COLUMNS;
 }
@@ -138,7 +105,11 @@ bool cellInside(const Cell& c) {
 PacketFault decodeStart(Reader& r, StartMessage& m) {
     m.match = r.u8();
     Constants c; // the local settings keep their defaults here
-    readConstants(r, c);
+    std::uint8_t tuning[TUNING_MAX_BYTES];
+    const std::size_t tuningBytes = tuningByteCount(TuningSet::Match);
+    for (std::size_t i = 0; i < tuningBytes; ++i)
+        tuning[i] = r.u8();
+    decodeTuning(tuning, tuningBytes, TuningSet::Match, c); // no flags: it cannot fail
     m.constants = c;
     bool ok = networkConstantsValid(c);
     m.arena.clearArena();
@@ -196,23 +167,12 @@ const char* packetFaultName(PacketFault fault) {
 bool networkConstantsValid(const Constants& c) {
     Constants repaired = c;
     validateConstants(repaired);
-    const float a[12] = {c.heatGainPerShot, c.heatGainPerHit,   c.heatFalloff,
-                         c.damagePerHit,    c.maxHeat,          c.maxArmor,
-                         c.maxSpeed,        c.maxSpeedRubble,   c.acceleration,
-                         c.shotSpeed,       c.gunRotationSpeed, c.bodyRotationSpeed};
-    const float b[12] = {
-        repaired.heatGainPerShot, repaired.heatGainPerHit,   repaired.heatFalloff,
-        repaired.damagePerHit,    repaired.maxHeat,          repaired.maxArmor,
-        repaired.maxSpeed,        repaired.maxSpeedRubble,   repaired.acceleration,
-        repaired.shotSpeed,       repaired.gunRotationSpeed, repaired.bodyRotationSpeed};
-    for (int i = 0; i < 12; ++i)
-        if (!sameBits(a[i], b[i]) || a[i] != a[i] || a[i] > 1e9f)
+    if (!sameTuning(c, repaired, TuningSet::Match))
+        return false;
+    for (const TuningKey& k : TUNING_KEYS)
+        if (k.kind == TuningKind::Float && k.matchValue && !(c.*k.floatField <= 1e9f))
             return false;
-    return repaired.logicUpdatesPerSecond == c.logicUpdatesPerSecond &&
-           c.logicUpdatesPerSecond <= 1000 && repaired.framesPerSecond == c.framesPerSecond &&
-           repaired.logicFramesPerMatch == c.logicFramesPerMatch &&
-           repaired.reloadDelay == c.reloadDelay && repaired.maxShots == c.maxShots &&
-           c.maxShots <= NET_MAX_SHOTS && repaired.maxParticles == c.maxParticles &&
+    return c.logicUpdatesPerSecond <= 1000 && c.maxShots <= NET_MAX_SHOTS &&
            c.maxParticles <= NET_MAX_PARTICLES;
 }
 
@@ -239,7 +199,10 @@ std::size_t encodeStart(const StartMessage& m, std::uint8_t* out) {
     Writer w(out);
     w.u8(NET_START);
     w.u8(m.match);
-    writeConstants(w, m.constants);
+    std::uint8_t tuning[TUNING_MAX_BYTES];
+    const std::size_t tuningBytes = encodeTuning(m.constants, TuningSet::Match, tuning);
+    for (std::size_t i = 0; i < tuningBytes; ++i)
+        w.u8(tuning[i]);
     for (int row = 0; row < ARENA_ROWS; ++row)
         for (int col = 0; col < ARENA_COLUMNS; ++col)
             w.u8(static_cast<std::uint8_t>(m.arena.tileAt(row, col)));
@@ -269,7 +232,7 @@ std::size_t encodeInput(const InputMessage& m, std::uint8_t* out) {
     Writer w(out);
     w.u8(NET_INPUT);
     w.u8(m.match);
-    w.s32(m.frame);
+    w.s32(m.current);
     w.s32(m.acknowledged);
     w.u8(static_cast<std::uint8_t>(m.advantage));
     w.s32(m.first);
@@ -339,14 +302,14 @@ PacketFault decodeMessage(const std::uint8_t* data, std::size_t size, NetMessage
             return PacketFault::BadSize;
         InputMessage& m = out.input;
         m.match = r.u8();
-        m.frame = r.s32();
+        m.current = r.s32();
         m.acknowledged = r.s32();
         m.advantage = static_cast<std::int8_t>(r.u8());
         m.first = r.s32();
         m.count = r.u8();
         if (size != INPUT_HEADER + m.count)
             return PacketFault::BadSize;
-        ok = m.count >= 1 && m.frame >= 0 && m.acknowledged >= 0 && m.first >= 0 &&
+        ok = m.count >= 1 && m.current >= 0 && m.acknowledged >= 0 && m.first >= 0 &&
              m.first <= INT32_MAX - NET_MAX_INPUTS;
         for (int i = 0; i < m.count; ++i) {
             m.bits[i] = r.u8();

@@ -6,14 +6,13 @@
 // the kind of fault and never half-read.
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "core/GameVersion.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // The protocol's version: games that speak different ones refuse each other.
 constexpr std::uint16_t NET_PROTOCOL_VERSION = 1;
-// The game's version as shown to the player when versions differ.
-constexpr const char* GAME_VERSION = "1.1";
 // The port a host listens on unless told otherwise.
 constexpr int DEFAULT_NET_PORT = 27531;
 
@@ -91,12 +90,12 @@ struct StartedMessage {
 };
 
 // Controls of updates first..first+count-1 of the sender's tank (6 bits
-// each); `frame` is the sender's current update and `acknowledged` how many of
+// each); `current` is the sender's current update and `acknowledged` how many of
 // the receiver's controls it holds; `advantage` is how many updates the
 // sender believes it runs ahead (for keeping the clocks in step).
 struct InputMessage {
     std::uint8_t match = 0;
-    std::int32_t frame = 0;
+    std::int32_t current = 0;
     std::int32_t acknowledged = 0;
     std::int8_t advantage = 0;
     std::int32_t first = 0;

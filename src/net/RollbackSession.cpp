@@ -16,10 +16,8 @@ bool RollbackSession::begin(MatchWorld& world, MatchRun& run, int localTank, int
     for (Slot& s : slots_)
         if (!s.before.reserve(world.shotCount, world.particleCount))
             return false;
-    for (int i = 0; i < ROLLBACK_WINDOW; ++i)
-        localInputs_[i] = remoteInputs_[i] = TankControls();
-    localKnown_ = inputDelay; // the first updates run with idle local controls
-    remoteKnown_ = 0;
+    localGiven_.reset(inputDelay); // the first updates run with idle local controls
+    remoteArrived_.reset(0);
     current_ = 0;
     final_ = 0;
     rollbackFrom_ = -1;
@@ -32,49 +30,37 @@ bool RollbackSession::begin(MatchWorld& world, MatchRun& run, int localTank, int
 void RollbackSession::addLocalControls(const TankControls& controls) {
     // Never more than the window ahead of the final updates: the caller
     // gives one control per update it runs.
-    if (localKnown_ - final_ >= ROLLBACK_WINDOW)
+    if (localGiven_.known() - final_ >= ROLLBACK_WINDOW)
         return;
-    localInputs_[localKnown_ % ROLLBACK_WINDOW] = controls;
-    ++localKnown_;
+    localGiven_.push(controls);
 }
 
 TankControls RollbackSession::localControls(std::int64_t update) const {
-    if (update < 0 || update >= localKnown_ || localKnown_ - update > ROLLBACK_WINDOW)
-        return TankControls();
-    return localInputs_[update % ROLLBACK_WINDOW];
+    return localGiven_.at(update);
 }
 
 RollbackSession::Arrival RollbackSession::addRemoteControls(std::int64_t update,
                                                             const TankControls& controls) {
-    if (update < remoteKnown_)
+    if (update < remoteArrived_.known())
         return Arrival::Duplicate;
-    if (update > remoteKnown_ || update - final_ >= ROLLBACK_WINDOW)
+    if (update > remoteArrived_.known() || update - final_ >= ROLLBACK_WINDOW)
         return Arrival::OutOfWindow;
-    remoteInputs_[update % ROLLBACK_WINDOW] = controls;
-    ++remoteKnown_;
+    remoteArrived_.push(controls);
     if (update < current_ && slot(update).used[1 - local_] != controls &&
         (rollbackFrom_ < 0 || update < rollbackFrom_))
         rollbackFrom_ = update;
     return Arrival::Added;
 }
 
-// The other player's controls as known, or predicted: no new presses, fire
-// held as it last was.
-TankControls RollbackSession::remoteFor(std::int64_t update) const {
-    if (update < remoteKnown_)
-        return remoteInputs_[update % ROLLBACK_WINDOW];
-    TankControls predicted;
-    predicted.fire =
-        remoteKnown_ > 0 ? remoteInputs_[(remoteKnown_ - 1) % ROLLBACK_WINDOW].fire : false;
-    return predicted;
-}
-
 void RollbackSession::simulate(std::int64_t update) {
     Slot& s = slot(update);
     s.before.save(*world_, *run_);
-    s.used[local_] = localInputs_[update % ROLLBACK_WINDOW];
-    s.used[1 - local_] = remoteFor(update);
-    run_->update(*world_, s.used[0], s.used[1]);
+    // The run counts its updates, so the sources are asked for this one.
+    ControlSource& green = local_ == 0 ? static_cast<ControlSource&>(localSource_) : remoteSource_;
+    ControlSource& red = local_ == 0 ? static_cast<ControlSource&>(remoteSource_) : localSource_;
+    const UpdateControls used = driveUpdate(*run_, *world_, green, red);
+    s.used[0] = used.tank[0];
+    s.used[1] = used.tank[1];
     s.finishedAfter = run_->finished() || (limit_ >= 0 && update + 1 >= limit_);
     if (observer_)
         observer_->simulated(update, *world_, *run_);
@@ -107,9 +93,9 @@ void RollbackSession::settle() {
 }
 
 void RollbackSession::updateFinal() {
-    std::int64_t upTo = current_ < remoteKnown_ ? current_ : remoteKnown_;
-    if (upTo > localKnown_)
-        upTo = localKnown_;
+    std::int64_t upTo = current_ < remoteKnown() ? current_ : remoteKnown();
+    if (upTo > localKnown())
+        upTo = localKnown();
     while (final_ < upTo) {
         const std::int64_t u = final_++;
         if (observer_)
@@ -124,9 +110,9 @@ void RollbackSession::updateFinal() {
 bool RollbackSession::canAdvance() const {
     if (!world_ || over())
         return false;
-    if (current_ >= localKnown_)
+    if (current_ >= localKnown())
         return false;
-    if (current_ - remoteKnown_ >= MAX_PREDICTION)
+    if (current_ - remoteKnown() >= MAX_PREDICTION)
         return false;
     if (current_ - final_ >= ROLLBACK_WINDOW - 1)
         return false;

@@ -9,16 +9,17 @@
 // is final once both players' controls for it and for every update before it
 // are known and it has been simulated with them; the observer hears of every
 // simulation of an update and, in order, of each update that became final.
+// Every simulation steps the match through driveUpdate with the two
+// players' sources (net/RemotePlayerSource.h), green's asked first.
 // Updates simulated again are silent: the world's sound is detached while
 // they run, so a sound is heard once, when its update is first simulated.
 #include "match/MatchRun.h"
 #include "match/MatchWorld.h"
 #include "match/TankControls.h"
 #include "net/MatchSnapshot.h"
+#include "net/RemotePlayerSource.h"
 
 #include <cstdint>
-
-constexpr int ROLLBACK_WINDOW = 32;
 // How far the simulation may run ahead of the other player's last known
 // controls (in updates) before it waits for them.
 constexpr int MAX_PREDICTION = 10;
@@ -47,7 +48,7 @@ class RollbackSession {
     // inputDelay updates after the current one).
     void addLocalControls(const TankControls& controls);
     // The update the next local controls are for.
-    std::int64_t localKnown() const { return localKnown_; }
+    std::int64_t localKnown() const { return localGiven_.known(); }
     // The local controls of an update already given (idle when not given).
     TankControls localControls(std::int64_t update) const;
 
@@ -57,7 +58,7 @@ class RollbackSession {
     // sender repeats its unacknowledged updates in every packet).
     Arrival addRemoteControls(std::int64_t update, const TankControls& controls);
     // Updates of the other player known without a gap, from 0.
-    std::int64_t remoteKnown() const { return remoteKnown_; }
+    std::int64_t remoteKnown() const { return remoteArrived_.known(); }
 
     // Whether the next update may run now: its local controls are given, the
     // prediction is not too deep, and the match (as predicted) goes on.
@@ -95,7 +96,6 @@ class RollbackSession {
     };
     Slot& slot(std::int64_t update) { return slots_[update % ROLLBACK_WINDOW]; }
     const Slot& slot(std::int64_t update) const { return slots_[update % ROLLBACK_WINDOW]; }
-    TankControls remoteFor(std::int64_t update) const;
     void simulate(std::int64_t update);
     void updateFinal();
 
@@ -105,10 +105,10 @@ class RollbackSession {
     int local_ = 0;
     std::int64_t limit_ = -1;
     Slot slots_[ROLLBACK_WINDOW];
-    TankControls localInputs_[ROLLBACK_WINDOW];
-    TankControls remoteInputs_[ROLLBACK_WINDOW];
-    std::int64_t localKnown_ = 0;
-    std::int64_t remoteKnown_ = 0;
+    ControlsWindow localGiven_;
+    ControlsWindow remoteArrived_;
+    GivenControlsSource localSource_{localGiven_};
+    RemotePlayerSource remoteSource_{remoteArrived_};
     std::int64_t current_ = 0;
     std::int64_t final_ = 0;
     // The earliest update simulated with a prediction that proved wrong, or -1.

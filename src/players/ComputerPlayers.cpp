@@ -65,3 +65,20 @@ PlayerRecord* recordForResult(Scoreboard& board, const std::string& name) {
         r = board.findPlayer(NAMES[level]);
     return r;
 }
+
+namespace {
+PlayerRecord* recordToCount(Scoreboard& board, const std::string& name) {
+    PlayerRecord* r = recordForResult(board, name);
+    if (!r && !name.empty() && board.addPlayer(name))
+        r = board.findPlayer(name);
+    return r;
+}
+} // namespace
+
+void countMatchResult(Scoreboard& board, const std::string& green, const std::string& red,
+                      int winner, bool flawless) {
+    // Records are held apart, so adding one leaves the other in place.
+    PlayerRecord* greenRecord = recordToCount(board, green);
+    PlayerRecord* redRecord = recordToCount(board, red);
+    countMatch(greenRecord, redRecord, winner, flawless);
+}

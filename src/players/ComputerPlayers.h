@@ -30,3 +30,10 @@ int peopleListed(const std::vector<PlayerRecord*>& list);
 // The record a match result is counted on: the player's own, or for a
 // computer that has not played yet a new one. Null when there is none.
 PlayerRecord* recordForResult(Scoreboard& board, const std::string& name);
+
+// Counts one decided match (countMatch) for the players by name, whatever
+// kind of match it was: a computer gets its record with its first result,
+// and a person not in this computer's register (the other player of a network
+// match) is added to it. An empty name is not counted.
+void countMatchResult(Scoreboard& board, const std::string& green, const std::string& red,
+                      int winner, bool flawless);

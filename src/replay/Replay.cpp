@@ -1,10 +1,14 @@
 #include "replay/Replay.h"
 
+#include "config/TuningCodec.h"
 #include "core/AtomicFile.h"
+#include "core/Files.h"
+#include "match/MatchRun.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,28 +57,10 @@ class Writer {
     }
 };
 
-void writeConstants(Writer& w, const Constants& c) {
-    w.u8(c.preferFullscreen ? 1 : 0);
-    w.i32(c.preferredColorDepth);
-    w.u8(c.reverseStereo ? 1 : 0);
-    w.i32(c.logicUpdatesPerSecond);
-    w.i32(c.framesPerSecond);
-    w.i32(c.logicFramesPerMatch);
-    w.i32(c.reloadDelay);
-    w.i32(c.maxShots);
-    w.i32(c.maxParticles);
-    w.f32(c.heatGainPerShot);
-    w.f32(c.heatGainPerHit);
-    w.f32(c.heatFalloff);
-    w.f32(c.damagePerHit);
-    w.f32(c.maxHeat);
-    w.f32(c.maxArmor);
-    w.f32(c.maxSpeed);
-    w.f32(c.maxSpeedRubble);
-    w.f32(c.acceleration);
-    w.f32(c.shotSpeed);
-    w.f32(c.gunRotationSpeed);
-    w.f32(c.bodyRotationSpeed);
+void writeTuning(Writer& w, const Constants& c) {
+    std::uint8_t bytes[TUNING_MAX_BYTES];
+    const std::size_t n = encodeTuning(c, TuningSet::Every, bytes);
+    w.bytes.insert(w.bytes.end(), bytes, bytes + n);
 }
 
 // ------------------------------------------------------------------ reading
@@ -169,6 +155,9 @@ class Reader {
         at_ += n;
         return s;
     }
+    // The bytes from here on (left() of them), and a step over n of them.
+    const std::uint8_t* here() const { return data_ + at_; }
+    void skip(std::size_t n) { at_ += n; }
     bool flag(const char* what) {
         const std::size_t start = at_;
         std::uint8_t v = u8(what);
@@ -185,54 +174,25 @@ class Reader {
     ReplayReadResult error_;
 };
 
-bool sameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // The recorded tuning must already be repaired: repairing it again changes
 // nothing. Stores beyond what the match accepts are refused as well.
 bool tuningIsRepaired(const Constants& c) {
     Constants r = c;
     validateConstants(r);
-    return r.preferredColorDepth == c.preferredColorDepth &&
-           r.logicUpdatesPerSecond == c.logicUpdatesPerSecond &&
-           r.framesPerSecond == c.framesPerSecond &&
-           r.logicFramesPerMatch == c.logicFramesPerMatch && r.reloadDelay == c.reloadDelay &&
-           r.maxShots == c.maxShots && r.maxParticles == c.maxParticles &&
-           sameBits(r.heatGainPerShot, c.heatGainPerShot) &&
-           sameBits(r.heatGainPerHit, c.heatGainPerHit) && sameBits(r.heatFalloff, c.heatFalloff) &&
-           sameBits(r.damagePerHit, c.damagePerHit) && sameBits(r.maxHeat, c.maxHeat) &&
-           sameBits(r.maxArmor, c.maxArmor) && sameBits(r.maxSpeed, c.maxSpeed) &&
-           sameBits(r.maxSpeedRubble, c.maxSpeedRubble) &&
-           sameBits(r.acceleration, c.acceleration) && sameBits(r.shotSpeed, c.shotSpeed) &&
-           sameBits(r.gunRotationSpeed, c.gunRotationSpeed) &&
-           sameBits(r.bodyRotationSpeed, c.bodyRotationSpeed) && c.maxShots <= MAX_STORE &&
+    return sameTuning(r, c, TuningSet::Every) && c.maxShots <= MAX_STORE &&
            c.maxParticles <= MAX_STORE;
 }
 
-void readConstants(Reader& r, Constants& c) {
-    const char* what = "the tuning";
-    c.preferFullscreen = r.flag(what);
-    c.preferredColorDepth = r.i32(what);
-    c.reverseStereo = r.flag(what);
-    c.logicUpdatesPerSecond = r.i32(what);
-    c.framesPerSecond = r.i32(what);
-    c.logicFramesPerMatch = r.i32(what);
-    c.reloadDelay = r.i32(what);
-    c.maxShots = r.i32(what);
-    c.maxParticles = r.i32(what);
-    c.heatGainPerShot = r.f32(what);
-    c.heatGainPerHit = r.f32(what);
-    c.heatFalloff = r.f32(what);
-    c.damagePerHit = r.f32(what);
-    c.maxHeat = r.f32(what);
-    c.maxArmor = r.f32(what);
-    c.maxSpeed = r.f32(what);
-    c.maxSpeedRubble = r.f32(what);
-    c.acceleration = r.f32(what);
-    c.shotSpeed = r.f32(what);
-    c.gunRotationSpeed = r.f32(what);
-    c.bodyRotationSpeed = r.f32(what);
+void readTuning(Reader& r, Constants& c) {
+    if (r.failed())
+        return;
+    const TuningDecode read = decodeTuning(r.here(), r.left(), TuningSet::Every, c);
+    if (read.status == TuningDecode::Short)
+        r.fail(r.at() + read.at, "the file ends inside the tuning (truncated)");
+    else if (read.status == TuningDecode::BadFlag)
+        r.fail(r.at() + read.at, "not 0 or 1 in the tuning");
+    else
+        r.skip(tuningByteCount(TuningSet::Every));
 }
 
 bool cellInside(int row, int column) {
@@ -272,7 +232,7 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
     w.text(replay.gameVersion);
     w.text(replay.date);
     w.text(replay.arenaName);
-    writeConstants(w, replay.constants);
+    writeTuning(w, replay.constants);
     w.u16(static_cast<std::uint16_t>(replay.screenWidth));
     w.u16(static_cast<std::uint16_t>(replay.screenHeight));
     w.u32(replay.randomState);
@@ -310,18 +270,22 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
     return w.bytes;
 }
 
-ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out) {
+namespace {
+
+// Everything before the controls: the mark, versions, date, arena name,
+// tuning, screen, generator, arena, players and the update count, each
+// checked against what a real match can be.
+void decodeHead(Reader& r, std::size_t size, Replay& out) {
     out = Replay();
-    Reader r(data, size);
     if (size == 0) {
         r.fail(0, "the file is empty");
-        return r.error();
+        return;
     }
     for (std::uint8_t m : MAGIC) {
         const std::size_t at = r.at();
         if (r.u8("the mark") != m || r.failed()) {
             r.fail(at, "not a Ferrovox replay (it does not start with FVRY)");
-            return r.error();
+            return;
         }
     }
     {
@@ -336,7 +300,7 @@ ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay
     out.arenaName = r.text("the arena name");
 
     const std::size_t tuningAt = r.at();
-    readConstants(r, out.constants);
+    readTuning(r, out.constants);
     if (!r.failed() && !tuningIsRepaired(out.constants))
         r.fail(tuningAt, "a tuning value out of its range");
 
@@ -387,8 +351,39 @@ ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay
         const std::uint64_t updates = r.varint("the update count");
         if (!r.failed() && updates > static_cast<std::uint64_t>(MAX_UPDATES))
             r.fail(at, "more updates than a match can have");
+        else if (!r.failed() &&
+                 updates > static_cast<std::uint64_t>(longestMatchUpdates(out.constants)))
+            r.fail(at, std::to_string(updates) + " updates, its tuning allows at most " +
+                           std::to_string(longestMatchUpdates(out.constants)));
         out.updates = static_cast<std::int64_t>(updates);
     }
+}
+
+// The result: the last bytes of the file.
+constexpr std::size_t RESULT_BYTES = 5;
+void decodeResult(Reader& r, Replay& out) {
+    const std::size_t at = r.at();
+    out.result.over = r.flag("the result");
+    out.result.timeUp = r.flag("the result");
+    out.result.winner = static_cast<std::int8_t>(r.u8("the result"));
+    out.result.flawless = r.flag("the result");
+    out.result.ending = r.u8("the result");
+    if (!r.failed() &&
+        (out.result.winner < -1 || out.result.winner > 1 || out.result.ending >= ENDING_COUNT))
+        r.fail(at, "not a result");
+}
+
+ReplayReadResult okResult() {
+    ReplayReadResult ok;
+    ok.ok = true;
+    return ok;
+}
+
+} // namespace
+
+ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out) {
+    Reader r(data, size);
+    decodeHead(r, size, out);
     {
         const std::size_t at = r.at();
         const std::uint64_t runs = r.varint("the controls");
@@ -446,17 +441,7 @@ ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay
             previous = h.update;
         }
     }
-    {
-        const std::size_t at = r.at();
-        out.result.over = r.flag("the result");
-        out.result.timeUp = r.flag("the result");
-        out.result.winner = static_cast<std::int8_t>(r.u8("the result"));
-        out.result.flawless = r.flag("the result");
-        out.result.ending = r.u8("the result");
-        if (!r.failed() &&
-            (out.result.winner < -1 || out.result.winner > 1 || out.result.ending >= ENDING_COUNT))
-            r.fail(at, "not a result");
-    }
+    decodeResult(r, out);
     if (!r.failed() && r.left() > 0)
         r.fail(r.at(), "more bytes after the end of the replay");
     if (r.failed()) {
@@ -465,55 +450,111 @@ ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay
         out.hashes.clear();
         return r.error();
     }
-    ReplayReadResult ok;
-    ok.ok = true;
-    return ok;
+    return okResult();
 }
+
+namespace {
+
+// Opens a replay through the game's safe opener (never a pipe or a device)
+// and learns its size; a file larger than any replay is refused unread.
+std::FILE* openReplay(const std::string& path, std::size_t& size, ReplayReadResult& result) {
+    std::string reason;
+    std::FILE* in = openRegularFile(path.c_str(), FileMode::Read, &reason);
+    if (!in) {
+        result.atByte = false;
+        result.message = "cannot open it: " +
+                         (isMissingReason(reason) ? std::string(std::strerror(ENOENT)) : reason);
+        return nullptr;
+    }
+    struct stat info;
+    if (::fstat(fileno(in), &info) != 0) {
+        std::fclose(in);
+        result.atByte = false;
+        result.message = "cannot read it";
+        return nullptr;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > REPLAY_MAX_FILE_BYTES) {
+        std::fclose(in);
+        result.byte = REPLAY_MAX_FILE_BYTES;
+        result.message = "larger than any replay (over 64 MB)";
+        return nullptr;
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    return in;
+}
+
+// Reads up to `count` bytes from `offset`; false on a read error.
+bool readAt(std::FILE* in, std::size_t offset, std::size_t count, std::vector<std::uint8_t>& out) {
+    out.resize(count);
+    if (std::fseek(in, static_cast<long>(offset), SEEK_SET) != 0)
+        return false;
+    const std::size_t got = count > 0 ? std::fread(out.data(), 1, count, in) : 0;
+    out.resize(got);
+    return std::ferror(in) == 0;
+}
+
+} // namespace
 
 ReplayReadResult readReplayFile(const std::string& path, Replay& out) {
     ReplayReadResult result;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        result.atByte = false;
-        result.message = std::string("cannot open it: ") + std::strerror(errno);
+    std::size_t size = 0;
+    std::FILE* in = openReplay(path, size, result);
+    if (!in)
         return result;
-    }
-    constexpr std::size_t LIMIT = 64u << 20;
     std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[16384];
-    bool tooLarge = false;
-    while (true) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
-        if (n == 0)
-            break;
-        if (bytes.size() + n > LIMIT) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    const bool readError = std::ferror(in) != 0;
+    // One byte more than it had: a file still growing is read as it stands.
+    const bool read = readAt(in, 0, size + 1, bytes);
     std::fclose(in);
-    if (readError) {
+    if (!read || bytes.size() > REPLAY_MAX_FILE_BYTES) {
         result.atByte = false;
-        result.message = "cannot read it";
-        return result;
-    }
-    if (tooLarge) {
-        result.byte = LIMIT;
-        result.message = "larger than any replay (over 64 MB)";
+        result.message = read ? "larger than any replay (over 64 MB)" : "cannot read it";
         return result;
     }
     return decodeReplay(bytes.data(), bytes.size(), out);
 }
 
+ReplayReadResult readReplaySummary(const std::string& path, Replay& out) {
+    ReplayReadResult result;
+    std::size_t size = 0;
+    std::FILE* in = openReplay(path, size, result);
+    if (!in)
+        return result;
+    std::vector<std::uint8_t> head, tail;
+    const bool read = readAt(in, 0, size < REPLAY_HEAD_BYTES ? size : REPLAY_HEAD_BYTES, head) &&
+                      (size < RESULT_BYTES || readAt(in, size - RESULT_BYTES, RESULT_BYTES, tail));
+    std::fclose(in);
+    if (!read) {
+        result.atByte = false;
+        result.message = "cannot read it";
+        return result;
+    }
+    Reader r(head.data(), head.size());
+    decodeHead(r, size, out);
+    if (r.failed())
+        return r.error();
+    // The controls and hashes lie between; the result closes the file.
+    if (size < r.at() + 2 + RESULT_BYTES || tail.size() != RESULT_BYTES) {
+        Reader whole(head.data(), head.size());
+        whole.fail(size, "the file ends inside the controls (truncated)");
+        return whole.error();
+    }
+    Reader end(tail.data(), tail.size());
+    decodeResult(end, out);
+    if (end.failed()) {
+        ReplayReadResult bad = end.error();
+        bad.byte += size - RESULT_BYTES;
+        return bad;
+    }
+    return okResult();
+}
+
 bool writeReplayFile(const std::string& path, const Replay& replay, std::string* why) {
     const std::vector<std::uint8_t> bytes = encodeReplay(replay);
-    errno = 0;
-    if (writeFileAtomically(path, std::string(bytes.begin(), bytes.end())))
+    AtomicWriteFailure failure;
+    if (writeFileAtomically(path, std::string(bytes.begin(), bytes.end()), &failure))
         return true;
     if (why)
-        *why = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
+        *why = "cannot write " + path + (failure.reason.empty() ? "" : ": " + failure.reason);
     return false;
 }
 

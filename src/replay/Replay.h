@@ -98,8 +98,19 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay);
 // [data, data + size), allocates no more than the bytes can describe.
 ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out);
 
-// Reads a whole file (at most 64 MB).
+// The largest replay file read; a larger one is refused before reading.
+constexpr std::size_t REPLAY_MAX_FILE_BYTES = 64u << 20;
+// The most bytes the part before the controls can take (texts at their
+// longest included).
+constexpr std::size_t REPLAY_HEAD_BYTES = 4096;
+
+// Reads a whole file (at most REPLAY_MAX_FILE_BYTES), opened the safe way: a
+// named pipe, a device or a folder is refused at once, never waited on.
 ReplayReadResult readReplayFile(const std::string& path, Replay& out);
+// Reads only what a list of replays shows: the part before the controls,
+// checked as readReplayFile checks it, and the result at the end; runs and
+// hashes stay empty. A file that passes may still be refused when played.
+ReplayReadResult readReplaySummary(const std::string& path, Replay& out);
 // Writes the file atomically: a temporary file beside it, then a rename.
 // False with a reason when it cannot.
 bool writeReplayFile(const std::string& path, const Replay& replay, std::string* why);

@@ -20,13 +20,13 @@ std::string replayListLine(const std::string& file, const Replay& replay,
     return line;
 }
 
-ReplayBrowser::ReplayBrowser(const std::string& folder)
-    : folder_(folder), files_(listReplayFiles(folder)) {
-    lines_.reserve(files_.size());
-    for (const std::string& file : files_) {
-        Replay replay;
-        const ReplayReadResult read = readReplayFile(folder_ + "/" + file, replay);
-        lines_.push_back(replayListLine(file, replay, read));
+ReplayBrowser::ReplayBrowser(const std::string& folder) : folder_(folder) {
+    // Only each file's head and result are read for its line: a folder of
+    // huge files opens as fast as one of small ones. The whole file is read
+    // (and checked) when it is chosen.
+    for (const ListedReplay& listed : listReplays(folder)) {
+        files_.push_back(listed.name);
+        lines_.push_back(replayListLine(listed.name, listed.replay, listed.read));
     }
 }
 

@@ -49,21 +49,38 @@ std::string replayFileName(const Replay& replay) {
            ".fvr";
 }
 
-std::vector<std::string> listReplayFiles(const std::string& folder) {
-    std::vector<std::string> names;
+std::vector<ListedReplay> listReplays(const std::string& folder) {
+    std::vector<ListedReplay> listed;
     DIR* dir = opendir(folder.c_str());
     if (!dir)
-        return names;
+        return listed;
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.' || name == LAST_REPLAY_NAME || !endsWith(name, ".fvr"))
             continue;
-        names.push_back(name);
+        ListedReplay r;
+        r.name = name;
+        listed.push_back(r);
     }
     closedir(dir);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return b < a; // newest first
+    for (ListedReplay& r : listed) {
+        const std::string path = folder + "/" + r.name;
+        r.read = readReplaySummary(path, r.replay);
+        r.when = r.read.ok ? r.replay.date : std::string();
+        struct stat info;
+        if (r.when.empty() && stat(path.c_str(), &info) == 0)
+            r.when = replayDate(info.st_mtime);
+    }
+    std::sort(listed.begin(), listed.end(), [](const ListedReplay& a, const ListedReplay& b) {
+        return a.when != b.when ? b.when < a.when : b.name < a.name; // newest first
     });
+    return listed;
+}
+
+std::vector<std::string> listReplayFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const ListedReplay& r : listReplays(folder))
+        names.push_back(r.name);
     return names;
 }
 
@@ -92,7 +109,11 @@ bool saveReplay(const std::string& folder, const Replay& replay, std::string* sa
         *savedName = name;
     if (!writeReplayFile(folder + "/" + LAST_REPLAY_NAME, replay, why))
         return false;
-    for (const std::string& old : replaysBeyond(listReplayFiles(folder), REPLAYS_KEPT))
+    // The newest by their own dates are kept, and never at the cost of the
+    // one just saved (whatever the others' dates say).
+    std::vector<std::string> others = listReplayFiles(folder);
+    others.erase(std::remove(others.begin(), others.end(), name), others.end());
+    for (const std::string& old : replaysBeyond(others, REPLAYS_KEPT - 1))
         std::remove((folder + "/" + old).c_str());
     return true;
 }

@@ -16,8 +16,21 @@ constexpr const char* LAST_REPLAY_NAME = "last.fvr";
 // other than letters, digits, '-' and '_' become '_'.
 std::string replayFileName(const Replay& replay);
 
-// The .fvr files in the folder (names only, without last.fvr), newest first
-// (by name, which starts with the date). Empty when the folder cannot be read.
+// A replay file as a list shows it: its name, what its summary says
+// (readReplaySummary) and the date it is ordered by: the recording's own
+// date, or the file's time when the file cannot be read.
+struct ListedReplay {
+    std::string name;
+    Replay replay;
+    ReplayReadResult read;
+    std::string when; // "YYYY-MM-DD HH:MM:SS"
+};
+
+// The .fvr files in the folder (without last.fvr), newest first by date
+// (then by name); only their summaries are read. Empty when the folder
+// cannot be read.
+std::vector<ListedReplay> listReplays(const std::string& folder);
+// Their names only, in the same order.
 std::vector<std::string> listReplayFiles(const std::string& folder);
 
 // Of names listed newest first, those beyond the newest `kept`.
@@ -25,7 +38,8 @@ std::vector<std::string> replaysBeyond(const std::vector<std::string>& newestFir
 
 // Saves a finished recording into the folder (made if missing): under its
 // own name (a "-2".."-99" suffix when that exists) and as last.fvr, both
-// atomically; then removes all but the newest REPLAYS_KEPT. Returns false
+// atomically; then removes all but the newest REPLAYS_KEPT by their dates,
+// the one just saved always among those kept. Returns false
 // with the reason when the recording could not be written; the folder is
 // then as before except for what was already written.
 bool saveReplay(const std::string& folder, const Replay& replay, std::string* savedName,

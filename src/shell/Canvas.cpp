@@ -1,6 +1,7 @@
 // The drawing pieces shared by every screen.
 #include "shell/Canvas.h"
 
+#include "shell/AllegroMatchView.h"
 #include "shell/MatchRepaint.h"
 #include "shell/ScaledDisplay.h"
 
@@ -12,10 +13,7 @@ const char* const CREDIT_LINE =
 } // namespace
 
 void Canvas::box(int cx, int cy, int rx, int ry, int border, int fill) {
-    drawing_mode(DRAW_MODE_MASKED_PATTERN, resources_.image(GFX_PATTERN), 0, 0);
-    rectfill(backbuffer_, cx - rx, cy - ry, cx + rx, cy + ry, fill);
-    solid_mode();
-    rect(backbuffer_, cx - rx, cy - ry, cx + rx, cy + ry, border);
+    drawPatternBox(backbuffer_, resources_.image(GFX_PATTERN), cx, cy, rx, ry, border, fill);
 }
 
 void Canvas::footer(const char* hint1, const char* hint2) {

@@ -21,6 +21,8 @@ class Canvas {
     // draws into it and does not own it.
     BITMAP* bitmap() const { return backbuffer_; }
     void attach(BITMAP* backbuffer) { backbuffer_ = backbuffer; }
+    // Where the back buffer is kept, for a drawer that follows it.
+    BITMAP* const* bitmapSlot() const { return &backbuffer_; }
 
     // The picture is 800 by 600 whatever the size of the window that shows
     // it (a larger window shows it scaled).

@@ -5,6 +5,7 @@
 // register and the state of the screens. Its operations are implemented in
 // one file per concern (GameState*.cpp).
 #include "arena/Arena.h"
+#include "arena/ArenaCatalog.h"
 #include "config/Constants.h"
 #include "control/Bindings.h"
 #include "core/Logger.h"
@@ -14,6 +15,8 @@
 #include "match/TileMasks.h"
 #include "net/NetLobby.h"
 #include "players/Scoreboard.h"
+#include "session/MatchView.h"
+#include "shell/AllegroMatchView.h"
 #include "shell/Canvas.h"
 #include "shell/MatchRepaint.h"
 #include "shell/Resources.h"
@@ -31,6 +34,9 @@ struct SAMPLE;
 class LibraryPort;
 class AllegroSoundOutput;
 class NetLink;
+class MatchKind;
+class MatchSession;
+struct MatchPlan;
 
 // Set by the window's close button (from Allegro's window thread), by the main
 // menu's Exit Game and ESC, and by the scoreboard start-up when it gives up.
@@ -75,7 +81,12 @@ class GameState {
     Resources& resources() { return resources_; }
     const Palette& palette() const { return resources_.palette(); }
     Canvas& canvas() { return canvas_; }
+    // The arenas offered and the one chosen (its tiles are in arena).
+    ArenaCatalog& arenas() { return arenas_; }
+    const ArenaCatalog& arenas() const { return arenas_; }
     const Canvas& canvas() const { return canvas_; }
+    // The match picture drawn into the canvas.
+    AllegroMatchView& matchView() { return matchView_; }
 
     // --- the menu screens' backdrop (GameStateScreen.cpp)
     void drawArenaTiles();
@@ -86,12 +97,30 @@ class GameState {
     // their painters: the main menu (GameStateMenu.cpp)
     void drawMainMenu(const char* const* entries, int count, int selected);
 
-    // --- arena list (GameStateArena.cpp)
+    // --- arena list (GameStateArena.cpp; the list is ArenaCatalog's)
     int buildArenaList();
     void switchArena(int step);
 
     // --- match (GameStateMatch.cpp) and its drawing (GameStateRender.cpp)
+    // A match between the chosen players on this computer.
     void runMatch();
+    // The plan of a match in this game: its tuning, this computer's screen,
+    // the date, and the recording kept in replaysFolder.
+    MatchPlan matchPlan(const Constants& tuning, const Arena& matchArena,
+                        const std::string& matchArenaName) const;
+    // The one match loop: the timer (when the kind is timed), passes of the
+    // kind and frames until it stops or the window closes, then the sound and
+    // the timer stopped. False when the timer could not be started.
+    bool playMatch(MatchSession& session, MatchKind& kind);
+    // After playMatch: the result ended, the recording saved and the result
+    // counted (saving the register). played: false for a match that could not
+    // be played out. The result's over when counted.
+    bool closeMatch(MatchSession& session, bool played = true);
+
+    // The match picture of the world with this computer's players' names.
+    MatchPicture picture(bool matchOver, bool timeUp, int winner) const;
+    // A live match frame through the match view, shown where it changed.
+    void drawMatchFrame(const MatchPicture& picture);
     void drawMatchFrame(bool matchOver, bool timeUp, int winner);
     void drawPanel(bool showClock);
     void drawTanks(Vec2 greenPoint, Vec2 redPoint);
@@ -107,14 +136,17 @@ class GameState {
     MatchRepaint::Piece piece(const PixelBox& box, bool moving = true) {
         return repaint.piece(canvas_.bitmap(), box, moving);
     }
-    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving);
-    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle);
-    void textPiece(const char* text, int x, int y, int colour, int background, bool moving);
+    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving) {
+        matchView_.drawImagePiece(image, x, y, mirrored, moving);
+    }
+    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
+        matchView_.pivotPiece(image, at, pivotX, pivotY, angle);
+    }
+    void textPiece(const char* text, int x, int y, int colour, int background, bool moving) {
+        matchView_.textPiece(text, x, y, colour, background, moving);
+    }
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
-    // computerLevels: each tank's computer level, or -1 for a person at the
-    // keys; seed: the computers' match seed.
-    void beginRecording(ReplayRecorder& recorder, const int computerLevels[2], std::uint32_t seed);
     void saveRecording(const Replay& replay);
     // A message band that stays until ESC, ENTER or SPACE (or six seconds).
     void showReplayMessage(const std::string& text);
@@ -163,8 +195,6 @@ class GameState {
     Tank& redTank;
 
     Arena arena;
-    std::vector<std::string> arenaNames; // "./maps/*.txt" as found, or "!default"
-    std::int32_t currentArena = 0;
 
     // The register, and the two ways the screens list it: by name for Choose
     // Players, by rank for Scores. Each screen lists afresh when it opens and
@@ -190,11 +220,13 @@ class GameState {
     // in the working folder, which main makes the user's folder.
     std::string dataFolder = ".";
     std::string dataPath(const std::string& relative) const { return dataFolder + "/" + relative; }
-    // The folder of each entry of arenaNames ("./maps/" when empty).
-    std::vector<std::string> arenaFolders;
 
   private:
     LibraryPort* port_;
     Resources resources_;
     Canvas canvas_{resources_, repaint};
+    ArenaCatalog arenas_;
+    // The match picture drawn with this game's images and colours into the
+    // back buffer (the clock's alarm through the match sound).
+    AllegroMatchView matchView_{resources_, canvas_.bitmapSlot(), repaint, &sound};
 };

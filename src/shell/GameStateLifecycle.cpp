@@ -43,8 +43,6 @@ GameState::GameState(LibraryPort* port, const char* logFileName)
     greenPlayerName = "error";
     redPlayerName = "error";
     arena.clearArena();
-    arenaNames.clear();
-    currentArena = 0;
 
     world.constants = &constants;
     world.arena = &arena;
@@ -64,8 +62,6 @@ GameState::GameState(LibraryPort* port, const char* logFileName)
 
 GameState::~GameState() {
     logger.reset(); // writes the finish line
-    arenaNames.clear();
-    currentArena = 0;
     playersByName.clear();
     playersByRank.clear();
     scoreboard.clear();

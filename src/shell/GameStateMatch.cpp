@@ -1,5 +1,5 @@
-// runMatch: the timed match loop around the shared logic update, and the
-// counting of the result when the match is over.
+// The one match loop around a MatchSession, and the match between the chosen
+// players on this computer.
 #include "shell/GameStateMatch.h"
 
 #include "ai/ComputerDriver.h"
@@ -7,12 +7,9 @@
 #include "control/Pad.h"
 #include "control/PlayerSource.h"
 #include "match/CatchUp.h"
-#include "match/MatchResult.h"
-#include "match/MatchRun.h"
-#include "net/Protocol.h" // GAME_VERSION
 #include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
-#include "replay/ReplayRecorder.h"
+#include "session/MatchSession.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
 #include "shell/GameState.h"
@@ -21,6 +18,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <string>
 
 std::atomic<std::int32_t> dueTicks{0};
@@ -37,178 +35,209 @@ long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
     return period > 0 ? period : 1;
 }
 
+void MatchKind::draw(GameState& game, MatchSession& session) {
+    game.drawMatchFrame(session.picture());
+}
+
 namespace {
+
 std::int64_t clockMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-} // namespace
 
-void GameState::runMatch() {
-    MatchRun run;
-    run.start(world);
-    repaint.invalidate();
-    dueTicks = 0;
-    sound.matchStarted();
-    bool timerInstalled = false;
-
-    // The simulation's W and H are those of the graphics mode (always 800 by 600).
-    world.screenWidth = screenWidth();
-    world.screenHeight = screenHeight();
-
-    // Start checks. The stores are made even when the arena is unusable, so
-    // the end steps below are the same for every way out.
-    if (!arena.hasStartCells()) {
-        const std::string name =
-            currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
-                ? arenaNames[currentArena]
-                : std::string();
-        log(LOG_ERROR,
-            "the map files\"" + name + "\" is missing at least one tank start position!");
-        canvas_.showMessage("The selected battle arena is missing start position(s)!");
-        run.stopRequested = true;
+// Allegro's timer at the match's logic rate, for as long as the loop runs.
+class MatchTimer {
+  public:
+    explicit MatchTimer(std::int32_t rate) {
+        dueTicks = 0;
+        installed_ = install_int_ex(matchTimerTick, matchTimerPeriod(rate)) == 0;
     }
-    if (!world.createShots()) {
-        log(LOG_ERROR, "could not start match, not enough memory for shots.");
-        canvas_.showMessage("! - Error allocating memory for shots. Sorry. - !");
-        run.stopRequested = true;
+    ~MatchTimer() {
+        if (installed_)
+            remove_int(matchTimerTick);
     }
-    if (!world.createParticles())
-        log(LOG_ERROR,
-            "not enough memory for particles, try reducing maxParticles in 'constants.cfg'");
-    if (!run.stopRequested) {
-        if (install_int_ex(matchTimerTick, matchTimerPeriod(constants.logicUpdatesPerSecond)) !=
-            0) {
-            log(LOG_ERROR, "can't start match, interrupt handler failed.");
-            run.stopRequested = true;
-        } else {
-            timerInstalled = true;
-        }
+    MatchTimer(const MatchTimer&) = delete;
+    MatchTimer& operator=(const MatchTimer&) = delete;
+    bool installed() const { return installed_; }
+
+  private:
+    bool installed_ = false;
+};
+
+// Two tanks on this computer: each driven by its keys (from controls.cfg) and
+// its pad, both sampled once per update, or by a computer opponent. Every
+// update that fell due, then one frame; ESC released ends the match after the
+// update it was seen in. A batch that runs too long is cut short, so frames
+// and the close button keep coming. Between batches the loop sleeps until the
+// timer makes the next update due.
+class LocalMatch : public MatchKind {
+  public:
+    LocalMatch(GameState& game, ControlSource& green, ControlSource& red)
+        : game_(game), keyboard_(game.controls), greenPad_(game.controls), redPad_(game.controls),
+          greenPlayer_(keyboard_, greenPad_), redPlayer_(keyboard_, redPad_), green_(&green),
+          red_(&red) {
+        catchUp_.startMatch();
+    }
+    // The players' own sources, for a tank without a computer.
+    ControlSource& greenPlayer() { return greenPlayer_; }
+    ControlSource& redPlayer() { return redPlayer_; }
+    void drive(ControlSource& green, ControlSource& red) {
+        green_ = &green;
+        red_ = &red;
     }
 
-    // Each tank is driven by its keys (from controls.cfg) and its pad, both
-    // sampled once per update, or by a computer opponent when its player is
-    // one. The computers' own random stream gets a new seed every match.
-    KeyState keys;
-    BoundKeyboard keyboard(controls);
-    PadSnapshot pads[2];
-    PadReader greenPad(controls);
-    PadReader redPad(controls);
-    PlayerSource greenPlayer(keyboard, greenPad);
-    PlayerSource redPlayer(keyboard, redPad);
-    static std::uint32_t matchesStarted = 0;
-    const std::uint32_t seed =
-        static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
-    const int greenLevel = computerPlayerLevel(greenPlayerName);
-    const int redLevel = computerPlayerLevel(redPlayerName);
-    ComputerDriver greenDriver(static_cast<AiLevel>(greenLevel < 0 ? 0 : greenLevel),
-                               computerDriverSeed(seed, 0));
-    ComputerDriver redDriver(static_cast<AiLevel>(redLevel < 0 ? 0 : redLevel),
-                             computerDriverSeed(seed, 1));
-    ControlSource& greenSource =
-        greenLevel >= 0 ? static_cast<ControlSource&>(greenDriver) : greenPlayer;
-    ControlSource& redSource = redLevel >= 0 ? static_cast<ControlSource&>(redDriver) : redPlayer;
-
-    // Every match that starts is recorded, from the state just before its
-    // first update.
-    ReplayRecorder recorder;
-    if (!run.stopRequested) {
-        const int levels[2] = {greenLevel, redLevel};
-        beginRecording(recorder, levels, seed);
-    }
-
-    // The loop: every update that fell due, then one frame. ESC released
-    // ends the match after the update it was seen in. A batch that runs too
-    // long is cut short, so frames and the close button keep coming. Between
-    // batches the loop sleeps until the timer makes the next update due (the
-    // timer runs for as long as the loop does, so the sleep is never longer
-    // than one period, and the close button is seen on the next pass).
-    CatchUpLimit catchUp;
-    catchUp.startMatch();
-    while (!run.stopRequested) {
-        if (quitFlag || run.finished())
-            break;
-        if (dueTicks.load() == 0) {
-            dueTicks.wait(0);
-            continue;
-        }
+    Next pass(MatchSession& session) override {
+        MatchRun& run = session.run();
+        if (run.finished())
+            return Next::Stop;
+        if (dueTicks.load() == 0)
+            return Next::WaitTimer;
         bool drew = false;
-        catchUp.startBatch(clockMicroseconds());
+        catchUp_.startBatch(clockMicroseconds());
         while (dueTicks > 0) {
-            sampleKeyState(keys);
-            keyboard.sample(keys);
-            samplePads(pads, padCount);
-            greenPad.sample(pads[0]);
-            redPad.sample(pads[1]);
-            const UpdateControls used = driveUpdate(run, world, greenSource, redSource);
-            if (keyboard.released(KEYCODE_ESC))
+            sampleKeyState(keys_);
+            keyboard_.sample(keys_);
+            samplePads(pads_, game_.padCount);
+            greenPad_.sample(pads_[0]);
+            redPad_.sample(pads_[1]);
+            session.update(*green_, *red_);
+            if (keyboard_.released(KEYCODE_ESC))
                 run.stopRequested = true;
-            recorder.record(used, world, run);
             dueTicks.fetch_sub(1);
             if (run.stopRequested)
                 break;
             drew = true;
-            const CatchUpLimit::Verdict verdict = catchUp.afterUpdate(clockMicroseconds());
+            const CatchUpLimit::Verdict verdict = catchUp_.afterUpdate(clockMicroseconds());
             if (verdict.stop) {
                 const std::int32_t dropped = dueTicks.exchange(0);
                 if (verdict.logDrop)
-                    log(LOG_MSG, "the match cannot keep up with logicUpdatesPerSecond = " +
-                                     std::to_string(constants.logicUpdatesPerSecond) + ": " +
-                                     std::to_string(dropped) +
-                                     " due updates dropped to draw a frame (logged once per "
-                                     "match)");
+                    game_.log(LOG_MSG, "the match cannot keep up with logicUpdatesPerSecond = " +
+                                           std::to_string(session.tuning().logicUpdatesPerSecond) +
+                                           ": " + std::to_string(dropped) +
+                                           " due updates dropped to draw a frame (logged once "
+                                           "per match)");
                 break;
             }
         }
-        if (drew)
-            drawMatchFrame(run.matchOver, run.timeUp, run.winner);
+        return drew ? Next::Draw : Next::WaitTimer;
     }
 
-    // End steps, also after a failed start.
-    if (soundEnabled())
-        sound.stopAll();
-    if (timerInstalled)
-        remove_int(matchTimerTick);
-    if (recorder.recording()) {
-        recorder.finish(world, run,
-                        quitFlag                           ? ENDING_QUIT
-                        : run.matchOver && run.runOut <= 0 ? ENDING_DECIDED
-                                                           : ENDING_STOPPED);
-        saveRecording(recorder.replay());
-    }
-    const MatchResult result = matchResult(run, world);
-    if (result.over) {
-        // A computer opponent's record is made with its first result.
-        countMatch(recordForResult(scoreboard, greenPlayerName),
-                   recordForResult(scoreboard, redPlayerName), result.winner, result.flawless);
-        saveScoreboard();
-    }
-    if (!quitFlag)
-        switchArena(0);
-    world.destroyStores();
+  private:
+    GameState& game_;
+    KeyState keys_;
+    BoundKeyboard keyboard_;
+    PadSnapshot pads_[2];
+    PadReader greenPad_;
+    PadReader redPad_;
+    PlayerSource greenPlayer_;
+    PlayerSource redPlayer_;
+    ControlSource* green_;
+    ControlSource* red_;
+    CatchUpLimit catchUp_;
+};
+
+} // namespace
+
+MatchPlan GameState::matchPlan(const Constants& tuning, const Arena& matchArena,
+                               const std::string& matchArenaName) const {
+    MatchPlan plan;
+    plan.tuning = tuning;
+    plan.arena = matchArena;
+    plan.arenaName = matchArenaName;
+    // The simulation's W and H are those of the graphics mode (always 800 by 600).
+    plan.screenWidth = screenWidth();
+    plan.screenHeight = screenHeight();
+    plan.date = replayDate(std::time(nullptr));
+    return plan;
 }
 
-void GameState::beginRecording(ReplayRecorder& recorder, const int computerLevels[2],
-                               std::uint32_t seed) {
-    recorder.begin(world);
-    Replay& replay = recorder.replay();
-    replay.gameVersion = GAME_VERSION;
-    replay.date = replayDate(std::time(nullptr));
-    replay.arenaName = currentArena >= 0 && currentArena < static_cast<int>(arenaNames.size())
-                           ? arenaNames[currentArena]
-                           : std::string();
-    replay.players[0].name = greenPlayerName;
-    replay.players[1].name = redPlayerName;
-    for (int tank = 0; tank < 2; ++tank) {
-        ReplayDriver& driver = replay.players[tank].driver;
-        driver = ReplayDriver(); // on this computer's keyboard
-        if (computerLevels[tank] >= 0) {
-            driver.kind = DRIVER_COMPUTER;
-            driver.label = aiLevelName(static_cast<AiLevel>(computerLevels[tank]));
-            driver.seed = computerDriverSeed(seed, tank);
+bool GameState::playMatch(MatchSession& session, MatchKind& kind) {
+    repaint.invalidate();
+    bool started = true;
+    {
+        std::unique_ptr<MatchTimer> timer;
+        if (kind.timed()) {
+            timer = std::make_unique<MatchTimer>(session.tuning().logicUpdatesPerSecond);
+            started = timer->installed();
+        }
+        while (started && !quitFlag) {
+            const MatchKind::Next next = kind.pass(session);
+            if (next == MatchKind::Next::Stop)
+                break;
+            if (next == MatchKind::Next::Draw || next == MatchKind::Next::DrawNap)
+                kind.draw(*this, session);
+            if (next == MatchKind::Next::WaitTimer && dueTicks.load() == 0)
+                dueTicks.wait(0);
+            else if (next == MatchKind::Next::Nap || next == MatchKind::Next::DrawNap)
+                rest(1);
+        }
+        if (soundEnabled())
+            sound.stopAll();
+    }
+    return started;
+}
+
+bool GameState::closeMatch(MatchSession& session, bool played) {
+    session.end(quitFlag, played);
+    if (const Replay* replay = session.recording())
+        saveRecording(*replay);
+    if (!session.countResult(scoreboard))
+        return false;
+    saveScoreboard();
+    return true;
+}
+
+void GameState::runMatch() {
+    const std::string arenaName = arenas_.currentName();
+    // The computers' own random stream gets a new seed every match.
+    static std::uint32_t matchesStarted = 0;
+    const std::uint32_t seed =
+        static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
+    const int levels[2] = {computerPlayerLevel(greenPlayerName),
+                           computerPlayerLevel(redPlayerName)};
+    MatchPlan plan = matchPlan(constants, arena, arenaName);
+    plan.sides[0].name = greenPlayerName;
+    plan.sides[1].name = redPlayerName;
+    for (int tank = 0; tank < 2; ++tank)
+        if (levels[tank] >= 0)
+            plan.sides[tank].driver =
+                computerDriverRecord(static_cast<AiLevel>(levels[tank]), seed, tank);
+
+    MatchSession session(world, plan);
+    const MatchStartCheck check = session.start();
+    if (!check.startCells) {
+        log(LOG_ERROR,
+            "the map files\"" + arenaName + "\" is missing at least one tank start position!");
+        canvas_.showMessage("The selected battle arena is missing start position(s)!");
+    }
+    if (!check.shots) {
+        log(LOG_ERROR, "could not start match, not enough memory for shots.");
+        canvas_.showMessage("! - Error allocating memory for shots. Sorry. - !");
+    }
+    if (!check.particles)
+        log(LOG_ERROR,
+            "not enough memory for particles, try reducing maxParticles in 'constants.cfg'");
+
+    if (check.ready()) {
+        ComputerDriver greenDriver(static_cast<AiLevel>(levels[0] < 0 ? 0 : levels[0]),
+                                   computerDriverSeed(seed, 0));
+        ComputerDriver redDriver(static_cast<AiLevel>(levels[1] < 0 ? 0 : levels[1]),
+                                 computerDriverSeed(seed, 1));
+        IdleControlSource idle;
+        LocalMatch local(*this, idle, idle);
+        local.drive(levels[0] >= 0 ? static_cast<ControlSource&>(greenDriver) : local.greenPlayer(),
+                    levels[1] >= 0 ? static_cast<ControlSource&>(redDriver) : local.redPlayer());
+        if (!playMatch(session, local)) {
+            log(LOG_ERROR, "can't start match, interrupt handler failed.");
+            session.run().stopRequested = true;
+            session.discardRecording();
         }
     }
+    closeMatch(session);
+    if (!quitFlag)
+        switchArena(0);
 }
 
 void GameState::saveRecording(const Replay& replay) {

@@ -2,7 +2,9 @@
 // that starts it is NetworkLobbyScreen.cpp.
 #include "control/BoundKeyboard.h"
 #include "control/Pad.h"
+#include "control/PlayerSource.h"
 #include "core/FieldEdit.h"
+#include "core/KeyEdges.h"
 #include "core/Random.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
@@ -11,6 +13,9 @@
 #include "net/HostAddresses.h"
 #include "net/NetLink.h"
 #include "replay/ReplayRecorder.h"
+#include "session/MatchSession.h"
+#include "session/NetworkMatch.h"
+#include "session/Pacing.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
 #include "shell/GameState.h"
@@ -33,163 +38,108 @@ std::uint64_t millisecondsSince(Clock::time_point start) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-// The players' names as counted: added to this computer's register when
-// new (both before either is looked up: adding may move the records).
-void addMissing(Scoreboard& board, const std::string& name) {
-    if (!name.empty() && !board.findPlayer(name))
-        board.addPlayer(name);
+std::uint64_t microsecondsSince(Clock::time_point start) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 }
 
-// Records a network match's updates once they are final: with the controls
-// the session last simulated them with (the agreed ones) and the state hashed
-// when that simulation ran.
-class FinalUpdateRecorder : public SessionObserver {
+// One player on each computer: the link's rollback session steps the
+// updates with this computer's player (either key set, either pad) and the
+// other computer's as control sources, at the network's pace. ESC released
+// leaves the match, looked for at every pass, also while the match waits for
+// the other player (the tank's keys are sampled only when an update takes
+// them).
+class NetworkMatch : public MatchKind {
   public:
-    FinalUpdateRecorder(ReplayRecorder& recorder, const RollbackSession& session)
-        : recorder_(recorder), session_(session) {}
-    void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override {
-        hashes_[update % ROLLBACK_WINDOW] = matchStateHash(world, run);
+    NetworkMatch(GameState& game, NetLink& link, Clock::time_point start)
+        : game_(game), link_(link), start_(start), keyboard_(game.controls),
+          greenPad_(game.controls), redPad_(game.controls), player_(keyboard_, greenPad_, redPad_),
+          pacer_(link.match().constants.logicUpdatesPerSecond, 0) {
+        leaveKeys_.sample(sampleScreenKeys());
     }
-    void finalized(std::int64_t update) override {
-        UpdateControls used;
-        used.tank[0] = session_.usedControls(update, 0);
-        used.tank[1] = session_.usedControls(update, 1);
-        last_ = hashes_[update % ROLLBACK_WINDOW];
-        recorder_.record(used, last_);
+    bool timed() const override { return false; }
+    bool left() const { return left_; }
+
+    Next pass(MatchSession&) override {
+        if (left_ || link_.state() != NetLink::State::Playing)
+            return Next::Stop;
+        link_.pump(millisecondsSince(start_));
+        if (link_.state() != NetLink::State::Playing)
+            return Next::Stop;
+        leaveKeys_.sample(sampleScreenKeys());
+        if (leaveKeys_.released(&ScreenKeys::esc)) {
+            left_ = true;
+            return Next::Stop;
+        }
+        if (!pacer_.due(microsecondsSince(start_)))
+            return Next::Nap;
+        if (link_.wantsLocalControls()) {
+            sampleKeyState(keys_);
+            keyboard_.sample(keys_);
+            samplePads(pads_, game_.padCount);
+            greenPad_.sample(pads_[0]);
+            redPad_.sample(pads_[1]);
+        }
+        Next next = Next::Nap;
+        if (link_.step(player_, millisecondsSince(start_))) {
+            pacer_.ran(microsecondsSince(start_), link_.pacingMs(pacer_.periodMs()));
+            next = Next::Draw;
+        }
+        left_ = keyboard_.released(KEYCODE_ESC); // after this pass's frame
+        return next;
     }
-    // The state hash after the last final update.
-    std::uint64_t lastHash() const { return last_; }
 
   private:
-    ReplayRecorder& recorder_;
-    const RollbackSession& session_;
-    std::uint64_t hashes_[ROLLBACK_WINDOW] = {};
-    std::uint64_t last_ = 0;
+    GameState& game_;
+    NetLink& link_;
+    Clock::time_point start_;
+    KeyEdges leaveKeys_;
+    KeyState keys_;
+    BoundKeyboard keyboard_;
+    PadSnapshot pads_[2];
+    PadReader greenPad_;
+    PadReader redPad_;
+    LonePlayerSource player_;
+    NetPacer pacer_;
+    bool left_ = false;
 };
 
 } // namespace
 
 void GameState::playNetworkMatch(NetLink& link) {
     const Clock::time_point start = Clock::now();
-    repaint.invalidate();
     auto now = [&] { return millisecondsSince(start); };
-    const StartMessage& agreed = link.match();
 
     // The host's match: its arena, the tuning values a match reads and its
     // generator. This computer keeps its screen and stereo settings; its
     // files are not changed.
-    const Constants own = constants;
-    constants = agreed.constants;
-    constants.preferFullscreen = own.preferFullscreen;
-    constants.preferredColorDepth = own.preferredColorDepth;
-    constants.reverseStereo = own.reverseStereo;
-    arena = agreed.arena;
-    setGameRandomState(agreed.random);
-    const std::string ownGreen = greenPlayerName;
-    const std::string ownRed = redPlayerName;
-    if (link.isHost())
-        redPlayerName = link.partnerName();
-    else
-        greenPlayerName = link.partnerName();
-
-    world.screenWidth = screenWidth();
-    world.screenHeight = screenHeight();
-    world.resetTanks();
-    MatchRun run;
-    bool ok = world.createShots();
-    world.createParticles();
-    run.start(world);
-    sound.matchStarted();
-    // Recorded like a local match, the other computer's tank as its driver.
-    ReplayRecorder recorder;
-    const int noComputers[2] = {-1, -1};
-    beginRecording(recorder, noComputers, 0);
-    recorder.replay().arenaName = link.arenaName();
-    ReplayDriver& remote = recorder.replay().players[link.isHost() ? 1 : 0].driver;
-    remote.kind = DRIVER_REMOTE;
-    remote.label = "network";
-    FinalUpdateRecorder finalUpdates(recorder, link.session());
-    const int delay = link.roundTripMs() > 60 ? 1 : 0;
-    if (!ok || !link.beginMatch(world, run, delay, &finalUpdates, now())) {
+    MatchSide local;
+    local.name = link.isHost() ? greenPlayerName : redPlayerName;
+    MatchPlan plan = networkMatchPlan(link, constants, local, link.arenaName());
+    const MatchPlan own = matchPlan(constants, arena, std::string());
+    plan.screenWidth = own.screenWidth;
+    plan.screenHeight = own.screenHeight;
+    plan.date = own.date;
+    MatchSession session(world, plan);
+    FinalUpdateRecorder finalUpdates(session, link.session());
+    const MatchStartCheck check = session.start();
+    if (!check.shots ||
+        !link.beginMatch(session.world(), session.run(),
+                         networkInputDelay(link.roundTripMs(), false), &finalUpdates, now())) {
         log(LOG_ERROR, "network match could not start: " + link.message());
         link.leave(now());
     }
 
-    KeyState keys;
-    BoundKeyboard keyboard(controls);
-    PadSnapshot pads[2];
-    PadReader greenPad(controls);
-    PadReader redPad(controls);
-    const std::uint64_t periodUs =
-        1000000u / static_cast<std::uint64_t>(constants.logicUpdatesPerSecond);
-    std::uint64_t due = 0;
-    bool left = false;
-    while (link.state() == NetLink::State::Playing && !quitFlag) {
-        link.pump(now());
-        if (link.state() != NetLink::State::Playing)
-            break;
-        const std::uint64_t us = static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
-        if (us < due) {
-            rest(1);
-            continue;
-        }
-        // Either key set (from controls.cfg) and either pad drive this
-        // computer's tank.
-        if (link.wantsLocalControls()) {
-            sampleKeyState(keys);
-            keyboard.sample(keys);
-            samplePads(pads, padCount);
-            greenPad.sample(pads[0]);
-            redPad.sample(pads[1]);
-        }
-        const TankControls mine =
-            mergeControls(mergeControls(keyboard.controls(0), keyboard.controls(1)),
-                          mergeControls(greenPad.controls(), redPad.controls()));
-        if (link.step(mine, now())) {
-            due += periodUs +
-                   static_cast<std::uint64_t>(link.pacingMs(static_cast<int>(periodUs / 1000))) *
-                       1000u;
-            if (us > due + periodUs)
-                due = us;
-            drawMatchFrame(run.matchOver, run.timeUp, run.winner);
-        } else {
-            rest(1);
-        }
-        if (keyboard.released(KEYCODE_ESC)) {
-            left = true;
-            break;
-        }
-    }
-
-    if (soundEnabled())
-        sound.stopAll();
-    const MatchResult result = matchResult(run, world);
+    NetworkMatch network(*this, link, start);
+    playMatch(session, network);
     // The replay holds the final updates: all of a match played out, and on a
     // disagreement or a lost connection those both games agreed on, kept for
     // the bug report.
-    if (recorder.replay().updates > 0) {
-        const bool played = link.state() == NetLink::State::MatchOver;
-        recorder.finish(finalUpdates.lastHash(), played ? result : MatchResult(),
-                        quitFlag                                     ? ENDING_QUIT
-                        : played && run.matchOver && run.runOut <= 0 ? ENDING_DECIDED
-                                                                     : ENDING_STOPPED);
-        saveRecording(recorder.replay());
+    if (!closeMatch(session, link.state() == NetLink::State::MatchOver)) {
+        if (network.left() || quitFlag)
+            link.leave(now());
+        else
+            canvas_.showMessage(link.message());
     }
-    if (link.state() == NetLink::State::MatchOver && result.over) {
-        addMissing(scoreboard, greenPlayerName);
-        addMissing(scoreboard, redPlayerName);
-        countMatch(scoreboard.findPlayer(greenPlayerName), scoreboard.findPlayer(redPlayerName),
-                   result.winner, result.flawless);
-        saveScoreboard();
-    } else if (left || quitFlag) {
-        link.leave(now());
-    } else {
-        canvas_.showMessage(link.message());
-    }
-    constants = own;
-    greenPlayerName = ownGreen;
-    redPlayerName = ownRed;
-    world.destroyStores();
     switchArena(0);
 }

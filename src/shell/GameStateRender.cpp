@@ -1,294 +1,52 @@
-// Drawing of a match frame, the status panels, the tanks and the particles,
-// and the announcement at the end of a match.
+// The game's match frames: the match picture drawn through the game's
+// AllegroMatchView into the back buffer and shown, whole or only where it
+// changed.
 #include "shell/GameStateRender.h"
 
-#include "match/MatchResult.h"
 #include "shell/GameState.h"
 #include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-
-// ---------------------------------------------------------------- decisions
-
-std::int32_t allegroAngle(float degrees) {
-    return ftofix(degrees * 0.7111111f);
+MatchPicture GameState::picture(bool matchOver, bool timeUp, int winner) const {
+    return MatchPicture{world, greenPlayerName, redPlayerName, matchOver, timeUp, winner};
 }
 
-// ---------------------------------------------------------------- drawing
-
-namespace {
-constexpr int BAR_TOP = 35;
-
-void drawImage(BITMAP* target, BITMAP* image, int x, int y, bool mirrored) {
-    if (!image)
-        return;
-    if (mirrored)
-        draw_sprite_h_flip(target, image, x, y);
-    else
-        draw_sprite(target, image, x, y);
-}
-
-void pivotImage(BITMAP* target, BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
-    if (image)
-        pivot_sprite(target, image, static_cast<int>(at.x), static_cast<int>(at.y), pivotX, pivotY,
-                     allegroAngle(angle));
-}
-
-// Where an image turned about its pivot, scaled, can reach with the pivot at
-// (x, y): the circle through its farthest corner, plus a pixel for rounding.
-PixelBox pivotBox(const BITMAP* image, int x, int y, int pivotX, int pivotY, float scale) {
-    const float dx = static_cast<float>(std::max(pivotX, image->w - pivotX));
-    const float dy = static_cast<float>(std::max(pivotY, image->h - pivotY));
-    return boxAround(x, y, std::sqrt(dx * dx + dy * dy) * std::fabs(scale), 2);
-}
-
-PixelBox imageBox(const BITMAP* image, int x, int y) {
-    return PixelBox{x, y, x + image->w - 1, y + image->h - 1};
-}
-
-// A bar fills from the bottom: only the image's rows from barFirstRow down are
-// drawn, in place, as if the whole image stood with its top at BAR_TOP. A clip
-// rectangle does that without a temporary bitmap.
-void drawBar(BITMAP* target, BITMAP* image, float value, float maximum, int x, bool mirrored) {
-    if (!image)
-        return;
-    const int first = barFirstRow(image->h, value, maximum);
-    if (image->h - first <= 0)
-        return;
-    int cl, ct, cr, cb;
-    get_clip_rect(target, &cl, &ct, &cr, &cb);
-    const int top = std::max(BAR_TOP + first, ct);
-    const int bottom = std::min(BAR_TOP + image->h - 1, cb);
-    const int left = std::max(x, cl);
-    const int right = std::min(x + image->w - 1, cr);
-    if (left <= right && top <= bottom) {
-        set_clip_rect(target, left, top, right, bottom);
-        drawImage(target, image, x, BAR_TOP, mirrored);
-    }
-    set_clip_rect(target, cl, ct, cr, cb);
-}
-} // namespace
-
-void GameState::drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving) {
-    if (!image)
-        return;
-    for (auto p = piece(imageBox(image, x, y), moving); p.next();)
-        drawImage(canvas_.bitmap(), image, x, y, mirrored);
-}
-
-void GameState::pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
-    if (!image)
-        return;
-    const PixelBox box =
-        pivotBox(image, static_cast<int>(at.x), static_cast<int>(at.y), pivotX, pivotY, 1.0f);
-    for (auto p = piece(box); p.next();)
-        pivotImage(canvas_.bitmap(), image, at, pivotX, pivotY, angle);
-}
-
-// Text centred on x, its top at y, on the given background (palette().none: none).
-void GameState::textPiece(const char* text, int x, int y, int colour, int background, bool moving) {
-    const int width = text_length(font, text);
-    const int left = x - width / 2;
-    for (auto p =
-             piece(PixelBox{left - 1, y - 1, left + width + 1, y + text_height(font) + 1}, moving);
-         p.next();)
-        textout_centre_ex(canvas_.bitmap(), font, text, x, y, colour, background);
-}
-
-void GameState::drawTanks(Vec2 greenPoint, Vec2 redPoint) {
-    pivotPiece(resources_.image(GFX_GTANKB), greenPoint, 15, 15, greenTank.bodyAngle);
-    pivotPiece(resources_.image(GFX_GTANKG), greenPoint, 6, 4, greenTank.gunAngle);
-    pivotPiece(resources_.image(GFX_RTANKB), redPoint, 15, 15, redTank.bodyAngle);
-    pivotPiece(resources_.image(GFX_RTANKG), redPoint, 6, 4, redTank.gunAngle);
-}
-
-void GameState::drawParticle(const Particle& particle) {
-    const int x = static_cast<int>(particle.position.x);
-    const int y = static_cast<int>(particle.position.y);
-    const int radius = static_cast<int>(particle.size); // of trail rings and smoke discs
-    switch (particle.kind) {
-    case PARTICLE_MUZZLE_FLASH:
-        if (BITMAP* image = resources_.image(GFX_MUZZLE))
-            for (auto p = piece(pivotBox(image, x, y, 0, 5, particle.size)); p.next();)
-                pivot_scaled_sprite(canvas_.bitmap(), image, x, y, 0, 5,
-                                    allegroAngle(particle.angle), ftofix(particle.size));
-        break;
-    case PARTICLE_TRAIL:
-        solid_mode();
-        for (auto p = piece(boxAround(x, y, static_cast<float>(radius), 1)); p.next();)
-            circle(canvas_.bitmap(), x, y, radius, palette().white);
-        break;
-    case PARTICLE_TRACK:
-        pivotPiece(resources_.image(GFX_TANKTRACK), particle.position, 0, 2, particle.angle);
-        break;
-    case PARTICLE_SMOKE: {
-        const int pattern = smokePattern(particle.size);
-        if (pattern >= 0 && resources_.image(pattern))
-            drawing_mode(DRAW_MODE_MASKED_PATTERN, resources_.image(pattern), 0, 0);
-        else
-            solid_mode();
-        const int shade = smokeShade(particle.size);
-        const int colour = shade == SMOKE_BLACK       ? palette().black
-                           : shade == SMOKE_DARK_GREY ? palette().darkGrey
-                                                      : palette().grey;
-        for (auto p = piece(boxAround(x, y, static_cast<float>(radius), 1)); p.next();)
-            circlefill(canvas_.bitmap(), x, y, radius, colour);
-        break;
-    }
-    case PARTICLE_EXPLOSION: {
-        const int frame = particle.animation.frame;
-        if (frame < 0 || frame > GFX_EXPL7 - GFX_EXPL0)
-            break;
-        BITMAP* image = resources_.image(GFX_EXPL0 + frame);
-        if (image)
-            drawImagePiece(image, x - image->w / 2, y - image->h / 2, false, true);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// A class is named by a particle kind: PARTICLE_TRACK, PARTICLE_TRAIL and
-// PARTICLE_MUZZLE_FLASH draw that kind from slot 0 upward; PARTICLE_SMOKE draws
-// smoke and explosions together from the last slot down, so lower slots end up
-// on top.
-void GameState::drawParticles(int particleClass) {
-    if (!world.particlesEnabled || !world.particles)
-        return;
-    const Particle* particles = world.particles.get();
-    const int count = world.particleCount;
-    if (particleClass == PARTICLE_SMOKE) {
-        for (int i = count - 1; i >= 0; --i)
-            if (particles[i].kind == PARTICLE_SMOKE || particles[i].kind == PARTICLE_EXPLOSION)
-                drawParticle(particles[i]);
-        // Smoke leaves a pattern mode behind; nothing after it should inherit it.
-        solid_mode();
-        return;
-    }
-    if (particleClass != PARTICLE_TRACK && particleClass != PARTICLE_TRAIL &&
-        particleClass != PARTICLE_MUZZLE_FLASH)
-        return;
-    for (int i = 0; i < count; ++i)
-        if (particles[i].kind == particleClass)
-            drawParticle(particles[i]);
-}
-
-void GameState::drawPanel(bool showClock) {
-    const int w = screenWidth();
-    BITMAP* status = resources_.image(GFX_STATUS);
-    // A bar's box is its whole image: the part above the fill shows the
-    // panel, which has to come back when the bar falls.
-    auto bar = [&](BITMAP* image, float value, float maximum, int x, bool mirrored) {
-        if (image)
-            for (auto p = piece(imageBox(image, x, BAR_TOP)); p.next();)
-                drawBar(canvas_.bitmap(), image, value, maximum, x, mirrored);
-    };
-
-    // Green tank's panel on the left.
-    drawImagePiece(status, 0, 0, false, false);
-    textPiece(greenPlayerName.c_str(), 76, 9, palette().white, palette().none, false);
-    bar(resources_.image(GFX_HEATBAR), greenTank.heat, constants.maxHeat, 72, false);
-    bar(resources_.image(GFX_ARMORBAR), greenTank.armor, constants.maxArmor, 104, false);
-    int lever = leverImage(greenTank.lever);
-    if (lever >= 0)
-        drawImagePiece(resources_.image(lever), 32, 114, false, true);
-    drawImagePiece(resources_.image(lampImage(greenTank.reloadCounter)), 82, 123, false, true);
-
-    // Red tank's panel on the right, mirrored (the lamp is not).
-    drawImagePiece(status, w - (status ? status->w : 0), 0, true, false);
-    textPiece(redPlayerName.c_str(), w - 74, 9, palette().white, palette().none, false);
-    bar(resources_.image(GFX_HEATBAR), redTank.heat, constants.maxHeat, 693, true);
-    bar(resources_.image(GFX_ARMORBAR), redTank.armor, constants.maxArmor, 661, true);
-    lever = leverImage(redTank.lever);
-    if (lever >= 0)
-        drawImagePiece(resources_.image(lever), 749, 114, true, true);
-    drawImagePiece(resources_.image(lampImage(redTank.reloadCounter)), 703, 123, false, true);
-
-    // Each panel's tank picture with a dot on the side where the enemy is.
-    const Vec2 greenPicture{42.0f, 67.0f};
-    const Vec2 redPicture{static_cast<float>(w - 42), 67.0f};
-    drawTanks(greenPicture, redPicture);
-    solid_mode();
-    const Vec2 greenDot = enemyDot(greenPicture, greenTank.position, redTank.position);
-    const Vec2 redDot = enemyDot(redPicture, redTank.position, greenTank.position);
-    for (const auto& [dot, colour] :
-         {std::pair{greenDot, palette().red}, {redDot, palette().green}}) {
-        const int x = static_cast<int>(dot.x);
-        const int y = static_cast<int>(dot.y);
-        for (auto p = piece(boxAround(x, y, 2.0f, 1)); p.next();)
-            circlefill(canvas_.bitmap(), x, y, 2, colour);
-    }
-
-    if (!showClock)
-        return;
-    const ClockFace face = clockFace(world.ticksLeft, constants.logicUpdatesPerSecond);
-    BITMAP* time = resources_.image(GFX_TIME);
-    drawImagePiece(time, w / 2 - (time ? time->w : 0) / 2, 0, false, false);
-    int text = palette().white;
-    int background = palette().none;
-    if (face.style == CLOCK_ALARM) {
-        text = palette().black;
-        background = palette().red;
-        sound.clockAlarm(static_cast<int>(face.seconds));
-    } else if (face.style == CLOCK_WARNING) {
-        text = palette().red;
-    }
-    textPiece(face.text, w / 2 + 1, 12, text, background, true);
-}
-
-void GameState::drawEndOfMatch(bool timeUp, int winner) {
-    const int w = screenWidth();
-    for (auto p = piece(PixelBox{w / 2 - 200, 60 - 12, w / 2 + 200, 60 + 12}); p.next();)
-        canvas_.box(w / 2, 60, 200, 12, palette().white, palette().grey);
-    char line[128];
-    composeResultLine(line, sizeof line, winner, greenPlayerName.c_str(), redPlayerName.c_str(),
-                      flawlessWin(world, winner));
-    textPiece(line, w / 2, 60, palette().white, palette().none, true);
-    if (timeUp)
-        textPiece("Time is up! (press escape or wait)", w / 2, 50, palette().white, palette().none,
-                  true);
-}
-
-// A live match frame: drawn again only where it changed since the last one,
-// and only those rectangles are copied to the screen (see MatchRepaint).
-void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
-    repaint.beginMeasure(arena);
-    composeMatchFrame(matchOver, timeUp, winner);
-    const bool whole = repaint.beginPaint(canvas_.bitmap());
-    composeMatchFrame(matchOver, timeUp, winner);
-    repaint.finish(canvas_.bitmap());
+void GameState::drawMatchFrame(const MatchPicture& picture) {
+    matchView_.drawLive(picture);
     if (!screen)
         return;
-    if (whole) {
+    if (repaint.wasWhole()) {
         ScaledDisplay::instance().present(canvas_.bitmap());
         return;
     }
     ScaledDisplay::instance().presentAreas(canvas_.bitmap(), repaint.rects(), repaint.rectCount());
 }
 
+void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
+    drawMatchFrame(picture(matchOver, timeUp, winner));
+}
+
 void GameState::composeMatchFrame(bool matchOver, bool timeUp, int winner) {
-    for (auto p = piece(PixelBox{0, 0, canvas_.bitmap()->w - 1, canvas_.bitmap()->h - 1}, false);
-         p.next();)
-        clear_to_color(canvas_.bitmap(), palette().background);
-    drawParticles(PARTICLE_TRACK);
-    drawArenaTiles();
-    drawParticles(PARTICLE_TRAIL);
-    drawTanks(greenTank.position, redTank.position);
-    if (world.shots && resources_.image(GFX_SHOT)) {
-        const Shot* shots = world.shots.get();
-        for (int i = 0; i < world.shotCount; ++i)
-            if (shots[i].owner != -1)
-                pivotPiece(resources_.image(GFX_SHOT), shots[i].position, 7, 3, shots[i].angle);
-    }
-    drawParticles(PARTICLE_MUZZLE_FLASH);
-    drawParticles(PARTICLE_SMOKE);
-    drawPanel(true);
-    if (matchOver)
-        drawEndOfMatch(timeUp, winner);
+    matchView_.drawWhole(picture(matchOver, timeUp, winner));
+}
+
+void GameState::drawPanel(bool showClock) {
+    matchView_.drawPanel(picture(false, false, -1), showClock);
+}
+
+void GameState::drawTanks(Vec2 greenPoint, Vec2 redPoint) {
+    matchView_.drawTanks(world, greenPoint, redPoint);
+}
+
+void GameState::drawParticle(const Particle& particle) {
+    matchView_.drawParticle(particle);
+}
+
+void GameState::drawParticles(int particleClass) {
+    matchView_.drawParticles(world, particleClass);
+}
+
+void GameState::drawEndOfMatch(bool timeUp, int winner) {
+    matchView_.drawEndOfMatch(picture(true, timeUp, winner));
 }

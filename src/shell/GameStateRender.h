@@ -1,6 +1,7 @@
 #pragma once
-// The decisions of a match frame that need the library; the rules that do not
-// are in match/Hud.h.
+// The decisions of a match frame that need the library (defined with the
+// match view, shell/AllegroMatchView.cpp); the rules that do not are in
+// match/Hud.h.
 #include "match/Hud.h"
 
 #include <cstdint>

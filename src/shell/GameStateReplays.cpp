@@ -3,6 +3,8 @@
 // Watching changes nothing in players.fvs.
 #include "replay/ReplayLibrary.h"
 #include "replay/ReplaySource.h"
+#include "session/MatchSession.h"
+#include "session/Pacing.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/GameStateMatch.h"
@@ -34,6 +36,89 @@ void holdUntilKey() {
     }
 }
 
+// A replay being watched: its sources and the check of its recorded states,
+// at the speed the keys choose (SPACE pauses, LEFT and RIGHT change the
+// speed), with the status line over the picture. ESC leaves.
+class ReplayMatch : public MatchKind {
+  public:
+    ReplayMatch(GameState& game, const Replay& replay)
+        : game_(game), replay_(replay), green_(replay), red_(replay), checker_(replay) {
+        keys_.sample(sampleScreenKeys());
+    }
+    bool mismatch() const { return mismatch_; }
+    const ReplayChecker& checker() const { return checker_; }
+
+    Next pass(MatchSession& session) override {
+        keys_.sample(sampleScreenKeys());
+        if (keys_.released(&ScreenKeys::esc))
+            return Next::Stop;
+        if (keys_.pressed(&ScreenKeys::space) && !ended_) {
+            pace_.togglePause();
+            draw_ = true;
+        }
+        if (keys_.pressed(&ScreenKeys::right) && pace_.faster())
+            draw_ = true;
+        if (keys_.pressed(&ScreenKeys::left) && pace_.slower())
+            draw_ = true;
+        while (dueTicks > 0) {
+            dueTicks.fetch_sub(1);
+            if (ended_)
+                continue;
+            for (int n = pace_.tick(); n > 0 && !ended_; --n) {
+                session.update(green_, red_);
+                if (!checker_.check(done_, session.world(), session.run())) {
+                    mismatch_ = true;
+                    ended_ = true;
+                }
+                ++done_;
+                if (done_ >= replay_.updates || session.run().finished()) {
+                    ended_ = true;
+                    if (game_.soundEnabled())
+                        game_.sound.stopAll();
+                }
+                draw_ = true;
+            }
+        }
+        if (mismatch_)
+            return Next::Stop;
+        const bool draw = draw_;
+        draw_ = false;
+        return draw ? Next::DrawNap : Next::Nap;
+    }
+
+    // The whole picture, the status line over it and, at an end the
+    // recording reached before the match's, the recorded result.
+    void draw(GameState& game, MatchSession& session) override {
+        const MatchRun& run = session.run();
+        game.matchView().drawWhole(session.picture());
+        const int w = game.screenWidth();
+        char status[64];
+        textout_centre_ex(game.canvas().bitmap(), font,
+                          pace_.statusLine(ended_, status, sizeof status), w / 2, 34,
+                          game.palette().yellow, game.palette().black);
+        if (ended_ && !run.matchOver) {
+            game.canvas().box(w / 2, 60, 200, 12, game.palette().white, game.palette().grey);
+            const std::string text = replayResultText(replay_);
+            textout_centre_ex(game.canvas().bitmap(), font, text.c_str(), w / 2, 60,
+                              game.palette().white, game.palette().none);
+        }
+        game.canvas().present();
+    }
+
+  private:
+    GameState& game_;
+    const Replay& replay_;
+    ReplaySource green_;
+    ReplaySource red_;
+    ReplayChecker checker_;
+    KeyEdges keys_;
+    ReplayPace pace_;
+    bool ended_ = false;
+    bool mismatch_ = false;
+    bool draw_ = true;
+    std::int64_t done_ = 0;
+};
+
 } // namespace
 
 void GameState::showReplayMessage(const std::string& text) {
@@ -42,109 +127,32 @@ void GameState::showReplayMessage(const std::string& text) {
 }
 
 bool GameState::playReplay(const Replay& replay) {
-    // What the replay replaces for its length: the tuning, the arena, the names.
-    const Constants ownConstants = constants;
-    const std::string ownGreen = greenPlayerName;
-    const std::string ownRed = redPlayerName;
-    applyReplayStart(replay, constants, arena, world);
-    greenPlayerName = replay.players[0].name;
-    redPlayerName = replay.players[1].name;
-    constants.reverseStereo = ownConstants.reverseStereo; // this computer's speakers
-
-    world.resetTanks();
-    bool ready = world.createShots();
-    world.createParticles();
-    MatchRun run;
-    run.start(world);
-    startReplayRandom(replay);
-    dueTicks = 0;
-    bool timerInstalled = false;
-    if (ready) {
-        timerInstalled =
-            install_int_ex(matchTimerTick, matchTimerPeriod(constants.logicUpdatesPerSecond)) == 0;
-        ready = timerInstalled;
-    }
-
-    ReplaySource greenSource(replay);
-    ReplaySource redSource(replay);
-    ReplayChecker checker(replay);
-    int speed = NORMAL_SPEED;
-    int quarters = 0;
-    bool paused = false;
-    bool ended = !ready;
+    // The replay's tuning (with this computer's speakers), arena, screen,
+    // generator and names, for as long as it plays.
+    MatchPlan plan;
+    plan.tuning = withOwnSettings(replay.constants, constants);
+    plan.arena = replay.arena;
+    plan.screenWidth = replay.screenWidth;
+    plan.screenHeight = replay.screenHeight;
+    plan.setRandom = true;
+    plan.random = replay.randomState;
+    plan.sides[0].name = replay.players[0].name;
+    plan.sides[1].name = replay.players[1].name;
+    plan.record = false;
+    plan.counted = false; // watching changes nothing in players.fvs
+    bool ready = false;
     bool mismatch = false;
-    std::int64_t done = 0;
-    KeyEdges keys;
-    keys.sample(sampleScreenKeys());
-    bool draw = true;
-    while (ready && !quitFlag.load()) {
-        keys.sample(sampleScreenKeys());
-        if (keys.released(&ScreenKeys::esc))
-            break;
-        if (keys.pressed(&ScreenKeys::space) && !ended) {
-            paused = !paused;
-            draw = true;
+    std::int64_t mismatchUpdate = 0;
+    {
+        MatchSession session(world, plan);
+        ready = session.start().shots;
+        if (ready) {
+            ReplayMatch playback(*this, replay);
+            ready = playMatch(session, playback);
+            mismatch = playback.mismatch();
+            mismatchUpdate = playback.checker().mismatchUpdate;
         }
-        if (keys.pressed(&ScreenKeys::right) && speed + 1 < SPEED_COUNT) {
-            ++speed;
-            draw = true;
-        }
-        if (keys.pressed(&ScreenKeys::left) && speed > 0) {
-            --speed;
-            draw = true;
-        }
-        while (dueTicks > 0) {
-            dueTicks.fetch_sub(1);
-            if (paused || ended)
-                continue;
-            quarters += SPEED_QUARTERS[speed];
-            while (quarters >= 4 && !ended) {
-                quarters -= 4;
-                driveUpdate(run, world, greenSource, redSource);
-                if (!checker.check(done, world, run)) {
-                    mismatch = true;
-                    ended = true;
-                }
-                ++done;
-                if (done >= replay.updates || run.finished()) {
-                    ended = true;
-                    if (soundEnabled())
-                        sound.stopAll();
-                }
-                draw = true;
-            }
-        }
-        if (mismatch)
-            break;
-        if (draw) {
-            composeMatchFrame(run.matchOver, run.timeUp, run.winner);
-            const int w = screenWidth();
-            char status[64];
-            std::snprintf(status, sizeof status, "REPLAY %s%s", SPEED_NAMES[speed],
-                          paused ? "  PAUSED" : "");
-            textout_centre_ex(canvas_.bitmap(), font,
-                              ended ? "END OF REPLAY (press escape)" : status, w / 2, 34,
-                              palette().yellow, palette().black);
-            if (ended && !run.matchOver) {
-                canvas_.box(w / 2, 60, 200, 12, palette().white, palette().grey);
-                const std::string text = replayResultText(replay);
-                textout_centre_ex(canvas_.bitmap(), font, text.c_str(), w / 2, 60, palette().white,
-                                  palette().none);
-            }
-            canvas_.present();
-            draw = false;
-        }
-        rest(1);
     }
-
-    if (soundEnabled())
-        sound.stopAll();
-    if (timerInstalled)
-        remove_int(matchTimerTick);
-    world.destroyStores();
-    constants = ownConstants;
-    greenPlayerName = ownGreen;
-    redPlayerName = ownRed;
     if (!quitFlag.load())
         switchArena(0); // the menu's arena again
     if (!ready) {
@@ -156,7 +164,7 @@ bool GameState::playReplay(const Replay& replay) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "This replay does not play as it was recorded (after update %lld).",
-                      static_cast<long long>(checker.mismatchUpdate));
+                      static_cast<long long>(mismatchUpdate));
         log(LOG_ERROR, text);
         showReplayMessage(text);
         return false;

@@ -111,10 +111,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         }
         link_ = std::make_unique<NetLink>();
         link_->setLogger(game_.logger.get());
-        const int arena = game_.currentArena;
-        link_->setArenaName(arena >= 0 && arena < static_cast<int>(game_.arenaNames.size())
-                                ? game_.arenaNames[static_cast<std::size_t>(arena)]
-                                : std::string());
+        link_->setArenaName(game_.arenas().currentName());
         link_->host(transport_.get(), name, now());
         addresses_ = hostAddresses();
         game_.log(LOG_MSG, "network: hosting on port " + std::to_string(port));

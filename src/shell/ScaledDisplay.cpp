@@ -1,6 +1,7 @@
 #include "shell/ScaledDisplay.h"
 
 #include "config/UserSettings.h"
+#include "core/AtomicFile.h"
 #include "core/Files.h"
 
 #include <allegro.h>
@@ -128,7 +129,7 @@ void ScaledDisplay::loadSettings() {
     char buffer[256];
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, in);
     std::fclose(in);
-    saved_ = parseDisplaySettings(std::string(buffer, n));
+    saved_ = parseDisplaySettings(std::string(buffer, n), &complaints_);
 }
 
 void ScaledDisplay::saveSettings() const {
@@ -147,12 +148,16 @@ void ScaledDisplay::saveSettings() const {
             writeSettingsFile(userSettingsFile, user);
         }
     }
-    const std::string text = formatDisplaySettings(s);
-    std::FILE* out = openRegularFile(settingsFile.c_str(), FileMode::Write);
-    if (!out)
-        return;
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
+    // Whole or not at all: a full disk leaves the last good choice.
+    AtomicWriteFailure failure;
+    if (!writeFileAtomically(settingsFile, formatDisplaySettings(s), &failure))
+        complaints_.push_back("display.cfg cannot be written: " + failure.reason);
+}
+
+std::vector<std::string> ScaledDisplay::takeComplaints() {
+    std::vector<std::string> taken;
+    taken.swap(complaints_);
+    return taken;
 }
 
 void ScaledDisplay::desktopSize() {

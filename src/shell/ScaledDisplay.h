@@ -61,6 +61,9 @@ class ScaledDisplay {
     // it): display.cfg and the player's settings file.
     std::string settingsFile;
     std::string userSettingsFile;
+    // What went wrong with the settings file since the last call (bad
+    // values read, a save that failed), as lines for the log.
+    std::vector<std::string> takeComplaints();
 
   private:
     void loadSettings();
@@ -76,6 +79,7 @@ class ScaledDisplay {
     int desktopH_ = 0;
     bool loaded_ = false;
     DisplaySettings saved_;
+    mutable std::vector<std::string> complaints_;
     bool f10Down_ = false;
     bool f11Down_ = false;
     std::string title_;

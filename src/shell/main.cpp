@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
             if (!mode.empty()) // the plain 800x600 window logs as it always did
                 game.log(LOG_MSG, mode);
         }
+        for (const std::string& complaint : display.takeComplaints())
+            game.log(LOG_ERROR, complaint);
         if (started != 0) {
             exitCode = -1;
         } else if (game.loadResources() != 0) {

@@ -10,19 +10,6 @@
 
 namespace {
 
-class FastRandom : public MeetRandom {
-  public:
-    void fill(std::uint8_t* out, std::size_t n) override {
-        for (std::size_t i = 0; i < n; ++i) {
-            state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-            out[i] = static_cast<std::uint8_t>(state_ >> 56);
-        }
-    }
-
-  private:
-    std::uint64_t state_ = 99;
-};
-
 struct Exchange {
     explicit Exchange(MeetService& s) : service(s) {}
     MeetService& service;
@@ -46,7 +33,7 @@ void BM_RoomLife(benchmark::State& state) {
     config.capacity = 65536;
     config.createsPerWindow = 1u << 30;
     config.joinsPerWindow = 1u << 30;
-    FastRandom random;
+    SeededMeetRandom random{99};
     static MeetService* service = nullptr;
     service = new MeetService(config, random);
     Exchange x(*service);

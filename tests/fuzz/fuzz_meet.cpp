@@ -11,19 +11,6 @@
 
 namespace {
 
-class FixedRandom : public MeetRandom {
-  public:
-    void fill(std::uint8_t* out, std::size_t n) override {
-        for (std::size_t i = 0; i < n; ++i) {
-            state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-            out[i] = static_cast<std::uint8_t>(state_ >> 56);
-        }
-    }
-
-  private:
-    std::uint64_t state_ = 1;
-};
-
 MeetConfig fuzzConfig() {
     MeetConfig c;
     c.capacity = 16;
@@ -38,7 +25,7 @@ MeetConfig fuzzConfig() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FixedRandom random;
+    static SeededMeetRandom random{1};
     static MeetService service(fuzzConfig(), random);
     static MeetTime now{100, 1800000000};
     static MeetMessage m;

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case NET_INPUT:
         FUZZ_CHECK(m.input.count >= 1 && m.input.count <= NET_MAX_INPUTS);
-        FUZZ_CHECK(m.input.first >= 0 && m.input.frame >= 0 && m.input.acknowledged >= 0);
+        FUZZ_CHECK(m.input.first >= 0 && m.input.current >= 0 && m.input.acknowledged >= 0);
         for (int i = 0; i < m.input.count; ++i)
             FUZZ_CHECK(m.input.bits[i] < 64);
         written = encodeInput(m.input, again);

@@ -39,3 +39,22 @@ expect(${WORK}/upward FALSE "match/Peek.cpp: includes shell/")
 make_tree(${WORK}/unknown)
 file(WRITE ${WORK}/unknown/gadget/Thing.h "#pragma once\n")
 expect(${WORK}/unknown FALSE "src/gadget: a folder the layout check does not know")
+
+# The runner's folder: the match view's headers pass, the game's do not.
+file(REMOVE_RECURSE ${WORK}/tool)
+file(WRITE ${WORK}/tool/Clip.cpp "#include \"shell/AllegroMatchView.h\"\n")
+file(WRITE ${WORK}/tool/CMakeLists.txt "target_link_libraries(t ferrovox_view)\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${WORK}/clean -DTOOLS=${WORK}/tool -P ${CHECK}
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "runner using the match view refused:\n${err}")
+endif()
+file(WRITE ${WORK}/tool/Run.cpp "#include \"shell/GameState.h\"\n")
+file(WRITE ${WORK}/tool/CMakeLists.txt "target_link_libraries(t ferrovox_shell)\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${WORK}/clean -DTOOLS=${WORK}/tool -P ${CHECK}
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+string(FIND "${err}" "tools/tool/Run.cpp: includes shell/GameState.h" header)
+string(FIND "${err}" "tools/tool/CMakeLists.txt: links ferrovox_shell" link)
+if(rc EQUAL 0 OR header EQUAL -1 OR link EQUAL -1)
+  message(FATAL_ERROR "a runner reaching into the game was not caught:\n${err}")
+endif()

@@ -12,6 +12,12 @@ loopback (127.0.0.1 only):
                     the host drops it, logs it once per kind, and both agree
   raw_datagrams     random datagrams from elsewhere at the host's port during
                     the match: both agree
+  half_open_4,      4 (or 40) connection requests from as many addresses that
+  half_open_40      never complete the handshake, sent again every 2 s: a real
+                    guest still joins and the match is played to its end
+  bad_ack           a guest whose every controls packet acknowledges updates
+                    no game has sent (otherwise well-formed): the host stops
+                    with "connection lost" within 3 s instead of waiting
   hash_mismatch     the host sends its hash of update 90 altered: both stop
                     at once with the disagreement, print no result line, and
                     agree on every hash line before it; each side keeps its
@@ -26,7 +32,9 @@ import random
 import socket
 import subprocess
 import sys
+import struct
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -90,6 +98,48 @@ def wait_playing(proc, seconds=10):
     """Waits until the runner says it plays (its first stderr line)."""
     line = proc.stderr.readline()
     return "playing with" in line
+
+
+def connect_request(connect_id):
+    """ENet's request for a new connection (what a joining game sends first):
+    the header addressed to no peer yet, with a sent time, then the connect
+    command (reliable, sequence 1) asking for two channels."""
+    header = struct.pack("!HH", 0x8FFF, int(time.monotonic() * 1000) & 0xFFFF)
+    command = struct.pack("!BBH", 0x82, 0xFF, 1)
+    body = struct.pack("!HBB10I", 0, 0xFF, 0xFF, 1400, 32768, 2, 0, 0, 5000, 2, 2,
+                       connect_id, 0)
+    return header + command + body
+
+
+class HalfOpen:
+    """Connection requests from `count` addresses (127.0.0.2 onwards) that
+    never answer the host, sent again every 2 s until stopped."""
+
+    def __init__(self, port, count):
+        self.port = port
+        self.sockets = []
+        for i in range(count):
+            s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            s.bind((f"127.0.0.{2 + i % 250}", 0))
+            self.sockets.append(s)
+        self.stop = threading.Event()
+        self.rounds = 0
+        self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def send_all(self):
+        for i, s in enumerate(self.sockets):
+            s.sendto(connect_request(0x1000 + self.rounds * 1000 + i), ("127.0.0.1", self.port))
+        self.rounds += 1
+
+    def run(self):
+        while not self.stop.wait(2.0):
+            self.send_all()
+
+    def close(self):
+        self.stop.set()
+        self.thread.join()
+        for s in self.sockets:
+            s.close()
 
 
 def main():
@@ -173,6 +223,40 @@ def main():
                 time.sleep(0.002)
             s.close()
             agree(host, guest, failures)
+        elif a.case.startswith("half_open_"):
+            count = int(a.case.split("_")[-1])
+            host = r.host(port, 300)
+            time.sleep(0.3)
+            attack = HalfOpen(port, count)
+            attack.send_all()
+            attack.thread.start()
+            try:
+                time.sleep(0.3)
+                began = time.monotonic()
+                guest = r.guest(port)
+                while guest.poll() is None and time.monotonic() - began < 60:
+                    time.sleep(0.1)
+                if guest.returncode not in (None, 0):
+                    _, err = guest.communicate()
+                    expect(False, f"the guest could not join: {err.strip()}", failures)
+                else:
+                    agree(host, guest, failures)
+                    print(f"{count} half-open requests, {attack.rounds} rounds: the guest "
+                          f"joined and played {time.monotonic() - began:.1f} s")
+            finally:
+                attack.close()
+        elif a.case == "bad_ack":
+            host = r.host(port, 3000)
+            time.sleep(0.2)
+            guest = r.guest(port, ["--net-bad-ack"])
+            expect(wait_playing(host), "the match did not start", failures)
+            began = time.monotonic()
+            _, err = host.communicate(timeout=15)
+            took = time.monotonic() - began
+            expect(host.returncode == 3, f"host rc {host.returncode}", failures)
+            expect("connection lost" in err, f"host said: {err}", failures)
+            expect(took <= 3.0, f"the host stopped after {took:.1f} s", failures)
+            print(f"host stopped {took:.2f} s after the match began: {err.strip()}")
         elif a.case == "hash_mismatch":
             records = tempfile.TemporaryDirectory()
             kept = {w: os.path.join(records.name, w + ".fvr") for w in ("host", "guest")}

@@ -57,14 +57,62 @@ class ReleaseArchive(unittest.TestCase):
         self.assertIn("./ferrovox", readme)
         self.assertNotIn("@VERSION@", readme)
 
+    def test_readme_names_every_library_the_programs_need(self):
+        """Every shared library the programs load (as ldd resolves them),
+        apart from the C and C++ runtime, is named in README.txt with the
+        package that brings it; the package is in the apt-get line or comes
+        with one there. (It once named only Allegro: without libenet the game
+        did not start.)"""
+        readme = open(os.path.join(self.folder, "README.txt")).read()
+        install = readme.split("apt-get install", 1)[1].split(")", 1)[0].split()
+        runtime = ("libc.so", "libm.so", "libstdc++.so", "libgcc_s.so", "ld-linux", "linux-vdso")
+        programs = [n for n in sorted(os.listdir(self.folder))
+                    if os.path.isfile(os.path.join(self.folder, n))
+                    and open(os.path.join(self.folder, n), "rb").read(4) == b"\x7fELF"]
+        self.assertIn("ferrovox", programs)
+        for program in programs:
+            needed = subprocess.run(["readelf", "-d", os.path.join(self.folder, program)],
+                                    stdout=subprocess.PIPE, text=True, check=True).stdout
+            sonames = [l.split("[", 1)[1].rstrip("]") for l in needed.splitlines()
+                       if "(NEEDED)" in l]
+            resolved = {}
+            for line in subprocess.run(["ldd", os.path.join(self.folder, program)],
+                                       stdout=subprocess.PIPE, text=True).stdout.splitlines():
+                if "=>" in line:
+                    name, path = line.split("=>", 1)
+                    resolved[name.strip()] = path.split("(")[0].strip()
+            for soname in sonames:
+                if soname.startswith(runtime):
+                    continue
+                self.assertIn(soname, readme, f"{program} needs {soname}")
+                owner = subprocess.run(["dpkg", "-S", os.path.realpath(resolved[soname])],
+                                       stdout=subprocess.PIPE, text=True)
+                if owner.returncode != 0:
+                    owner = subprocess.run(["dpkg", "-S", resolved[soname]],
+                                           stdout=subprocess.PIPE, text=True)
+                package = owner.stdout.split(":", 1)[0].strip()
+                self.assertIn(package, readme, f"{soname} comes in {package}")
+                brought = package in install or any(
+                    package in subprocess.run(["dpkg-query", "-W", "-f", "${Depends}", p],
+                                              stdout=subprocess.PIPE, text=True).stdout
+                    for p in install)
+                self.assertTrue(brought, f"{package} is neither installed by the README's "
+                                         f"apt-get line nor brought by it: {install}")
+
     def test_unpacked_game_plays_and_writes_beside_itself(self):
         with Game(game_dir=self.folder) as g:
+            before = set(os.listdir(g.dir))
             g.start()
             g.wait_menu()
             g.tap(Keys.ESC, hold=0.3)
             self.assertEqual(g.wait_exit(), 0)
             for rel in ("constants.cfg", "players.fvs", "errorLog.txt"):
                 self.assertTrue(g.exists(rel), rel)
+            # Whatever the run wrote beside the game, README.txt names.
+            readme = g.read_file("README.txt")
+            for name in sorted(set(os.listdir(g.dir)) - before):
+                shown = name + "/" if os.path.isdir(g.path(name)) else name
+                self.assertIn(shown, readme, f"the game wrote {shown}, README.txt does not say so")
         # The match runner finds the folder's images from anywhere.
         arena = os.path.join(self.folder, "maps", "crossfire.txt")
         out = subprocess.run([os.path.join(self.folder, "ferrovox-sim"), "--arena", arena,

@@ -23,6 +23,7 @@ host's port is open while the network screen is up and closed once it is left.
 """
 
 import os
+import signal
 import socket
 import subprocess
 import sys
@@ -259,6 +260,74 @@ class NetworkMatch(unittest.TestCase):
             host.tap(Keys.ESC)
             host.wait_menu(timeout=15)
             self.assertFalse(port_in_use(port))
+            host.tap(Keys.ESC)
+            self.assertEqual(host.wait_exit(), 0)
+
+    def runner_guest(self, host, port, extra=()):
+        return subprocess.Popen(["./ferrovox-sim", "--net-join", "127.0.0.1:%d" % port,
+                                 "--name", "Runner"] + list(extra), cwd=host.dir,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+
+    def start_with_runner(self, host, port, extra=()):
+        guest = self.runner_guest(host, port, extra)
+        host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match", YELLOW),
+                         timeout=30, what="the lobby")
+        host.tap(Keys.ENTER)
+        host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+                         timeout=20, what="the match on the host")
+        return guest, time.monotonic()
+
+    def test_a_hostile_or_stalled_guest_never_holds_the_host(self):
+        port = free_udp_port()
+        with Game(time_limit=150) as host:
+            host.clear_dir("maps")
+            with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
+                host.write_file("maps/duel.txt", f.read())
+            host.start(args=["--host", port])
+            guests = []
+            try:
+                # Every controls packet acknowledges updates never sent.
+                guest, began = self.start_with_runner(host, port, ["--net-bad-ack"])
+                guests.append(guest)
+                host.wait_screen(lambda im: shows_text(im, 400, 296, "connection lost",
+                                                       (255, 255, 255)),
+                                 timeout=6, what="the connection lost band")
+                took = time.monotonic() - began
+                print("a hostile guest: connection lost after %.1f s" % took)
+                self.assertLessEqual(took, 3.0)
+                host.wait_screen(lambda im: shows_anywhere(im, "waiting for a guest to join ...",
+                                                           YELLOW), timeout=10,
+                                 what="the host back at the network screen")
+                guest.wait(15)
+
+                # A guest that stops answering: ESC leaves while the host waits.
+                guest, began = self.start_with_runner(host, port)
+                guests.append(guest)
+                time.sleep(1.0)
+                guest.send_signal(signal.SIGSTOP)
+                stopped = time.monotonic()
+                host.tap(Keys.ESC)
+                host.wait_screen(lambda im: shows_anywhere(im, "Host a game", YELLOW) or
+                                 shows_anywhere(im, "waiting for a guest to join ...", YELLOW)
+                                 or is_menu_frame(im), timeout=10, what="the match left")
+                took = time.monotonic() - stopped
+                print("ESC while waiting for a stopped guest: left after %.1f s" % took)
+                # Left by ESC, not by the 2 s silence rule: no second lost connection.
+                log = host.log_text()
+                self.assertEqual(log.count("network: connection lost"), 1, log[-800:])
+                self.assertLess(took, 3.0)
+            finally:
+                for g in guests:
+                    if g.poll() is None:
+                        g.send_signal(signal.SIGCONT)
+                        g.kill()
+                    g.communicate()
+            for _ in range(3):  # back to the main menu, however deep the network screen is
+                if is_menu_frame(host.screenshot()):
+                    break
+                host.tap(Keys.ESC)
+                time.sleep(0.7)
+            host.wait_menu(timeout=15)
             host.tap(Keys.ESC)
             self.assertEqual(host.wait_exit(), 0)
 

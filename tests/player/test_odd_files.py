@@ -8,6 +8,17 @@
 - A named pipe in maps/, in place of readme.txt, players.fvs, constants.cfg or
   errorLog.txt: the game starts, stays responsive and ESC quits with exit code
   0; each pipe is left as it is and the log names the reason.
+- A named pipe in replays/ and in place of controls.cfg: the game starts, the
+  menu and the Replays list answer (the pipe listed as unreadable), ESC
+  quits with exit code 0, and both pipes stay.
+- A first start on a full filesystem (a small tmpfs the test mounts as root;
+  skipped with the reason otherwise): the game starts and quits cleanly and
+  leaves no empty settings file behind; the next start with room writes
+  constants.cfg and controls.cfg with the defaults.
+- Every file of the game's folder the game opens, at start-up and in each
+  screen of the main menu (traced with strace), is opened without blocking
+  (the safe opener), or was checked that way just before (the images and
+  sounds Allegro loads itself); the test prints the list.
 - Two copies in one folder: the second shows that the game already runs there
   and ends with exit code 0, writing its own log under another name; the
   first copy's players file and log are untouched by it.
@@ -21,12 +32,14 @@
 """
 
 import os
+import re
+import shutil
 import stat
 import subprocess
 import time
 import unittest
 
-from harness import Game, Keys, is_menu_frame, menu_selection
+from harness import EXIT_GAME, YELLOW, Game, Keys, is_menu_frame, menu_selection
 
 BACKGROUND = (162, 81, 24)
 ROCK_ROW = 6
@@ -178,6 +191,23 @@ class NamedPipes(unittest.TestCase):
             self.assertTrue(log.splitlines()[-1].endswith("log finished"))
             self.assertTrue(is_pipe(game, "constants.cfg"))
 
+    def test_pipes_in_replays_and_for_the_controls_file(self):
+        from test_replays import list_line, open_replays
+        with Game() as game:
+            os.makedirs(game.path("replays"), exist_ok=True)
+            os.mkfifo(game.path("replays/x.fvr"))
+            os.mkfifo(game.path("controls.cfg"))
+            game.start()
+            img = open_replays(self, game)  # the menu answers, the list opens
+            self.assertTrue(list_line(img, 0, YELLOW).startswith("x.fvr  (cannot be read)"))
+            game.tap(Keys.ESC)
+            self.quit_cleanly(game)
+            log = game.log_text()
+            self.assertIn("failed to open controls file (it is a named pipe, not a regular "
+                          "file): default controls used", log)
+            self.assertTrue(is_pipe(game, "controls.cfg"))
+            self.assertTrue(is_pipe(game, "replays/x.fvr"))
+
     def test_a_pipe_for_the_log_lets_the_window_appear(self):
         with Game() as game:
             os.mkfifo(game.path("errorLog.txt"))
@@ -270,6 +300,128 @@ class DisplayLost(unittest.TestCase):
             players_before = game.read_file("players.fvs", binary=True)
             game._xdotool("windowkill", game.window)
             self.check_ending(game, players_before)
+
+
+class FilesRead(unittest.TestCase):
+    OPEN = re.compile(r'^\d+\s+open(?:at)?\((?:AT_FDCWD, )?"([^"]+)", ([A-Z_|]+)')
+
+    def test_every_file_opened_at_start_and_in_each_screen_goes_through_the_safe_opener(self):
+        if shutil.which("strace") is None:
+            self.fail("strace is missing: install it (make test-deps)")
+        with Game() as game:
+            trace = os.path.join(game.root, "trace.txt")
+            os.rename(game.path("ferrovox"), game.path("ferrovox.bin"))
+            game.write_file("ferrovox", '#!/bin/sh\nexec strace -f -qq -e trace=open,openat -o '
+                                        '"%s" "$(dirname "$0")/ferrovox.bin" "$@"\n' % trace)
+            os.chmod(game.path("ferrovox"), 0o755)
+            os.makedirs(game.path("replays"), exist_ok=True)
+            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden",
+                                     "match.fvr"), game.path("replays/a.fvr"))
+            game.start()
+            for entry in range(EXIT_GAME):
+                img = game.wait_menu()
+                while menu_selection(img) != entry:
+                    was = menu_selection(img)
+                    game.tap(Keys.DOWN)
+                    img = game.wait_screen(lambda im: is_menu_frame(im) and
+                                           menu_selection(im) != was, 10, what="the next entry")
+                game.tap(Keys.ENTER)
+                if entry != 0:
+                    game.wait_screen(lambda im: not is_menu_frame(im), 10,
+                                     what="the screen of entry %d" % entry)
+                else:
+                    game.wait_screen(lambda im: not is_menu_frame(im), 10, what="the match")
+                time.sleep(0.5)
+                game.tap(Keys.ESC)
+            game.wait_menu()
+            game.tap(Keys.ESC)
+            self.assertEqual(game.wait_exit(20), 0)
+            checked = set()
+            opened = []
+            for line in open(trace, errors="replace"):
+                m = self.OPEN.match(line)
+                if not m:
+                    continue
+                path, flags = m.group(1), m.group(2)
+                inside = not path.startswith("/") or path.startswith(game.dir + "/")
+                if not inside or "O_DIRECTORY" in flags or path.endswith("ferrovox.bin"):
+                    continue
+                name = os.path.normpath(os.path.relpath(path, game.dir) if path.startswith("/")
+                                        else path)
+                safe = "O_NONBLOCK" in flags
+                if safe:
+                    checked.add(name)
+                opened.append((name, flags, safe or name in checked))
+            print("files opened in the game's folder:")
+            for name, flags, ok in opened:
+                print("  %-28s %s%s" % (name, flags, "" if ok else "   <- NOT SAFE"))
+            names = {name for name, _, _ in opened}
+            for expected in ("constants.cfg", "controls.cfg", "players.fvs", "errorLog.txt",
+                             "readme.txt", "replays/a.fvr", "display.cfg"):
+                if expected == "display.cfg" and not game.exists("display.cfg"):
+                    continue
+                self.assertIn(expected, names)
+            self.assertEqual([n for n, _, ok in opened if not ok], [])
+
+
+class FullDisk(unittest.TestCase):
+    """The game's folder on a filesystem with no room left, then with room."""
+
+    SETTINGS = ("constants.cfg", "controls.cfg")
+
+    def test_a_first_start_on_a_full_filesystem_then_one_with_room(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small filesystem needs root")
+        with Game() as game:
+            # The game's folder moves onto a tmpfs just big enough for it.
+            copy = game.dir + "-files"
+            os.rename(game.dir, copy)
+            os.mkdir(game.dir)
+            size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(copy)
+                       for f in fs) + (4 << 20)
+            mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tmpfs",
+                                      game.dir], capture_output=True, text=True)
+            if mounted.returncode != 0:
+                self.skipTest("cannot mount a tmpfs here: " + mounted.stderr.strip())
+            try:
+                subprocess.run(["cp", "-a", copy + "/.", game.dir], check=True)
+                filler = game.path("filler")
+                fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
+                try:
+                    for size in (65536, 4096, 1):  # to the last byte
+                        try:
+                            while True:
+                                os.write(fd, b"\0" * size)
+                        except OSError:
+                            pass
+                finally:
+                    os.close(fd)
+
+                game.start()
+                game.wait_menu()
+                game.tap(Keys.ESC)
+                self.assertEqual(game.wait_exit(10), 0)
+                for name in self.SETTINGS:  # nothing half-written that later reads as good
+                    self.assertFalse(game.exists(name) and os.path.getsize(game.path(name)) == 0,
+                                     name + " left empty")
+                    self.assertFalse(game.exists(name + ".tmp"), name + ".tmp left behind")
+
+                os.remove(filler)
+                game.start()
+                game.wait_menu()
+                game.tap(Keys.ESC)
+                self.assertEqual(game.wait_exit(10), 0)
+                self.assertTrue(game.read_file("constants.cfg").startswith(
+                    "#ferrovox configuration file"))
+                self.assertTrue(game.read_file("controls.cfg").startswith("# Ferrovox controls."))
+                log = game.log_text()
+                self.assertIn("configuration file written successfully.", log)
+                self.assertIn("controls file written successfully.", log)
+            finally:
+                game.stop()
+                subprocess.run(["umount", game.dir])
+                os.rmdir(game.dir)
+                os.rename(copy, game.dir)
 
 
 class CarelessTuning(unittest.TestCase):

@@ -12,6 +12,13 @@
 - An unreadable recording and one that does not play as recorded (made with
   other rock images) each show a clear message and the list again.
 - Watching changes nothing in players.fvs.
+- 100 recordings renamed my_best_000.fvr .. my_best_099.fvr (names that sort
+  after any date): the match just played is kept, the log names it truly,
+  and the oldest of the others goes.
+- A recording whose header claims 2^31 - 1 updates at the normal rate (a
+  674-byte file that once ran the runner for hours): the game refuses it
+  with the reason when chosen, and so does ferrovox-sim --replay (for 2^31 as
+  well), at once.
 """
 
 import os
@@ -74,6 +81,39 @@ def open_replays(test, game):
     return game.wait_screen(is_list, timeout=10, what="the Replays list")
 
 
+def recorded_on(replay, date):
+    """The replay's bytes with its recording date replaced (same length)."""
+    at = 5 + 1 + replay[5]
+    assert replay[at] == len(date)
+    return replay[:at + 1] + date.encode() + replay[at + 1 + len(date):]
+
+
+def varint(n):
+    out = bytearray()
+    while n >= 0x80:
+        out.append(n & 0x7F | 0x80)
+        n >>= 7
+    out.append(n)
+    return bytes(out)
+
+
+def claiming(replay, updates):
+    """A recording with the replay's head (its tuning: 30 updates a second,
+    9000 a match) whose update count claims `updates`, covered by one run of
+    controls, no hashes, and a match left early."""
+    at = 5
+    for _ in range(3):  # game version, date, arena name
+        at += 1 + replay[at]
+    at += 78 + 4 + 4 + 8 + 475 + 4  # tuning, screen, generator, rock images, arena, starts
+    for _ in range(2):  # the players: name, driver kind, label, seed
+        at += 1 + replay[at]
+        at += 1
+        at += 1 + replay[at]
+        at += 8
+    return (replay[:at] + varint(updates) + varint(1) + varint((updates - 1) << 12) + varint(0)
+            + bytes([0, 0, 0xFF, 0, 1]))
+
+
 class Replays(unittest.TestCase):
     def test_a_match_is_recorded_verified_and_watched_to_the_end(self):
         with Game() as g:
@@ -81,11 +121,18 @@ class Replays(unittest.TestCase):
             # 100 recordings from before (copies of a runner recording, made
             # with other rock images); the oldest of them is removed by the
             # 101st, and the newest of them cannot be read.
+            # Their recordings' own dates say 2001 as their names do: the
+            # kept ones are the newest by date.
             with open(GOLDEN_REPLAY, "rb") as f:
                 golden = f.read()
             for i in range(99):
-                g.write_file("replays/2001-01-01_0000%02d_arena_Green-vs-Red.fvr" % i, golden)
-            g.write_file("replays/2001-01-01_000099_arena_Broken-vs-File.fvr", b"FVRY\x01\x04")
+                g.write_file("replays/2001-01-01_0000%02d_arena_Green-vs-Red.fvr" % i,
+                             recorded_on(golden, "2001-01-01 00:%02d:%02d" % (i // 60, i % 60)))
+            broken = g.write_file("replays/2001-01-01_000099_arena_Broken-vs-File.fvr",
+                                  b"FVRY\x01\x04")
+            # An unreadable file goes by its file's time.
+            moment = time.mktime((2001, 1, 1, 0, 1, 39, 0, 0, -1))
+            os.utime(broken, (moment, moment))
             g.start()
 
             play_decisive_match(self, g)
@@ -178,6 +225,56 @@ class Replays(unittest.TestCase):
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
             self.assertIn("match recorded: ./replays/" + newest, g.log_text())
+
+    def test_the_match_just_played_survives_100_files_named_after_any_date(self):
+        with Game() as g:
+            prepare(g, ["duel.txt"], damagePerHit="100.000000")
+            with open(GOLDEN_REPLAY, "rb") as f:
+                golden = f.read()
+            for i in range(100):
+                g.write_file("replays/my_best_%03d.fvr" % i,
+                             recorded_on(golden, "2001-01-01 00:%02d:%02d" % (i // 60, i % 60)))
+            g.start()
+            play_decisive_match(self, g)
+            g.tap(Keys.ESC)
+            self.assertEqual(g.wait_exit(), 0)
+            recorded = re.search(r"match recorded: \./replays/(\S+\.fvr)", g.log_text())
+            self.assertIsNotNone(recorded, g.log_text())
+            names = [n for n in os.listdir(g.path("replays")) if n != "last.fvr"]
+            self.assertIn(recorded.group(1), names)
+            self.assertEqual(len(names), 100)
+            self.assertNotIn("my_best_000.fvr", names)  # the oldest by its date
+            self.assertIn("my_best_099.fvr", names)
+
+    def test_a_header_claiming_2_31_updates_is_refused_in_the_game_and_the_runner(self):
+        with open(GOLDEN_REPLAY, "rb") as f:
+            golden = f.read()
+        with Game() as g:
+            for updates in (2 ** 31 - 1, 2 ** 31):
+                path = g.write_file("replays/claims_%d.fvr" % updates, claiming(golden, updates))
+                began = time.monotonic()
+                sim = subprocess.run(["./ferrovox-sim", "--replay", path], cwd=g.dir,
+                                     capture_output=True, text=True, timeout=60)
+                took = time.monotonic() - began
+                self.assertNotEqual(sim.returncode, 0, sim.stdout[-300:])
+                self.assertIn("%d updates" % updates if updates < 2 ** 31 else "more updates",
+                              sim.stderr)
+                self.assertLess(took, 5.0)
+                print(f"runner, {updates} updates claimed: {sim.stderr.strip()} ({took:.2f} s)")
+            g.remove_file("replays/claims_%d.fvr" % 2 ** 31)
+            g.start()
+            open_replays(self, g)
+            g.tap(Keys.ENTER)
+            band = g.wait_screen(lambda im: (band_text(im) or "").startswith("This replay"),
+                                 timeout=10, what="the refusal")
+            self.assertRegex(band_text(band), r"^This replay cannot be read: byte \d+: 2147483647 "
+                                              r"updates, its tuning allows at most 9301$")
+            g.tap(Keys.ENTER)
+            g.wait_screen(list_again, timeout=10, what="the list after the refusal")
+            g.tap(Keys.ESC)
+            g.wait_menu(timeout=10)
+            g.tap(Keys.ESC)
+            self.assertEqual(g.wait_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -20,8 +20,7 @@ class MatchStartTest : public RenderTest {
         game->redPlayerName = "Bob";
         // An arena name with no file behind it: reloading it falls back to
         // the built-in arena, which has both start cells.
-        game->arenaNames = {"lost arena.txt"};
-        game->currentArena = 0;
+        game->arenas().assign({"lost arena.txt"});
         game->arena.clearArena();
         game->arena.setTile(3, 3, TILE_SOLID_ROCK);
         game->arena.setTile(10, 5, TILE_GREEN_START_MARKER);

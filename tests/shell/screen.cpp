@@ -368,18 +368,18 @@ TEST(ArenaSwitching, StepsThroughTheFilesAndPutsTheTanksOnTheirStartCells) {
         GameState game;
         game.constants = Constants{};
         ASSERT_EQ(game.buildArenaList(), 2);
-        std::vector<std::string> names = game.arenaNames;
+        std::vector<std::string> names = game.arenas().names();
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"nored.txt", "rocky.txt"}));
         for (int step : {0, +1, +1, -1, -1, 0}) {
-            const int expected = (game.currentArena + step + 2) % 2;
+            const int expected = (game.arenas().current() + step + 2) % 2;
             game.greenTank.position = {400.0f, 400.0f};
             game.redTank.heat = 50.0f;
             game.greenTank.armor = 1.0f;
             game.switchArena(step);
-            const bool rocky = game.arenaNames[expected] == "rocky.txt";
-            SCOPED_TRACE(game.arenaNames[expected]);
-            EXPECT_EQ(game.currentArena, expected);
+            const bool rocky = game.arenas().names()[expected] == "rocky.txt";
+            SCOPED_TRACE(game.arenas().names()[expected]);
+            EXPECT_EQ(game.arenas().current(), expected);
             EXPECT_EQ(game.arena.tileAt(0, 0), rocky ? TILE_SOLID_ROCK : TILE_ROCK3);
             // Without a red start the red tank waits outside the screen.
             expectTanksOnTheirStarts(game, {48.0f, 80.0f},
@@ -398,10 +398,10 @@ TEST(ArenaSwitching, WithoutArenaFilesTheBuiltInArenaIsUsed) {
         GameState game;
         game.constants = Constants{};
         ASSERT_EQ(game.buildArenaList(), 1);
-        EXPECT_EQ(game.arenaNames, std::vector<std::string>{"!default"});
+        EXPECT_EQ(game.arenas().names(), std::vector<std::string>{"!default"});
         for (int step : {0, +1, -1}) {
             game.switchArena(step);
-            EXPECT_EQ(game.currentArena, 0);
+            EXPECT_EQ(game.arenas().current(), 0);
             for (int r = 0; r < ARENA_ROWS; ++r)
                 for (int c = 0; c < ARENA_COLUMNS; ++c) {
                     ASSERT_EQ(game.arena.tileAt(r, c), TILE_FLOOR);

@@ -1,5 +1,6 @@
 // Start-up and shutdown through the library seam: every step can be made to
 // fail, and shutdown must undo exactly what start-up reached.
+#include "net/Protocol.h"
 #include "shell/GameState.h"
 #include "shell/LibraryPort.h"
 
@@ -122,6 +123,8 @@ TEST_F(Startup, AllStepsSucceedAndShutdownUndoesThemInReverse) {
     EXPECT_EQ(port.calls[0], "set_uformat");
     EXPECT_EQ(port.calls[2], "set_color_depth 16");
     EXPECT_EQ(port.calls[5], "title Ferrovox 1.0e, Build: 4th Jan 2010");
+    // The version recordings and greetings carry is the window's.
+    EXPECT_EQ(port.calls[5].find(std::string("title Ferrovox ") + GAME_VERSION + ", "), 0u);
     std::vector<std::string> expected = {
         "[{..] GameState starting up...",
         "[{..] allegro_init()...",
@@ -281,8 +284,8 @@ TEST_F(Startup, ConstructionLeavesAnEmptyGameAndDestructionWritesTheFinishLineLa
         EXPECT_TRUE(game.scoreboard.playersByName().empty());
         EXPECT_TRUE(game.playersByName.empty());
         EXPECT_TRUE(game.playersByRank.empty());
-        EXPECT_TRUE(game.arenaNames.empty());
-        EXPECT_EQ(game.currentArena, 0);
+        EXPECT_TRUE(game.arenas().names().empty());
+        EXPECT_EQ(game.arenas().current(), 0);
         EXPECT_TRUE(port.calls.empty()); // construction touches no library object
         ASSERT_NE(game.logger, nullptr);
         EXPECT_EQ(game.logger->fileName(), "errorLog.txt");

@@ -17,6 +17,22 @@ class MeetRandom {
     virtual void fill(std::uint8_t* out, std::size_t n) = 0;
 };
 
+// A fixed stream of bytes from a seed, in place of the OS's random source
+// (the tests, the benchmark and the fuzz target run the service on it).
+class SeededMeetRandom : public MeetRandom {
+  public:
+    explicit SeededMeetRandom(std::uint64_t seed) : state_(seed) {}
+    void fill(std::uint8_t* out, std::size_t n) override {
+        for (std::size_t i = 0; i < n; ++i) {
+            state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+            out[i] = static_cast<std::uint8_t>(state_ >> 56);
+        }
+    }
+
+  private:
+    std::uint64_t state_;
+};
+
 struct MeetConfig {
     int instance = 0;
     std::uint32_t capacity = 8192;      // rooms, a power of two

@@ -9,6 +9,7 @@
 
 #include "ai/AiLevel.h"
 #include "ai/ComputerDriver.h"
+#include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
 #include "core/Logger.h"
 #include "core/Random.h"
@@ -18,7 +19,9 @@
 #include "match/StateHash.h"
 #include "net/EnetTransport.h"
 #include "net/NetLink.h"
-#include "replay/ReplayRecorder.h"
+#include "session/MatchSession.h"
+#include "session/NetworkMatch.h"
+#include "session/Pacing.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -64,15 +67,12 @@ class LinePrinter : public SessionObserver {
     // The most updates a local control took to take effect, counting the
     // update run next when it was given as the first.
     std::int64_t slowestOwnControl() const { return slowest_; }
-    // Records every update into `recorder` once it is final.
-    void recordInto(ReplayRecorder* recorder, const RollbackSession* session) {
-        recorder_ = recorder;
-        session_ = session;
-    }
-    // The state hash after the last final update (when recording).
-    std::uint64_t lastFinalHash() const { return lastFinalHash_; }
+    // Records every update once it is final.
+    void recordInto(FinalUpdateRecorder* recorder) { recorder_ = recorder; }
 
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override {
+        if (recorder_)
+            recorder_->simulated(update, world, run);
         if (update >= firstRuns_) {
             firstRuns_ = update + 1;
             const std::int64_t took = update - givenAt_[update % ROLLBACK_WINDOW] + 1;
@@ -93,20 +93,13 @@ class LinePrinter : public SessionObserver {
                           world.liveShots(), world.liveParticles());
         }
         l.hashed = hashEvery_ > 0 && (update % hashEvery_ == 0 || last);
-        if (l.hashed || recorder_)
-            l.hash = matchStateHash(world, run);
+        if (l.hashed)
+            l.hash = recorder_ ? recorder_->hashAfter(update) : matchStateHash(world, run);
     }
     void finalized(std::int64_t update) override {
         const Line& l = lines_[update % ROLLBACK_WINDOW];
-        if (recorder_) {
-            // Final now: the controls it was last simulated with are the
-            // agreed ones, and so is the state hashed then.
-            UpdateControls used;
-            used.tank[0] = session_->usedControls(update, 0);
-            used.tank[1] = session_->usedControls(update, 1);
-            recorder_->record(used, l.hash);
-            lastFinalHash_ = l.hash;
-        }
+        if (recorder_)
+            recorder_->finalized(update);
         std::fputs(l.text, stdout);
         if (l.hashed)
             std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(update), l.hash);
@@ -131,27 +124,20 @@ class LinePrinter : public SessionObserver {
     std::int64_t givenAt_[ROLLBACK_WINDOW] = {};
     std::int64_t firstRuns_ = 0;
     std::int64_t slowest_ = 0;
-    ReplayRecorder* recorder_ = nullptr;
-    const RollbackSession* session_ = nullptr;
-    std::uint64_t lastFinalHash_ = 0;
+    FinalUpdateRecorder* recorder_ = nullptr;
 };
 
 // Writes the replay as far as the match went final; true when written.
-bool writeRecord(const char* path, ReplayRecorder& recorder, std::uint64_t lastHash,
-                 const MatchResult& result, std::uint8_t ending) {
-    recorder.finish(lastHash, result, ending);
+bool writeRecord(const char* path, const MatchSession& session) {
+    const Replay* replay = session.recording();
+    if (!replay)
+        return false;
     std::string why;
-    if (!writeReplayFile(path, recorder.replay(), &why)) {
+    if (!writeReplayFile(path, *replay, &why)) {
         std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
         return false;
     }
     return true;
-}
-
-// Either key set drives the local tank.
-TankControls bothKeySets(const MatchKeyboard& keyboard) {
-    return TankControls::fromBits(
-        static_cast<std::uint8_t>(keyboard.controls(0).toBits() | keyboard.controls(1).toBits()));
 }
 
 // A packet of random bytes, often shaped like a real message (a valid kind,
@@ -234,6 +220,7 @@ int runNetMatch(const NetRunOptions& o) {
                                         : NET_PROTOCOL_VERSION,
                         o.version.empty() ? GAME_VERSION : o.version);
     link.setHashFault(o.badHash);
+    link.setAckFault(o.badAck);
     const std::string name = o.name.empty() ? (o.host ? "Host" : "Guest") : o.name;
     if (o.host) {
         if (!transport.listen(o.port)) {
@@ -267,72 +254,55 @@ int runNetMatch(const NetRunOptions& o) {
     }
     std::fprintf(stderr, "ferrovox-sim: playing with %s\n", link.partnerName().c_str());
 
-    // The match as agreed: the host's arena, tuning and generator.
+    // The match as agreed: the host's arena, tuning and generator; this
+    // side's player (its script or its computer) and the other computer's.
+    const int localTank = link.localTank();
+    MatchSide own;
+    own.name = name;
+    if (o.ai) {
+        own.driver = computerDriverRecord(o.aiLevel, o.aiSeed, localTank);
+    } else {
+        own.driver.kind = DRIVER_PERSON;
+        own.driver.label = "script";
+    }
+    const char* slash = o.host ? std::strrchr(o.arena, '/') : nullptr;
+    MatchPlan plan = networkMatchPlan(link, o.host ? offer.constants : Constants(), own,
+                                      o.host ? (slash ? slash + 1 : o.arena) : link.arenaName());
+    plan.record = o.record != nullptr;
+    plan.date = replayDate(std::time(nullptr));
     const StartMessage& agreed = link.match();
-    Constants constants = agreed.constants;
-    Arena arena = agreed.arena;
-    setGameRandomState(agreed.random);
     MatchWorld world;
-    world.constants = &constants;
-    world.arena = &arena;
     world.masks = &masks;
-    world.resetTanks();
-    if (!world.createShots()) {
+    MatchSession session(world, plan);
+    const Constants& constants = session.tuning();
+    if (!session.start().shots) {
         std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n", constants.maxShots);
         return 1;
     }
-    world.createParticles();
-    MatchRun run;
-    run.start(world);
+    MatchRun& run = session.run();
 
     // A computer driver plays without input delay unless one is asked for:
     // it then decides each update on the world just before it (perhaps with
     // the other tank's controls still predicted), where a delay would show it
     // its own tank before its last presses took effect.
-    const int rtt = link.roundTripMs();
-    const int delay = o.inputDelay >= 0 ? o.inputDelay : (o.ai || rtt <= 60 ? 0 : 1);
+    const int delay =
+        o.inputDelay >= 0 ? o.inputDelay : networkInputDelay(link.roundTripMs(), o.ai);
     LinePrinter printer(o.every, o.hashEvery, agreed.updateLimit);
     // The replay: the agreed starting state, then each update once final.
-    const int localTank = o.host ? 0 : 1;
-    ReplayRecorder recorder;
-    if (o.record) {
-        recorder.begin(world);
-        Replay& r = recorder.replay();
-        r.gameVersion = GAME_VERSION;
-        r.date = replayDate(std::time(nullptr));
-        if (o.host) {
-            const char* slash = std::strrchr(o.arena, '/');
-            r.arenaName = slash ? slash + 1 : o.arena;
-        } else {
-            r.arenaName = link.arenaName();
-        }
-        ReplayPlayer& own = r.players[localTank];
-        own.name = name;
-        if (o.ai) {
-            own.driver.kind = DRIVER_COMPUTER;
-            own.driver.label = aiLevelName(o.aiLevel);
-            own.driver.seed = computerDriverSeed(o.aiSeed, localTank);
-        } else {
-            own.driver.kind = DRIVER_PERSON;
-            own.driver.label = "script";
-        }
-        ReplayPlayer& other = r.players[1 - localTank];
-        other.name = link.partnerName();
-        other.driver.kind = DRIVER_REMOTE;
-        other.driver.label = "network";
-        printer.recordInto(&recorder, &link.session());
-    }
+    FinalUpdateRecorder recorder(session, link.session());
+    if (o.record)
+        printer.recordInto(&recorder);
     if (!link.beginMatch(world, run, delay, &printer, nowMs()))
         return failed(link);
 
-    const std::uint64_t periodUs =
-        1000000u / static_cast<std::uint64_t>(constants.logicUpdatesPerSecond);
+    // The local tank's driver: its key script (either key set) or a computer.
     MatchKeyboard keyboard;
+    EitherKeysSource keys(keyboard);
     ComputerDriver driver(o.aiLevel, computerDriverSeed(o.aiSeed, localTank));
-    TankControls local;
+    ControlSource& local = o.ai ? static_cast<ControlSource&>(driver) : keys;
     std::uint32_t junkState = 12345;
-    std::uint64_t due = nowUs(start);
-    std::uint64_t matchStart = due;
+    NetPacer pacer(constants.logicUpdatesPerSecond, nowUs(start));
+    const std::uint64_t matchStart = pacer.dueUs();
     std::uint64_t longestHoldUs = 0;
     std::uint64_t deepestResimUs = 0;
     int deepestResimDepth = 0;
@@ -341,21 +311,16 @@ int runNetMatch(const NetRunOptions& o) {
         link.pump(nowMs());
         if (link.state() != NetLink::State::Playing)
             break;
-        const std::uint64_t now = nowUs(start);
-        if (now < due) {
-            const std::uint64_t wait = due - now;
+        if (const std::uint64_t wait = pacer.waitUs(nowUs(start))) {
             std::this_thread::sleep_for(std::chrono::microseconds(wait > 2000 ? 2000 : wait));
             continue;
         }
         if (link.wantsLocalControls()) {
-            // Decided once per update, in order: the controls travel as given
-            // and stay final whatever the local world later turns out to be.
-            if (o.ai) {
-                local = driver.nextControls(world, localTank, link.nextLocalUpdate());
-            } else {
+            // Asked once per update, in order (in step): the controls travel
+            // as given and stay final whatever the local world later turns
+            // out to be.
+            if (!o.ai)
                 keyboard.sample(script.keysFor(link.nextLocalUpdate() - link.inputDelay()));
-                local = bothKeySets(keyboard);
-            }
             printer.given(link.nextLocalUpdate(), link.session().current());
         }
         for (int j = 0; j < o.junk; ++j)
@@ -375,14 +340,9 @@ int runNetMatch(const NetRunOptions& o) {
             }
         }
         if (ran) {
-            if (after - due > longestHoldUs)
-                longestHoldUs = after - due;
-            due += periodUs +
-                   static_cast<std::uint64_t>(link.pacingMs(static_cast<int>(periodUs / 1000))) *
-                       1000u;
-            // Never make up for a long wait with a burst.
-            if (after > due + periodUs)
-                due = after;
+            if (after - pacer.dueUs() > longestHoldUs)
+                longestHoldUs = after - pacer.dueUs();
+            pacer.ran(after, link.pacingMs(pacer.periodMs()));
         } else {
             napMs(1);
         }
@@ -390,8 +350,8 @@ int runNetMatch(const NetRunOptions& o) {
     if (link.state() != NetLink::State::MatchOver) {
         // Stopped (a disagreement, a lost connection): the replay keeps the
         // updates both games agreed on, for the bug report. Nothing counts.
-        if (o.record &&
-            writeRecord(o.record, recorder, printer.lastFinalHash(), MatchResult(), ENDING_STOPPED))
+        session.end(false, false);
+        if (o.record && writeRecord(o.record, session))
             std::fprintf(stderr,
                          "ferrovox-sim: the replay of the match up to update %lld is kept in %s\n",
                          static_cast<long long>(link.session().finalUpdates() - 1), o.record);
@@ -399,11 +359,9 @@ int runNetMatch(const NetRunOptions& o) {
     }
     const std::uint64_t matchUs = nowUs(start) - matchStart;
 
-    const MatchResult result = matchResult(run, world);
+    const MatchResult result = session.end(false);
     int code = 0;
-    if (o.record &&
-        !writeRecord(o.record, recorder, printer.lastFinalHash(), result,
-                     run.matchOver && run.runOut <= 0 ? ENDING_DECIDED : ENDING_STOPPED))
+    if (o.record && !writeRecord(o.record, session))
         code = 1;
     std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
                 result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner, result.flawless ? 1 : 0,
@@ -438,6 +396,5 @@ int runNetMatch(const NetRunOptions& o) {
         }
         napMs(5);
     }
-    world.destroyStores();
     return code;
 }

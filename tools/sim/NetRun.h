@@ -30,6 +30,7 @@ struct NetRunOptions {
     std::string log;              // the network's log lines go to this file
     std::int64_t badHash = -1;    // this side's hash of that update sent altered (to test it)
     int junk = 0;                 // junk packets sent to the partner per update (to test it)
+    bool badAck = false;          // every controls packet with an impossible acknowledgement
 };
 
 int runNetMatch(const NetRunOptions& options);

@@ -1,43 +1,45 @@
 #include "SimClip.h"
 
 #include "GifClip.h"
-#include "match/MatchRun.h"
-#include "shell/GameState.h"
+#include "core/DisplayLayout.h"
 
 #include <allegro.h>
 
-ClipMaker::ClipMaker() : game_(new GameState(nullptr, nullptr)), clip_(new GifClip) {}
+namespace {
+// The picture's size: the game's, whatever the window.
+constexpr int WIDTH = GAME_PICTURE_W;
+constexpr int HEIGHT = GAME_PICTURE_H;
+} // namespace
+
+ClipMaker::ClipMaker() : clip_(new GifClip) {}
 
 ClipMaker::~ClipMaker() {
-    game_->resources().release(nullptr, false);
-    if (game_->canvas().bitmap())
-        destroy_bitmap(game_->canvas().bitmap());
-    game_->canvas().attach(nullptr);
+    resources_.release(nullptr, false);
+    if (frame_)
+        destroy_bitmap(frame_);
+    frame_ = nullptr;
 }
 
 bool ClipMaker::start(const std::string& path, const std::string& dataFolder, int shrink,
                       std::string* why) {
     set_color_depth(32);
-    game_->resources().makePalette();
-    game_->dataFolder = dataFolder;
-    if (game_->loadGraphics() != GFX_COUNT) {
-        *why = "cannot load the game's images from " + game_->dataPath("gfx/");
+    resources_.makePalette();
+    if (resources_.loadImages(dataFolder, nullptr) != GFX_COUNT) {
+        *why = "cannot load the game's images from " + dataFolder + "/gfx/";
         return false;
     }
-    const int w = game_->screenWidth();
-    const int h = game_->screenHeight();
-    game_->canvas().attach(create_bitmap_ex(32, w, h));
-    if (!game_->canvas().bitmap()) {
+    frame_ = create_bitmap_ex(32, WIDTH, HEIGHT);
+    if (!frame_) {
         *why = "not enough memory for a frame";
         return false;
     }
-    set_clip_rect(game_->canvas().bitmap(), 0, 0, w - 1, h - 1);
-    return clip_->open(path, w / shrink, h / shrink, shrink, why);
+    set_clip_rect(frame_, 0, 0, WIDTH - 1, HEIGHT - 1);
+    return clip_->open(path, WIDTH / shrink, HEIGHT / shrink, shrink, why);
 }
 
-bool ClipMaker::frame(const MatchRun& run, int delay, std::string* why) {
-    game_->composeMatchFrame(run.matchOver, run.timeUp, run.winner);
-    return clip_->add(game_->canvas().bitmap(), delay, why);
+bool ClipMaker::frame(const MatchPicture& picture, int delay, std::string* why) {
+    view_.drawWhole(picture);
+    return clip_->add(frame_, delay, why);
 }
 
 bool ClipMaker::finish(std::string* why) {

@@ -27,8 +27,8 @@
 #include "replay/Replay.h"
 #include "replay/ReplayRecorder.h"
 #include "replay/ReplaySource.h"
+#include "session/MatchSession.h"
 #include "shell/GameFolders.h"
-#include "shell/GameState.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -109,7 +109,9 @@ const char* const USAGE =
     "      (refused packets among them) to FILE; --net-junk N sends N junk packets\n"
     "      to the other game every update (to test it); --net-bad-hash U sends this\n"
     "      side's state hash of update U altered (to test a disagreement, which\n"
-    "      stops the match on both). --record FILE writes this side's replay of the\n"
+    "      stops the match on both); --net-bad-ack makes every controls packet\n"
+    "      acknowledge updates no game has sent (a hostile peer, to test it).\n"
+    "      --record FILE writes this side's replay of the\n"
     "      match, also when it stops on a disagreement or a lost connection (then\n"
     "      with the updates both games agreed on). Exit code 3 when the connection\n"
     "      fails or the games disagree (the reason on stderr).\n"
@@ -226,17 +228,15 @@ const char* baseName(const char* path) {
 }
 
 int runMatch(const RunOptions& o) {
-    // With --gif the match runs in the world of a GameState that draws it.
+    // With --gif the clip maker draws the match as it goes.
     std::unique_ptr<ClipMaker> clip(o.gif ? new ClipMaker : nullptr);
-    Constants ownConstants;
-    Arena ownArena;
-    MatchWorld ownWorld;
-    Constants& constants = clip ? clip->game().constants : ownConstants;
-    Arena& arena = clip ? clip->game().arena : ownArena;
-    MatchWorld& world = clip ? clip->game().world : ownWorld;
+    MatchWorld world;
     Replay replay;
     const bool playback = o.replay != nullptr;
+    const std::uint32_t seed = static_cast<std::uint32_t>(o.aiSeed);
 
+    // The match: the replay's own start, or the arena, tuning and drivers asked for.
+    MatchPlan plan;
     KeyScript script;
     if (playback) {
         ReplayReadResult read = readReplayFile(o.replay, replay);
@@ -244,22 +244,43 @@ int runMatch(const RunOptions& o) {
             std::fprintf(stderr, "ferrovox-sim: %s: %s\n", o.replay, read.text().c_str());
             return 1;
         }
-        constants = replay.constants;
-        arena = replay.arena;
+        plan.tuning = replay.constants;
+        plan.arena = replay.arena;
+        plan.screenWidth = replay.screenWidth;
+        plan.screenHeight = replay.screenHeight;
+        plan.setRandom = true;
+        plan.random = replay.randomState;
+        plan.sides[0].name = replay.players[0].name;
+        plan.sides[1].name = replay.players[1].name;
+        plan.record = false;
     } else {
-        readTuning(o.config, constants);
+        readTuning(o.config, plan.tuning);
         if (o.script) {
             if (!loadKeyScript(o.script, script))
                 return 2;
         }
-        if (!loadArena(o.arena, arena))
+        if (!loadArena(o.arena, plan.arena))
             return 1;
-        if (!arena.hasStartCells()) {
+        if (!plan.arena.hasStartCells()) {
             std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
                          o.arena);
             return 1;
         }
+        plan.arenaName = baseName(o.arena);
+        plan.sides[0].name = "Green";
+        plan.sides[1].name = "Red";
+        for (int t = 0; t < 2; ++t) {
+            if (o.ai[t]) {
+                plan.sides[t].driver = computerDriverRecord(o.aiLevel[t], seed, t);
+            } else {
+                plan.sides[t].driver.kind = DRIVER_PERSON;
+                plan.sides[t].driver.label = "script";
+            }
+        }
+        plan.record = o.record != nullptr;
+        plan.date = replayDate(std::time(nullptr));
     }
+    const Constants& constants = plan.tuning;
 
     static TileMasks masks;
     std::string reason;
@@ -276,34 +297,26 @@ int runMatch(const RunOptions& o) {
 
     PrintingSoundOutput output;
     MatchSound sound;
-    sound.output = &output;
-    sound.enabled = true;
-    sound.constants = &constants;
-
-    world.constants = &constants;
-    world.arena = &arena;
     world.masks = &masks;
     world.sound = o.events ? &sound : nullptr;
-    if (playback)
-        applyReplayStart(replay, constants, arena, world);
-    world.resetTanks();
-    if (!world.createShots()) {
+    MatchSession session(world, plan);
+    sound.output = &output;
+    sound.enabled = true;
+    sound.constants = &session.tuning();
+    const MatchStartCheck check = session.start();
+    if (!check.shots) {
         std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n", constants.maxShots);
         return 1;
     }
-    if (!world.createParticles() && constants.maxParticles > 0)
+    if (!check.particles && constants.maxParticles > 0)
         std::fprintf(stderr, "ferrovox-sim: not enough memory for particles, running without\n");
 
-    MatchRun run;
-    run.start(world);
-    if (playback)
-        startReplayRandom(replay);
+    MatchRun& run = session.run();
     MatchKeyboard keyboard;
     KeyboardSource greenKeys(keyboard);
     KeyboardSource redKeys(keyboard);
     ReplaySource greenReplay(replay);
     ReplaySource redReplay(replay);
-    const std::uint32_t seed = static_cast<std::uint32_t>(o.aiSeed);
     ComputerDriver greenDriver(o.aiLevel[0], computerDriverSeed(seed, 0));
     ComputerDriver redDriver(o.aiLevel[1], computerDriverSeed(seed, 1));
     ControlSource& greenSource = playback  ? static_cast<ControlSource&>(greenReplay)
@@ -336,30 +349,6 @@ int runMatch(const RunOptions& o) {
             std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
             return 1;
         }
-        clip->game().greenPlayerName = replay.players[0].name;
-        clip->game().redPlayerName = replay.players[1].name;
-    }
-
-    ReplayRecorder recorder;
-    if (o.record) {
-        recorder.begin(world);
-        Replay& r = recorder.replay();
-        r.gameVersion = GAME_VERSION;
-        r.date = replayDate(std::time(nullptr));
-        r.arenaName = baseName(o.arena);
-        r.players[0].name = "Green";
-        r.players[1].name = "Red";
-        for (int t = 0; t < 2; ++t) {
-            ReplayDriver& d = r.players[t].driver;
-            if (o.ai[t]) {
-                d.kind = DRIVER_COMPUTER;
-                d.label = aiLevelName(o.aiLevel[t]);
-                d.seed = computerDriverSeed(seed, t);
-            } else {
-                d.kind = DRIVER_PERSON;
-                d.label = "script";
-            }
-        }
     }
 
     std::int64_t done = 0;
@@ -368,10 +357,9 @@ int runMatch(const RunOptions& o) {
         const std::int32_t left = world.ticksLeft;
         if (!playback)
             keyboard.sample(script.keysFor(done));
-        const UpdateControls used = driveUpdate(run, world, greenSource, redSource);
+        session.update(greenSource, redSource);
         if (!playback && keyboard.released(MK_ESC))
             run.stopRequested = true;
-        recorder.record(used, world, run);
         const bool last = run.finished() || done + 1 == limit;
         if (done % o.every == 0 || last) {
             std::printf("tick %lld left %d", static_cast<long long>(done), left);
@@ -385,7 +373,7 @@ int runMatch(const RunOptions& o) {
         if (clip && done >= clipFirst && done < clipEnd && (done - clipFirst) % step == 0) {
             std::string why;
             const int frame = clip->frames();
-            if (!clip->frame(run, gifDelay(frame, fps), &why)) {
+            if (!clip->frame(session.picture(), gifDelay(frame, fps), &why)) {
                 std::fprintf(stderr, "\nferrovox-sim: %s\n", why.c_str());
                 return 1;
             }
@@ -406,7 +394,7 @@ int runMatch(const RunOptions& o) {
         }
         ++done;
     }
-    const MatchResult result = matchResult(run, world);
+    const MatchResult result = session.end(false);
     if (!mismatch)
         std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
                     result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner,
@@ -432,16 +420,13 @@ int runMatch(const RunOptions& o) {
             code = 1;
         }
     }
-    if (o.record) {
-        recorder.finish(world, run,
-                        run.matchOver && run.runOut <= 0 ? ENDING_DECIDED : ENDING_STOPPED);
+    if (const Replay* recorded = session.recording()) {
         std::string why;
-        if (!writeReplayFile(o.record, recorder.replay(), &why)) {
+        if (!writeReplayFile(o.record, *recorded, &why)) {
             std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
             code = 1;
         }
     }
-    world.destroyStores();
     if (std::fflush(stdout) != 0)
         return 1;
     return code;
@@ -568,6 +553,8 @@ int main(int argc, char** argv) {
             if (!value(text) || !parseCount(text, 0, j) || j > 100)
                 return usageError("--net-junk needs a whole number from 0 to 100");
             n.junk = static_cast<int>(j);
+        } else if (a == "--net-bad-ack") {
+            n.badAck = true;
         } else if (a == "--net-bad-hash") {
             if (!value(text) || !parseCount(text, 0, n.badHash))
                 return usageError("--net-bad-hash needs an update number");

@@ -417,6 +417,15 @@ def main():
               "Draws", "Second wins", "Second's share of decided", "Most lever engaged after 10 s"],
               rows)
 
+    def where(mine, k):
+        """Where the longest run of measure k happened (to replay it)."""
+        r, t = max(mine, key=lambda rt: rt[0]["tanks"][rt[1]][k])
+        if r["tanks"][t][k] == 0:
+            return ""
+        d = r["drivers"]
+        return (f" ({os.path.basename(r['arena'])[:-4]} seed {r['seed']}, {d[0] or 'still'} green"
+                f" v {d[1] or 'still'} red, the {'green' if t == 0 else 'red'} tank)")
+
     # Pushing, stalling and a locked gun under fire, over every match played.
     rows = []
     for x in levels:
@@ -428,10 +437,11 @@ def main():
         stall = max((s for s, _ in stalls), default=0) / UPDATES_PER_SECOND
         locked = max(r["tanks"][t][2] for r, t in mine) / UPDATES_PER_SECOND
         rows.append((name(x), len(mine), f"{push:.2f}", f"{stall:.2f}", f"{locked:.2f}"))
-        check(f"{name(x)} never pushes without headway for 3 s", push < 3.0, f"longest {push:.2f} s")
+        check(f"{name(x)} never pushes without headway for 3 s", push < 3.0,
+              f"longest {push:.2f} s{where(mine, 0)}")
         if x in ("ace", "master"):
             check(f"{name(x)} never stands still with a locked gun under fire for > 2 s", locked <= 2.0,
-                  f"longest {locked:.2f} s")
+                  f"longest {locked:.2f} s{where(mine, 2)}")
     table("Headway (seconds, before the decision)", ["Level", "Tanks", "Longest push",
           "Longest stall (not sealed in)", "Longest still, gun locked, under fire"], rows)
 

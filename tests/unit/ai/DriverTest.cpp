@@ -132,6 +132,53 @@ TEST(Driver, ReachesAndDestroysAStillTankWithoutGettingStuck) {
     }
 }
 
+struct ShotCase {
+    const char* name;
+    AiLevel level;
+    const char* row;  // row 9 of the arena, with both start cells
+    const char* wall; // rows 8 and 10
+    float heat;       // the green gun's heat at the start
+    float foeGun;     // the red (still) tank's gun angle
+    int updates;
+    bool fires;
+};
+
+// When a driver pulls the trigger at close quarters: a shot that lands is
+// fired even if it locks the gun, and the last rock between the tanks is
+// left for the other to open while its gun points this way (in a tunnel of
+// solid rock, so the only way on is through it).
+TEST(Driver, WhenToFireAtCloseQuarters) {
+    const ShotCase cases[] = {
+        {"close up, a landing shot that locks the gun", AiLevel::Ace, "..X.....Y", "", 60.0f,
+         180.0f, 20, true},
+        {"far off, no shot that locks the gun", AiLevel::Ace, "..X...................Y", "", 60.0f,
+         180.0f, 20, false},
+        {"the last rock, the other's gun on it: waits", AiLevel::Ace, "B.X3Y.B", "BBBBBBB", 0.0f,
+         180.0f, 100, false},
+        {"the last rock, the other's gun turned away: shoots", AiLevel::Ace, "B.X3Y.B", "BBBBBBB",
+         0.0f, 90.0f, 100, true},
+        {"the Veteran shoots the last rock itself", AiLevel::Veteran, "B.X3Y.B", "BBBBBBB", 0.0f,
+         180.0f, 100, true},
+    };
+    for (const ShotCase& sc : cases) {
+        std::vector<std::string> rows(8, "");
+        rows.push_back(sc.wall);
+        rows.push_back(sc.row);
+        rows.push_back(sc.wall);
+        AiMatch m(rows);
+        m.world.greenTank.heat = sc.heat;
+        m.world.redTank.gunAngle = sc.foeGun;
+        ComputerDriver driver(sc.level, 11);
+        IdleControlSource still;
+        bool fired = false;
+        for (int i = 0; i < sc.updates && !fired; ++i) {
+            m.step(driver, still);
+            fired = m.last.tank[0].fire;
+        }
+        EXPECT_EQ(fired, sc.fires) << sc.name;
+    }
+}
+
 // The drivers draw only from their own stream: asking them for controls
 // leaves the game's generator where it was, and one seed plays one match.
 TEST(Driver, OwnRandomStreamAndSeededMatches) {

@@ -107,7 +107,7 @@ TEST(TuningFile, WordByWordReading) {
         {"preferFullscreen = 2\n", 100, true},
         {"preferFullscreen = true\n", 100, false},
         {"preferFullscreen = -1\n", 100, false},
-        {"", 100, false},
+        // An empty file counts as missing: AnEmptyOrCutShortFileIsWrittenAgainWithTheDefaults.
     };
     for (const Case& c : cases) {
         Loaded l = load(c.text);
@@ -439,4 +439,47 @@ TEST(TuningFile, EachKeysLineIsTheWrittenFilesLine) {
     EXPECT_EQ(constantLine(odd, 11), "heatFalloff = -0.000000");
     EXPECT_EQ(constantLine(odd, 2), "reverseStereo = 1");
     EXPECT_EQ(constantLine(odd, 7), "maxShots = -2147483648");
+}
+
+// An empty file, or the game's own file cut short (as a write on a full disk
+// left it), is as good as missing: the defaults are written again in its
+// place. A file the player wrote without the header is read as it stands,
+// even without a final line end.
+TEST(TuningFile, AnEmptyOrCutShortFileIsWrittenAgainWithTheDefaults) {
+    const std::string header =
+        std::string(DEFAULT_FILE).substr(0, std::string(DEFAULT_FILE).find('\n') + 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool rewritten;
+    } cases[] = {
+        {"empty", "", true},
+        {"only white space", " \n\t\n", true},
+        {"cut inside the header", header.substr(0, 40), true},
+        {"cut inside a line", header + "preferFullscreen = 0\nmaxSh", true},
+        {"the player's own, no final line end", "maxShots = 77", false},
+        {"whole", DEFAULT_FILE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.write("constants.cfg", c.text);
+        Constants k;
+        {
+            Logger logger(folder.file("log.txt"), "Ferrovox");
+            EXPECT_EQ(readConfiguration(path.c_str(), k, &logger), !c.rewritten);
+        }
+        const std::string log = folder.read("log.txt");
+        if (c.rewritten) {
+            EXPECT_EQ(folder.read("constants.cfg"), DEFAULT_FILE);
+            EXPECT_NE(log.find("[msg] \"" + path + "\" is empty or cut short"), std::string::npos)
+                << log;
+            EXPECT_NE(log.find("[}ok] configuration file written successfully."), std::string::npos)
+                << log;
+        } else {
+            EXPECT_EQ(folder.read("constants.cfg"), c.text);
+            EXPECT_NE(log.find("configuration file read successfully."), std::string::npos) << log;
+        }
+    }
+    EXPECT_EQ(load("maxShots = 77").constants.maxShots, 77);
 }

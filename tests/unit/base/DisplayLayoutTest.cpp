@@ -109,20 +109,34 @@ TEST(DisplayLayout, SettingsFileReadsWhatItWrites) {
         const char* text;
         int scale;
         bool full;
+        std::vector<std::string> complaints; // each bad value gets a log line
     } cases[] = {
-        {"", 0, false},
-        {"scale = 9\nfullscreen = 1\n", 0, true},
-        {"scale = 0\n", 0, false},
-        {"scale=2", 2, false},
-        {"fullscreen = yes\nscale = x\n", 0, false},
-        {"# note\nwidth = 3\nscale = 4\r\n", 4, false},
-        {"scale = -3\nfullscreen = 2\n", 0, false},
+        {"", 0, false, {}},
+        {"scale = 9\nfullscreen = 1\n",
+         0,
+         true,
+         {"display.cfg: scale = '9' is not a window scale from 1 to 4; it is left unset"}},
+        {"scale = 0\n", 0, false, {}},
+        {"scale=2", 2, false, {}},
+        {"fullscreen = yes\nscale = x\n",
+         0,
+         false,
+         {"display.cfg: fullscreen = 'yes' is not 0 or 1; it is left unset",
+          "display.cfg: scale = 'x' is not a window scale from 1 to 4; it is left unset"}},
+        {"# note\nwidth = 3\nscale = 4\r\n", 4, false, {}},
+        {"scale = -3\nfullscreen = 2\n",
+         0,
+         false,
+         {"display.cfg: scale = '-3' is not a window scale from 1 to 4; it is left unset",
+          "display.cfg: fullscreen = '2' is not 0 or 1; it is left unset"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const DisplaySettings s = parseDisplaySettings(c.text);
+        std::vector<std::string> complaints;
+        const DisplaySettings s = parseDisplaySettings(c.text, &complaints);
         EXPECT_EQ(s.scale, c.scale);
         EXPECT_EQ(s.fullscreen, c.full);
+        EXPECT_EQ(complaints, c.complaints);
     }
 }
 

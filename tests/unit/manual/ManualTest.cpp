@@ -1,4 +1,5 @@
 #include "manual/ManualText.h"
+#include "menu/MainMenuLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -191,4 +193,29 @@ TEST(ManualViewer, PageKeysActOncePerPressAndEscOnRelease) {
     v.held.esc = false;
     v.step();
     EXPECT_TRUE(v.left);
+}
+
+// The manual's chapter on the main menu lists the menu's entries as the menu
+// has them, in its order (it once left Replays out).
+TEST(ManualText, TheMainMenuChapterListsTheMenusEntries) {
+    std::ifstream in(std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/manual.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    while (std::getline(in, line) && line.find("entries:") == std::string::npos) {
+    }
+    ASSERT_TRUE(in.good()) << "no list of the main menu's entries";
+    std::getline(in, line); // the blank line before the list
+    std::vector<std::string> listed;
+    while (std::getline(in, line) && !line.empty()) {
+        const std::size_t start = line.find_first_not_of(' ');
+        const std::size_t gap = line.find("  ", start);
+        listed.push_back(line.substr(start, gap - start));
+    }
+    std::vector<std::string> entries(mainMenuEntries, mainMenuEntries + MENU_ENTRY_COUNT);
+    EXPECT_EQ(listed, entries);
+    const std::string count[] = {"",     "one", "two",   "three", "four",
+                                 "five", "six", "seven", "eight"};
+    std::ifstream again(std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/manual.txt");
+    std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("box of " + count[MENU_ENTRY_COUNT] + " entries"), std::string::npos);
 }

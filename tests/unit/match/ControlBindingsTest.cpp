@@ -123,8 +123,9 @@ TEST(ControlsFile, LinesAreReadOverTheDefaults) {
         {"green.gunLeft = SPACE\ngreen.gunRight = SPACE\nred.lever = SPACE L\n",
          "green.gunLeft =\ngreen.gunRight =\nred.lever = L",
          "key SPACE is bound to both tanks (green.gunLeft, green.gunRight; red.lever)"},
-        // One key for two actions of one tank is the player's choice.
-        {"green.gunLeft = Z\ngreen.bodyLeft = Z\n", "green.gunLeft = Z\ngreen.bodyLeft = Z", ""},
+        // One key for two actions of one tank is the player's choice, said in the log.
+        {"green.gunLeft = Z\ngreen.bodyLeft = Z\n", "green.gunLeft = Z\ngreen.bodyLeft = Z",
+         "key Z works 2 actions of one tank (green.gunLeft, green.bodyLeft): kept"},
         // The pads.
         {"pad.fire = BUTTON3 stick1_up\n", "pad.fire = BUTTON3 STICK1_UP", ""},
         {"pad.fire = BUTTON33\n", "", "unknown pad input 'BUTTON33' for pad.fire"},
@@ -172,6 +173,40 @@ TEST(ControlsFile, AFileThatCannotBeReadLeavesTheDefaultsAndTheFile) {
     }
     EXPECT_EQ(bindingsText(b), DEFAULT_FILE);
     EXPECT_NE(other.read("log.txt").find("failed to write controls file."), std::string::npos);
+}
+
+// An empty file or the game's own file cut short (a first start on a full
+// disk once left 0 bytes that every later start read as good) counts as
+// missing and is written again; a named pipe is refused at once and left.
+TEST(ControlsFile, EmptyCutShortAndPipeFiles) {
+    const std::string whole = DEFAULT_FILE;
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"white space", "\n \n"},
+        {"cut inside a line", whole.substr(0, whole.find("red.fire") + 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        Read r = readFile(c.text.c_str(), folder);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(folder.read("controls.cfg"), DEFAULT_FILE);
+        EXPECT_NE(r.log.find("controls file empty or cut short"), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find("controls file written successfully."), std::string::npos) << r.log;
+    }
+    TempFolder folder;
+    ASSERT_EQ(mkfifo(folder.file("controls.cfg").c_str(), 0600), 0);
+    Read r = readFile(nullptr, folder); // would wait for a writer for ever
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(bindingsText(r.bindings), DEFAULT_FILE);
+    EXPECT_NE(r.log.find("failed to open controls file (it is a named pipe"), std::string::npos)
+        << r.log;
+    struct stat st;
+    ASSERT_EQ(stat(folder.file("controls.cfg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(ControlsFile, LivesBesideTheTuningFile) {

@@ -9,20 +9,6 @@
 
 namespace {
 
-// A fixed stream of bytes in place of the OS's random source.
-class StreamRandom : public MeetRandom {
-  public:
-    void fill(std::uint8_t* out, std::size_t n) override {
-        for (std::size_t i = 0; i < n; ++i) {
-            state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-            out[i] = static_cast<std::uint8_t>(state_ >> 56);
-        }
-    }
-
-  private:
-    std::uint64_t state_ = 12345;
-};
-
 const MeetAddress HOST = meetIpv4(0xCB007101, 40001);  // 203.0.113.1
 const MeetAddress GUEST = meetIpv4(0xC6336402, 40002); // 198.51.100.2
 
@@ -39,7 +25,7 @@ MeetConfig testConfig() {
 }
 
 struct Fixture {
-    StreamRandom random;
+    SeededMeetRandom random{12345};
     MeetConfig config = testConfig();
     MeetService service{config, random};
     MeetTime now{1000, 1800000000};

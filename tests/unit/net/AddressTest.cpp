@@ -22,6 +22,13 @@ TEST(JoinAddress, SplitsTheHostAndTheOptionalPort) {
         {":4000", false, "", 0},
         {"", false, "", 0},
         {"   ", false, "", 0},
+        {"::1", true, "::1", 27531},
+        {"[::1]", true, "::1", 27531},
+        {"[::1]:4000", true, "::1", 4000},
+        {" fe80::1 ", true, "fe80::1", 27531},
+        {"[::1]4000", false, "", 0},
+        {"[::1", false, "", 0},
+        {"[]:4000", false, "", 0},
     };
     for (const Case& c : cases) {
         std::string host;
@@ -32,4 +39,29 @@ TEST(JoinAddress, SplitsTheHostAndTheOptionalPort) {
             EXPECT_EQ(port, c.port) << c.text;
         }
     }
+}
+
+// The network speaks IPv4: the IPv6 loopback and IPv4-mapped addresses are
+// reached as their IPv4 selves, any other IPv6 address is refused by name.
+TEST(JoinAddress, IPv6AddressesAreReachedAsIPv4OrRefusedByName) {
+    struct Case {
+        const char* host;
+        const char* reached; // "" when refused
+    } cases[] = {
+        {"192.0.2.7", "192.0.2.7"},        {"tankhost", "tankhost"}, {"::1", "127.0.0.1"},
+        {"::FFFF:192.0.2.7", "192.0.2.7"}, {"2001:db8::7", ""},      {"::ffff:1:2", ""},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(ipv4Host(c.host, &why), c.reached) << c.host;
+        if (*c.reached == '\0') {
+            EXPECT_EQ(why, std::string(c.host) +
+                               " is an IPv6 address; this game connects over IPv4 only");
+        }
+    }
+    EnetTransport refused;
+    EXPECT_FALSE(refused.connect("2001:db8::7", 27531));
+    EXPECT_EQ(refused.error(), "2001:db8::7 is an IPv6 address; this game connects over IPv4 only");
+    EnetTransport loopback;
+    EXPECT_TRUE(loopback.connect("::1", 27531)) << loopback.error();
 }

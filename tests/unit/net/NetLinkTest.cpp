@@ -179,7 +179,8 @@ TEST_F(LinkedGames, DifferentVersionsAreRefusedNamingBoth) {
     ASSERT_EQ(guest.state(), NetLink::State::Failed);
     for (const NetLink* l : {&host, &guest}) {
         EXPECT_NE(l->message().find("version mismatch"), std::string::npos) << l->message();
-        EXPECT_NE(l->message().find("1.1 (protocol 1)"), std::string::npos) << l->message();
+        EXPECT_NE(l->message().find(std::string(GAME_VERSION) + " (protocol 1)"), std::string::npos)
+            << l->message();
         EXPECT_NE(l->message().find("9.9 (protocol 2)"), std::string::npos) << l->message();
     }
 }
@@ -221,6 +222,50 @@ TEST_F(LinkedGames, SilenceInAMatchIsALostConnection) {
     EXPECT_EQ(host.state(), NetLink::State::Failed);
     EXPECT_EQ(host.message(), "connection lost");
     EXPECT_LE(ms, 2100 + 33);
+}
+
+// A partner whose every packet is dropped is as silent as one that sends
+// nothing: well-formed controls with an acknowledgement no game can give
+// (a hostile guest froze the host's match this way), controls of another
+// match, or keep-alives of a lobby.
+TEST_F(LinkedGames, APartnerSendingOnlyWhatIsDroppedIsALostConnection) {
+    struct Case {
+        const char* what;
+        std::int32_t acknowledged;
+        int matchOffset; // added to the match's number
+    } cases[] = {
+        {"impossible acknowledgement", 0x7FFFFFFF, 0},
+        {"controls of another match", 0, 5},
+        {"keep-alives", 0, 128},
+    };
+    struct Games : LinkedGames {
+        void TestBody() override {}
+    };
+    for (const Case& c : cases) {
+        Games g;
+        g.SetUp();
+        g.connect();
+        g.startMatch(-1);
+        for (int i = 0; i < 30; ++i)
+            g.tick();
+        g.guestNet.silent = true; // from now on only the forged packets arrive
+        int ms = 0;
+        while (g.host.state() == NetLink::State::Playing && ms < 5000) {
+            InputMessage in;
+            in.match = static_cast<std::uint8_t>(g.host.match().match + c.matchOffset);
+            in.current = 40 + ms / 33;
+            in.acknowledged = c.acknowledged;
+            in.first = 0;
+            in.count = 1;
+            std::uint8_t packet[NET_MAX_PACKET];
+            g.hostNet.deliver(packet, encodeInput(in, packet));
+            g.tick();
+            ms += 33;
+        }
+        EXPECT_EQ(g.host.state(), NetLink::State::Failed) << c.what;
+        EXPECT_EQ(g.host.message(), "connection lost") << c.what;
+        EXPECT_LE(ms, 2100 + 33) << c.what;
+    }
 }
 
 TEST_F(LinkedGames, NobodyAnsweringEndsTheJoin) {

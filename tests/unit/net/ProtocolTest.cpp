@@ -61,7 +61,7 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
 
     InputMessage in;
     in.match = 3;
-    in.frame = 1000;
+    in.current = 1000;
     in.acknowledged = 990;
     in.advantage = -2;
     in.first = 995;
@@ -135,7 +135,7 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
     bits.back() = 64;
     cases.push_back({"control bits beyond six", bits});
     auto negative = input;
-    negative[2 + 3] = 0x80; // frame's top byte
+    negative[2 + 3] = 0x80; // current update's top byte
     cases.push_back({"negative update", negative});
     HelloMessage h;
     std::strcpy(h.name, "Tab\there");
@@ -168,4 +168,12 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
     NetMessage m;
     for (const Case& c : cases)
         EXPECT_EQ(decode(c.bytes, m), PacketFault::BadValue) << c.what;
+}
+
+// One game version everywhere: the package and archive (the build's
+// version), the window title, recordings and greetings. Recordings and
+// greetings once said "1.1" while the rest said "1.0e".
+TEST(Protocol, TheGameVersionIsThePackagesVersion) {
+    EXPECT_STREQ(GAME_VERSION, FERROVOX_PACKAGE_VERSION);
+    EXPECT_LE(std::strlen(GAME_VERSION), static_cast<std::size_t>(NET_VERSION_LENGTH));
 }

@@ -132,11 +132,11 @@ TEST_P(RollbackOverLink, BothGamesFinalizeTheStraightRun) {
     const LinkCase& c = GetParam();
     for (std::int64_t limit : {std::int64_t(400), std::int64_t(-1)}) {
         SCOPED_TRACE(limit);
-        const std::int32_t frames = 200; // a short match: over after 200 + 300 updates
-        Side green(frames), red(frames);
+        const std::int32_t updates = 200; // a short match: over after 200 + 300 updates
+        Side green(updates), red(updates);
         Side* sides[2] = {&green, &red};
-        playOverLink(c, 11, frames, limit, sides);
-        const std::vector<std::uint64_t> expected = straightHashes(11, frames, limit, c.delay);
+        playOverLink(c, 11, updates, limit, sides);
+        const std::vector<std::uint64_t> expected = straightHashes(11, updates, limit, c.delay);
         ASSERT_EQ(green.observer.finalHashes.size(), expected.size());
         ASSERT_EQ(red.observer.finalHashes.size(), expected.size());
         for (std::size_t u = 0; u < expected.size(); ++u) {

@@ -693,3 +693,23 @@ TEST(ChoosePlayers, KeysHeldToAnswerTheQuestionDoNothingElse) {
     EXPECT_TRUE(v.screen->leaving());
     EXPECT_EQ(namesOf(v.playerList), withComputers({"Ann", "Bob", "Cid", "Dan"}));
 }
+
+// Every kind of match counts its result the same way: the register's people,
+// a computer's record made with its first result, and a player from another
+// computer added to this one's register.
+TEST(ChoosePlayers, AMatchResultIsCountedForEveryKindOfPlayer) {
+    Scoreboard board;
+    board.addPlayer("Ann");
+    countMatchResult(board, "Ann", "CPU Ace", 1, true);
+    ASSERT_NE(board.findPlayer("CPU Ace"), nullptr);
+    EXPECT_EQ(board.findPlayer("Ann")->gamesPlayed, 1u);
+    EXPECT_EQ(board.findPlayer("CPU Ace")->gamesWon, 1u);
+    EXPECT_EQ(board.findPlayer("CPU Ace")->flawlessVictories, 1u);
+    countMatchResult(board, "Visitor", "Ann", 0, false);
+    ASSERT_NE(board.findPlayer("Visitor"), nullptr);
+    EXPECT_EQ(board.findPlayer("Visitor")->gamesWon, 1u);
+    EXPECT_EQ(board.findPlayer("Ann")->gamesPlayed, 2u);
+    countMatchResult(board, "", "Ann", -1, false); // nobody at green: Ann still plays one
+    EXPECT_EQ(board.findPlayer("Ann")->gamesPlayed, 3u);
+    EXPECT_EQ(namesOf(board.playersByName()), (Names{"Ann", "CPU Ace", "Visitor"}));
+}

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
+#include <utime.h>
 
 namespace {
 
@@ -86,8 +88,16 @@ TEST(ReplayBrowser, TheListReadsEachRecordingAndChoosingReadsItAgain) {
     r.arena.setTile(2, 2, TILE_RED_START_MARKER);
     std::string name, why;
     ASSERT_TRUE(saveReplay(replays, r, &name, &why)) << why;
-    // A newer name that holds no recording.
-    std::ofstream(replays + "/2027-01-01_000000_x_A-vs-B.fvr") << "not a replay";
+    // A newer file that holds no recording (placed by its file's time).
+    const std::string unreadable = replays + "/2027-01-01_000000_x_A-vs-B.fvr";
+    std::ofstream(unreadable) << "not a replay";
+    std::tm when{};
+    when.tm_year = 127;
+    when.tm_mday = 1;
+    when.tm_isdst = -1;
+    const std::time_t moment = std::mktime(&when);
+    const utimbuf times{moment, moment};
+    ASSERT_EQ(utime(unreadable.c_str(), &times), 0);
 
     ReplayBrowser browser(replays);
     ASSERT_EQ(browser.files().size(), 2u);

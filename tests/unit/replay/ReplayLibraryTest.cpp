@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
 namespace {
 Replay named(const std::string& date, const std::string& arena, const std::string& green,
              const std::string& red) {
@@ -66,6 +73,86 @@ TEST(ReplayLibrary, SavingKeepsLastAndTheNewestHundred) {
     EXPECT_FALSE(
         saveReplay(folder.file("replays/last.fvr/x"), named("d", "a", "b", "c"), &name, &why));
     EXPECT_NE(why.find("cannot make the folder"), std::string::npos) << why;
+}
+
+// Which recordings stay is decided by their own dates, never by their names,
+// and the one just saved is never the one removed: 100 files whose names
+// sort after any date ("my_best_NNN.fvr") once made a new recording vanish
+// at once while the log said it was recorded.
+TEST(ReplayLibrary, TheNewestByDateAreKeptAndTheNewRecordingAlways) {
+    struct Case {
+        const char* what;
+        const char* othersDate; // the date inside the 100 renamed files
+        const char* removed;    // the one of them that goes
+    } cases[] = {
+        {"older recordings under other names", "2026-01-01 10:00:", "my_best_000.fvr"},
+        {"recordings dated after the new one", "2030-06-01 10:00:", "my_best_000.fvr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string replays = folder.file("replays");
+        ASSERT_EQ(mkdir(replays.c_str(), 0777), 0);
+        std::string name, why;
+        for (int i = 0; i < 100; ++i) {
+            char file[32], date[32];
+            std::snprintf(file, sizeof file, "my_best_%03d.fvr", i);
+            std::snprintf(date, sizeof date, "%s%02d:%02d", c.othersDate, i / 60, i % 60);
+            const Replay r = named(date, "duel.txt", "A", "B");
+            ASSERT_TRUE(writeReplayFile(replays + "/" + file, r, &why)) << why;
+        }
+        ASSERT_TRUE(
+            saveReplay(replays, named("2026-12-14 21:30:05", "duel.txt", "A", "B"), &name, &why))
+            << why;
+        const std::vector<std::string> kept = listReplayFiles(replays);
+        EXPECT_EQ(kept.size(), 100u);
+        EXPECT_NE(std::find(kept.begin(), kept.end(), name), kept.end()) << name;
+        EXPECT_EQ(std::find(kept.begin(), kept.end(), std::string(c.removed)), kept.end());
+        EXPECT_NE(std::find(kept.begin(), kept.end(), std::string("my_best_099.fvr")), kept.end());
+    }
+}
+
+// A file whose recording cannot be read is placed by the file's own time.
+TEST(ReplayLibrary, AnUnreadableFileIsOrderedByItsFileTime) {
+    TempFolder folder;
+    std::string why;
+    ASSERT_TRUE(
+        writeReplayFile(folder.file("b.fvr"), named("2020-01-01 12:00:00", "a", "b", "c"), &why));
+    folder.write("a.fvr", "not a replay");
+    folder.write("z.fvr", "not a replay either");
+    const utimbuf old{1000000000, 1000000000}; // 2001
+    ASSERT_EQ(utime(folder.file("z.fvr").c_str(), &old), 0);
+    const std::vector<ListedReplay> listed = listReplays(folder.path());
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].name, "a.fvr"); // written now
+    EXPECT_EQ(listed[1].name, "b.fvr"); // recorded 2020-01-01
+    EXPECT_EQ(listed[2].name, "z.fvr"); // from 2001
+    EXPECT_TRUE(listed[1].read.ok);
+    EXPECT_FALSE(listed[0].read.ok);
+}
+
+// A save that fails says why it failed (a read-only replays/ was once
+// logged as "No such file or directory", an error left from before).
+TEST(ReplayLibrary, AFailedSaveGivesItsOwnReason) {
+    TempFolder folder;
+    const std::string replays = folder.file("replays");
+    ASSERT_EQ(mkdir(replays.c_str(), 0777), 0);
+    const Replay r = named("2026-12-14 21:30:05", "duel.txt", "A", "B");
+    std::string name, why;
+    errno = ENOENT; // what an earlier step may leave behind
+    if (geteuid() == 0) {
+        // The superuser writes into a read-only folder; a folder where the
+        // file is begun fails the same way for everyone.
+        ASSERT_EQ(mkdir((replays + "/" + replayFileName(r) + ".tmp").c_str(), 0777), 0);
+        EXPECT_FALSE(saveReplay(replays, r, &name, &why));
+        EXPECT_NE(why.find(": it is a folder, not a regular file"), std::string::npos) << why;
+    } else {
+        ASSERT_EQ(chmod(replays.c_str(), 0555), 0);
+        EXPECT_FALSE(saveReplay(replays, r, &name, &why));
+        EXPECT_NE(why.find(": Permission denied"), std::string::npos) << why;
+        chmod(replays.c_str(), 0777);
+    }
+    EXPECT_EQ(why.find("No such file"), std::string::npos) << why;
 }
 
 TEST(ReplayLibrary, ResultLines) {

@@ -17,6 +17,8 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -277,6 +279,113 @@ TEST(ReplayFile, WritesAtomicallyAndReadsBack) {
     EXPECT_NE(missing.message.find("cannot open"), std::string::npos);
     EXPECT_FALSE(writeReplayFile(folder.file("no/such/folder.fvr"), sampleReplay(), &why));
     EXPECT_NE(why.find("cannot write"), std::string::npos) << why;
+}
+
+// A header is checked against what a real match can be before anything is
+// played: a 674-byte file claiming 2,147,483,647 updates at the normal rate
+// once kept the runner busy for hours.
+TEST(ReplayFormat, MoreUpdatesThanItsTuningAllowsAreRefused) {
+    Replay r = sampleReplay(); // 9000 updates a match, 30 a second: at most 9301
+    r.runs = {{0, 9301}};
+    r.updates = 9301;
+    r.hashes = {{9300, 1}};
+    std::vector<std::uint8_t> bytes = encodeReplay(r);
+    EXPECT_TRUE(decode(bytes).ok) << decode(bytes).text();
+    for (std::int64_t updates : {std::int64_t{9302}, std::int64_t{INT32_MAX}}) {
+        r.runs = {{0, static_cast<std::uint32_t>(updates)}};
+        r.updates = updates;
+        r.hashes = {};
+        bytes = encodeReplay(r);
+        const ReplayReadResult read = decode(bytes);
+        EXPECT_FALSE(read.ok) << updates;
+        EXPECT_NE(
+            read.message.find(std::to_string(updates) + " updates, its tuning allows at most 9301"),
+            std::string::npos)
+            << read.text();
+    }
+}
+
+// Reading goes through the safe opener: a named pipe or a folder is refused
+// at once (the game and the runner once waited on a pipe for good), and a
+// file larger than any replay is refused without being read.
+TEST(ReplayFile, PipesFoldersAndHugeFilesAreRefusedAtOnce) {
+    TempFolder folder;
+    ASSERT_EQ(mkfifo(folder.file("pipe.fvr").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.file("folder.fvr").c_str(), 0700), 0);
+    {
+        std::ofstream huge(folder.file("huge.fvr"), std::ios::binary);
+        huge.write("FVRY", 4);
+    }
+    ASSERT_EQ(truncate(folder.file("huge.fvr").c_str(), 63l << 21), 0); // 126 MB, sparse
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"pipe.fvr", "named pipe"},
+        {"folder.fvr", "folder"},
+        {"huge.fvr", "larger than any replay"},
+    };
+    for (const Case& c : cases) {
+        for (auto read : {readReplayFile, readReplaySummary}) {
+            Replay out;
+            const ReplayReadResult result = read(folder.file(c.file), out);
+            EXPECT_FALSE(result.ok) << c.file;
+            EXPECT_NE(result.message.find(c.message), std::string::npos)
+                << c.file << ": " << result.text();
+        }
+    }
+}
+
+// The list reads only a replay's head and its result: what it shows is the
+// same as the whole file's, and a bad head or result is refused as the
+// whole read refuses it.
+TEST(ReplayFile, TheSummaryReadsTheHeadAndTheResult) {
+    TempFolder folder;
+    std::string why;
+    Replay r = sampleReplay();
+    r.players[0].name = std::string(255, 'x'); // the longest head there is
+    r.gameVersion = std::string(255, 'v');
+    r.arenaName = std::string(255, 'a');
+    r.date = std::string(255, 'd');
+    r.players[0].driver.label = std::string(255, 'l');
+    r.players[1].driver.label = std::string(255, 'l');
+    r.players[1].name = std::string(255, 'y');
+    ASSERT_TRUE(writeReplayFile(folder.file("a.fvr"), r, &why)) << why;
+    Replay whole, summary;
+    ASSERT_TRUE(readReplayFile(folder.file("a.fvr"), whole).ok);
+    ASSERT_TRUE(readReplaySummary(folder.file("a.fvr"), summary).ok);
+    EXPECT_EQ(summary.players[1].name, whole.players[1].name);
+    EXPECT_EQ(summary.updates, whole.updates);
+    EXPECT_EQ(summary.result.winner, whole.result.winner);
+    EXPECT_EQ(summary.result.flawless, whole.result.flawless);
+    EXPECT_TRUE(summary.runs.empty());
+
+    std::vector<std::uint8_t> bytes = sampleBytes();
+    bytes[tuningAt() + 2] = 7;
+    folder.write("tuning.fvr", std::string(bytes.begin(), bytes.end()));
+    bytes = sampleBytes();
+    bytes[bytes.size() - 3] = 5;
+    folder.write("result.fvr", std::string(bytes.begin(), bytes.end()));
+    bytes = sampleBytes();
+    bytes.resize(arenaAt() + 500);
+    folder.write("cut.fvr", std::string(bytes.begin(), bytes.end()));
+    const std::size_t size = sampleBytes().size();
+    struct Case {
+        const char* file;
+        std::size_t byte;
+        const char* message;
+    } cases[] = {
+        {"tuning.fvr", tuningAt(), "a tuning value out of its range"},
+        {"result.fvr", size - 5, "not a result"},
+        {"cut.fvr", arenaAt() + 500, "truncated"},
+    };
+    for (const Case& c : cases) {
+        Replay out;
+        const ReplayReadResult read = readReplaySummary(folder.file(c.file), out);
+        EXPECT_FALSE(read.ok) << c.file;
+        EXPECT_EQ(read.byte, c.byte) << c.file << ": " << read.text();
+        EXPECT_NE(read.message.find(c.message), std::string::npos) << c.file << ": " << read.text();
+    }
 }
 
 TEST(ReplayPlayback, ReproducesEveryUpdateOfARecordedMatch) {

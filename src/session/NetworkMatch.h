@@ -1,0 +1,35 @@
+#pragma once
+// The parts of a network match that the game and the runner share: the
+// match's plan from what the link agreed, the input delay, and the recording
+// of each update once it is final.
+#include "net/NetLink.h"
+#include "session/MatchSession.h"
+
+// The plan of the match the link agreed (in Ready): the host's arena, tuning
+// (with this computer's own screen and speaker settings) and generator; this
+// computer's player at its tank, the other computer's at the other.
+MatchPlan networkMatchPlan(const NetLink& link, const Constants& own, const MatchSide& local,
+                           const std::string& arenaName);
+
+// Updates between a control given here and the update it drives: one above a
+// 60 ms round trip for a person; none for a computer driver, which decides
+// each update on the world just before it.
+int networkInputDelay(int roundTripMs, bool computer);
+
+// Records a network match's updates into the session once they are final:
+// with the controls the rollback session last simulated them with (the agreed
+// ones) and the state hashed when that simulation ran.
+class FinalUpdateRecorder : public SessionObserver {
+  public:
+    FinalUpdateRecorder(MatchSession& session, const RollbackSession& rollback)
+        : session_(session), rollback_(rollback) {}
+    void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override;
+    void finalized(std::int64_t update) override;
+    // The state hash after an update simulated within the window.
+    std::uint64_t hashAfter(std::int64_t update) const { return hashes_[update % ROLLBACK_WINDOW]; }
+
+  private:
+    MatchSession& session_;
+    const RollbackSession& rollback_;
+    std::uint64_t hashes_[ROLLBACK_WINDOW] = {};
+};
