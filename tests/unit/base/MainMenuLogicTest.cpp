@@ -37,7 +37,7 @@ TEST(MainMenu, CursorKeysActWhenTheyGoDown) {
         int selection;
     } cases[] = {
         {{"U"}, MENU_EXIT_GAME}, // up from Start Game wraps to Exit Game
-        {{"D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D"},
+        {{"D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D"},
          0},                                    // down from Exit Game wraps
         {{"U", "U", "U", "U"}, MENU_EXIT_GAME}, // held: moves once
         {{"UD"}, 0},                            // both in one pass cancel out
