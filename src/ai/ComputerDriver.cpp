@@ -26,8 +26,6 @@ constexpr std::int32_t STILL_GUN_TICKS = 15;
 constexpr float LINE_OF_FIRE_COST = 120.0f;
 // At most this long out of the fight to get out of a line of fire.
 constexpr std::int32_t LEAVE_LINE_TICKS = 75;
-// Within this range a shot that lands is fired even if it locks the gun.
-constexpr float CLOSE_DUEL_RANGE = 260.0f;
 // Breaking rock within this range of the other tank, it fires at the rock
 // only with the gun at most this hot.
 constexpr float BREACH_RANGE = 200.0f;
@@ -35,7 +33,7 @@ constexpr float BREACH_HEAT = 20.0f;
 // Updates it waits, at most, for the other to open the last rock between them.
 constexpr std::int32_t AMBUSH_MIN = 120;
 constexpr int AMBUSH_SPREAD = 120;
-// Its gun locked and the other's this much cooler: it takes cover.
+// Its gun locked and the other's no more than this hotter: it takes cover.
 constexpr float HOT_MARGIN = 5.0f;
 
 int signOf(float v) {
@@ -63,6 +61,22 @@ int passageAxis(const Arena& arena, Cell c) {
 
 bool sameCell(Cell a, Cell b) {
     return a.row == b.row && a.column == b.column;
+}
+
+// Whether solid rock lies on the straight line between two points (their own
+// cells not counted): cover that cannot be shot away.
+bool solidBetween(const Arena& arena, Vec2 a, Vec2 b) {
+    const Vec2 d = b - a;
+    const Cell first = cellOf(a);
+    const Cell last = cellOf(b);
+    const int steps = static_cast<int>(lengthOf(d) / 6.0f) + 1;
+    for (int i = 1; i < steps; ++i) {
+        const Cell c = cellOf(a + (static_cast<float>(i) / static_cast<float>(steps)) * d);
+        if (!sameCell(c, first) && !sameCell(c, last) &&
+            arena.tileAt(c.row, c.column) == TILE_SOLID_ROCK)
+            return true;
+    }
+    return false;
 }
 
 // Whether `rock` is the only rock on the straight line between two points
@@ -218,15 +232,17 @@ bool ComputerDriver::findCover(const MatchWorld& world, Cell from, Vec2 threat, 
     parent_[from.row][from.column] = from;
     static const int DR[4] = {-1, 1, 0, 0};
     static const int DC[4] = {0, 0, -1, 1};
+    // The nearest cell behind solid rock; else the nearest behind any rock.
+    Cell found = {-1, -1};
     while (head < tail) {
         Cell c = queue_[head++];
         if (depth_[c.row][c.column] > 0 && !clearLine(arena, cellCentre(c), threat)) {
-            cover = c;
-            Cell s = c;
-            while (!sameCell(parent_[s.row][s.column], from))
-                s = parent_[s.row][s.column];
-            step = s;
-            return true;
+            if (!validCell(found))
+                found = c;
+            if (solidBetween(arena, cellCentre(c), threat)) {
+                found = c;
+                break;
+            }
         }
         if (depth_[c.row][c.column] >= COVER_SEARCH_DEPTH)
             continue;
@@ -240,7 +256,14 @@ bool ComputerDriver::findCover(const MatchWorld& world, Cell from, Vec2 threat, 
             queue_[tail++] = n;
         }
     }
-    return false;
+    if (!validCell(found))
+        return false;
+    cover = found;
+    Cell s = found;
+    while (!sameCell(parent_[s.row][s.column], from))
+        s = parent_[s.row][s.column];
+    step = s;
+    return true;
 }
 
 bool ComputerDriver::shotComing(const MatchWorld& world, const Tank& me, int shooter,
@@ -314,6 +337,12 @@ ComputerDriver::Drive ComputerDriver::weave(const MatchWorld& world, const Tank&
         weaveLeft_ = WEAVE_MIN + random_.below(WEAVE_SPREAD);
     }
     d.lever = std::fabs(error) < 45.0f ? weaveDirection_ : 0;
+    // In a passage one cell wide the hull cannot turn across: it weaves
+    // along the passage, in and out of the other's sight.
+    if (passageAxis(*world.arena, cellOf(me.position)) != 0) {
+        d.turn = 0;
+        d.lever = weaveDirection_;
+    }
     return d;
 }
 
@@ -366,8 +395,8 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     bool dodgeStuck = false;
     const bool stuck =
         unstickLeft_ == 0 && stuck_.update(me.position, me.bodyAngle, triedMove, triedTurn);
-    if (stuck && lastActivity == Activity::Engaging && skill_.dodge) {
-        dodgeStuck = true; // weaving into a wall: it only turns back
+    if (stuck && lastActivity == Activity::Engaging && skill_.dodge && !skill_.planAhead) {
+        dodgeStuck = true; // weaving into a wall: it only turns back (a planner backs out)
     } else if (stuck) {
         unstickLeft_ = UNSTICK_TICKS;
         // Back out the way it came; a hull turn refused where it stands
@@ -416,10 +445,10 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     if (skill_.useCover) {
         const bool losing =
             me.armor <= 0.4f * c.maxArmor && foe.armor >= me.armor + 0.4f * c.maxArmor;
-        // A locked gun facing a gun that will be ready sooner (its heat is
+        // A locked gun facing a gun that will be ready no later (its heat is
         // on the other's panel): out of its sight until this one cools.
         const bool outgunned =
-            !heatAllowsShot(me.heat, c, false, false) && foe.heat + HOT_MARGIN < me.heat;
+            !heatAllowsShot(me.heat, c, false, false) && foe.heat < me.heat + HOT_MARGIN;
         if (!(losing || outgunned) || !gunBusy) {
             coverLeft_ = 0;
         } else if (coverLeft_ == 0 && visible && update % 10 == 0) {
@@ -588,8 +617,6 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     bool fire = false;
     const bool gunReady = me.reloadCounter <= 1;
     const bool finishing = !atRock && foe.armor <= c.damagePerHit;
-    // Close up, a shot that lands is worth more than a cool gun: holding it
-    // only hands the other tank the first hit.
     const bool closeDuel = !atRock && visible && distance < CLOSE_DUEL_RANGE;
     // Breaking rock with the other tank near, the gun is kept cool for the
     // moment the way opens.

@@ -65,6 +65,9 @@ ShotTrace traceShotAlong(const MatchWorld& world, Vec2 muzzle, float angle, cons
 // of maxHeat cannot fire at all. With discipline it also holds a shot that
 // would leave it that hot, unless that shot finishes the fight.
 bool heatAllowsShot(float heat, const Constants& c, bool discipline, bool finishingShot);
+// Within this range (pixels) a shot that lands is fired even if it locks the
+// gun: holding it only hands the other tank the first hit.
+constexpr float CLOSE_DUEL_RANGE = 260.0f;
 
 // True when no rock or solid rock cell lies on the straight line from a to b
 // (the cells at both ends are not looked at).

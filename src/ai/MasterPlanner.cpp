@@ -32,6 +32,13 @@ constexpr std::int64_t TRACKING_MEMORY = 90;
 constexpr float TAKEN_WEIGHT = 1.3f;
 constexpr float ROUTE_WEIGHT = 0.05f;
 constexpr float LOCKED_GUN = 6.0f;
+// And up to this much more for standing in the other's sight with its gun
+// locked (the share of the plan's updates it does so).
+constexpr float STANDING_LOCKED = 10.0f;
+constexpr float STANDING_SPEED = 0.3f;
+// A plan whose lever gets the tank less than this far (pixels) costs this.
+constexpr float NO_HEADWAY = 3.0f;
+constexpr float PUSHING = 3.0f;
 // Shots still flying at the end of a plan that would strike count this much.
 constexpr float LATE_HIT = 0.8f;
 constexpr float KEEP_PLAN = 1.0f;
@@ -149,6 +156,9 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
     Tank& foe = tank == 0 ? sim_.redTank : sim_.greenTank;
     const float myArmor = me.armor;
     const float foeArmor = foe.armor;
+    const Vec2 start = me.position;
+    const float lockedHeat = 0.75f * c.maxHeat;
+    int standingLocked = 0;
     const bool tracks = now_ - gunTurnedAt_ < TRACKING_MEMORY;
     const bool firing = now_ - lampOffAt_ < TRACKING_MEMORY;
 
@@ -163,7 +173,9 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
         const Vec2 toFoe = foe.position - me.position;
         if (aimGun(me, sim_.latches[tank], turn, angleOf(toFoe), c, mine)) {
             const bool finishing = foe.armor <= c.damagePerHit;
-            mine.fire = me.reloadCounter == 0 && heatAllowsShot(me.heat, c, true, finishing);
+            const bool close = lengthOf(toFoe) < CLOSE_DUEL_RANGE;
+            mine.fire =
+                me.reloadCounter == 0 && heatAllowsShot(me.heat, c, true, finishing || close);
         }
         pressTowards(sim_.latches[other].body, foeBodyTurn_, theirs.bodyLeft, theirs.bodyRight);
         if (tracks) {
@@ -178,6 +190,9 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
             sim_.logicUpdate(mine, theirs);
         else
             sim_.logicUpdate(theirs, mine);
+        if (me.heat >= lockedHeat && std::fabs(me.speed) < STANDING_SPEED &&
+            clearLine(arena_, me.position, foe.position))
+            ++standingLocked;
     }
     setGameRandomState(gameState);
 
@@ -203,8 +218,14 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
     const float way = route.cost(cellOf(me.position));
     if (way < RouteMap::UNREACHABLE)
         score -= ROUTE_WEIGHT * way;
-    if (me.heat >= 0.75f * c.maxHeat)
+    // A lever held against rock or the edge that gets nowhere: a person
+    // would let go of it.
+    if (lever != 0 && lengthOf(me.position - start) < NO_HEADWAY)
+        score -= PUSHING;
+    if (me.heat >= lockedHeat)
         score -= LOCKED_GUN;
+    // Standing in the other's sight with nothing to answer with.
+    score -= STANDING_LOCKED * static_cast<float>(standingLocked) / static_cast<float>(HORIZON);
     return score;
 }
 
