@@ -49,3 +49,22 @@ foreach(fault guest_killed closed_port third_joiner version_mismatch junk_packet
       --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} ${fault})
   set_tests_properties(net_fault_${fault} PROPERTIES LABELS net TIMEOUT 120)
 endforeach()
+
+# Two runners meeting through a meeting service, each in a home behind a router
+# made of the kernel's own NAT, in network namespaces the test makes and
+# removes itself (tests/net/run_routers.py says what each case shows). They
+# need root, namespaces, nftables and coturn; without them they are skipped
+# with the reason.
+if(TARGET ferrovox-meet)
+  set(ROUTERS_MEET --meet $<TARGET_FILE:ferrovox-meet>)
+else()
+  set(ROUTERS_MEET "")
+endif()
+foreach(case direct relayed mixed same_router unknown_code expired_code second_guest
+    meet_stopped relay_stopped stranger no_service measure)
+  add_test(NAME net_routers_${case}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_routers.py
+      --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} ${ROUTERS_MEET} ${case})
+  set_tests_properties(net_routers_${case} PROPERTIES LABELS net TIMEOUT 120
+    SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+endforeach()

@@ -190,6 +190,23 @@ void EnetTransport::close() {
 }
 
 bool EnetTransport::listen(int port) {
+    return listenAt(ENET_HOST_ANY, port);
+}
+
+bool EnetTransport::listenLoopback() {
+    ENetAddress loopback;
+    enet_address_set_host_ip(&loopback, "127.0.0.1");
+    return listenAt(loopback.host, 0);
+}
+
+int EnetTransport::localPort() const {
+    ENetAddress address;
+    if (!host_ || enet_socket_get_address(host_->socket, &address) != 0)
+        return 0;
+    return address.port;
+}
+
+bool EnetTransport::listenAt(unsigned hostAddress, int port) {
     close();
     if (!initialize()) {
         error_ = "the network cannot be started";
@@ -197,7 +214,7 @@ bool EnetTransport::listen(int port) {
     }
     initialized_ = true;
     ENetAddress address;
-    address.host = ENET_HOST_ANY;
+    address.host = hostAddress;
     address.port = static_cast<enet_uint16>(port);
     host_ = enet_host_create(&address, HOST_SLOTS, CHANNELS, 0, 0);
     if (!host_) {
@@ -217,14 +234,17 @@ bool EnetTransport::listen(int port) {
     return true;
 }
 
-bool EnetTransport::connect(const std::string& hostName, int port) {
+bool EnetTransport::connect(const std::string& hostName, int port, bool fromLoopback) {
     close();
     if (!initialize()) {
         error_ = "the network cannot be started";
         return false;
     }
     initialized_ = true;
-    host_ = enet_host_create(nullptr, 1, CHANNELS, 0, 0);
+    ENetAddress loopback;
+    enet_address_set_host_ip(&loopback, "127.0.0.1");
+    loopback.port = 0;
+    host_ = enet_host_create(fromLoopback ? &loopback : nullptr, 1, CHANNELS, 0, 0);
     if (!host_) {
         error_ = "the network cannot be started";
         close();

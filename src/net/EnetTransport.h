@@ -21,8 +21,16 @@ class EnetTransport : public NetTransport {
     // Listens on every address of this computer at `port`. False (and
     // error() says why) when the port cannot be had.
     bool listen(int port);
+    // Listens on this computer's loopback address at a port the system picks
+    // (localPort() tells it): the end of a path that something else in this
+    // process carries on.
+    bool listenLoopback();
+    // The port this side's socket is bound to (0 when closed).
+    int localPort() const;
     // Starts connecting to host:port. False when the address is not valid.
-    bool connect(const std::string& host, int port);
+    // `fromLoopback`: this side's socket is bound to the loopback address
+    // at once (so localPort() knows it before anything is sent).
+    bool connect(const std::string& host, int port, bool fromLoopback = false);
     // Closes the port at once (the partner hears nothing more).
     void close();
     bool open() const { return host_ != nullptr; }
@@ -35,6 +43,7 @@ class EnetTransport : public NetTransport {
     void flush() override;
 
   private:
+    bool listenAt(unsigned address, int port);
     _ENetPeer* peerFor(int id) const;
     int idOf(_ENetPeer* peer) const;
     static int interceptConnect(_ENetHost* host, _ENetEvent* event);

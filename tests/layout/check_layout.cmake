@@ -20,7 +20,7 @@ set(allowed_players "core")
 set(allowed_manual "core")
 set(allowed_menu "core")
 set(allowed_meet "core")
-set(allowed_net "core;config;arena;match;control")
+set(allowed_net "core;config;arena;match;control;meet")
 set(allowed_session "core;config;arena;match;control;ai;replay;net;players")
 set(allowed_shell "*")
 

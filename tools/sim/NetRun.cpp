@@ -18,7 +18,9 @@
 #include "match/MatchWorld.h"
 #include "match/StateHash.h"
 #include "net/EnetTransport.h"
+#include "net/IceTransport.h"
 #include "net/NetLink.h"
+#include "net/RoomConnector.h"
 #include "session/MatchSession.h"
 #include "session/NetworkMatch.h"
 #include "session/Pacing.h"
@@ -26,8 +28,10 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -165,6 +169,49 @@ void sendJunk(NetTransport& transport, std::uint32_t& state) {
     transport.send(0, packet, size, next() % 2 == 0);
 }
 
+// Meets the other game at the meeting service and opens a path to it: the
+// host prints the room's code at once, each side the path found. 0 when
+// connected; otherwise the exit code (the reason on stderr).
+int meetThroughRoom(const NetRunOptions& o, RoomConnector& room,
+                    const std::function<std::uint64_t()>& nowMs) {
+    if (o.host ? !room.host(o.meet, nowMs()) : !room.join(o.meet, o.code, nowMs())) {
+        std::fprintf(stderr, "ferrovox-sim: %s\n", room.message().c_str());
+        return 1;
+    }
+    bool shown = false;
+    const bool debug = std::getenv("FERROVOX_ICE_DEBUG") != nullptr;
+    RoomConnector::State was = room.state();
+    IceLink::State iceWas = room.ice().state();
+    while (room.state() != RoomConnector::State::Connected) {
+        room.pump(nowMs());
+        // FERROVOX_ICE_DEBUG=1: each step of the meeting and this side's
+        // description, on stderr.
+        if (debug && (room.state() != was || room.ice().state() != iceWas)) {
+            was = room.state();
+            iceWas = room.ice().state();
+            std::fprintf(stderr, "ferrovox-sim: %llu ms: meeting %d, path %d\n",
+                         static_cast<unsigned long long>(nowMs()), static_cast<int>(was),
+                         static_cast<int>(iceWas));
+            if (iceWas == IceLink::State::Gathered)
+                std::fprintf(stderr, "%s\n", room.ice().localDescription().c_str());
+        }
+        if (room.state() == RoomConnector::State::Failed) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", room.message().c_str());
+            return room.fault() == RoomConnector::Fault::NoPath ? 3 : 1;
+        }
+        if (o.host && !shown && !room.code().empty()) {
+            std::printf("room %s\n", room.code().c_str());
+            std::fflush(stdout);
+            shown = true;
+        }
+        napMs(2);
+    }
+    std::printf("path %s\n", room.relayed() ? "relayed" : "direct");
+    std::fflush(stdout);
+    std::fprintf(stderr, "ferrovox-sim: path %s\n", room.ice().pairText().c_str());
+    return 0;
+}
+
 int failed(const NetLink& link) {
     std::fprintf(stderr, "ferrovox-sim: %s\n", link.message().c_str());
     return 3;
@@ -208,7 +255,10 @@ int runNetMatch(const NetRunOptions& o) {
         }
     }
 
-    EnetTransport transport;
+    EnetTransport direct;
+    RoomConnector room;
+    IceTransport throughRoom;
+    NetTransport& transport = o.meet.empty() ? static_cast<NetTransport&>(direct) : throughRoom;
     NetLink link;
     std::unique_ptr<Logger> logger;
     if (!o.log.empty()) {
@@ -222,15 +272,28 @@ int runNetMatch(const NetRunOptions& o) {
     link.setHashFault(o.badHash);
     link.setAckFault(o.badAck);
     const std::string name = o.name.empty() ? (o.host ? "Host" : "Guest") : o.name;
-    if (o.host) {
-        if (!transport.listen(o.port)) {
-            std::fprintf(stderr, "ferrovox-sim: %s\n", transport.error().c_str());
+    if (!o.meet.empty()) {
+        room.setLocalAddresses(o.locals);
+        const int code = meetThroughRoom(o, room, nowMs);
+        if (code != 0)
+            return code;
+        if (!throughRoom.open(&room.ice(), o.host)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", throughRoom.error().c_str());
+            return 3;
+        }
+        if (o.host)
+            link.host(&transport, name, nowMs());
+        else
+            link.join(&transport, name, nowMs());
+    } else if (o.host) {
+        if (!direct.listen(o.port)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", direct.error().c_str());
             return 3;
         }
         link.host(&transport, name, nowMs());
     } else {
-        if (!transport.connect(o.address, o.port)) {
-            std::fprintf(stderr, "ferrovox-sim: %s\n", transport.error().c_str());
+        if (!direct.connect(o.address, o.port)) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", direct.error().c_str());
             return 3;
         }
         link.join(&transport, name, nowMs());

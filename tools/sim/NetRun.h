@@ -6,11 +6,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct NetRunOptions {
     bool host = false;
     int port = 0;
-    std::string address; // the guest's host
+    std::string address;             // the guest's host
+    std::string meet;                // a meeting service: the match goes through routers
+    std::string code;                // the guest's room code (with meet)
+    std::vector<std::string> locals; // the only local addresses offered (with meet)
     std::string name;
     const char* arena = nullptr;  // the host's arena
     const char* config = nullptr; // the host's tuning

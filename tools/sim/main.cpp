@@ -115,6 +115,15 @@ const char* const USAGE =
     "      match, also when it stops on a disagreement or a lost connection (then\n"
     "      with the updates both games agreed on). Exit code 3 when the connection\n"
     "      fails or the games disagree (the reason on stderr).\n"
+    "  ferrovox-sim --net-host-room SERVER[:PORT] --arena FILE [OPTIONS]\n"
+    "  ferrovox-sim --net-join-room SERVER[:PORT] CODE [OPTIONS]\n"
+    "      The same match through home routers, met at the meeting service SERVER\n"
+    "      (ferrovox-meet, port 27532 by default): the host prints \"room CODE\" as\n"
+    "      soon as the room exists, the guest joins with that code; once a path is\n"
+    "      open each prints \"path direct\" or \"path relayed\", then the lines\n"
+    "      above. --net-local ADDRESS (repeatable) offers only these local\n"
+    "      addresses. Exit code 1 when the code is unknown, expired or taken, or\n"
+    "      no meeting service answers (within 10 s); 3 when no path opens.\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -524,6 +533,23 @@ int main(int argc, char** argv) {
                 return usageError("--net-join needs HOST:PORT");
             net = true;
             n.host = false;
+        } else if (a == "--net-host-room") {
+            if (!value(text) || *text == '\0')
+                return usageError("--net-host-room needs SERVER[:PORT]");
+            net = true;
+            n.host = true;
+            n.meet = text;
+        } else if (a == "--net-join-room") {
+            if (!value(text) || *text == '\0' || i + 1 >= argc)
+                return usageError("--net-join-room needs SERVER[:PORT] CODE");
+            net = true;
+            n.host = false;
+            n.meet = text;
+            n.code = argv[++i];
+        } else if (a == "--net-local") {
+            if (!value(text))
+                return usageError("--net-local needs an address");
+            n.locals.push_back(text);
         } else if (a == "--name") {
             if (!value(text))
                 return usageError("--name needs a name");

@@ -1,0 +1,89 @@
+#pragma once
+// One UDP path to the other game found through routers, with libnice (ICE):
+// it gathers this computer's candidate addresses (its own, the one its router
+// shows to a STUN server, and one on the TURN relay), tries every pair with
+// the other game's candidates at once from the very socket that will carry
+// the match, and keeps the best pair that answers: a direct one where the
+// routers let it open, the relay otherwise. Datagrams then travel both ways
+// over that pair.
+//
+// Single-threaded: libnice runs on a main context of its own that pump()
+// iterates without waiting, so everything (including the receive callback)
+// happens inside the caller's own calls.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A STUN/TURN server and the time-limited relay credentials for it.
+struct RelayServer {
+    std::string host; // numeric IPv4 address
+    int port = 3478;
+    std::string user; // empty: no relay, only address discovery
+    std::string password;
+};
+
+class IceLink {
+  public:
+    enum class State {
+        Idle,
+        Gathering, // finding this side's candidates
+        Gathered,  // localDescription() is ready to hand over
+        Checking,  // trying the pairs
+        Connected, // a pair answers: datagrams flow
+        Failed     // error() says why
+    };
+
+    IceLink();
+    ~IceLink();
+    IceLink(const IceLink&) = delete;
+    IceLink& operator=(const IceLink&) = delete;
+
+    // Starts gathering. `controlling`: this side decides the pair (the host).
+    // `server` may have an empty host (no STUN/TURN: local addresses only).
+    // `localAddresses`, when not empty, are the only ones this side uses.
+    bool start(bool controlling, const RelayServer& server,
+               const std::vector<std::string>& localAddresses = {});
+    // Handles what libnice has due; never waits.
+    void pump();
+    State state() const { return state_; }
+    const std::string& error() const { return error_; }
+
+    // This side's credentials and candidates, as text (once Gathered).
+    const std::string& localDescription() const { return localDescription_; }
+    // The other side's: starts the checks. False when it cannot be read.
+    bool setRemoteDescription(const std::string& description);
+    // Once Connected: whether the pair in use goes through the relay.
+    bool relayed() const { return relayed_; }
+    // The pair in use, for the log ("10.0.0.2:5000 -> 203.0.113.7:6000").
+    const std::string& pairText() const { return pairText_; }
+
+    // Sends one datagram over the pair in use (dropped when there is none).
+    bool send(const std::uint8_t* data, std::size_t size);
+    // The next datagram received, if any (copied into `out`, at most `room`
+    // bytes); its real size in `size`.
+    bool receive(std::uint8_t* out, std::size_t room, std::size_t& size);
+
+    // Received datagrams kept until read; more are dropped, like a full
+    // socket buffer would.
+    static constexpr int QUEUE = 64;
+    static constexpr std::size_t DATAGRAM = 1500;
+
+  private:
+    struct Impl;
+    friend struct Impl;
+    Impl* impl_ = nullptr;
+    State state_ = State::Idle;
+    std::string error_;
+    std::string localDescription_;
+    std::string pairText_;
+    bool relayed_ = false;
+
+    struct Slot {
+        std::size_t size = 0;
+        std::uint8_t data[DATAGRAM];
+    };
+    std::vector<Slot> queue_; // reserved once: QUEUE slots
+    int head_ = 0;
+    int count_ = 0;
+};

@@ -1,0 +1,287 @@
+#include "net/RoomConnector.h"
+
+#include "net/EnetTransport.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A request nobody answered is sent again after this long (same nonce: the
+// service answers a repeated one with the same room).
+constexpr std::uint64_t RESEND_MS = 500;
+// While in the room, how often each side publishes and asks for the other.
+constexpr std::uint64_t UPDATE_MS = 250;
+
+std::uint64_t freshNonce() {
+    static std::random_device device;
+    return static_cast<std::uint64_t>(device()) << 32 | device();
+}
+
+} // namespace
+
+RoomConnector::RoomConnector() = default;
+
+RoomConnector::~RoomConnector() {
+    cancel();
+}
+
+void RoomConnector::closeSocket() {
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+}
+
+void RoomConnector::fail(Fault fault, const std::string& why) {
+    fault_ = fault;
+    message_ = why;
+    state_ = State::Failed;
+    cancel();
+    state_ = State::Failed;
+}
+
+void RoomConnector::cancel() {
+    if (socket_ >= 0 && roomPort_ != 0 && state_ != State::Asking) {
+        MeetMessage leave;
+        leave.type = MEET_LEAVE;
+        leave.nonce = freshNonce();
+        std::memcpy(leave.code, code_, sizeof leave.code);
+        std::memcpy(leave.token, token_, sizeof leave.token);
+        out_ = leave;
+        sendRequest();
+    }
+    closeSocket();
+    roomPort_ = 0;
+}
+
+bool RoomConnector::open(const std::string& service, std::uint64_t now) {
+    std::string hostName;
+    if (!splitAddress(service, DEFAULT_MEET_PORT, hostName, servicePort_)) {
+        fail(Fault::NoService, "not a meeting service address: " + service);
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || !found) {
+        fail(Fault::NoService, "unknown meeting service address " + hostName);
+        return false;
+    }
+    serviceAddress_ = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = serviceAddress_;
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    serviceHost_ = text;
+    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket_ < 0) {
+        fail(Fault::NoService, "the network cannot be started");
+        return false;
+    }
+    state_ = State::Asking;
+    heard_ = now;
+    asked_ = 0;
+    return true;
+}
+
+bool RoomConnector::host(const std::string& service, std::uint64_t now) {
+    isHost_ = true;
+    if (!open(service, now))
+        return false;
+    out_ = MeetMessage{};
+    out_.type = MEET_CREATE;
+    out_.nonce = freshNonce();
+    request(now);
+    return true;
+}
+
+bool RoomConnector::join(const std::string& service, const std::string& typedCode,
+                         std::uint64_t now) {
+    isHost_ = false;
+    if (!meetParseCode(typedCode.c_str(), code_)) {
+        fail(Fault::BadCode, "not a room code: " + typedCode);
+        return false;
+    }
+    if (!open(service, now))
+        return false;
+    roomPort_ = meetRoomPort(servicePort_, meetCodeInstance(code_));
+    if (roomPort_ == 0) {
+        fail(Fault::UnknownCode, meetErrorText(MEET_ERR_UNKNOWN_CODE));
+        return false;
+    }
+    out_ = MeetMessage{};
+    out_.type = MEET_JOIN;
+    out_.nonce = freshNonce();
+    std::memcpy(out_.code, code_, sizeof out_.code);
+    request(now);
+    return true;
+}
+
+void RoomConnector::sendRequest() {
+    std::uint8_t packet[MEET_MAX_PACKET];
+    const std::size_t size = encodeMeet(out_, packet);
+    if (size == 0 || socket_ < 0)
+        return;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = serviceAddress_;
+    const int port = out_.type == MEET_CREATE ? servicePort_ : roomPort_;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::sendto(socket_, packet, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+void RoomConnector::request(std::uint64_t now) {
+    asked_ = now;
+    sendRequest();
+}
+
+void RoomConnector::pump(std::uint64_t now) {
+    if (state_ == State::Idle || state_ == State::Failed || state_ == State::Connected)
+        return;
+    receive(now);
+    if (state_ == State::Failed)
+        return;
+    if (state_ == State::Waiting || state_ == State::Checking) {
+        ice_.pump();
+        if (ice_.state() == IceLink::State::Failed) {
+            fail(Fault::NoPath, ice_.error());
+            return;
+        }
+        if (ice_.state() == IceLink::State::Connected) {
+            // The path is open: the room has done its job. The guest, who
+            // surely has the host's description, gives it back; the host
+            // only stops asking (the guest may still be reading the room).
+            if (!isHost_)
+                cancel();
+            closeSocket();
+            state_ = State::Connected;
+            return;
+        }
+        if (state_ == State::Checking && now - checksSince_ > ROOM_CHECKS_MS) {
+            fail(Fault::NoPath, "no path to the other game opened");
+            return;
+        }
+    }
+    if (now - heard_ > ROOM_SERVICE_SILENCE_MS) {
+        fail(Fault::NoService, state_ == State::Asking
+                                   ? "no meeting service answers at " + serviceHost_ + ":" +
+                                         std::to_string(servicePort_)
+                                   : "the meeting service stopped answering");
+        return;
+    }
+    if (state_ == State::Asking) {
+        if (now - asked_ >= RESEND_MS)
+            request(now);
+    } else if (now - asked_ >= UPDATE_MS) {
+        // Publishes this side's description once gathered (an empty one
+        // keeps what was published) and asks for the other side's.
+        out_ = MeetMessage{};
+        out_.type = MEET_UPDATE;
+        out_.nonce = freshNonce();
+        std::memcpy(out_.code, code_, sizeof out_.code);
+        std::memcpy(out_.token, token_, sizeof out_.token);
+        const std::string& d = ice_.localDescription();
+        if (!descriptionSent_ && ice_.state() != IceLink::State::Gathering && !d.empty() &&
+            d.size() <= MEET_MAX_DESCRIPTION) {
+            out_.descriptionLength = static_cast<std::uint16_t>(d.size());
+            std::memcpy(out_.description, d.data(), d.size());
+        }
+        request(now);
+    }
+}
+
+void RoomConnector::receive(std::uint64_t now) {
+    for (;;) {
+        std::uint8_t packet[MEET_MAX_PACKET + 1];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = ::recvfrom(socket_, packet, sizeof packet, 0,
+                                     reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        // Only the service's own answers to our last request count.
+        if (from.sin_addr.s_addr != serviceAddress_)
+            continue;
+        MeetMessage m;
+        const MeetFault fault = decodeMeet(packet, static_cast<std::size_t>(n), m);
+        if (fault == MeetFault::Version && m.nonce == out_.nonce) {
+            fail(Fault::Refused, meetErrorText(MEET_ERR_VERSION));
+            return;
+        }
+        if (fault != MeetFault::None || m.nonce != out_.nonce || meetIsRequest(m.type))
+            continue;
+        heard_ = now;
+        answered(m, now);
+        if (state_ == State::Failed || state_ == State::Connected)
+            return;
+    }
+}
+
+void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
+    if (m.type == MEET_ERROR) {
+        if (state_ == State::Checking)
+            return; // the other side may have left the room already: the checks go on
+        switch (m.error) {
+        case MEET_ERR_UNKNOWN_CODE:
+            fail(Fault::UnknownCode, meetErrorText(m.error));
+            break;
+        case MEET_ERR_EXPIRED:
+            fail(Fault::Expired, meetErrorText(m.error));
+            break;
+        case MEET_ERR_TAKEN:
+            fail(Fault::Taken, meetErrorText(m.error));
+            break;
+        default:
+            fail(Fault::Refused, meetErrorText(m.error));
+            break;
+        }
+        return;
+    }
+    if (state_ == State::Asking && m.type == MEET_ROOM) {
+        std::memcpy(code_, m.code, sizeof code_);
+        std::memcpy(token_, m.token, sizeof token_);
+        if (isHost_)
+            roomPort_ = m.roomPort;
+        char shown[MEET_CODE_LENGTH + 3] = {};
+        meetDisplayCode(code_, shown);
+        displayCode_ = shown;
+        RelayServer relay;
+        relay.host = serviceHost_;
+        relay.port = m.relayPort;
+        relay.user = m.relayUser;
+        relay.password = m.relayPassword;
+        state_ = State::Waiting;
+        asked_ = 0;
+        if (!ice_.start(isHost_, relay, locals_))
+            fail(Fault::NoPath, ice_.error());
+        return;
+    }
+    if (m.type != MEET_PEER || (state_ != State::Waiting && state_ != State::Checking))
+        return;
+    if (out_.descriptionLength > 0)
+        descriptionSent_ = true;
+    if (m.peerPresent)
+        partnerSeen_ = true;
+    if (state_ == State::Waiting && m.peerPresent && m.descriptionLength > 0 &&
+        ice_.state() == IceLink::State::Gathered) {
+        const std::string theirs(reinterpret_cast<const char*>(m.description), m.descriptionLength);
+        if (!ice_.setRemoteDescription(theirs)) {
+            fail(Fault::NoPath, ice_.error());
+            return;
+        }
+        state_ = State::Checking;
+        checksSince_ = now;
+    }
+}

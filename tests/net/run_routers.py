@@ -1,0 +1,480 @@
+#!/usr/bin/env python3
+"""Two ferrovox-sim runners meeting through a meeting service, each in a home
+behind a router made of the kernel's own NAT, all in network namespaces this
+script makes and removes itself (root only; nothing leaves the machine).
+
+The world it builds:
+  internet   a namespace routing between the homes' public addresses and
+             holding the meeting service (and its coturn) at 203.0.113.5;
+  router A   public 198.51.100.2 (link 198.51.100.0/24), home 10.23.1.0/24;
+  router B   public 192.0.2.2 (link 192.0.2.0/24), home 10.23.2.0/24;
+  players    each in its own namespace behind its router (10.23.x.2, .3).
+A router masquerades its home behind its public address and drops whatever
+comes in from outside that belongs to no connection it knows, as home routers
+do. "mapping" keeps one public port per socket (so a path can be punched
+through); "random" (masquerade fully-random) takes a new one per destination
+(so only the relay gets through).
+
+  run_routers.py --sim SIM --game-dir DIR [--meet MEET] SCENARIO
+
+Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
+second_guest, meet_stopped, relay_stopped, stranger, no_service, measure.
+Exit code 0 when the scenario shows what it should, 1 otherwise, 77 when it
+cannot run here (not root, no namespaces, no nftables or coturn): the reason
+is printed.
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIP = 77
+SERVICE = "203.0.113.5"
+MEET_PORT = 27532
+RELAY_PORT = 3478
+RELAY_MIN, RELAY_MAX = 49152, 49200
+
+
+def sh(*args, check=True, ns=None):
+    cmd = (["ip", "netns", "exec", ns] if ns else []) + list(args)
+    r = subprocess.run(cmd, capture_output=True, text=True)
+    if check and r.returncode != 0:
+        raise RuntimeError(f"{' '.join(cmd)}: {r.stderr.strip()}")
+    return r
+
+
+class World:
+    """The namespaces, links and routers; removed by close()."""
+
+    def __init__(self):
+        self.tag = "f23%d" % (os.getpid() % 100000)
+        self.names = []
+        self.links = 0
+
+    def ns(self, name):
+        full = f"{self.tag}{name}"
+        sh("ip", "netns", "add", full)
+        self.names.append(full)
+        sh("ip", "link", "set", "lo", "up", ns=full)
+        return full
+
+    def link(self, a, a_name, a_addr, b, b_name, b_addr):
+        """A cable between namespaces a and b, each end named and addressed."""
+        self.links += 1
+        x, y = f"{self.tag}x{self.links}", f"{self.tag}y{self.links}"
+        sh("ip", "link", "add", x, "type", "veth", "peer", "name", y)
+        for end, where, name, addr in ((x, a, a_name, a_addr), (y, b, b_name, b_addr)):
+            sh("ip", "link", "set", end, "netns", where)
+            sh("ip", "link", "set", end, "name", name, ns=where)
+            if addr:
+                sh("ip", "addr", "add", addr, "dev", name, ns=where)
+            sh("ip", "link", "set", name, "up", ns=where)
+
+    def router(self, name, public, link_net_gw, kind):
+        """A home router: its public side toward the internet namespace, a
+        bridge for its home. Returns the router's namespace."""
+        r = self.ns(name)
+        self.link(self.internet, f"to{name}", f"{link_net_gw}/24", r, "wan", f"{public}/24")
+        sh("ip", "route", "add", "default", "via", link_net_gw, ns=r)
+        sh("sysctl", "-qw", "net.ipv4.ip_forward=1", ns=r)
+        sh("ip", "link", "add", "lan", "type", "bridge", ns=r)
+        sh("ip", "link", "set", "lan", "up", ns=r)
+        random = " fully-random" if kind == "random" else ""
+        rules = f"""
+table ip nat {{
+  chain post {{ type nat hook postrouting priority 100; oifname "wan" masquerade{random}; }}
+}}
+table ip filter {{
+  chain input {{ type filter hook input priority 0; iifname "wan" ct state new drop; }}
+  chain forward {{ type filter hook forward priority 0; iifname "wan" ct state new drop; }}
+}}
+"""
+        with tempfile.NamedTemporaryFile("w", suffix=".nft", delete=False) as f:
+            f.write(rules)
+        try:
+            sh("nft", "-f", f.name, ns=r)
+        finally:
+            os.unlink(f.name)
+        return r
+
+    def player(self, name, router, address, gateway):
+        p = self.ns(name)
+        self.links += 1
+        x, y = f"{self.tag}x{self.links}", f"{self.tag}y{self.links}"
+        sh("ip", "link", "add", x, "type", "veth", "peer", "name", y)
+        sh("ip", "link", "set", x, "netns", router)
+        sh("ip", "link", "set", x, "master", "lan", ns=router)
+        sh("ip", "link", "set", x, "up", ns=router)
+        sh("ip", "link", "set", y, "netns", p)
+        sh("ip", "link", "set", y, "name", "eth0", ns=p)
+        sh("ip", "addr", "add", f"{address}/24", "dev", "eth0", ns=p)
+        sh("ip", "link", "set", "eth0", "up", ns=p)
+        sh("ip", "route", "add", "default", "via", gateway, ns=p)
+        return p
+
+    def build(self, kind_a, kind_b, same_router=False):
+        self.internet = self.ns("net")
+        sh("sysctl", "-qw", "net.ipv4.ip_forward=1", ns=self.internet)
+        sh("ip", "addr", "add", f"{SERVICE}/32", "dev", "lo", ns=self.internet)
+        # What the relay carries for the players (its relayed ports), counted.
+        counters = f"""
+table ip relaycount {{
+  counter relayed {{ }}
+  chain in {{ type filter hook input priority 0; udp dport {RELAY_MIN}-{RELAY_MAX} counter name relayed; }}
+  chain out {{ type filter hook output priority 0; udp sport {RELAY_MIN}-{RELAY_MAX} counter name relayed; }}
+}}
+"""
+        with tempfile.NamedTemporaryFile("w", suffix=".nft", delete=False) as f:
+            f.write(counters)
+        try:
+            sh("nft", "-f", f.name, ns=self.internet)
+        finally:
+            os.unlink(f.name)
+        ra = self.router("ra", "198.51.100.2", "198.51.100.1", kind_a)
+        sh("ip", "addr", "add", "10.23.1.1/24", "dev", "lan", ns=ra)
+        self.a = self.player("pa", ra, "10.23.1.2", "10.23.1.1")
+        if same_router:
+            self.b = self.player("pb", ra, "10.23.1.3", "10.23.1.1")
+        else:
+            rb = self.router("rb", "192.0.2.2", "192.0.2.1", kind_b)
+            sh("ip", "addr", "add", "10.23.2.1/24", "dev", "lan", ns=rb)
+            self.b = self.player("pb", rb, "10.23.2.2", "10.23.2.1")
+        self.c = None
+
+    def third_player(self, router_ns):
+        self.c = self.player("pc", router_ns, "10.23.1.4", "10.23.1.1")
+        return self.c
+
+    def relayed_packets(self):
+        r = sh("nft", "list", "counter", "ip", "relaycount", "relayed", ns=self.internet)
+        m = re.search(r"packets (\d+) bytes (\d+)", r.stdout)
+        return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
+
+    def close(self):
+        for name in reversed(self.names):
+            subprocess.run(["ip", "netns", "pids", name], capture_output=True)
+            pids = subprocess.run(["ip", "netns", "pids", name], capture_output=True,
+                                  text=True).stdout.split()
+            for pid in pids:
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                except (ProcessLookupError, ValueError):
+                    pass
+            subprocess.run(["ip", "netns", "del", name], capture_output=True)
+
+
+def can_run():
+    if os.geteuid() != 0:
+        return "not root: network namespaces and routers need root"
+    for tool in ("ip", "nft"):
+        if not shutil.which(tool):
+            return f"{tool} is not installed (scripts/install-deps.sh test installs it)"
+    probe = "f23probe%d" % os.getpid()
+    r = subprocess.run(["ip", "netns", "add", probe], capture_output=True, text=True)
+    if r.returncode != 0:
+        return "network namespaces are not available here: " + r.stderr.strip()
+    subprocess.run(["ip", "netns", "del", probe], capture_output=True)
+    return None
+
+
+class Runner:
+    """One ferrovox-sim in a namespace, its output read line by line."""
+
+    def __init__(self, ns, args, game_dir, out_dir, name):
+        self.out_path = os.path.join(out_dir, name + ".out")
+        self.err_path = os.path.join(out_dir, name + ".err")
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(["ip", "netns", "exec", ns] + args, cwd=game_dir,
+                                     stdout=open(self.out_path, "w"),
+                                     stderr=open(self.err_path, "w"))
+
+    def out(self):
+        with open(self.out_path) as f:
+            return f.read()
+
+    def err(self):
+        with open(self.err_path) as f:
+            return f.read()
+
+    def wait_line(self, prefix, limit):
+        """The first line starting with prefix and when it appeared."""
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            for line in self.out().splitlines():
+                if line.startswith(prefix):
+                    return line, time.monotonic()
+            if self.proc.poll() is not None:
+                for line in self.out().splitlines():
+                    if line.startswith(prefix):
+                        return line, time.monotonic()
+                return None, None
+            time.sleep(0.02)
+        return None, None
+
+    def wait(self, limit):
+        try:
+            return self.proc.wait(limit)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            return None
+
+
+def lines_of(text, prefix):
+    return [l for l in text.splitlines() if l.startswith(prefix)]
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--sim", required=True)
+    p.add_argument("--game-dir", required=True)
+    p.add_argument("--meet", help="ferrovox-meet; the stand-in when not given")
+    p.add_argument("--updates", type=int, default=300)
+    p.add_argument("--keep", action="store_true", help="keep the runners' output files")
+    p.add_argument("scenario")
+    a = p.parse_args()
+    why = can_run()
+    if not why and not shutil.which("turnserver") and not a.meet:
+        why = "coturn is not installed (scripts/install-deps.sh test installs it)"
+    if why:
+        print(f"SKIPPED: {why}")
+        return SKIP
+    sim = os.path.abspath(a.sim)
+    game_dir = os.path.abspath(a.game_dir)
+    world = World()
+    out_dir = tempfile.mkdtemp(prefix="routers-")
+    failed = []
+    procs = []
+    try:
+        kinds = {"relayed": ("random", "random"), "mixed": ("mapping", "random"),
+                 "relay_stopped": ("random", "random"), "measure": ("random", "random")}
+        ka, kb = kinds.get(a.scenario, ("mapping", "mapping"))
+        world.build(ka, kb, same_router=a.scenario == "same_router")
+        print(f"routers: A {ka}, B {'(same as A)' if a.scenario == 'same_router' else kb}")
+
+        lifetime = 3 if a.scenario == "expired_code" else 600
+        if a.meet:
+            meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
+                        "--relay-port", str(RELAY_PORT), "--relay-ports",
+                        f"{RELAY_MIN}-{RELAY_MAX}", "--room-expiry", str(lifetime)] + (["--verbose"] if a.keep else [])
+        else:
+            meet_cmd = [sys.executable, os.path.join(HERE, "meet_standin.py"), "--listen",
+                        f"{SERVICE}:{MEET_PORT}", "--relay-port", str(RELAY_PORT),
+                        "--min-port", str(RELAY_MIN), "--max-port", str(RELAY_MAX),
+                        "--room-lifetime", str(lifetime)] + (["--verbose"] if a.keep else [])
+        meet = None
+        if a.scenario != "no_service":
+            meet = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
+                                    stdout=open(os.path.join(out_dir, "meet.out"), "w"),
+                                    stderr=subprocess.STDOUT)
+            procs.append(meet)
+            time.sleep(1.0)  # coturn up
+
+        server = f"{SERVICE}:{MEET_PORT}"
+        updates = a.updates
+        common = ["--updates", str(updates), "--every", "30", "--hash-every", "30",
+                  "--net-stats"]
+        host_args = [sim, "--net-host-room", server, "--arena", "maps/quarry.txt", "--script",
+                     os.path.join(HERE, "green.script"), "--name", "Green"] + common
+
+        def guest_args(code, script="red.script"):
+            return [sim, "--net-join-room", server, code, "--script",
+                    os.path.join(HERE, script), "--name", "Red"] + common
+
+        if a.scenario == "no_service":
+            g = Runner(world.b, guest_args("2ABCD-EFGH"), game_dir, out_dir, "guest")
+            procs.append(g.proc)
+            rc = g.wait(15)
+            took = time.monotonic() - g.started
+            print(f"guest rc {rc} after {took:.1f} s: {g.err().strip()}")
+            if rc != 1 or took > 10.0:
+                failed.append(f"no service: expected exit 1 within 10 s, got {rc} after {took:.1f} s")
+            elif "no meeting service answers" not in g.err():
+                failed.append("no service: the message does not say so")
+            return report(failed)
+
+        if a.scenario == "unknown_code":
+            g = Runner(world.b, guest_args("2ZZ-ZZZ-ZZZ"), game_dir, out_dir, "guest")
+            procs.append(g.proc)
+            rc = g.wait(15)
+            print(f"guest rc {rc}: {g.err().strip()}")
+            if rc != 1 or "no room has that code" not in g.err():
+                failed.append(f"unknown code: expected exit 1 naming it, got {rc}")
+            return report(failed)
+
+        host = Runner(world.a, host_args, game_dir, out_dir, "host")
+        procs.append(host.proc)
+        room_line, _ = host.wait_line("room ", 10)
+        if not room_line:
+            failed.append(f"the host printed no room line: {host.err().strip()}")
+            return report(failed)
+        code = room_line.split()[1]
+        print(f"host: {room_line}")
+
+        if a.scenario == "expired_code":
+            host.proc.send_signal(signal.SIGKILL)  # the room goes unused
+            host.wait(5)
+            time.sleep(lifetime + 1.5)
+            g = Runner(world.b, guest_args(code), game_dir, out_dir, "guest")
+            procs.append(g.proc)
+            rc = g.wait(15)
+            print(f"guest rc {rc}: {g.err().strip()}")
+            if rc != 1 or ("expired" not in g.err() and "no room has that code" not in g.err()):
+                failed.append(f"expired code: expected exit 1 saying so, got {rc}")
+            return report(failed)
+
+        guest = Runner(world.b, guest_args(code), game_dir, out_dir, "guest")
+        procs.append(guest.proc)
+        path_line, at = guest.wait_line("path ", 15)
+        host_path, _ = host.wait_line("path ", 5)
+        if not path_line or not host_path:
+            failed.append(f"no path: host {host.err().strip()} / guest {guest.err().strip()}")
+            return report(failed)
+        took = at - guest.started
+        print(f"guest: {path_line} after {took:.2f} s; host: {host_path}")
+        relay_at_path = world.relayed_packets()
+
+        if a.scenario == "second_guest":
+            world.third_player(f"{world.tag}ra")
+            third = Runner(world.c, guest_args(code, "green.script"), game_dir, out_dir, "third")
+            procs.append(third.proc)
+            rc = third.wait(15)
+            print(f"second guest rc {rc}: {third.err().strip()}")
+            # Refused by the service (exit 1), or, if the service lets it
+            # into the room, shut out by the host's ICE agent, which answers
+            # only the credentials of the guest it is playing with (exit 3).
+            refused = rc == 1 and ("already has a guest" in third.err() or
+                                   "no room has that code" in third.err())
+            shut_out = rc == 3 and "no path to the other game" in third.err()
+            if not (refused or shut_out):
+                failed.append(f"second guest: expected a refusal or no path, got {rc}")
+            elif shut_out:
+                print("NOTE: the meeting service let a second guest into the room")
+
+        if a.scenario == "meet_stopped" and meet:
+            time.sleep(2.0)
+            meet.terminate()
+            meet.wait(10)
+            print("meeting service stopped mid-match")
+
+        if a.scenario == "stranger":
+            # Someone outside sends junk to every port of the host's public
+            # address the relay's range would not cover: to the mapping the
+            # host's socket opened (learned from its log) and around it.
+            target = host_public_port = None
+            time.sleep(1.0)
+            m = re.search(r"path \S+ -> (\S+):(\d+)", guest.err())
+            if m:
+                target, host_public_port = m.group(1), int(m.group(2))
+            if target:
+                # From the internet to the host's public mapping (its router
+                # should drop them), and from a computer in the host's own
+                # home straight to the host's socket (the router cannot help).
+                world.third_player(f"{world.tag}ra")
+                for where, to in ((world.internet, target), (world.c, "10.23.1.2")):
+                    junk = (f"import socket,os\ns=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
+                            f"for i in range(3000): s.sendto(os.urandom(1+i%300),"
+                            f"('{to}',{host_public_port}))\n")
+                    subprocess.run(["ip", "netns", "exec", where, sys.executable, "-c", junk],
+                                   timeout=30)
+                    print(f"a stranger sent 3000 datagrams to {to}:{host_public_port}")
+            else:
+                failed.append("stranger: the host's address on the path is unknown")
+
+        if a.scenario == "relay_stopped" and meet:
+            time.sleep(3.0)
+            # Everything in the internet namespace (the service and its
+            # coturn) dies at once, as a crashed server would.
+            for pid in subprocess.run(["ip", "netns", "pids", world.internet],
+                                      capture_output=True, text=True).stdout.split():
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                except (ProcessLookupError, ValueError):
+                    pass
+            stopped = time.monotonic()
+            rc_h, rc_g = host.wait(10), guest.wait(10)
+            took = time.monotonic() - stopped
+            print(f"relay stopped: host rc {rc_h}, guest rc {rc_g} after {took:.1f} s")
+            print(f"host: {host.err().strip()}\nguest: {guest.err().strip()}")
+            for side, r in (("host", host), ("guest", guest)):
+                if r.proc.returncode == 0 or "connection lost" not in r.err():
+                    failed.append(f"{side}: did not stop with 'connection lost'")
+                if lines_of(r.out(), "result "):
+                    failed.append(f"{side}: a result was counted")
+            if took > 3.0 + 1.0:
+                failed.append(f"the sides took {took:.1f} s to stop")
+            return report(failed)
+
+        rc_h = host.wait(updates / 30 + 30)
+        rc_g = guest.wait(10)
+        host_out, guest_out = host.out(), guest.out()
+        print(f"host rc {rc_h}: {host.err().strip()}")
+        print(f"guest rc {rc_g}: {guest.err().strip()}")
+        relay_end = world.relayed_packets()
+        print(f"relay carried {relay_at_path[0]} datagrams until the path was found, "
+              f"{relay_end[0] - relay_at_path[0]} ({relay_end[1] - relay_at_path[1]} bytes) after")
+        if rc_h != 0 or rc_g != 0:
+            failed.append("a runner failed")
+        for prefix in ("tick ", "hash ", "result "):
+            if lines_of(host_out, prefix) != lines_of(guest_out, prefix):
+                failed.append(f"the {prefix.strip()} lines differ")
+        if len(lines_of(host_out, "hash ")) < updates // 30:
+            failed.append("too few hash lines")
+        if not lines_of(host_out, "result "):
+            failed.append("no result line")
+        expected = {"direct": "path direct", "same_router": "path direct",
+                    "relayed": "path relayed", "measure": "path relayed",
+                    "relay_stopped": "path relayed"}.get(a.scenario)
+        if expected and (path_line != expected or host_path != expected):
+            failed.append(f"expected '{expected}', host '{host_path}', guest '{path_line}'")
+        limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0}.get(a.scenario)
+        if limit and took > limit:
+            failed.append(f"connected {took:.2f} s after the join (more than {limit} s)")
+        # (A second guest's own checks may pass through the relay: not the match.)
+        if path_line == "path direct" and a.scenario != "second_guest" and \
+                relay_end[0] != relay_at_path[0]:
+            failed.append(f"the relay carried {relay_end[0] - relay_at_path[0]} datagrams "
+                          "on a direct path")
+        if a.scenario == "same_router":
+            m = re.search(r"path (\S+) -> (\S+)", guest.err())
+            if not m or not m.group(1).startswith("10.23.1.") or \
+                    not m.group(2).startswith("10.23.1."):
+                failed.append(f"the pair is not over the local addresses: {m and m.group(0)}")
+        if a.scenario == "measure":
+            for side, r in (("host", host), ("guest", guest)):
+                print(f"{side}: {lines_of(r.err(), 'net stats')}")
+            m = re.search(r"sent_bps (\d+) received_bps (\d+)", host.err())
+            if m and max(int(m.group(1)), int(m.group(2))) >= 2048:
+                failed.append("payload of 2 KB/s or more")
+        return report(failed)
+    finally:
+        for proc in procs:
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+        world.close()
+        if a.keep:
+            print(f"the runners' output is kept in {out_dir}")
+        else:
+            shutil.rmtree(out_dir, ignore_errors=True)
+
+
+def report(failed):
+    if failed:
+        print("\n".join(failed), file=sys.stderr)
+        return 1
+    print("as it should")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
