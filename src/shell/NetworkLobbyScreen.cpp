@@ -51,7 +51,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     // user's folder), read as the screen opens.
     static NetworkStart withMeetingService(NetworkStart start, GameState& game) {
         UserSettings settings;
-        readSettingsFile("settings.cfg", settings, game.logger.get());
+        readSettingsFile(settingsFileIn(""), settings, game.logger.get());
         start.meetingService = settings.meetingService;
         return start;
     }

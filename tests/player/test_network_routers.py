@@ -21,7 +21,8 @@ import sys
 import time
 import unittest
 
-from harness import BLACK, EXIT_GAME, YELLOW, Game, Keys, menu_selection
+from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
+                     menu_selection)
 from test_match import DATA, constants, read_char
 from test_network import play_one_match, shows_anywhere
 
@@ -62,7 +63,8 @@ def open_network_choice(game, entry):
     """From the main menu to the network screen's entry (selected)."""
     game.wait_menu()
     game.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME, what="Exit Game")
-    game.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME - 1,
+    game.press_until(Keys.UP, lambda im: menu_selection(im) == MENU_OPTIONS, what="Options")
+    game.press_until(Keys.UP, lambda im: menu_selection(im) == MENU_NETWORK_GAME,
                      what="Network Game")
     game.tap(Keys.ENTER)
     game.wait_screen(lambda im: shows_anywhere(im, "Host a game", YELLOW), timeout=10,
