@@ -30,8 +30,8 @@ import sys
 import time
 import unittest
 
-from harness import (BLACK, EXIT_GAME, YELLOW, Game, Keys, is_menu_frame,
-                     menu_selection)
+from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
+                     is_menu_frame, menu_selection)
 from test_match import (DATA, WIN_LINE, constants, players, read_text, shows_text)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -214,7 +214,9 @@ class NetworkMatch(unittest.TestCase):
             guest.wait_menu()
             guest.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME,
                               what="Exit Game")
-            guest.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME - 1,
+            guest.press_until(Keys.UP, lambda im: menu_selection(im) == MENU_OPTIONS,
+                              what="Options")
+            guest.press_until(Keys.UP, lambda im: menu_selection(im) == MENU_NETWORK_GAME,
                               what="Network Game")
             guest.tap(Keys.ENTER)
             guest.wait_screen(lambda im: shows_anywhere(im, "Host a game", YELLOW), timeout=10,
