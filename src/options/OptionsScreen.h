@@ -113,6 +113,10 @@ class OptionsScreen {
 
     // The width of the address field, in characters.
     static constexpr int ADDRESS_FIELD = 40;
+    // What the screen's places hold, in characters of the 8-pixel font: a
+    // row's label, and the message line under the list.
+    static constexpr int LABEL_CHARS = 40;
+    static constexpr int MESSAGE_CHARS = 90;
 
   private:
     OptionsEffects mainPass(const OptionsInput& in);

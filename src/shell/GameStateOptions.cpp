@@ -178,7 +178,12 @@ class OptionsShellScreen : public Screen {
 constexpr int BOX_RX = 370;
 constexpr int BOX_RY = 150;
 constexpr int ROW_STEP = 12;
-constexpr int VALUE_CHARS = 44; // what the value column holds, in 8-pixel characters
+constexpr int VALUE_CHARS = 44;       // what the value column holds, in 8-pixel characters
+constexpr int LABEL_X = -BOX_RX + 16; // from the middle
+constexpr int VALUE_X = -20;
+static_assert(OptionsScreen::LABEL_CHARS * 8 < VALUE_X - LABEL_X, "a label fits its column");
+static_assert(OptionsScreen::MESSAGE_CHARS * 8 <= 2 * BOX_RX - 16, "a message fits the box");
+static_assert(VALUE_X + VALUE_CHARS * 8 <= BOX_RX - 8, "a value fits the box");
 
 void OptionsShellScreen::draw() {
     Canvas& canvas = game_.canvas();
@@ -197,8 +202,8 @@ void OptionsShellScreen::draw() {
                         : options_.page() == OptionsPage::PadInputs ? "--- GAMEPAD BUTTONS ---"
                                                                     : "--- OPTIONS ---";
     textout_centre_ex(to, font, title, cx, cy - BOX_RY + 8, c.yellow, c.none);
-    const int labelX = cx - BOX_RX + 16;
-    const int valueX = cx - 20;
+    const int labelX = cx + LABEL_X;
+    const int valueX = cx + VALUE_X;
     int y = cy - BOX_RY + 30;
     for (int row = 0; row < options_.rowCount(); ++row) {
         if (options_.page() == OptionsPage::Main && row == OPTIONS_PAD && !options_.padRowShown())

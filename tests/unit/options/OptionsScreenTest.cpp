@@ -259,4 +259,44 @@ TEST(OptionsScreen, BackAndEscLeave) {
     EXPECT_TRUE(e.tap(&ScreenKeys::enter).leave);
 }
 
+// Every text the screen draws fits where it is drawn: each label in its
+// column, and each message the screen can say (every key pressed for every
+// action of either tank, the hints while waiting) on the message line.
+TEST(OptionsScreen, EveryLabelAndMessageFitsItsPlace) {
+    auto fits = [](const std::string& text, int chars) {
+        EXPECT_LE(static_cast<int>(text.size()), chars) << text;
+    };
+    Driver main;
+    main.pad = true;
+    main.idle();
+    for (int row = 0; row < main.screen.rowCount(); ++row)
+        fits(main.screen.label(row), OptionsScreen::LABEL_CHARS);
+    for (int row : {OPTIONS_GREEN_KEYS, OPTIONS_RED_KEYS, OPTIONS_PAD}) {
+        Driver d;
+        d.pad = true;
+        d.select(row);
+        d.tap(&ScreenKeys::enter);
+        fits(d.screen.message(), OptionsScreen::MESSAGE_CHARS);
+        for (int action = 0; action <= ACTION_COUNT; ++action)
+            fits(d.screen.label(action), OptionsScreen::LABEL_CHARS);
+        for (int action = 0; action < ACTION_COUNT; ++action) {
+            d.select(action);
+            d.tap(&ScreenKeys::right); // waiting for an added key or input
+            fits(d.screen.message(), OptionsScreen::MESSAGE_CHARS);
+            d.press(KEYCODE_ESC);
+            if (row == OPTIONS_PAD)
+                continue;
+            for (int code = 1; code < KEY_CODE_COUNT; ++code) {
+                Driver k;
+                k.select(row);
+                k.tap(&ScreenKeys::enter);
+                k.select(action);
+                k.tap(&ScreenKeys::enter);
+                k.press(code);
+                fits(k.screen.message(), OptionsScreen::MESSAGE_CHARS);
+            }
+        }
+    }
+}
+
 } // namespace
