@@ -117,20 +117,6 @@ template <typename F> void forEachWord(std::string_view s, F f) {
     }
 }
 
-// What a key the game keeps for itself does on every screen, or null.
-const char* reservedUse(int code) {
-    switch (code) {
-    case KEYCODE_ESC:
-        return "leaves the match";
-    case KEYCODE_F10:
-        return "changes the window's scale";
-    case KEYCODE_F11:
-        return "switches full screen";
-    default:
-        return nullptr;
-    }
-}
-
 bool sameText(std::string_view a, const char* b) {
     return a == std::string_view(b);
 }
@@ -175,7 +161,7 @@ bool readKeyList(std::string_view value, const std::string& action, int number, 
             good = false;
             return;
         }
-        if (const char* use = reservedUse(code)) {
+        if (const char* use = reservedKeyUse(code)) {
             logTo(logger, LOG_ERROR,
                   lineTag(number) + keyName(code) + " " + use + " and cannot work " + action +
                       ", which keeps its default keys");
@@ -276,6 +262,19 @@ void readLine(std::string_view line, int number, ControlBindings& b, Logger* log
 }
 
 } // namespace
+
+const char* reservedKeyUse(int code) {
+    switch (code) {
+    case KEYCODE_ESC:
+        return "leaves the match";
+    case KEYCODE_F10:
+        return "changes the window's scale";
+    case KEYCODE_F11:
+        return "switches full screen";
+    default:
+        return nullptr;
+    }
+}
 
 const ControlBindings& defaultBindings() {
     static const ControlBindings defaults = makeDefaults();

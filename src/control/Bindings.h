@@ -71,6 +71,11 @@ struct ControlBindings {
 // button 1 fires, button 2 works the lever.
 const ControlBindings& defaultBindings();
 
+// What a key the game keeps for itself does on every screen ("leaves the
+// match" for ESC, F10 and F11 their display uses), or null for a key a player
+// may bind.
+const char* reservedKeyUse(int code);
+
 // Dead zones outside this range (percent) are refused.
 constexpr int MIN_DEAD_ZONE = 5;
 constexpr int MAX_DEAD_ZONE = 95;

@@ -19,6 +19,17 @@ void ScaleAxis::plan(int from, int to) {
     }
 }
 
+bool ScaleAxis::keepsEveryPixel(int from) const {
+    const long long n = from, m = size();
+    for (long long c = 0; c < n && m > 0; ++c) {
+        const long long k = (c * m + n - 1) / n; // the first screen pixel at or after c's start
+        if (k >= m || source[static_cast<std::size_t>(k)] != c ||
+            weight[static_cast<std::size_t>(k)] != 0)
+            return false;
+    }
+    return true;
+}
+
 void SharpScaler::plan(int fromW, int fromH, int toW, int toH) {
     if (fromW == fromW_ && fromH == fromH_ && toW == toWidth() && toH == toHeight())
         return;
@@ -26,6 +37,7 @@ void SharpScaler::plan(int fromW, int fromH, int toW, int toH) {
     fromH_ = fromH;
     columns_.plan(fromW, toW);
     rows_.plan(fromH, toH);
+    keepsEveryPixel_ = columns_.keepsEveryPixel(fromW) && rows_.keepsEveryPixel(fromH);
     for (auto& c : cache_)
         c.assign(static_cast<std::size_t>(columns_.size()), 0);
     mixed_.assign(static_cast<std::size_t>(columns_.size()), 0);

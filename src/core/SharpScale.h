@@ -20,6 +20,8 @@ struct ScaleAxis {
     std::vector<std::uint16_t> weight; // 0: the source pixel alone
 
     void plan(int from, int to);
+    // Whether the first screen pixel showing each game pixel shows it alone.
+    bool keepsEveryPixel(int from) const;
     int size() const { return static_cast<int>(source.size()); }
 };
 
@@ -37,6 +39,11 @@ class SharpScaler {
     // allocation afterwards while the sizes stay).
     void plan(int fromW, int fromH, int toW, int toH);
     int toWidth() const { return columns_.size(); }
+    // Whether every game pixel is shown unmixed at the first screen pixel that
+    // shows it, across and down: true at 1.5x and at every factor of 2 or
+    // more; not at factors like 1.28, where some game pixel is no wider than
+    // the two seams around it (the display then takes the nearest pixel).
+    bool keepsEveryPixel() const { return keepsEveryPixel_; }
     int toHeight() const { return rows_.size(); }
 
     // The screen rows [first, end) that show anything of picture rows [y0, y1).
@@ -73,6 +80,7 @@ class SharpScaler {
     // keep stays kept).
     const std::uint32_t* scaledRow(const std::uint32_t* const* sourceRows, int y, int keep);
 
+    bool keepsEveryPixel_ = true;
     ScaleAxis columns_;
     ScaleAxis rows_;
     int fromW_ = 0;

@@ -2,7 +2,7 @@
 
 const char* const mainMenuEntries[MENU_ENTRY_COUNT] = {
     "Start Game", "Choose Players", "View Scores", "View Manual",
-    "Replays",    "Network Game",   "Exit Game",
+    "Replays",    "Network Game",   "Options",     "Exit Game",
 };
 
 MenuPass MainMenuLogic::decide(const MenuKeys& now) {

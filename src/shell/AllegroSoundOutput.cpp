@@ -17,12 +17,12 @@ bool AllegroSoundOutput::hasSample(int id) const {
 int AllegroSoundOutput::play(int id, int volume, int pan, int frequency, bool loop) {
     if (!hasSample(id))
         return -1;
-    return play_sample(samples_[id], volume, pan, frequency, loop ? 1 : 0);
+    return play_sample(samples_[id], scaled(volume), pan, frequency, loop ? 1 : 0);
 }
 
 void AllegroSoundOutput::adjust(int id, int volume, int pan, int frequency, bool loop) {
     if (hasSample(id))
-        adjust_sample(samples_[id], volume, pan, frequency, loop ? 1 : 0);
+        adjust_sample(samples_[id], scaled(volume), pan, frequency, loop ? 1 : 0);
 }
 
 void AllegroSoundOutput::stop(int id) {
@@ -32,7 +32,7 @@ void AllegroSoundOutput::stop(int id) {
 
 void AllegroSoundOutput::voiceSetVolume(int voice, int volume) {
     if (voice >= 0)
-        voice_set_volume(voice, volume);
+        voice_set_volume(voice, scaled(volume));
 }
 
 void AllegroSoundOutput::voiceSetPan(int voice, int pan) {

@@ -16,6 +16,11 @@ class AllegroSoundOutput : public SoundOutput {
     void voiceSetPan(int voice, int pan) override;
     void voiceStop(int voice) override;
 
+    // The player's effects volume in percent (0 with the sound off): every
+    // volume the match asks for is scaled by it.
+    int volumePercent = 100;
+
   private:
+    int scaled(int volume) const { return volume * volumePercent / 100; }
     SAMPLE* const* samples_;
 };

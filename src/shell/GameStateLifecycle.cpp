@@ -1,5 +1,6 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
+#include "config/UserSettings.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
 #include "shell/AllegroSoundOutput.h"
@@ -48,6 +49,12 @@ GameState::GameState(LibraryPort* port, const char* logFileName)
     world.masks = &tileMasks;
     world.sound = &sound;
     soundOutput.reset(new AllegroSoundOutput(resources_.sampleSlots()));
+    {
+        // The player's sound settings (settings.cfg in the user's folder).
+        UserSettings user;
+        readSettingsFile(settingsFileIn(""), user, nullptr);
+        soundOutput->volumePercent = user.soundOn ? user.effectsVolume : 0;
+    }
     sound.output = soundOutput.get();
     sound.enabled = false;
     sound.constants = &constants;

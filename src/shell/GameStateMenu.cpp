@@ -24,6 +24,8 @@ std::unique_ptr<Screen> entryScreen(GameState& game, int entry) {
         return replayListScreen(game);
     case MENU_NETWORK_GAME:
         return networkLobbyScreen(game, NetworkStart());
+    case MENU_OPTIONS:
+        return optionsScreen(game);
     default:
         return nullptr;
     }

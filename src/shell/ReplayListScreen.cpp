@@ -73,8 +73,8 @@ void GameState::drawReplayList(const std::vector<std::string>& files,
                    h / 2 - 168 + 10 * row, i == selected ? palette().yellow : palette().black,
                    palette().none);
     }
-    canvas_.footer("(up and down choose a recording, enter watches it; while watching: space "
-                   "pauses, left/right speed)",
+    canvas_.footer("(up/down choose a recording, enter watches it; watching: space pauses, "
+                   "left/right speed)",
                    "(use escape key to go back)");
     canvas_.present();
 }

@@ -1,6 +1,8 @@
 // Loading and releasing the images and samples, and making the colours.
 #include "shell/Resources.h"
 
+#include "config/UserSettings.h"
+#include "core/ColourSafeImages.h"
 #include "core/Files.h"
 
 #include <allegro.h>
@@ -30,32 +32,67 @@ void Resources::setImage(int id, BITMAP* image) {
     images_[id] = image;
 }
 
+namespace {
+
+// One image from dataFolder/gfx (the colour-safe file in place of the
+// standard one when asked and there is one), logged; null when it cannot be
+// loaded. palette: the image's palette.
+BITMAP* loadImage(const std::string& dataFolder, int id, bool colourSafe, PALETTE palette,
+                  Logger* log) {
+    const char* safe = colourSafe ? colourSafeFileName(static_cast<GraphicId>(id)) : nullptr;
+    const std::string path = dataFolder + "/gfx/" + (safe ? safe : graphicFileNames[id]);
+    logTo(log, LOG_BEGIN, "loading bitmap resource: " + path);
+    // The loader would wait for ever on a named pipe: only a regular file is
+    // handed to it.
+    std::string reason;
+    BITMAP* image =
+        isReadableRegularFile(path.c_str(), &reason) ? load_pcx(path.c_str(), palette) : nullptr;
+    if (!image) {
+        if (!reason.empty() && !isMissingReason(reason))
+            logTo(log, LOG_MSG, "\"" + path + "\": " + reason);
+        logTo(log, LOG_FAILED, "failed to load a needed bitmap resource: " + path);
+        return nullptr;
+    }
+    logTo(log, LOG_OK, "bitmap resource loaded: " + path);
+    return image;
+}
+
+} // namespace
+
 int Resources::loadImages(const std::string& dataFolder, Logger* log) {
     set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_KEEP_TRANS);
+    // The player's choice of tank colours (settings.cfg in the user's folder,
+    // the working folder): the colour-safe tanks load in place of the others.
+    UserSettings settings;
+    readSettingsFile(settingsFileIn(""), settings, nullptr);
+    const bool colourSafe = settings.tankColours == TankColours::ColourSafe;
     for (int id = 0; id < GFX_COUNT; ++id) {
-        const std::string path = dataFolder + "/gfx/" + graphicFileNames[id];
-        logTo(log, LOG_BEGIN, "loading bitmap resource: " + path);
         PALETTE palette;
-        // The loader would wait for ever on a named pipe: only a regular
-        // file is handed to it.
-        std::string reason;
-        BITMAP* image = isReadableRegularFile(path.c_str(), &reason)
-                            ? load_pcx(path.c_str(), palette)
-                            : nullptr;
-        if (!image) {
-            if (!reason.empty() && !isMissingReason(reason))
-                logTo(log, LOG_MSG, "\"" + path + "\": " + reason);
-            logTo(log, LOG_FAILED, "failed to load a needed bitmap resource: " + path);
+        BITMAP* image = loadImage(dataFolder, id, colourSafe, palette, log);
+        if (!image)
             return id;
-        }
         if (id == GFX_ARMORBAR) {
             set_palette(palette);
             makePalette();
         }
-        logTo(log, LOG_OK, "bitmap resource loaded: " + path);
         setImage(id, image);
     }
     return GFX_COUNT;
+}
+
+bool Resources::loadTankImages(const std::string& dataFolder, bool colourSafe, Logger* log) {
+    set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_KEEP_TRANS);
+    bool all = true;
+    for (int id = 0; id < GFX_COUNT; ++id) {
+        if (!colourSafeFileName(static_cast<GraphicId>(id)))
+            continue;
+        PALETTE palette;
+        if (BITMAP* image = loadImage(dataFolder, id, colourSafe, palette, log))
+            setImage(id, image);
+        else
+            all = false;
+    }
+    return all;
 }
 
 int Resources::loadSamples(const std::string& dataFolder, Logger* log) {

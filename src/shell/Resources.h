@@ -41,6 +41,10 @@ class Resources {
     // before the first failure (GFX_COUNT: all). The palette is set and the
     // colours made from the armour bar's image.
     int loadImages(const std::string& dataFolder, Logger* log);
+    // The tanks' images again, in the colour-safe or the standard colours
+    // (those that cannot be loaded keep the ones in place). True when all
+    // were loaded.
+    bool loadTankImages(const std::string& dataFolder, bool colourSafe, Logger* log);
     // The same for "sfx/*" (SFX_COUNT: all).
     int loadSamples(const std::string& dataFolder, Logger* log);
     // Destroys every image and, when withSamples, logs the samples' release

@@ -1,7 +1,7 @@
 #include "shell/ScaledDisplay.h"
 
+#include "config/UserSettings.h"
 #include "core/AtomicFile.h"
-
 #include "core/Files.h"
 
 #include <allegro.h>
@@ -58,10 +58,25 @@ void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int y0, i
     release_bitmap(target);
 }
 
+// 32 bits a pixel: sharp pixels at any factor.
+void drawSharp(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
+               SharpScaler& sharp) {
+    sharp.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
+    const auto* rows = reinterpret_cast<const std::uint32_t* const*>(picture->line);
+    acquire_bitmap(target);
+    sharp.scale(rows, y0, y1, [&](int r, const std::uint32_t* pixels) {
+        const uintptr_t line = bmp_write_line(target, p.y + r);
+        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x) * 4), pixels,
+                    static_cast<std::size_t>(p.w) * 4);
+    });
+    bmp_unwrite_line(target);
+    release_bitmap(target);
+}
+
 } // namespace
 
 void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
-                std::vector<std::uint8_t>& row) {
+                std::vector<std::uint8_t>& row, SharpScaler& sharp) {
     if (y0 < 0)
         y0 = 0;
     if (y1 > GAME_PICTURE_H)
@@ -79,6 +94,13 @@ void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int
     case 24:
         drawScaledAs<3>(picture, target, p, y0, y1, row);
         break;
+    case 32:
+        sharp.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
+        if (sharp.keepsEveryPixel())
+            drawSharp(picture, target, p, y0, y1, sharp);
+        else
+            drawScaledAs<4>(picture, target, p, y0, y1, row);
+        break;
     default:
         drawScaledAs<4>(picture, target, p, y0, y1, row);
         break;
@@ -94,6 +116,11 @@ void ScaledDisplay::loadSettings() {
     if (loaded_)
         return;
     loaded_ = true;
+    if (!userSettingsFile.empty()) {
+        UserSettings user;
+        readSettingsFile(userSettingsFile, user, nullptr);
+        savedWidth_ = user.windowWidth;
+    }
     if (settingsFile.empty())
         return;
     std::FILE* in = openRegularFile(settingsFile.c_str(), FileMode::Read);
@@ -109,8 +136,18 @@ void ScaledDisplay::saveSettings() const {
     if (settingsFile.empty())
         return;
     DisplaySettings s;
-    s.scale = scale_;
+    // The whole scale at or below the window's width (what earlier versions
+    // read); the width itself goes into the player's settings file.
+    s.scale = width_ / GAME_PICTURE_W;
     s.fullscreen = fullscreen_;
+    if (!userSettingsFile.empty()) {
+        UserSettings user;
+        readSettingsFile(userSettingsFile, user, nullptr);
+        if (user.windowWidth != width_) {
+            user.windowWidth = width_;
+            writeSettingsFile(userSettingsFile, user);
+        }
+    }
     // Whole or not at all: a full disk leaves the last good choice.
     AtomicWriteFailure failure;
     if (!writeFileAtomically(settingsFile, formatDisplaySettings(s), &failure))
@@ -130,7 +167,7 @@ void ScaledDisplay::desktopSize() {
     }
 }
 
-bool ScaledDisplay::setMode(bool fullscreen, int scale) {
+bool ScaledDisplay::setMode(bool fullscreen, int width) {
     if (fullscreen) {
         if (desktopW_ <= 0 || desktopH_ <= 0)
             return false;
@@ -140,22 +177,52 @@ bool ScaledDisplay::setMode(bool fullscreen, int scale) {
         fullscreen_ = true;
         return true;
     }
-    const Placement p = windowPlacement(scale);
+    const Placement p = windowPlacementOfWidth(width);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, p.screenW, p.screenH, 0, 0) != 0)
         return false;
     placement_ = p;
-    scale_ = scale;
+    width_ = p.w;
     fullscreen_ = false;
     return true;
+}
+
+int ScaledDisplay::windowWidths(int widths[MAX_WINDOW_SIZES]) {
+    desktopSize();
+    int usableW = 0, usableH = 0;
+    usableArea(desktopW_, desktopH_, usableW, usableH);
+    return windowWidthsThatFit(usableW, usableH, widths);
+}
+
+bool ScaledDisplay::choose(int windowWidth, bool fullscreen) {
+    if (!screen || (fullscreen == fullscreen_ && (fullscreen || windowWidth == width_)))
+        return fullscreen == fullscreen_;
+    BITMAP* picture = picture_;
+    const bool wasFullscreen = fullscreen_;
+    const int wasWidth = width_;
+    desktopSize();
+    const bool changed = setMode(fullscreen, fullscreen ? width_ : windowWidth);
+    if (!changed && !setMode(wasFullscreen, wasWidth))
+        setMode(false, GAME_PICTURE_W);
+    if (!screen)
+        return false;
+    set_window_title(title_.c_str());
+    clear_to_color(screen, makecol(0, 0, 0));
+    if (picture)
+        present(picture);
+    if (changed)
+        saveSettings();
+    return changed;
 }
 
 int ScaledDisplay::open(bool fullscreen) {
     loadSettings();
     desktopSize();
-    scale_ = startWindowScale(saved_.scale, desktopW_, desktopH_);
+    int usableW = 0, usableH = 0;
+    usableArea(desktopW_, desktopH_, usableW, usableH);
+    width_ = startWindowWidth(savedWidth_, saved_.scale, usableW, usableH);
     if (fullscreen) {
         if (desktopW_ > 0 && desktopH_ > 0)
-            return setMode(true, scale_) ? 0 : -1;
+            return setMode(true, width_) ? 0 : -1;
         // No desktop size to go by: the plain 800x600 full screen.
         if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, GAME_PICTURE_W, GAME_PICTURE_H, 0, 0) != 0)
             return -1;
@@ -163,13 +230,13 @@ int ScaledDisplay::open(bool fullscreen) {
         fullscreen_ = true;
         return 0;
     }
-    if (setMode(false, scale_))
+    if (setMode(false, width_))
         return 0;
-    return scale_ > 1 && setMode(false, 1) ? 0 : -1;
+    return width_ > GAME_PICTURE_W && setMode(false, GAME_PICTURE_W) ? 0 : -1;
 }
 
 void ScaledDisplay::restoreFullScreen(BITMAP* picture) {
-    if (saved_.fullscreen && !fullscreen_ && setMode(true, scale_)) {
+    if (saved_.fullscreen && !fullscreen_ && setMode(true, width_)) {
         set_window_title(title_.c_str());
         clear_to_color(screen, makecol(0, 0, 0));
         present(picture);
@@ -184,9 +251,13 @@ std::string ScaledDisplay::description() const {
         std::snprintf(text, sizeof text, "display: full screen %dx%d, picture %dx%d at %d,%d",
                       placement_.screenW, placement_.screenH, placement_.w, placement_.h,
                       placement_.x, placement_.y);
-    else
+    else if (width_ % GAME_PICTURE_W == 0)
         std::snprintf(text, sizeof text, "display: window %dx%d (scale %d)", placement_.screenW,
-                      placement_.screenH, scale_);
+                      placement_.screenH, width_ / GAME_PICTURE_W);
+    else
+        std::snprintf(text, sizeof text, "display: window %dx%d (scale %d.%d)", placement_.screenW,
+                      placement_.screenH, width_ / GAME_PICTURE_W,
+                      width_ % GAME_PICTURE_W * 10 / GAME_PICTURE_W);
     return text;
 }
 
@@ -198,7 +269,7 @@ void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
         blit(picture, screen, 0, y0, 0, y0, GAME_PICTURE_W, y1 - y0);
         return;
     }
-    drawScaled(picture, screen, placement_, y0, y1, row_);
+    drawScaled(picture, screen, placement_, y0, y1, row_, sharp_);
 }
 
 void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int count) {
@@ -217,7 +288,7 @@ void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int cou
     PixelBox bands[RepaintGrid::MAX_RECTS];
     const int n = rowBands(areas, std::min(count, RepaintGrid::MAX_RECTS), bands);
     for (int i = 0; i < n; ++i)
-        drawScaled(picture, screen, placement_, bands[i].y0, bands[i].y1 + 1, row_);
+        drawScaled(picture, screen, placement_, bands[i].y0, bands[i].y1 + 1, row_, sharp_);
 }
 
 bool ScaledDisplay::handleKeys(bool f10, bool f11) {
@@ -229,16 +300,18 @@ bool ScaledDisplay::handleKeys(bool f10, bool f11) {
     if (!screen || !picture || (!stepScale && !toggle))
         return false;
     const bool wasFullscreen = fullscreen_;
-    const int wasScale = scale_;
+    const int wasWidth = width_;
     desktopSize();
+    int usableW = 0, usableH = 0;
+    usableArea(desktopW_, desktopH_, usableW, usableH);
     bool changed;
     if (toggle)
-        changed = setMode(!fullscreen_, scale_);
+        changed = setMode(!fullscreen_, width_);
     else
-        changed = setMode(false, nextWindowScale(scale_, desktopW_, desktopH_));
+        changed = setMode(false, nextWindowWidth(width_, usableW, usableH));
     // A mode that cannot be had: back to the one before, else the plain window.
-    if (!changed && !setMode(wasFullscreen, wasScale))
-        setMode(false, 1);
+    if (!changed && !setMode(wasFullscreen, wasWidth))
+        setMode(false, GAME_PICTURE_W);
     if (!screen)
         return false;
     set_window_title(title_.c_str());

@@ -1,10 +1,12 @@
 #pragma once
 // Shows the game's 800x600 picture on the screen: copied as it is in an
-// 800x600 window, or scaled (nearest neighbour) into a larger window or a
-// desktop-sized full screen with bars (core/DisplayLayout). F10 steps the
-// window's scale, F11 switches full screen; the choice is kept in
-// "display.cfg" in the working folder (the user's folder).
+// 800x600 window, or scaled into a larger window or a desktop-sized full
+// screen with bars (core/DisplayLayout), with sharp pixels (core/SharpScale;
+// nearest neighbour below 32 bits a pixel). F10 steps the window's size, F11
+// switches full screen; the choice is kept in "display.cfg" and the window's
+// width in "settings.cfg", both in the working folder (the user's folder).
 #include "core/DisplayLayout.h"
+#include "core/SharpScale.h"
 #include "match/RepaintGrid.h"
 
 #include <cstdint>
@@ -13,19 +15,19 @@
 
 struct BITMAP;
 
-// Copies picture rows [y0, y1) into target, scaled and placed as p says.
-// Both bitmaps have the same colour depth; target is at least p.screenW x
-// p.screenH. columns is scratch space kept between calls (no allocation once
-// it has the placement's width).
+// Copies what picture rows [y0, y1) show into target, scaled and placed as p
+// says. Both bitmaps have the same colour depth; target is at least
+// p.screenW x p.screenH. row and sharp are scratch space kept between calls
+// (no allocation once they have the placement's size).
 void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
-                std::vector<std::uint8_t>& row);
+                std::vector<std::uint8_t>& row, SharpScaler& sharp);
 
 class ScaledDisplay {
   public:
     static ScaledDisplay& instance();
 
     // Opens the graphics mode for start-up (0 on success): full screen at the
-    // desktop's size, or a window at the saved or largest fitting scale (800x600
+    // desktop's size, or a window at the saved or largest fitting size (800x600
     // when the desktop's size cannot be had, as the game always did).
     int open(bool fullscreen);
     // After start-up: the full screen the player chose last time.
@@ -42,16 +44,23 @@ class ScaledDisplay {
     // mode changed. Every screen's key sampling calls it (pollKeyboardIfNeeded
     // in AllegroKeys.cpp, which reads the keys).
     bool handleKeys(bool f10, bool f11);
+    // The Options screen's choice: a window of that width or full screen.
+    // Returns whether the display is now as asked.
+    bool choose(int windowWidth, bool fullscreen);
+    // The window widths that fit the desktop (smallest first); how many.
+    int windowWidths(int widths[MAX_WINDOW_SIZES]);
 
     const Placement& placement() const { return placement_; }
     bool fullscreen() const { return fullscreen_; }
-    int scale() const { return scale_; }
+    int windowWidth() const { return width_; }
     // What the log says about a mode that is not the plain 800x600 window;
     // empty for that one.
     std::string description() const;
 
-    // Where the choice is kept; "" keeps nothing (the default until main sets it).
+    // Where the choice is kept; "" keeps nothing (the default until main sets
+    // it): display.cfg and the player's settings file.
     std::string settingsFile;
+    std::string userSettingsFile;
     // What went wrong with the settings file since the last call (bad
     // values read, a save that failed), as lines for the log.
     std::vector<std::string> takeComplaints();
@@ -59,12 +68,13 @@ class ScaledDisplay {
   private:
     void loadSettings();
     void saveSettings() const;
-    bool setMode(bool fullscreen, int scale);
+    bool setMode(bool fullscreen, int width);
     void desktopSize();
 
     Placement placement_;
     bool fullscreen_ = false;
-    int scale_ = 1;
+    int width_ = GAME_PICTURE_W;
+    int savedWidth_ = 0;
     int desktopW_ = 0;
     int desktopH_ = 0;
     bool loaded_ = false;
@@ -74,5 +84,6 @@ class ScaledDisplay {
     bool f11Down_ = false;
     std::string title_;
     std::vector<std::uint8_t> row_;
+    SharpScaler sharp_;
     BITMAP* picture_ = nullptr; // the picture shown last
 };

@@ -18,5 +18,7 @@ std::unique_ptr<Screen> scoresScreen(GameState& game);
 std::unique_ptr<Screen> manualScreen(GameState& game);
 // The list of recorded matches (ReplayListScreen.cpp).
 std::unique_ptr<Screen> replayListScreen(GameState& game);
+// The Options screen (GameStateOptions.cpp).
+std::unique_ptr<Screen> optionsScreen(GameState& game);
 // The network screen (NetworkLobbyScreen.cpp).
 std::unique_ptr<Screen> networkLobbyScreen(GameState& game, const NetworkStart& start);

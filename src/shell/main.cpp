@@ -1,4 +1,5 @@
 // Ferrovox: a tank duel for two players on one keyboard, or on two computers.
+#include "config/UserSettings.h"
 #include "core/Files.h"
 #include "net/EnetTransport.h"
 #include "net/Protocol.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         game.readConfiguration("constants.cfg");
         ScaledDisplay& display = ScaledDisplay::instance();
         display.settingsFile = "display.cfg";
+        display.userSettingsFile = settingsFileIn("");
         const int started = game.startup();
         if (started == 0) {
             display.restoreFullScreen(game.canvas().bitmap());

@@ -20,8 +20,9 @@ void scaledFrame(benchmark::State& state, Placement p, int depth) {
             putpixel(picture, x, y, makecol_depth(depth, x & 255, y & 255, (x + y) & 255));
     BITMAP* target = create_bitmap_ex(depth, p.screenW, p.screenH);
     std::vector<std::uint8_t> row;
+    SharpScaler sharp;
     for (auto _ : state) {
-        drawScaled(picture, target, p, 0, GAME_PICTURE_H, row);
+        drawScaled(picture, target, p, 0, GAME_PICTURE_H, row, sharp);
         benchmark::ClobberMemory();
     }
     state.counters["Mpixel/s"] =
@@ -76,6 +77,8 @@ BENCHMARK_CAPTURE(scaledFrame, window_4x_32bit, windowPlacement(4), 32)
 BENCHMARK_CAPTURE(scaledFrame, window_3x_16bit, windowPlacement(3), 16)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scaledFrame, fullscreen_3840x2160_32bit, fullScreenPlacement(3840, 2160), 32)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scaledFrame, window_1200x900_32bit, windowPlacementOfWidth(1200), 32)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

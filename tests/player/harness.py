@@ -21,12 +21,15 @@ Typical use::
 API (kept small and stable; other test files depend on it):
 
   Game(game_dir=None, *, display=True, xvfb=None, env=None, time_limit=120,
-       readonly=False, keep=None, program=None, workdir=None)
+       readonly=False, keep=None, program=None, workdir=None, wrapper=())
       game_dir: the built game folder; default $FERROVOX_GAME_DIR.
       program:  an installed ferrovox to start instead of a copy of the game
                 folder; then dir is the user's folder, root/data/ferrovox
                 (XDG_DATA_HOME is root/data), and the game starts in root/work.
       workdir:  the working folder to start the game in (default: dir).
+      wrapper:  a command the game is started through, which then runs the
+                game in its own process (e.g. ("ip", "netns", "exec", NS):
+                the game in a network namespace).
       display:  False runs the game with no DISPLAY at all (and starts no Xvfb).
       xvfb:     an Xvfb object to share between games; default: a fresh one.
       env:      extra environment variables for the game.
@@ -61,7 +64,7 @@ API (kept small and stable; other test files depend on it):
 
   Main menu: is_menu_frame(img), menu_selection(img) -> entry index or None,
     MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y, MENU_ENTRY_COUNT,
-    EXIT_GAME, MENU_REPLAYS, MENU_NETWORK_GAME; colours WHITE,
+    EXIT_GAME, MENU_REPLAYS, MENU_NETWORK_GAME, MENU_OPTIONS; colours WHITE,
     YELLOW, BLACK.
 
   Image: width, height, pixel(x, y) -> (r, g, b), crop((x0, y0, x1, y1)) with
@@ -580,7 +583,9 @@ _NOBODY = 65534
 
 class Game:
     def __init__(self, game_dir=None, *, display=True, xvfb=None, env=None,
-                 time_limit=120, readonly=False, keep=None, program=None, workdir=None):
+                 time_limit=120, readonly=False, keep=None, program=None, workdir=None,
+                 wrapper=()):
+        self.wrapper = list(wrapper)
         self.program = os.path.abspath(program) if program else None
         if self.program:
             if not os.access(self.program, os.X_OK):
@@ -778,7 +783,8 @@ class Game:
             self.started_at = time.monotonic()
             try:
                 self.proc = _spawn(
-                    [self.program or os.path.join(self.dir, "ferrovox")] + [str(a) for a in args],
+                    self.wrapper + [self.program or os.path.join(self.dir, "ferrovox")] +
+                    [str(a) for a in args],
                     cwd=self.workdir,
                     env=self._environment(),
                     stdin=subprocess.DEVNULL, stdout=out, stderr=err, preexec=preexec,
@@ -1016,11 +1022,12 @@ class Game:
 # Recognising screens
 
 # The main menu: Start Game, Choose Players, View Scores, View Manual,
-# Replays, Network Game, Exit Game. The box holds five entries in 80 pixels
-# and grows by 10 for each further one; the entries stay centred.
-MENU_ENTRY_COUNT = 7
+# Replays, Network Game, Options, Exit Game. The box holds five entries in 80
+# pixels and grows by 10 for each further one; the entries stay centred.
+MENU_ENTRY_COUNT = 8
 MENU_REPLAYS = 4
 MENU_NETWORK_GAME = 5
+MENU_OPTIONS = 6
 _MENU_RY = 15 + 5 * MENU_ENTRY_COUNT
 MENU_BOX = (320, 300 - _MENU_RY, 480, 300 + _MENU_RY)
 FOOTER_BOX = (20, 545, 780, 599)

@@ -23,6 +23,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Game, Keys, WHITE, is_menu_frame  # noqa: E402
+from pcx import commonest_colours, screen_colour  # noqa: E402
 from test_match import (constants, players, read_text, shows_text, clock_of,  # noqa: E402
                         NO_DEVICE_ASOUNDRC)
 
@@ -41,8 +42,11 @@ ARENA = "#ferrovoxmap wall: solid rock between the tanks\n" + "\n".join(
     ["........................."] * 5) + "\n"
 
 RED_START = (16 * 32 + 16, 9 * 32 + 16)  # centre of the red start cell
-# Three shades of the red tank's hull image.
-RED_HULL = {(190, 56, 48), (174, 40, 36), (223, 89, 73)}
+# The three commonest red shades of the red tank's hull image, as the screen
+# shows them (read from the image the game loads).
+RED_HULL = {screen_colour(c) for c in commonest_colours(
+    os.path.join(os.environ.get("FERROVOX_GAME_DIR", ""), "gfx", "RTANKB.PCX"), 3,
+    lambda rgb: rgb[0] > rgb[1] + 40)}
 WIN_LINE = "CPU Ace wins this round(flawless)!"
 MASTER_WIN_LINE = "CPU Master wins this round(flawless)!"
 PURPLE = (115, 29, 115)

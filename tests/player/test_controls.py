@@ -20,6 +20,29 @@ DEFAULT_START = "# Ferrovox controls. One line per tank and action"
 NO_PAD_LINE = "no gamepad found: both tanks are driven from the keyboard."
 
 
+def fire_key_wins(test, g, old, new):
+    """From the menu, a match with damagePerHit 100: the old fire key held
+    fires nothing (after a shot's time across the arena the match still runs
+    and nobody has won), the new one fires and wins. Back at the menu after."""
+    g.tap(Keys.ENTER)
+    g.wait_screen(lambda img: clock_of(img) is not None, timeout=10, what="the match")
+    g.hold(old, 1.0)
+    time.sleep(7.0)
+    still = g.screenshot("old-key-held")
+    test.assertIsNotNone(clock_of(still))
+    test.assertFalse(shows_text(still, 400, 60, WIN_LINE, WHITE))
+    g.key_down(new)
+    pressed = time.monotonic()
+    try:
+        g.wait_screen(lambda img: shows_text(img, 400, 60, WIN_LINE, WHITE),
+                      timeout=30, what="the end-of-match box")
+        # Quicker than the wait after the old key: a shot from it would have hit.
+        test.assertLess(time.monotonic() - pressed, 7.0)
+    finally:
+        g.key_up(new)
+    g.wait_menu(timeout=30)
+
+
 class ControlsFile(unittest.TestCase):
     def test_first_start_writes_the_defaults_and_later_starts_keep_the_file(self):
         with Game() as g:
@@ -60,28 +83,7 @@ class RemappedKey(unittest.TestCase):
             g.write_file("controls.cfg", controls)
             g.start()
             g.wait_menu()
-            g.tap(Keys.ENTER)
-            g.wait_screen(lambda img: clock_of(img) is not None, timeout=10, what="the match")
-
-            # E held: no shot, so after a shot's time across the arena the
-            # match still runs and nobody has won.
-            g.hold("e", 1.0)
-            time.sleep(7.0)
-            still = g.screenshot("e-held")
-            self.assertIsNotNone(clock_of(still))
-            self.assertFalse(shows_text(still, 400, 60, WIN_LINE, WHITE))
-
-            # SPACE held: green fires and wins.
-            g.key_down(Keys.SPACE)
-            pressed = time.monotonic()
-            try:
-                g.wait_screen(lambda img: shows_text(img, 400, 60, WIN_LINE, WHITE),
-                              timeout=30, what="the end-of-match box")
-                # Quicker than the wait after E: a shot from E would have hit.
-                self.assertLess(time.monotonic() - pressed, 7.0)
-            finally:
-                g.key_up(Keys.SPACE)
-            g.wait_menu(timeout=30)
+            fire_key_wins(self, g, old="e", new=Keys.SPACE)
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
 

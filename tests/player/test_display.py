@@ -1,7 +1,8 @@
 """The window that fits the screen: on a 3840x2160 display the first start
 opens a 3x window (2400x1800) whose picture is the menu with each game pixel a
 3x3 block; F11 gives a full screen with the 4:3 picture between bars; F10
-steps the window's scale, and the next start keeps it."""
+steps the window's size (in half steps: 1x, 1.5x, 2x ...), and the next start
+keeps it."""
 
 import unittest
 
@@ -68,18 +69,22 @@ class ScaledDisplay(unittest.TestCase):
                 self.assertEqual(g.read_file("display.cfg"), "scale = 1\nfullscreen = 0\n")
 
                 # The next start keeps the 1x window: the game exactly as ever.
+                # F10 then steps to the next size, 1.5x.
                 g.start()
                 self.assertEqual(g.window_geometry(), (0, 0, 800, 600))
                 g.wait_menu()
                 g.tap("F10")
-                g.picture = (0, 0, 1600, 1200)
+                g.picture = (0, 0, 1200, 900)
                 g.wait_menu()
-                self.assertEqual(g.window_geometry(), (0, 0, 1600, 1200))
+                self.assertEqual(g.window_geometry(), (0, 0, 1200, 900))
                 g.focus()
                 g.tap(Keys.ESC, hold=0.3)
                 self.assertEqual(g.wait_exit(), 0)
                 self.assertNotIn("display:", g.log_text())  # the 1x start logs as ever
-                self.assertEqual(g.read_file("display.cfg"), "scale = 2\nfullscreen = 0\n")
+                # display.cfg keeps its format (the whole scale below the
+                # width); the width itself is in settings.cfg.
+                self.assertEqual(g.read_file("display.cfg"), "scale = 1\nfullscreen = 0\n")
+                self.assertIn("window.width = 1200\n", g.read_file("settings.cfg"))
 
     def test_full_screen_chosen_last_time_comes_back(self):
         with Xvfb(size=(1920, 1080)) as xvfb:

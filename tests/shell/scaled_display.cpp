@@ -1,11 +1,15 @@
 // The scaled copy of the 800x600 picture onto a larger screen, at every
 // colour depth: each picture pixel becomes a whole block in a window, the
-// full-screen picture keeps its bars, and a band shows only its own rows.
+// full-screen picture keeps its bars, and a band shows only its own rows. At
+// 32 bits a fractional factor has sharp pixels (core/SharpScale): what the
+// screen shows is the sharp scaler's picture.
 #include "ShellFixture.h"
 #include "shell/ScaledDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -30,12 +34,13 @@ TEST_P(Depth, WindowScaleMakesEachPixelABlock) {
     const int depth = GetParam();
     BITMAP* picture = patternPicture(depth);
     std::vector<std::uint8_t> row;
+    SharpScaler sharp;
     for (int scale : {2, 3}) {
         SCOPED_TRACE(scale);
         const Placement p = windowPlacement(scale);
         BITMAP* target = create_bitmap_ex(depth, p.screenW, p.screenH);
         clear_to_color(target, 0);
-        drawScaled(picture, target, p, 0, GAME_PICTURE_H, row);
+        drawScaled(picture, target, p, 0, GAME_PICTURE_H, row, sharp);
         for (int y = 0; y < p.screenH; y += 7)
             for (int x = 0; x < p.screenW; x += 5)
                 ASSERT_EQ(getpixel(target, x, y), getpixel(picture, x / scale, y / scale))
@@ -51,26 +56,58 @@ TEST_P(Depth, FullScreenFillsBetweenBarsAndBandsStayInTheirRows) {
     const int depth = GetParam();
     BITMAP* picture = patternPicture(depth);
     std::vector<std::uint8_t> row;
-    const Placement p = fullScreenPlacement(1366, 768);
-    BITMAP* target = create_bitmap_ex(depth, p.screenW, p.screenH);
-    const int bar = makecol_depth(depth, 1, 2, 3);
-    clear_to_color(target, bar);
-    drawScaled(picture, target, p, 285, 316, row); // the message band only
-    for (int y = 0; y < p.screenH; ++y) {
-        const int source = pictureRowAt(p, y);
-        const bool inBand = source >= 285 && source < 316;
-        const int shown = getpixel(target, p.x + 10, y);
-        ASSERT_EQ(shown, inBand ? getpixel(picture, pictureColumnAt(p, 10), source) : bar) << y;
+    SharpScaler sharp;
+    for (const Placement& p : {fullScreenPlacement(1366, 768), windowPlacementOfWidth(1200)}) {
+        SCOPED_TRACE(p.w);
+        BITMAP* target = create_bitmap_ex(depth, p.screenW, p.screenH);
+        const int bar = makecol_depth(depth, 1, 2, 3);
+        clear_to_color(target, bar);
+        // What the sharp scaler makes of the picture (32 bits only).
+        SharpScaler reference;
+        std::vector<std::uint32_t> expected(std::size_t(p.w) * p.h, 0);
+        std::vector<int> written(p.h, 0);
+        reference.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
+        // Sharp where every game pixel keeps a screen pixel of its own (1.5x
+        // here), else the nearest pixel (1024x768 is 1.28x).
+        const bool sharpShown = depth == 32 && reference.keepsEveryPixel();
+        EXPECT_EQ(reference.keepsEveryPixel(), p.w == 1200);
+        if (sharpShown) {
+            reference.scale(reinterpret_cast<const std::uint32_t* const*>(picture->line), 285, 316,
+                            [&](int r, const std::uint32_t* pixels) {
+                                std::copy(pixels, pixels + p.w, &expected[std::size_t(r) * p.w]);
+                                written[r] = 1;
+                            });
+        }
+        drawScaled(picture, target, p, 285, 316, row, sharp); // the message band only
+        for (int y = 0; y < p.screenH; ++y) {
+            const int shown = getpixel(target, p.x + 10, y);
+            if (sharpShown) {
+                ASSERT_EQ(shown, written[y] ? int(expected[std::size_t(y) * p.w + 10]) : bar) << y;
+                continue;
+            }
+            const int source = pictureRowAt(p, y);
+            const bool inBand = source >= 285 && source < 316;
+            ASSERT_EQ(shown, inBand ? getpixel(picture, pictureColumnAt(p, 10), source) : bar) << y;
+        }
+        drawScaled(picture, target, p, 0, GAME_PICTURE_H, row, sharp);
+        if (sharpShown)
+            reference.scale(reinterpret_cast<const std::uint32_t* const*>(picture->line), 0,
+                            GAME_PICTURE_H, [&](int r, const std::uint32_t* pixels) {
+                                std::copy(pixels, pixels + p.w, &expected[std::size_t(r) * p.w]);
+                            });
+        for (int y = 0; y < p.screenH; y += 3) {
+            if (p.x > 0) {
+                ASSERT_EQ(getpixel(target, p.x - 1, y), bar);
+                ASSERT_EQ(getpixel(target, p.x + p.w, y), bar);
+            }
+            for (int x = 0; x < p.w; x += 11)
+                ASSERT_EQ(getpixel(target, p.x + x, y),
+                          sharpShown ? int(expected[std::size_t(y) * p.w + x])
+                                     : getpixel(picture, pictureColumnAt(p, x), pictureRowAt(p, y)))
+                    << x << "," << y;
+        }
+        destroy_bitmap(target);
     }
-    drawScaled(picture, target, p, 0, GAME_PICTURE_H, row);
-    for (int y = 0; y < p.screenH; y += 3) {
-        ASSERT_EQ(getpixel(target, p.x - 1, y), bar);
-        ASSERT_EQ(getpixel(target, p.x + p.w, y), bar);
-        for (int x = 0; x < p.w; x += 11)
-            ASSERT_EQ(getpixel(target, p.x + x, y),
-                      getpixel(picture, pictureColumnAt(p, x), pictureRowAt(p, y)));
-    }
-    destroy_bitmap(target);
     destroy_bitmap(picture);
 }
 

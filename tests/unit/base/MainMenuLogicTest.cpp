@@ -37,7 +37,7 @@ TEST(MainMenu, CursorKeysActWhenTheyGoDown) {
         int selection;
     } cases[] = {
         {{"U"}, MENU_EXIT_GAME}, // up from Start Game wraps to Exit Game
-        {{"D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D"},
+        {{"D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D"},
          0},                                    // down from Exit Game wraps
         {{"U", "U", "U", "U"}, MENU_EXIT_GAME}, // held: moves once
         {{"UD"}, 0},                            // both in one pass cancel out
@@ -71,11 +71,15 @@ TEST(MainMenu, ReplaysOpensAndExitGameStaysLast) {
     EXPECT_STREQ(mainMenuEntries[MENU_REPLAYS], "Replays");
     EXPECT_EQ(MENU_REPLAYS, MENU_VIEW_MANUAL + 1);
     EXPECT_EQ(MENU_NETWORK_GAME, MENU_REPLAYS + 1);
+    EXPECT_EQ(MENU_OPTIONS, MENU_NETWORK_GAME + 1);
+    EXPECT_STREQ(mainMenuEntries[MENU_OPTIONS], "Options");
     EXPECT_EQ(MENU_EXIT_GAME, MENU_ENTRY_COUNT - 1);
     EXPECT_STREQ(mainMenuEntries[MENU_EXIT_GAME], "Exit Game");
 
     MainMenuLogic menu;
     menu.decide(keys("U")); // Exit Game
+    menu.decide(keys(""));
+    menu.decide(keys("U")); // Options
     menu.decide(keys(""));
     menu.decide(keys("U")); // Network Game
     menu.decide(keys(""));

@@ -135,6 +135,21 @@ TEST(SharpScale, ABandOfRowsWritesWhatTheWholeFrameWould) {
     EXPECT_EQ(scaled(scaler, p, 120, 90, 30, 30).written, std::vector<int>(90, 0));
 }
 
+TEST(SharpScale, WhichFactorsKeepEveryPixelAtItsFirstScreenPixel) {
+    SharpScaler scaler;
+    struct Case {
+        int w, h;
+        bool keeps;
+    } cases[] = {
+        {800, 600, true},   {1200, 900, true},  {1600, 1200, true}, {2880, 2160, true},
+        {1440, 1080, true}, {1024, 768, false}, {1120, 840, false},
+    };
+    for (const Case& c : cases) {
+        scaler.plan(800, 600, c.w, c.h);
+        EXPECT_EQ(scaler.keepsEveryPixel(), c.keeps) << c.w;
+    }
+}
+
 TEST(SharpScale, ShrinkingTakesTheNearestPixel) {
     const Picture p(80, 60, 4);
     SharpScaler scaler;

@@ -53,10 +53,10 @@ Palette buildPalette() {
     addRamp(p, n, {{14, 16, 24}, {46, 52, 68}, {88, 98, 118}, {150, 162, 182}}, 24);
     // Earth around the ground colour: rubble, dust and track prints.
     addRamp(p, n, {{44, 20, 6}, {96, 46, 14}, {150, 76, 24}, {200, 128, 70}, {238, 196, 146}}, 24);
-    // Olive green of the green tank.
-    addRamp(p, n, {{12, 22, 8}, {38, 62, 22}, {78, 112, 42}, {132, 164, 72}, {204, 226, 150}}, 28);
-    // Crimson of the red tank.
-    addRamp(p, n, {{30, 6, 6}, {90, 18, 16}, {170, 38, 34}, {224, 90, 74}, {255, 186, 166}}, 28);
+    // The tanks' paint: green and red, standard and colour-safe.
+    for (const bool safe : {false, true})
+        for (const bool red : {false, true})
+            addRamp(p, n, tankPaint(red, safe), 14);
     // Gun metal: tracks, barrels, the panel.
     addRamp(p, n, {{8, 9, 11}, {38, 41, 46}, {88, 93, 102}, {150, 156, 165}, {228, 232, 238}}, 32);
     // Fire: explosions, muzzle flash, shot, heat.

@@ -14,6 +14,10 @@ struct Color {
 };
 
 Color mix(Color a, Color b, double t);
+
+// The tanks' paint: a ramp from dark to light around each tank's middle
+// colour, in the standard colours or the colour-safe ones (see Vehicles.cpp).
+std::vector<Color> tankPaint(bool red, bool colourSafe);
 Color scaled(Color c, double f);
 // Piecewise-linear colour ramp through evenly spaced stops, t in [0, 1].
 Color ramp(const std::vector<Color>& stops, double t);

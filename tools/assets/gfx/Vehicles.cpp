@@ -11,12 +11,34 @@ namespace {
 struct Team {
     std::vector<Color> paint;
     std::uint32_t seed;
+    int stripes; // the marking on the engine deck: one stripe or two
 };
 
-const Team GREEN = {{{16, 28, 10}, {44, 72, 26}, {84, 120, 46}, {136, 170, 78}, {204, 226, 150}},
-                    11};
-const Team RED = {{{56, 10, 10}, {132, 24, 22}, {198, 46, 40}, {238, 104, 88}, {255, 188, 168}},
-                  17};
+// A paint ramp around a middle colour (the hull's mean paint): darker to
+// black below it, lighter to white above it.
+std::vector<Color> paintAround(Color mid) {
+    const Color black{0, 0, 0}, white{255, 255, 255};
+    return {mix(black, mid, 0.2), mix(black, mid, 0.55), mid, mix(mid, white, 0.33),
+            mix(mid, white, 0.72)};
+}
+
+// The standard colours keep the tanks apart for every common kind of colour
+// vision (protanopia, deuteranopia, tritanopia: at least 15 apart in
+// CIEDE2000, and 10 from the floor); the colour-safe ones further (25 and
+// 15): a bluer green and a deeper red, told apart by lightness as well as hue.
+const Color GREEN_MID{54, 180, 132};
+const Color RED_MID{114, 0, 0};
+const Color GREEN_SAFE_MID{120, 216, 132};
+const Color RED_SAFE_MID{72, 0, 0};
+
+const Team GREEN = {paintAround(GREEN_MID), 11, 1};
+const Team RED = {paintAround(RED_MID), 17, 2};
+const Team GREEN_SAFE = {paintAround(GREEN_SAFE_MID), 11, 1};
+const Team RED_SAFE = {paintAround(RED_SAFE_MID), 17, 2};
+
+// The marking's paint: light enough to show on both tanks in every colour
+// vision.
+const Color MARKING{236, 236, 224};
 
 const std::vector<Color> METAL = {
     {10, 11, 13}, {40, 43, 48}, {88, 93, 102}, {150, 156, 165}, {226, 230, 236}};
@@ -106,6 +128,17 @@ Canvas hull(const Team& team) {
                 t -= 0.12;
             }
             c.set(x, y, ramp(team.paint, t));
+        }
+    }
+    // The marking across the engine deck that tells the tanks apart without
+    // colour: one wide stripe (green) or two narrow ones (red).
+    for (int y = 9; y <= 21; ++y) {
+        for (int x = 3; x <= 8; ++x) {
+            const bool stripe =
+                team.stripes == 1 ? (x == 5 || x == 6) : (x == 3 || x == 4 || x == 7 || x == 8);
+            if (stripe) {
+                c.set(x, y, MARKING);
+            }
         }
     }
     // Headlights and rear lights.
@@ -247,6 +280,12 @@ Canvas trackPrint() {
 
 } // namespace
 
+std::vector<Color> tankPaint(bool red, bool colourSafe) {
+    if (colourSafe)
+        return paintAround(red ? RED_SAFE_MID : GREEN_SAFE_MID);
+    return paintAround(red ? RED_MID : GREEN_MID);
+}
+
 Canvas greenTankFromAbove() {
     // The hull's pivot (15, 15) under the turret's pivot (6, 4), as the game
     // draws a tank with both facing right.
@@ -269,6 +308,10 @@ void addVehicleImages(std::vector<NamedImage>& out) {
     out.push_back({"GTANKG.PCX", gun(GREEN).toIndexed()});
     out.push_back({"RTANKB.PCX", hull(RED).toIndexed()});
     out.push_back({"RTANKG.PCX", gun(RED).toIndexed()});
+    out.push_back({"GSAFEB.PCX", hull(GREEN_SAFE).toIndexed()});
+    out.push_back({"GSAFEG.PCX", gun(GREEN_SAFE).toIndexed()});
+    out.push_back({"RSAFEB.PCX", hull(RED_SAFE).toIndexed()});
+    out.push_back({"RSAFEG.PCX", gun(RED_SAFE).toIndexed()});
     out.push_back({"SHOT.PCX", shot().toIndexed()});
     out.push_back({"MUZZLE.PCX", muzzle().toIndexed()});
     out.push_back({"TANKTRACK.PCX", trackPrint().toIndexed()});

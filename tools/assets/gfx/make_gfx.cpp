@@ -1,4 +1,4 @@
-// make_gfx <folder>: writes the game's 36 images as 256-colour PCX files
+// make_gfx <folder>: writes the game's 40 images as 256-colour PCX files
 // sharing one palette. The output is the same on every run.
 #include "Paint.h"
 

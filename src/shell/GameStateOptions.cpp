@@ -1,0 +1,237 @@
+// The Options screen: the players' keys and pad inputs, the window, sound,
+// the tanks' colours and the meeting service's address. OptionsScreen
+// decides; this file samples the keys (and the key or pad input that went
+// down, for the one being set), draws, and applies and saves what it says.
+#include "config/UserSettings.h"
+#include "core/AtomicFile.h"
+#include "options/OptionsScreen.h"
+#include "shell/AllegroKeys.h"
+#include "shell/AllegroPads.h"
+#include "shell/AllegroSoundOutput.h"
+#include "shell/GameState.h"
+#include "shell/ScaledDisplay.h"
+#include "shell/Screens.h"
+
+#include <allegro.h>
+
+namespace {
+
+// A stick counts as pushed one way beyond half of its travel.
+constexpr int STICK_PUSH = 64;
+
+OptionsDisplay displayNow() {
+    ScaledDisplay& display = ScaledDisplay::instance();
+    OptionsDisplay d;
+    d.widthCount = display.windowWidths(d.widths);
+    if (d.widthCount < 1) {
+        d.widths[0] = GAME_PICTURE_W;
+        d.widthCount = 1;
+    }
+    d.width = display.windowWidth();
+    d.fullscreen = display.fullscreen();
+    return d;
+}
+
+UserSettings settingsNow() {
+    UserSettings s;
+    readSettingsFile(settingsFileIn(""), s, nullptr);
+    return s;
+}
+
+// The inputs of a pad that are down: its buttons and its sticks' pushes.
+void padInputsDown(const PadSnapshot& pad, bool buttons[PAD_BUTTONS], bool pushes[PAD_STICKS][4]) {
+    for (int i = 0; i < PAD_BUTTONS; ++i)
+        buttons[i] = pad.present && pad.button[i];
+    for (int i = 0; i < PAD_STICKS; ++i) {
+        pushes[i][0] = pad.present && pad.x[i] < -STICK_PUSH;
+        pushes[i][1] = pad.present && pad.x[i] > STICK_PUSH;
+        pushes[i][2] = pad.present && pad.y[i] < -STICK_PUSH;
+        pushes[i][3] = pad.present && pad.y[i] > STICK_PUSH;
+    }
+}
+
+constexpr PadInputKind pushKinds[4] = {PAD_STICK_LEFT, PAD_STICK_RIGHT, PAD_STICK_UP,
+                                       PAD_STICK_DOWN};
+
+class OptionsShellScreen : public Screen {
+  public:
+    explicit OptionsShellScreen(GameState& game)
+        : game_(game), options_(game.controls, settingsNow(), displayNow()) {}
+
+    bool open(const ScreenKeys& keys) override {
+        // Keys and pad inputs down as the screen opens are not new ones.
+        sampleKeyState(keysBefore_);
+        samplePadInputs(padBefore_, pushBefore_);
+        typedKeys().clear();
+        OptionsInput in;
+        in.keys = keys;
+        in.padPresent = padPresent_;
+        options_.pass(in);
+        draw();
+        return true;
+    }
+
+    ScreenStep pass(const ScreenKeys& keys) override {
+        OptionsInput in;
+        in.keys = keys;
+        KeyState now;
+        sampleKeyState(now);
+        for (int code = 1; code < KEY_CODE_COUNT && in.newKey == 0; ++code)
+            if (now.down[code] && !keysBefore_.down[code])
+                in.newKey = code;
+        keysBefore_ = now;
+
+        bool buttons[PAD_BUTTONS];
+        bool pushes[PAD_STICKS][4];
+        samplePadInputs(buttons, pushes);
+        in.padPresent = padPresent_;
+        for (int i = 0; i < PAD_BUTTONS && !in.hasPadInput; ++i)
+            if (buttons[i] && !padBefore_[i]) {
+                in.hasPadInput = true;
+                in.padInput = PadInput{PAD_BUTTON, static_cast<std::uint8_t>(i)};
+            }
+        for (int i = 0; i < PAD_STICKS && !in.hasPadInput; ++i)
+            for (int way = 0; way < 4 && !in.hasPadInput; ++way)
+                if (pushes[i][way] && !pushBefore_[i][way]) {
+                    in.hasPadInput = true;
+                    in.padInput = PadInput{pushKinds[way], static_cast<std::uint8_t>(i)};
+                }
+        std::copy(buttons, buttons + PAD_BUTTONS, padBefore_);
+        std::copy(&pushes[0][0], &pushes[0][0] + PAD_STICKS * 4, &pushBefore_[0][0]);
+
+        KeyBuffer& typed = typedKeys();
+        if (options_.waiting() == OptionsWait::Address) {
+            while (in.typedCount < 16 && typed.keyWaiting())
+                in.typed[in.typedCount++] = typed.readKey();
+        } else {
+            typed.clear();
+        }
+
+        const OptionsEffects fx = options_.pass(in);
+        apply(fx);
+        if (fx.leave)
+            return ScreenStep::close();
+        if (fx.draw || fx.applyDisplay || fx.applyColours)
+            draw();
+        return ScreenStep::stay();
+    }
+
+  private:
+    void samplePadInputs(bool buttons[PAD_BUTTONS], bool pushes[PAD_STICKS][4]) {
+        PadSnapshot pads[2];
+        samplePads(pads, game_.padCount);
+        padPresent_ = pads[0].present || pads[1].present;
+        bool b2[PAD_BUTTONS];
+        bool p2[PAD_STICKS][4];
+        padInputsDown(pads[0], buttons, pushes);
+        padInputsDown(pads[1], b2, p2);
+        for (int i = 0; i < PAD_BUTTONS; ++i)
+            buttons[i] = buttons[i] || b2[i];
+        for (int i = 0; i < PAD_STICKS; ++i)
+            for (int way = 0; way < 4; ++way)
+                pushes[i][way] = pushes[i][way] || p2[i][way];
+    }
+
+    void apply(const OptionsEffects& fx) {
+        const UserSettings& chosen = options_.settings();
+        if (fx.saveControls) {
+            game_.controls = options_.bindings();
+            AtomicWriteFailure failure;
+            if (!writeFileAtomically(game_.controlsFileName, bindingsText(game_.controls),
+                                     &failure))
+                game_.log(LOG_ERROR,
+                          game_.controlsFileName + " cannot be written: " + failure.reason);
+        }
+        if (fx.applyDisplay)
+            ScaledDisplay::instance().choose(options_.windowWidth(), options_.fullscreen());
+        if (fx.applySound && game_.soundOutput)
+            game_.soundOutput->volumePercent = chosen.soundOn ? chosen.effectsVolume : 0;
+        if (fx.applyColours)
+            game_.resources().loadTankImages(game_.dataFolder,
+                                             chosen.tankColours == TankColours::ColourSafe,
+                                             game_.logger.get());
+        if (fx.saveSettings) {
+            // Read, change and write back: the window's width is the
+            // display's to keep, and keys this screen does not show survive.
+            UserSettings file = settingsNow();
+            file.soundOn = chosen.soundOn;
+            file.effectsVolume = chosen.effectsVolume;
+            file.tankColours = chosen.tankColours;
+            file.meetingService = chosen.meetingService;
+            if (!writeSettingsFile(settingsFileIn(""), file))
+                game_.log(LOG_ERROR, settingsFileIn("") + " cannot be written");
+        }
+    }
+
+    void draw();
+
+    GameState& game_;
+    OptionsScreen options_;
+    KeyState keysBefore_;
+    bool padBefore_[PAD_BUTTONS] = {};
+    bool pushBefore_[PAD_STICKS][4] = {};
+    bool padPresent_ = false;
+};
+
+// The box: 740 by 300 pixels, the rows 12 pixels apart, the label at the
+// left and the value from the middle on.
+constexpr int BOX_RX = 370;
+constexpr int BOX_RY = 150;
+constexpr int ROW_STEP = 12;
+constexpr int VALUE_CHARS = 44;       // what the value column holds, in 8-pixel characters
+constexpr int LABEL_X = -BOX_RX + 16; // from the middle
+constexpr int VALUE_X = -20;
+static_assert(OptionsScreen::LABEL_CHARS * 8 < VALUE_X - LABEL_X, "a label fits its column");
+static_assert(OptionsScreen::MESSAGE_CHARS * 8 <= 2 * BOX_RX - 16, "a message fits the box");
+static_assert(VALUE_X + VALUE_CHARS * 8 <= BOX_RX - 8, "a value fits the box");
+
+void OptionsShellScreen::draw() {
+    Canvas& canvas = game_.canvas();
+    BITMAP* to = canvas.bitmap();
+    if (!to)
+        return;
+    const Palette& c = game_.palette();
+    const int w = game_.screenWidth();
+    const int h = game_.screenHeight();
+    const int cx = w / 2;
+    const int cy = h / 2 - 30;
+    game_.drawBackdrop();
+    canvas.box(cx, cy, BOX_RX, BOX_RY, c.white, c.grey);
+    const char* title = options_.page() == OptionsPage::GreenKeys   ? "--- GREEN TANK'S KEYS ---"
+                        : options_.page() == OptionsPage::RedKeys   ? "--- RED TANK'S KEYS ---"
+                        : options_.page() == OptionsPage::PadInputs ? "--- GAMEPAD BUTTONS ---"
+                                                                    : "--- OPTIONS ---";
+    textout_centre_ex(to, font, title, cx, cy - BOX_RY + 8, c.yellow, c.none);
+    const int labelX = cx + LABEL_X;
+    const int valueX = cx + VALUE_X;
+    int y = cy - BOX_RY + 30;
+    for (int row = 0; row < options_.rowCount(); ++row) {
+        if (options_.page() == OptionsPage::Main && row == OPTIONS_PAD && !options_.padRowShown())
+            continue;
+        const int colour = row == options_.selection() ? c.yellow : c.black;
+        textout_ex(to, font, options_.label(row).c_str(), labelX, y, colour, c.none);
+        std::string value = options_.value(row);
+        if (options_.page() == OptionsPage::Main && row == OPTIONS_MEETING &&
+            options_.waiting() == OptionsWait::Address) {
+            value = options_.addressField();
+            const int cursorX = valueX + 8 * options_.addressCursor();
+            rectfill(to, cursorX, y + 8, cursorX + 7, y + 9, c.white);
+        }
+        if (static_cast<int>(value.size()) > VALUE_CHARS)
+            value = value.substr(0, VALUE_CHARS - 3) + "...";
+        textout_ex(to, font, value.c_str(), valueX, y, colour, c.none);
+        y += ROW_STEP;
+    }
+    if (!options_.message().empty())
+        textout_centre_ex(to, font, options_.message().c_str(), cx, cy + BOX_RY - 20, c.white,
+                          c.none);
+    canvas.footer("(up/down choose, left/right change, enter selects or sets a key)",
+                  "(use escape key to go back)");
+    canvas.present();
+}
+
+} // namespace
+
+std::unique_ptr<Screen> optionsScreen(GameState& game) {
+    return std::make_unique<OptionsShellScreen>(game);
+}
