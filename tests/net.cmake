@@ -55,16 +55,15 @@ endforeach()
 # removes itself (tests/net/run_routers.py says what each case shows). They
 # need root, namespaces, nftables and coturn; without them they are skipped
 # with the reason.
-if(TARGET ferrovox-meet)
-  set(ROUTERS_MEET --meet $<TARGET_FILE:ferrovox-meet>)
-else()
-  set(ROUTERS_MEET "")
-endif()
-foreach(case direct relayed mixed same_router unknown_code expired_code second_guest
-    meet_stopped relay_stopped stranger no_service measure)
-  add_test(NAME net_routers_${case}
+# The faults that happen during a match share the direct match (a second
+# guest refused, a stranger's datagrams, the meeting service stopped), and the
+# payload is measured on the relayed one.
+foreach(case direct+second_guest+stranger+meet_stopped relayed+measure mixed same_router
+    unknown_code expired_code relay_stopped no_service)
+  string(REGEX REPLACE "\\+.*" "" name ${case})
+  add_test(NAME net_routers_${name}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_routers.py
-      --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} ${ROUTERS_MEET} ${case})
-  set_tests_properties(net_routers_${case} PROPERTIES LABELS net TIMEOUT 120
+      --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} --meet $<TARGET_FILE:ferrovox-meet> ${case})
+  set_tests_properties(net_routers_${name} PROPERTIES LABELS net TIMEOUT 120
     SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 endforeach()

@@ -1,6 +1,7 @@
 // The network screen's decisions (see NetLobby.h).
 #include "net/NetLobby.h"
 
+#include "meet/MeetProtocol.h"
 #include "net/EnetTransport.h" // splitAddress
 #include "net/Protocol.h"
 
@@ -10,6 +11,12 @@ namespace {
 std::string orDefault(const std::string& name, const char* fallback) {
     return name.empty() ? std::string(fallback) : name;
 }
+
+// The choice's entries: hosting and joining at a direct address, then
+// through the meeting service.
+const char* const CHOICES[] = {"Host a game", "Join a game", "Host over the internet",
+                               "Join over the internet"};
+constexpr int CHOICE_COUNT = 4;
 } // namespace
 
 NetLobby::NetLobby(const NetworkStart& start, LobbyNetwork& network, std::string greenName,
@@ -20,7 +27,8 @@ NetLobby::NetLobby(const NetworkStart& start, LobbyNetwork& network, std::string
       stage_(start.mode == NetworkStart::Host   ? Stage::Hosting
              : start.mode == NetworkStart::Join ? Stage::JoinEntry
                                                 : Stage::Choose),
-      field_(LOBBY_ADDRESS_WIDTH, ' ') {
+      service_(start.meetingService), field_(LOBBY_ADDRESS_WIDTH, ' '),
+      spareField_(LOBBY_ADDRESS_WIDTH, ' ') {
     for (char c : start.address)
         editField(field_, cursor_, static_cast<unsigned char>(c));
 }
@@ -32,7 +40,8 @@ void NetLobby::stop() {
 bool NetLobby::host() {
     stop();
     std::string error;
-    if (!network_.host(port_, green_, error)) {
+    if (internet_ ? !network_.hostRoom(service_, green_, error)
+                  : !network_.host(port_, green_, error)) {
         note_ = error;
         return false;
     }
@@ -54,6 +63,55 @@ void NetLobby::join() {
     }
     note_ = "connecting to " + address + ":" + std::to_string(joinPort) + " ...";
     stage_ = Stage::Joined;
+}
+
+void NetLobby::joinRoom() {
+    const std::string typed = fieldText(field_);
+    char code[MEET_CODE_LENGTH + 1];
+    if (!meetParseCode(typed.c_str(), code)) {
+        note_ = "type the room code shown on the host's screen, like K7M-XQ4-PA2";
+        return;
+    }
+    stop();
+    std::string error;
+    if (!network_.joinRoom(service_, typed, red_, error)) {
+        note_ = error;
+        return;
+    }
+    char shown[MEET_CODE_LENGTH + 3];
+    meetDisplayCode(code, shown);
+    note_ = "meeting the host of room " + std::string(shown) + " ...";
+    stage_ = Stage::Joined;
+}
+
+void NetLobby::useField(bool internet) {
+    // The address and the room code keep a field each.
+    if (internet != fieldIsCode_) {
+        std::swap(field_, spareField_);
+        std::swap(cursor_, spareCursor_);
+        fieldIsCode_ = internet;
+    }
+}
+
+bool NetLobby::choose(Pass& out, KeyBuffer& typed) {
+    internet_ = choice_ >= 2;
+    if (internet_ && service_.empty()) {
+        out.messages.push_back("no meeting service is set: put net.meetingService = "
+                               "HOST[:PORT] in settings.cfg");
+        return false;
+    }
+    if (choice_ % 2 == 0) {
+        if (!host()) {
+            out.messages.push_back(note_);
+            return false;
+        }
+        stage_ = Stage::Hosting;
+    } else {
+        useField(internet_);
+        stage_ = Stage::JoinEntry;
+        typed.clear();
+    }
+    return true;
 }
 
 NetLobby::Pass NetLobby::open(const ScreenKeys& keys, KeyBuffer& typed) {
@@ -95,19 +153,13 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
     network_.pump();
 
     if (stage_ == Stage::Choose) {
-        if (upPressed || downPressed)
-            choice_ = 1 - choice_;
+        if (downPressed)
+            choice_ = (choice_ + 1) % CHOICE_COUNT;
+        else if (upPressed)
+            choice_ = (choice_ + CHOICE_COUNT - 1) % CHOICE_COUNT;
         if (enterReleased) {
             note_.clear();
-            if (choice_ == 0) {
-                if (host())
-                    stage_ = Stage::Hosting;
-                else
-                    out.messages.push_back(note_);
-            } else {
-                stage_ = Stage::JoinEntry;
-                typed.clear();
-            }
+            choose(out, typed);
         } else if (escReleased) {
             out.leave = true; // close() stops the network
             return out;
@@ -122,7 +174,10 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
             editField(field_, cursor_, entry);
         }
         if (enterReleased) {
-            join();
+            if (internet_)
+                joinRoom();
+            else
+                join();
         } else if (escReleased) {
             note_.clear();
             stage_ = Stage::Choose;
@@ -133,7 +188,11 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
             const std::string why = network_.message();
             out.messages.push_back(why);
             note_ = why;
-            if (stage_ == Stage::Hosting) {
+            if (stage_ == Stage::Hosting && internet_) {
+                // A room takes one guest: the host chooses again.
+                stop();
+                stage_ = Stage::Choose;
+            } else if (stage_ == Stage::Hosting) {
                 if (!host()) {
                     out.messages.push_back(note_);
                     stage_ = Stage::Choose;
@@ -184,14 +243,19 @@ LobbyView NetLobby::makeView() const {
     v.stage = static_cast<int>(stage_);
     auto add = [&](const std::string& text, LobbyInk ink) { v.lines.push_back({text, ink}); };
     if (stage_ == Stage::Choose) {
-        add("Host a game", choice_ == 0 ? LobbyInk::Yellow : LobbyInk::Black);
-        add("Join a game", choice_ == 1 ? LobbyInk::Yellow : LobbyInk::Black);
+        for (int i = 0; i < CHOICE_COUNT; ++i)
+            add(CHOICES[i], choice_ == i ? LobbyInk::Yellow : LobbyInk::Black);
         add("", LobbyInk::Black);
         add("(the other computer must reach this one's port " + std::to_string(port_) + ")",
             LobbyInk::Black);
+        add(service_.empty() ? "(internet games need net.meetingService in settings.cfg)"
+                             : "(internet games meet at " + service_ + ")",
+            LobbyInk::Black);
         v.hint = "(up and down choose, enter selects, esc goes back to the main menu)";
     } else if (stage_ == Stage::JoinEntry) {
-        add("Join a game: the host's address (ADDRESS or ADDRESS:PORT)", LobbyInk::Black);
+        add(internet_ ? "Join over the internet: the room code on the host's screen"
+                      : "Join a game: the host's address (ADDRESS or ADDRESS:PORT)",
+            LobbyInk::Black);
         add("[" + field_ + "]", LobbyInk::White);
         std::string marker(static_cast<std::size_t>(cursor_) + 1, ' ');
         marker.back() = '^';
@@ -200,14 +264,17 @@ LobbyView NetLobby::makeView() const {
             LobbyInk::Yellow);
         if (!note_.empty())
             add(note_, LobbyInk::Red);
-        v.hint = "(type the address and press enter to connect, esc goes back)";
+        v.hint = internet_ ? "(type the code and press enter to join, esc goes back)"
+                           : "(type the address and press enter to connect, esc goes back)";
     } else {
         const NetLink::State state = network_.state();
         const bool together = state == NetLink::State::Lobby ||
                               state == NetLink::State::MatchOver ||
                               state == NetLink::State::Starting;
         const bool hosting = stage_ == Stage::Hosting;
-        if (hosting) {
+        if (hosting && internet_) {
+            add("Hosting over the internet", LobbyInk::White);
+        } else if (hosting) {
             std::string list;
             for (const std::string& a : network_.addresses())
                 list += (list.empty() ? "" : ", ") + a;
@@ -222,9 +289,17 @@ LobbyView NetLobby::makeView() const {
             const std::string guestName = hosting ? network_.partnerName() : red_ + " (here)";
             add("green: " + hostName, LobbyInk::Green);
             add("red: " + guestName, LobbyInk::Red);
+            if (!network_.path().empty())
+                add("path through the routers: " + network_.path(), LobbyInk::Black);
             add(hosting ? "press enter to start the match"
                         : "waiting for the host to start the match",
                 LobbyInk::Yellow);
+        } else if (hosting && internet_ && network_.roomCode().empty()) {
+            add("asking " + service_ + " for a room ...", LobbyInk::Yellow);
+        } else if (hosting && internet_) {
+            add("the room code, for the other player to type:", LobbyInk::Black);
+            v.lines.push_back({network_.roomCode(), LobbyInk::Yellow, true});
+            add("waiting for a guest to join ...", LobbyInk::Yellow);
         } else if (hosting) {
             add("waiting for a guest to join ...", LobbyInk::Yellow);
             if (!network_.message().empty())

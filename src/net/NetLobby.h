@@ -4,7 +4,10 @@
 // states and what the screen says in each, starting a match and leaving. The
 // network itself is behind LobbyNetwork (the shell's holds the transport and
 // the NetLink; the tests script one), so every decision is tested without
-// sockets or a screen.
+// sockets or a screen. Beside today's direct address, hosting and joining
+// over the internet go through a meeting service (the player's
+// net.meetingService setting): the host gets a room code to read out, the
+// guest types it, and the screen says which path through the routers opened.
 #include "core/FieldEdit.h"
 #include "core/KeyEdges.h"
 #include "net/NetLink.h"
@@ -19,6 +22,9 @@ struct NetworkStart {
     Mode mode = Choose;
     int port = 0; // 0: the default port
     std::string address;
+    // The meeting service for internet duels ("HOST" or "HOST:PORT"); empty
+    // when the player has set none.
+    std::string meetingService;
 };
 
 // What the screen needs of the network. Calls come from the screen's pass in
@@ -33,6 +39,20 @@ class LobbyNetwork {
     // Connects to a host as name; false with the reason.
     virtual bool join(const std::string& address, int port, const std::string& name,
                       std::string& error) = 0;
+    // Over the internet, through the meeting service `service`: opens a room
+    // and waits for a guest as name, or joins the room of `code` (as typed)
+    // as name; false with the reason when it cannot even begin. While the
+    // meeting goes on the state is Listening (host) or Connecting (guest); a
+    // meeting that fails is Failed with its message.
+    virtual bool hostRoom(const std::string& service, const std::string& name,
+                          std::string& error) = 0;
+    virtual bool joinRoom(const std::string& service, const std::string& code,
+                          const std::string& name, std::string& error) = 0;
+    // The room's code as shown ("K7M-XQ4-PA2"); empty until the service gave one.
+    virtual std::string roomCode() const = 0;
+    // "direct" or "relayed" once a path through the routers is open; empty
+    // otherwise.
+    virtual std::string path() const = 0;
     // Leaves the game (if any) and closes the port.
     virtual void stop() = 0;
     // The link's state (Idle when there is none), its last message, the
@@ -54,6 +74,7 @@ enum class LobbyInk { Black, White, Yellow, Red, Green };
 struct LobbyLine {
     std::string text;
     LobbyInk ink = LobbyInk::Black;
+    bool large = false; // written large enough to read out (the room code)
     bool operator==(const LobbyLine&) const = default;
 };
 
@@ -94,14 +115,20 @@ class NetLobby {
 
     Stage stage() const { return stage_; }
     int port() const { return port_; }
+    // Hosting or joining over the internet (not at a direct address).
+    bool internet() const { return internet_; }
     const LobbyView& view() const { return view_; }
-    // The address field (LOBBY_ADDRESS_WIDTH characters) and its cursor.
+    // The address (or room code) field (LOBBY_ADDRESS_WIDTH characters) and its cursor.
     const std::string& field() const { return field_; }
     int cursor() const { return cursor_; }
 
   private:
     bool host();
     void join();
+    void joinRoom();
+    void useField(bool internet);
+    // Acts on the chosen entry; false (with a message) when it cannot.
+    bool choose(Pass& out, KeyBuffer& typed);
     void stop();
     LobbyView makeView() const;
     void finish(Pass& out);
@@ -113,8 +140,13 @@ class NetLobby {
     int port_;
     Stage stage_;
     int choice_ = 0;
+    bool internet_ = false;
+    std::string service_;
     std::string field_;
     int cursor_ = 0;
+    std::string spareField_; // the other field (address or room code)
+    int spareCursor_ = 0;
+    bool fieldIsCode_ = false;
     std::string note_;
     KeyEdges keys_;
     bool fresh_ = false; // the next sample starts the edges afresh

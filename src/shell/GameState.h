@@ -22,6 +22,7 @@
 #include "shell/Resources.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -159,7 +160,9 @@ class GameState {
 
     // --- network duels (GameStateNetwork.cpp; the screen: NetworkLobbyScreen.cpp)
     // Plays the match the link agreed; back at the network screen after it.
-    void playNetworkMatch(NetLink& link);
+    // The link keeps one clock throughout: milliseconds since linkClock, as
+    // the network screen pumps it (its silence and timeouts count on it).
+    void playNetworkMatch(NetLink& link, std::chrono::steady_clock::time_point linkClock);
     NetworkStart networkStart; // from the command line; Choose opens the menu
 
     // --- players (GameStatePlayers.cpp)

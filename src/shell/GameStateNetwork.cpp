@@ -54,7 +54,7 @@ class NetworkMatch : public MatchKind {
     NetworkMatch(GameState& game, NetLink& link, Clock::time_point start)
         : game_(game), link_(link), start_(start), keyboard_(game.controls),
           greenPad_(game.controls), redPad_(game.controls), player_(keyboard_, greenPad_, redPad_),
-          pacer_(link.match().constants.logicUpdatesPerSecond, 0) {
+          pacer_(link.match().constants.logicUpdatesPerSecond, microsecondsSince(start)) {
         leaveKeys_.sample(sampleScreenKeys());
     }
     bool timed() const override { return false; }
@@ -106,8 +106,7 @@ class NetworkMatch : public MatchKind {
 
 } // namespace
 
-void GameState::playNetworkMatch(NetLink& link) {
-    const Clock::time_point start = Clock::now();
+void GameState::playNetworkMatch(NetLink& link, Clock::time_point start) {
     auto now = [&] { return millisecondsSince(start); };
 
     // The host's match: its arena, the tuning values a match reads and its

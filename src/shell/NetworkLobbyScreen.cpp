@@ -1,10 +1,15 @@
 // The network screen: NetLobby decides; here are the network it talks to
-// (ENet and a NetLink, open only while the screen or its match is up), the
-// match it starts (GameState::playNetworkMatch) and its drawing.
+// (ENet and a NetLink, open only while the screen or its match is up; over
+// the internet a RoomConnector first meets the other game at the meeting
+// service and the link runs over the path it opened), the match it starts
+// (GameState::playNetworkMatch) and its drawing.
+#include "config/UserSettings.h"
 #include "core/Random.h"
 #include "net/EnetTransport.h"
 #include "net/HostAddresses.h"
+#include "net/IceTransport.h"
 #include "net/NetLobby.h"
+#include "net/RoomConnector.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
@@ -22,7 +27,8 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
   public:
     NetworkLobbyScreen(GameState& game, const NetworkStart& start)
         : game_(game), start_(Clock::now()),
-          lobby_(start, *this, game.greenPlayerName, game.redPlayerName) {}
+          lobby_(withMeetingService(start, game), *this, game.greenPlayerName, game.redPlayerName) {
+    }
 
     bool open(const ScreenKeys& keys) override {
         act(lobby_.open(keys, typedKeys()));
@@ -41,11 +47,20 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     int restMilliseconds() const override { return 5; }
 
   private:
+    // The meeting service is the player's setting (settings.cfg in the
+    // user's folder), read as the screen opens.
+    static NetworkStart withMeetingService(NetworkStart start, GameState& game) {
+        UserSettings settings;
+        readSettingsFile(settingsFileIn(""), settings, game.logger.get());
+        start.meetingService = settings.meetingService;
+        return start;
+    }
+
     void act(const NetLobby::Pass& pass) {
         for (const std::string& text : pass.messages)
             game_.canvas().showMessage(text);
         if (pass.playMatch && link_) {
-            game_.playNetworkMatch(*link_);
+            game_.playNetworkMatch(*link_, start_);
             lobby_.returned(typedKeys());
             return;
         }
@@ -75,7 +90,12 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         BITMAP* target = canvas.bitmap();
         const int w = Canvas::WIDTH;
         const int h = Canvas::HEIGHT;
-        const int count = static_cast<int>(view.lines.size());
+        // A large line (the room code) is written three times the size.
+        constexpr int LARGE = 3;
+        int rows = 0;
+        for (const LobbyLine& line : view.lines)
+            rows += line.large ? LARGE : 1;
+        const int count = rows;
         game_.drawBackdrop();
         const int ry = 30 + 6 * count;
         canvas.box(w / 2, h / 2, 260, ry, c.white, c.grey);
@@ -83,6 +103,20 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
                           c.none);
         int y = h / 2 - count * 6 + 4;
         for (const LobbyLine& line : view.lines) {
+            if (line.large) {
+                const int tw = text_length(font, line.text.c_str());
+                const int th = text_height(font);
+                BITMAP* small = create_bitmap(tw, th);
+                if (small) {
+                    clear_to_color(small, bitmap_mask_color(small));
+                    textout_ex(small, font, line.text.c_str(), 0, 0, colour(line.ink), -1);
+                    stretch_sprite(target, small, w / 2 - tw * LARGE / 2, y + 2, tw * LARGE,
+                                   th * LARGE);
+                    destroy_bitmap(small);
+                }
+                y += 12 * LARGE;
+                continue;
+            }
             textout_centre_ex(target, font, line.text.c_str(), w / 2, y, colour(line.ink), c.none);
             y += 12;
         }
@@ -99,16 +133,69 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
 
     // --- LobbyNetwork
     void pump() override {
+        if (room_ && !link_)
+            meet();
         if (link_)
             link_->pump(now());
     }
-    bool host(int port, const std::string& name, std::string& error) override {
-        transport_ = std::make_unique<EnetTransport>();
-        if (!transport_->listen(port)) {
-            error = transport_->error();
-            transport_.reset();
+    // The meeting goes on; once a path is open the link starts over it.
+    void meet() {
+        room_->pump(now());
+        if (room_->state() != RoomConnector::State::Connected)
+            return;
+        auto carried = std::make_unique<IceTransport>();
+        if (!carried->open(&room_->ice(), roomHost_)) {
+            roomError_ = carried->error();
+            return;
+        }
+        game_.log(LOG_MSG, std::string("network: path ") +
+                               (room_->relayed() ? "relayed " : "direct ") +
+                               room_->ice().pairText());
+        transport_ = std::move(carried);
+        link_ = std::make_unique<NetLink>();
+        link_->setLogger(game_.logger.get());
+        if (roomHost_) {
+            link_->setArenaName(game_.arenas().currentName());
+            link_->host(transport_.get(), roomName_, now());
+        } else {
+            link_->join(transport_.get(), roomName_, now());
+        }
+    }
+    bool meetAt(const std::string& service, const std::string& code, const std::string& name,
+                std::string& error) {
+        room_ = std::make_unique<RoomConnector>();
+        roomHost_ = code.empty();
+        roomName_ = name;
+        roomError_.clear();
+        if (roomHost_ ? !room_->host(service, now()) : !room_->join(service, code, now())) {
+            error = room_->message();
+            room_.reset();
             return false;
         }
+        game_.log(LOG_MSG, "network: meeting at " + service);
+        return true;
+    }
+    bool hostRoom(const std::string& service, const std::string& name,
+                  std::string& error) override {
+        return meetAt(service, std::string(), name, error);
+    }
+    bool joinRoom(const std::string& service, const std::string& code, const std::string& name,
+                  std::string& error) override {
+        return meetAt(service, code, name, error);
+    }
+    std::string roomCode() const override { return room_ ? room_->code() : std::string(); }
+    std::string path() const override {
+        if (!room_ || room_->state() != RoomConnector::State::Connected)
+            return std::string();
+        return room_->relayed() ? "relayed" : "direct";
+    }
+    bool host(int port, const std::string& name, std::string& error) override {
+        auto enet = std::make_unique<EnetTransport>();
+        if (!enet->listen(port)) {
+            error = enet->error();
+            return false;
+        }
+        transport_ = std::move(enet);
         link_ = std::make_unique<NetLink>();
         link_->setLogger(game_.logger.get());
         link_->setArenaName(game_.arenas().currentName());
@@ -119,12 +206,12 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     }
     bool join(const std::string& address, int port, const std::string& name,
               std::string& error) override {
-        transport_ = std::make_unique<EnetTransport>();
-        if (!transport_->connect(address, port)) {
-            error = transport_->error();
-            transport_.reset();
+        auto enet = std::make_unique<EnetTransport>();
+        if (!enet->connect(address, port)) {
+            error = enet->error();
             return false;
         }
+        transport_ = std::move(enet);
         link_ = std::make_unique<NetLink>();
         link_->setLogger(game_.logger.get());
         link_->join(transport_.get(), name, now());
@@ -135,9 +222,24 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
             link_->leave(now());
         link_.reset();
         transport_.reset(); // the port closes
+        room_.reset();      // the room is left
     }
-    NetLink::State state() const override { return link_ ? link_->state() : NetLink::State::Idle; }
-    std::string message() const override { return link_ ? link_->message() : std::string(); }
+    NetLink::State state() const override {
+        if (link_)
+            return link_->state();
+        if (!room_)
+            return NetLink::State::Idle;
+        if (room_->state() == RoomConnector::State::Failed || !roomError_.empty())
+            return NetLink::State::Failed;
+        return roomHost_ ? NetLink::State::Listening : NetLink::State::Connecting;
+    }
+    std::string message() const override {
+        if (link_)
+            return link_->message();
+        if (!roomError_.empty())
+            return roomError_;
+        return room_ ? room_->message() : std::string();
+    }
     std::string partnerName() const override {
         return link_ ? link_->partnerName() : std::string();
     }
@@ -154,7 +256,11 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
 
     GameState& game_;
     Clock::time_point start_;
-    std::unique_ptr<EnetTransport> transport_;
+    std::unique_ptr<RoomConnector> room_; // over the internet: the meeting, then the path
+    bool roomHost_ = false;
+    std::string roomName_;
+    std::string roomError_;
+    std::unique_ptr<NetTransport> transport_;
     std::unique_ptr<NetLink> link_;
     std::vector<std::string> addresses_;
     NetLobby lobby_;

@@ -15,10 +15,13 @@ do. "mapping" keeps one public port per socket (so a path can be punched
 through); "random" (masquerade fully-random) takes a new one per destination
 (so only the relay gets through).
 
-  run_routers.py --sim SIM --game-dir DIR [--meet MEET] SCENARIO
+  run_routers.py --sim SIM --game-dir DIR --meet MEET SCENARIO
 
 Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
-second_guest, meet_stopped, relay_stopped, stranger, no_service, measure.
+second_guest, meet_stopped, relay_stopped, stranger, no_service, measure;
+several joined with "+" (e.g. direct+second_guest+stranger) share one world
+and one match: the first names the routers and the path expected, the others
+happen during that match, every check of each still made.
 Exit code 0 when the scenario shows what it should, 1 otherwise, 77 when it
 cannot run here (not root, no namespaces, no nftables or coturn): the reason
 is printed.
@@ -148,7 +151,8 @@ table ip relaycount {{
         self.c = None
 
     def third_player(self, router_ns):
-        self.c = self.player("pc", router_ns, "10.23.1.4", "10.23.1.1")
+        if not self.c:
+            self.c = self.player("pc", router_ns, "10.23.1.4", "10.23.1.1")
         return self.c
 
     def relayed_packets(self):
@@ -234,13 +238,13 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--sim", required=True)
     p.add_argument("--game-dir", required=True)
-    p.add_argument("--meet", help="ferrovox-meet; the stand-in when not given")
+    p.add_argument("--meet", required=True, help="ferrovox-meet")
     p.add_argument("--updates", type=int, default=300)
     p.add_argument("--keep", action="store_true", help="keep the runners' output files")
     p.add_argument("scenario")
     a = p.parse_args()
     why = can_run()
-    if not why and not shutil.which("turnserver") and not a.meet:
+    if not why and not shutil.which("turnserver"):
         why = "coturn is not installed (scripts/install-deps.sh test installs it)"
     if why:
         print(f"SKIPPED: {why}")
@@ -254,22 +258,20 @@ def main():
     try:
         kinds = {"relayed": ("random", "random"), "mixed": ("mapping", "random"),
                  "relay_stopped": ("random", "random"), "measure": ("random", "random")}
-        ka, kb = kinds.get(a.scenario, ("mapping", "mapping"))
-        world.build(ka, kb, same_router=a.scenario == "same_router")
-        print(f"routers: A {ka}, B {'(same as A)' if a.scenario == 'same_router' else kb}")
+        # Scenarios joined with "+" share one world and one match: the first
+        # names the routers and the path expected, the others happen during it.
+        scenarios = a.scenario.split("+")
+        first = scenarios[0]
+        ka, kb = kinds.get(first, ("mapping", "mapping"))
+        world.build(ka, kb, same_router=first == "same_router")
+        print(f"routers: A {ka}, B {'(same as A)' if first == 'same_router' else kb}")
 
-        lifetime = 3 if a.scenario == "expired_code" else 600
-        if a.meet:
-            meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
-                        "--relay-port", str(RELAY_PORT), "--relay-ports",
-                        f"{RELAY_MIN}-{RELAY_MAX}", "--room-expiry", str(lifetime)] + (["--verbose"] if a.keep else [])
-        else:
-            meet_cmd = [sys.executable, os.path.join(HERE, "meet_standin.py"), "--listen",
-                        f"{SERVICE}:{MEET_PORT}", "--relay-port", str(RELAY_PORT),
-                        "--min-port", str(RELAY_MIN), "--max-port", str(RELAY_MAX),
-                        "--room-lifetime", str(lifetime)] + (["--verbose"] if a.keep else [])
+        lifetime = 3 if "expired_code" in scenarios else 600
+        meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
+                    "--relay-port", str(RELAY_PORT), "--relay-ports", f"{RELAY_MIN}-{RELAY_MAX}",
+                    "--room-expiry", str(lifetime)]
         meet = None
-        if a.scenario != "no_service":
+        if first != "no_service":
             meet = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
                                     stdout=open(os.path.join(out_dir, "meet.out"), "w"),
                                     stderr=subprocess.STDOUT)
@@ -287,7 +289,7 @@ def main():
             return [sim, "--net-join-room", server, code, "--script",
                     os.path.join(HERE, script), "--name", "Red"] + common
 
-        if a.scenario == "no_service":
+        if first == "no_service":
             g = Runner(world.b, guest_args("2ABCD-EFGH"), game_dir, out_dir, "guest")
             procs.append(g.proc)
             rc = g.wait(15)
@@ -299,7 +301,7 @@ def main():
                 failed.append("no service: the message does not say so")
             return report(failed)
 
-        if a.scenario == "unknown_code":
+        if first == "unknown_code":
             g = Runner(world.b, guest_args("2ZZ-ZZZ-ZZZ"), game_dir, out_dir, "guest")
             procs.append(g.proc)
             rc = g.wait(15)
@@ -317,7 +319,7 @@ def main():
         code = room_line.split()[1]
         print(f"host: {room_line}")
 
-        if a.scenario == "expired_code":
+        if first == "expired_code":
             host.proc.send_signal(signal.SIGKILL)  # the room goes unused
             host.wait(5)
             time.sleep(lifetime + 1.5)
@@ -340,30 +342,24 @@ def main():
         print(f"guest: {path_line} after {took:.2f} s; host: {host_path}")
         relay_at_path = world.relayed_packets()
 
-        if a.scenario == "second_guest":
+        if "second_guest" in scenarios:
             world.third_player(f"{world.tag}ra")
             third = Runner(world.c, guest_args(code, "green.script"), game_dir, out_dir, "third")
             procs.append(third.proc)
             rc = third.wait(15)
             print(f"second guest rc {rc}: {third.err().strip()}")
-            # Refused by the service (exit 1), or, if the service lets it
-            # into the room, shut out by the host's ICE agent, which answers
-            # only the credentials of the guest it is playing with (exit 3).
-            refused = rc == 1 and ("already has a guest" in third.err() or
-                                   "no room has that code" in third.err())
-            shut_out = rc == 3 and "no path to the other game" in third.err()
-            if not (refused or shut_out):
-                failed.append(f"second guest: expected a refusal or no path, got {rc}")
-            elif shut_out:
-                print("NOTE: the meeting service let a second guest into the room")
+            # A room takes one guest: the service refuses the second (exit
+            # 1, saying so) while the first one's match goes on.
+            if rc != 1 or "already has a guest" not in third.err():
+                failed.append(f"second guest: expected exit 1 'already has a guest', got {rc}")
 
-        if a.scenario == "meet_stopped" and meet:
+        if "meet_stopped" in scenarios and meet:
             time.sleep(2.0)
             meet.terminate()
             meet.wait(10)
             print("meeting service stopped mid-match")
 
-        if a.scenario == "stranger":
+        if "stranger" in scenarios:
             # Someone outside sends junk to every port of the host's public
             # address the relay's range would not cover: to the mapping the
             # host's socket opened (learned from its log) and around it.
@@ -387,7 +383,7 @@ def main():
             else:
                 failed.append("stranger: the host's address on the path is unknown")
 
-        if a.scenario == "relay_stopped" and meet:
+        if "relay_stopped" in scenarios and meet:
             time.sleep(3.0)
             # Everything in the internet namespace (the service and its
             # coturn) dies at once, as a crashed server would.
@@ -430,23 +426,22 @@ def main():
             failed.append("no result line")
         expected = {"direct": "path direct", "same_router": "path direct",
                     "relayed": "path relayed", "measure": "path relayed",
-                    "relay_stopped": "path relayed"}.get(a.scenario)
+                    "relay_stopped": "path relayed"}.get(first)
         if expected and (path_line != expected or host_path != expected):
             failed.append(f"expected '{expected}', host '{host_path}', guest '{path_line}'")
-        limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0}.get(a.scenario)
+        limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0}.get(first)
         if limit and took > limit:
             failed.append(f"connected {took:.2f} s after the join (more than {limit} s)")
-        # (A second guest's own checks may pass through the relay: not the match.)
-        if path_line == "path direct" and a.scenario != "second_guest" and \
+        if path_line == "path direct" and \
                 relay_end[0] != relay_at_path[0]:
             failed.append(f"the relay carried {relay_end[0] - relay_at_path[0]} datagrams "
                           "on a direct path")
-        if a.scenario == "same_router":
+        if first == "same_router":
             m = re.search(r"path (\S+) -> (\S+)", guest.err())
             if not m or not m.group(1).startswith("10.23.1.") or \
                     not m.group(2).startswith("10.23.1."):
                 failed.append(f"the pair is not over the local addresses: {m and m.group(0)}")
-        if a.scenario == "measure":
+        if "measure" in scenarios:
             for side, r in (("host", host), ("guest", guest)):
                 print(f"{side}: {lines_of(r.err(), 'net stats')}")
             m = re.search(r"sent_bps (\d+) received_bps (\d+)", host.err())

@@ -21,12 +21,15 @@ Typical use::
 API (kept small and stable; other test files depend on it):
 
   Game(game_dir=None, *, display=True, xvfb=None, env=None, time_limit=120,
-       readonly=False, keep=None, program=None, workdir=None)
+       readonly=False, keep=None, program=None, workdir=None, wrapper=())
       game_dir: the built game folder; default $FERROVOX_GAME_DIR.
       program:  an installed ferrovox to start instead of a copy of the game
                 folder; then dir is the user's folder, root/data/ferrovox
                 (XDG_DATA_HOME is root/data), and the game starts in root/work.
       workdir:  the working folder to start the game in (default: dir).
+      wrapper:  a command the game is started through, which then runs the
+                game in its own process (e.g. ("ip", "netns", "exec", NS):
+                the game in a network namespace).
       display:  False runs the game with no DISPLAY at all (and starts no Xvfb).
       xvfb:     an Xvfb object to share between games; default: a fresh one.
       env:      extra environment variables for the game.
@@ -580,7 +583,9 @@ _NOBODY = 65534
 
 class Game:
     def __init__(self, game_dir=None, *, display=True, xvfb=None, env=None,
-                 time_limit=120, readonly=False, keep=None, program=None, workdir=None):
+                 time_limit=120, readonly=False, keep=None, program=None, workdir=None,
+                 wrapper=()):
+        self.wrapper = list(wrapper)
         self.program = os.path.abspath(program) if program else None
         if self.program:
             if not os.access(self.program, os.X_OK):
@@ -778,7 +783,8 @@ class Game:
             self.started_at = time.monotonic()
             try:
                 self.proc = _spawn(
-                    [self.program or os.path.join(self.dir, "ferrovox")] + [str(a) for a in args],
+                    self.wrapper + [self.program or os.path.join(self.dir, "ferrovox")] +
+                    [str(a) for a in args],
                     cwd=self.workdir,
                     env=self._environment(),
                     stdin=subprocess.DEVNULL, stdout=out, stderr=err, preexec=preexec,

@@ -73,6 +73,86 @@ def moved(first, later, box):
     return not first.crop(box).same(later.crop(box))
 
 
+def play_one_match(test, host, guest):
+    """Both games at the host's lobby (the host's arena duel.txt): ENTER on the
+    host starts the match; each player's lever key moves its tank on both
+    screens; green fires until the host's one-hit tuning decides; both show the
+    same result line, are back at the network screen, and each players.fvs
+    counts the result (the host's green "Player One", the guest's red "Dan")."""
+    # Both in the lobby: the arena on both, the host asked to start.
+    host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
+                                               YELLOW), timeout=30,
+                     what="the host's lobby")
+    lobby = guest.wait_screen(
+        lambda im: shows_anywhere(im, "waiting for the host to start the match",
+                                  YELLOW), timeout=30, what="the guest's lobby")
+    test.assertTrue(shows_anywhere(lobby, "arena: duel.txt", BLACK))
+    test.assertTrue(shows_anywhere(host.screenshot(), "arena: duel.txt", BLACK))
+
+    host.tap(Keys.ENTER)
+    starts = []
+    for g in (host, guest):
+        starts.append(g.wait_screen(
+            lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+            timeout=20, what="the match"))
+    time.sleep(1.0)
+    firsts = [host.screenshot("host-start"), guest.screenshot("guest-start")]
+
+    # The host's lever: the green tank leaves its cell on both screens,
+    # the red one stays.
+    host.tap("d")
+    for g, first in zip((host, guest), firsts):
+        g.wait_screen(lambda im: moved(first, im, GREEN_CELL), timeout=10,
+                      what="the green tank moving")
+    for g, first in zip((host, guest), firsts):
+        test.assertFalse(moved(first, g.screenshot(), RED_CELL),
+                         "the red tank moved without its key")
+    host.tap("d")  # back to neutral: it stops
+
+    # The guest's lever (either key set): the red tank on both screens.
+    guest.tap("l")
+    for g, first in zip((host, guest), firsts):
+        g.wait_screen(lambda im: moved(first, im, RED_CELL), timeout=10,
+                      what="the red tank moving")
+    guest.tap("l")
+
+    # Green fires until the match is decided (the host's tuning: one hit).
+    host.key_down("e")
+    try:
+        ends = [g.wait_screen(lambda im: read_text(im, 400, 60, 8, (255, 255, 255))
+                              .strip() != "" and "wins" in read_text(
+                                  im, 400, 60, len(WIN_LINE), (255, 255, 255)),
+                              timeout=40, what="the end box")
+                for g in (host, guest)]
+    finally:
+        host.key_up("e")
+    lines = [read_text(im, 400, 60, len(WIN_LINE), (255, 255, 255)) for im in ends]
+    test.assertEqual(lines[0], lines[1])
+    test.assertIn("Player One wins", lines[0])
+
+    # After the run-out: back at the network screen, the result counted.
+    host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
+                                               YELLOW), timeout=30,
+                     what="the host back at the network screen")
+    guest.wait_screen(
+        lambda im: shows_anywhere(im, "waiting for the host to start the match",
+                                  YELLOW), timeout=30,
+        what="the guest back at the network screen")
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        if "Dan" in players(host) and "Player One" in players(guest):
+            break
+        time.sleep(0.2)
+    hosts = players(host)
+    guests = players(guest)
+    test.assertEqual(hosts["Player One"], (1, 1, 1))
+    test.assertEqual(hosts["Dan"], (0, 0, 1))
+    test.assertEqual(hosts["Player Two"], (0, 0, 0))
+    test.assertEqual(guests["Player One"], (1, 1, 1))
+    test.assertEqual(guests["Dan"], (0, 0, 1))
+    test.assertEqual(guests["Cleo"], (0, 0, 0))
+
+
 class NetworkMatch(unittest.TestCase):
     def test_two_games_play_one_match_through_the_relay(self):
         host_port = free_udp_port()
@@ -98,78 +178,7 @@ class NetworkMatch(unittest.TestCase):
                 host.start(args=["--host", host_port])
                 guest.start(args=["--join", "127.0.0.1:%d" % relay_port])
 
-                # Both in the lobby: the arena on both, the host asked to start.
-                host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
-                                                           YELLOW), timeout=30,
-                                 what="the host's lobby")
-                lobby = guest.wait_screen(
-                    lambda im: shows_anywhere(im, "waiting for the host to start the match",
-                                              YELLOW), timeout=30, what="the guest's lobby")
-                self.assertTrue(shows_anywhere(lobby, "arena: duel.txt", BLACK))
-                self.assertTrue(shows_anywhere(host.screenshot(), "arena: duel.txt", BLACK))
-
-                host.tap(Keys.ENTER)
-                starts = []
-                for g in (host, guest):
-                    starts.append(g.wait_screen(
-                        lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
-                        timeout=20, what="the match"))
-                time.sleep(1.0)
-                firsts = [host.screenshot("host-start"), guest.screenshot("guest-start")]
-
-                # The host's lever: the green tank leaves its cell on both screens,
-                # the red one stays.
-                host.tap("d")
-                for g, first in zip((host, guest), firsts):
-                    g.wait_screen(lambda im: moved(first, im, GREEN_CELL), timeout=10,
-                                  what="the green tank moving")
-                for g, first in zip((host, guest), firsts):
-                    self.assertFalse(moved(first, g.screenshot(), RED_CELL),
-                                     "the red tank moved without its key")
-                host.tap("d")  # back to neutral: it stops
-
-                # The guest's lever (either key set): the red tank on both screens.
-                guest.tap("l")
-                for g, first in zip((host, guest), firsts):
-                    g.wait_screen(lambda im: moved(first, im, RED_CELL), timeout=10,
-                                  what="the red tank moving")
-                guest.tap("l")
-
-                # Green fires until the match is decided (the host's tuning: one hit).
-                host.key_down("e")
-                try:
-                    ends = [g.wait_screen(lambda im: read_text(im, 400, 60, 8, (255, 255, 255))
-                                          .strip() != "" and "wins" in read_text(
-                                              im, 400, 60, len(WIN_LINE), (255, 255, 255)),
-                                          timeout=40, what="the end box")
-                            for g in (host, guest)]
-                finally:
-                    host.key_up("e")
-                lines = [read_text(im, 400, 60, len(WIN_LINE), (255, 255, 255)) for im in ends]
-                self.assertEqual(lines[0], lines[1])
-                self.assertIn("Player One wins", lines[0])
-
-                # After the run-out: back at the network screen, the result counted.
-                host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
-                                                           YELLOW), timeout=30,
-                                 what="the host back at the network screen")
-                guest.wait_screen(
-                    lambda im: shows_anywhere(im, "waiting for the host to start the match",
-                                              YELLOW), timeout=30,
-                    what="the guest back at the network screen")
-                deadline = time.monotonic() + 10
-                while time.monotonic() < deadline:
-                    if "Dan" in players(host) and "Player One" in players(guest):
-                        break
-                    time.sleep(0.2)
-                hosts = players(host)
-                guests = players(guest)
-                self.assertEqual(hosts["Player One"], (1, 1, 1))
-                self.assertEqual(hosts["Dan"], (0, 0, 1))
-                self.assertEqual(hosts["Player Two"], (0, 0, 0))
-                self.assertEqual(guests["Player One"], (1, 1, 1))
-                self.assertEqual(guests["Dan"], (0, 0, 1))
-                self.assertEqual(guests["Cleo"], (0, 0, 0))
+                play_one_match(self, host, guest)
 
                 # Each game recorded the match like a local one: both replays
                 # play back (every recorded hash agreeing) to the same result

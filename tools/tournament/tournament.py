@@ -428,6 +428,7 @@ def main():
 
     # Pushing, stalling and a locked gun under fire, over every match played.
     rows = []
+    notes = []
     for x in levels:
         mine = [(r, t) for r in all_results for t in r["tanks"] if r["drivers"][t] == x]
         if not mine:
@@ -435,6 +436,9 @@ def main():
         push = max(r["tanks"][t][0] for r, t in mine) / UPDATES_PER_SECOND
         stalls = [(r["tanks"][t][1], r) for r, t in mine if not os.path.basename(r["arena"]).startswith("sealed")]
         stall = max((s for s, _ in stalls), default=0) / UPDATES_PER_SECOND
+        open_ = [(r, t) for r, t in mine if not os.path.basename(r["arena"]).startswith("sealed")]
+        if open_:
+            notes.append(f"{name(x)}'s longest stall: {stall:.2f} s{where(open_, 1)}")
         locked = max(r["tanks"][t][2] for r, t in mine) / UPDATES_PER_SECOND
         rows.append((name(x), len(mine), f"{push:.2f}", f"{stall:.2f}", f"{locked:.2f}"))
         check(f"{name(x)} never pushes without headway for 3 s", push < 3.0,
@@ -445,6 +449,8 @@ def main():
     table("Headway (seconds, before the decision)", ["Level", "Tanks", "Longest push",
           "Longest stall (not sealed in)", "Longest still, gun locked, under fire"], rows)
 
+    for text in notes:
+        print(f"     {text}")
     for text, good, figure in checks:
         print(f"{'ok  ' if good else 'FAIL'} {text}: {figure}")
     return 0 if ok else 1

@@ -42,6 +42,8 @@ class ScriptedNetwork : public LobbyNetwork {
     NetLink::State linkState = NetLink::State::Idle;
     std::string linkMessage;
     std::string partner = "Bob";
+    std::string code; // the room's code, once the service gave it
+    std::string pathFound;
 
     void pump() override {}
     bool host(int port, const std::string& name, std::string& why) override {
@@ -63,6 +65,27 @@ class ScriptedNetwork : public LobbyNetwork {
         linkState = NetLink::State::Connecting;
         return true;
     }
+    bool hostRoom(const std::string& service, const std::string& name, std::string& why) override {
+        calls.push_back("host room " + service + " " + name);
+        if (!hostWorks) {
+            why = error;
+            return false;
+        }
+        linkState = NetLink::State::Listening;
+        return true;
+    }
+    bool joinRoom(const std::string& service, const std::string& typed, const std::string& name,
+                  std::string& why) override {
+        calls.push_back("join room " + service + " " + typed + " " + name);
+        if (!joinWorks) {
+            why = error;
+            return false;
+        }
+        linkState = NetLink::State::Connecting;
+        return true;
+    }
+    std::string roomCode() const override { return code; }
+    std::string path() const override { return pathFound; }
     void stop() override {
         calls.push_back("stop");
         linkState = NetLink::State::Idle;
@@ -119,10 +142,12 @@ TEST(NetLobby, TheChoiceMovesWithUpAndDownAndIsDrawnOnlyWhenItChanges) {
     Lobby l;
     NetLobby::Pass first = l.idle();
     EXPECT_TRUE(first.draw);
-    ASSERT_EQ(l.lobby.view().lines.size(), 4u);
+    ASSERT_EQ(l.lobby.view().lines.size(), 7u);
     EXPECT_EQ(l.lobby.view().lines[0], (LobbyLine{"Host a game", LobbyInk::Yellow}));
     EXPECT_EQ(l.lobby.view().lines[1], (LobbyLine{"Join a game", LobbyInk::Black}));
-    EXPECT_EQ(l.lobby.view().lines[3].text,
+    EXPECT_EQ(l.lobby.view().lines[2], (LobbyLine{"Host over the internet", LobbyInk::Black}));
+    EXPECT_EQ(l.lobby.view().lines[3], (LobbyLine{"Join over the internet", LobbyInk::Black}));
+    EXPECT_EQ(l.lobby.view().lines[5].text,
               "(the other computer must reach this one's port " + DEFAULT_PORT + ")");
     EXPECT_FALSE(l.idle().draw) << "nothing changed";
     EXPECT_TRUE(l.down(&ScreenKeys::down).draw) << "acts when the key goes down";
@@ -131,6 +156,9 @@ TEST(NetLobby, TheChoiceMovesWithUpAndDownAndIsDrawnOnlyWhenItChanges) {
     l.idle();
     l.down(&ScreenKeys::up);
     EXPECT_EQ(l.lobby.view().lines[0].ink, LobbyInk::Yellow);
+    l.idle();
+    l.down(&ScreenKeys::up);
+    EXPECT_EQ(l.lobby.view().lines[3].ink, LobbyInk::Yellow) << "up from the top wraps";
     EXPECT_TRUE(l.network.calls.empty());
 }
 
@@ -289,6 +317,134 @@ TEST(NetLobby, ALostConnectionIsToldAndTheScreenGoesBackAStep) {
             EXPECT_EQ(pass.messages, (std::vector<std::string>{"the guest left", "port in use"}));
             EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Choose);
         }
+    }
+}
+
+// A lobby whose player has set a meeting service.
+NetworkStart throughService() {
+    NetworkStart start;
+    start.meetingService = "meet.example.org";
+    return start;
+}
+
+TEST(NetLobby, WithoutAMeetingServiceTheInternetEntriesSayHowToSetOne) {
+    Lobby l;
+    l.idle();
+    EXPECT_EQ(l.texts().back(), "(internet games need net.meetingService in settings.cfg)");
+    for (int entry : {2, 3}) {
+        SCOPED_TRACE(entry);
+        for (int i = 0; i < entry; ++i)
+            l.tap(&ScreenKeys::down);
+        const NetLobby::Pass pass = l.tap(&ScreenKeys::enter);
+        EXPECT_EQ(pass.messages,
+                  (std::vector<std::string>{"no meeting service is set: put net.meetingService = "
+                                            "HOST[:PORT] in settings.cfg"}));
+        EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Choose);
+        EXPECT_TRUE(l.network.calls.empty());
+        for (int i = 0; i < entry; ++i)
+            l.tap(&ScreenKeys::up);
+    }
+    Lobby set(throughService());
+    set.idle();
+    EXPECT_EQ(set.texts().back(), "(internet games meet at meet.example.org)");
+}
+
+TEST(NetLobby, HostingOverTheInternetShowsTheRoomCodeLargeThenThePathFound) {
+    Lobby l(throughService());
+    l.tap(&ScreenKeys::down);
+    l.tap(&ScreenKeys::down);
+    l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(l.network.calls,
+              (std::vector<std::string>{"stop", "host room meet.example.org Alice"}));
+    EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Hosting);
+    EXPECT_TRUE(l.lobby.internet());
+    EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting over the internet",
+                                                   "asking meet.example.org for a room ..."}));
+
+    // The service gave the room: its code, large, to be read out.
+    l.network.code = "K7M-XQ4-PA2";
+    EXPECT_TRUE(l.idle().draw);
+    ASSERT_EQ(l.texts().size(), 4u);
+    EXPECT_EQ(l.texts()[1], "the room code, for the other player to type:");
+    EXPECT_EQ(l.lobby.view().lines[2], (LobbyLine{"K7M-XQ4-PA2", LobbyInk::Yellow, true}));
+    EXPECT_EQ(l.texts()[3], "waiting for a guest to join ...");
+
+    // The guest is in: the path through the routers is said.
+    l.network.linkState = NetLink::State::Lobby;
+    l.network.pathFound = "relayed";
+    l.idle();
+    EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting over the internet", "arena: canyon.txt",
+                                                   "green: Alice (here)", "red: Bob",
+                                                   "path through the routers: relayed",
+                                                   "press enter to start the match"}));
+    l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(l.network.calls.back(), "start");
+
+    // A room takes one guest: when the meeting or the match's link fails the
+    // host is back at the choice, the network stopped, no new room asked.
+    l.network.linkState = NetLink::State::Failed;
+    l.network.linkMessage = "no meeting service answers at meet.example.org";
+    const NetLobby::Pass failed = l.idle();
+    EXPECT_EQ(failed.messages,
+              (std::vector<std::string>{"no meeting service answers at meet.example.org"}));
+    EXPECT_EQ(l.network.calls.back(), "stop");
+    EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Choose);
+}
+
+TEST(NetLobby, JoiningOverTheInternetTakesTheCodeAsTypedInItsOwnField) {
+    struct Case {
+        const char* typed;
+        bool joinWorks;
+        NetLobby::Stage stage;
+        std::string said; // the note under the field, or the Joined screen's line
+    };
+    const Case cases[] = {
+        {"k7m xq4-pa2", true, NetLobby::Stage::Joined, "meeting the host of room K7M-XQ4-PA2 ..."},
+        {"", true, NetLobby::Stage::JoinEntry,
+         "type the room code shown on the host's screen, like K7M-XQ4-PA2"},
+        {"K7M-XQ4-PA1", true, NetLobby::Stage::JoinEntry,
+         "type the room code shown on the host's screen, like K7M-XQ4-PA2"},
+        {"K7MXQ4PA2", false, NetLobby::Stage::JoinEntry, "port in use"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Lobby l(throughService(), "Alice", "Carol");
+        // An address typed for a direct game stays in its own field.
+        l.tap(&ScreenKeys::down);
+        l.tap(&ScreenKeys::enter);
+        l.typing.type("192.0.2.7");
+        l.tap(&ScreenKeys::esc);
+        l.tap(&ScreenKeys::down);
+        l.tap(&ScreenKeys::down);
+        l.tap(&ScreenKeys::enter);
+        ASSERT_EQ(l.lobby.stage(), NetLobby::Stage::JoinEntry);
+        EXPECT_EQ(l.texts()[0], "Join over the internet: the room code on the host's screen");
+        EXPECT_EQ(fieldText(l.lobby.field()), "");
+        EXPECT_EQ(l.lobby.view().hint, "(type the code and press enter to join, esc goes back)");
+
+        l.network.joinWorks = c.joinWorks;
+        l.typing.type(c.typed);
+        l.tap(&ScreenKeys::enter);
+        EXPECT_EQ(l.lobby.stage(), c.stage);
+        if (c.stage == NetLobby::Stage::Joined) {
+            EXPECT_EQ(l.network.calls.back(), "join room meet.example.org k7m xq4-pa2 Carol");
+            EXPECT_EQ(l.texts(), (std::vector<std::string>{"Joined game", c.said}));
+            l.network.linkState = NetLink::State::Lobby;
+            l.network.pathFound = "direct";
+            l.idle();
+            EXPECT_EQ(l.texts()[4], "path through the routers: direct");
+        } else {
+            ASSERT_EQ(l.texts().size(), 4u);
+            EXPECT_EQ(l.lobby.view().lines[3], (LobbyLine{c.said, LobbyInk::Red}));
+        }
+        // Back at the direct address: the address is as it was typed.
+        if (c.stage == NetLobby::Stage::Joined)
+            l.tap(&ScreenKeys::esc); // leaves the room for the code
+        l.tap(&ScreenKeys::esc);
+        l.tap(&ScreenKeys::up);
+        l.tap(&ScreenKeys::up);
+        l.tap(&ScreenKeys::enter);
+        EXPECT_EQ(fieldText(l.lobby.field()), "192.0.2.7");
     }
 }
 

@@ -1,0 +1,146 @@
+"""Two real games in two homes, each behind a router of the kernel's own NAT
+(network namespaces made and removed by tests/net/run_routers.py's World;
+root only, nothing leaves the machine), each under its own Xvfb, meeting
+through ferrovox-meet in the "internet" namespace, with real key presses:
+
+- Both players set the meeting service in settings.cfg (net.meetingService).
+- The host chooses "Host over the internet" on the network screen (from the
+  main menu) and its screen shows the room code, large; the test reads the
+  code off the host's screen.
+- The guest chooses "Join over the internet", types that code and presses
+  ENTER; both reach the host's lobby and both screens say the path the
+  routers allowed ("direct": these routers keep one mapping per socket).
+- The match as in test_network: each player's lever moves its tank on both
+  screens, green's fire decides it, and both players.fvs count the result.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
+                     menu_selection)
+from test_match import DATA, constants, read_char
+from test_network import play_one_match, shows_anywhere
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "net"))
+import run_routers  # noqa: E402  (the routers and namespaces)
+
+CODE = re.compile(r"^[2-9A-HJ-NP-Z]{3}-[2-9A-HJ-NP-Z]{3}-[2-9A-HJ-NP-Z]{3}$")
+LARGE = 3  # the room code is drawn three times the font's size
+
+
+class _Scaled:
+    """A character cell of text drawn LARGE times the size, read as 8x8."""
+
+    def __init__(self, img, left, top):
+        self.img, self.left, self.top = img, left, top
+
+    def pixel(self, x, y):
+        return self.img.pixel(self.left + LARGE * x + 1, self.top + LARGE * y + 1)
+
+
+def large_code(img):
+    """The room code as the host's screen shows it (centred, large), or None."""
+    width = 11 * 8 * LARGE
+    left = 400 - width // 2
+    for top in range(240, 380):
+        first = read_char(_Scaled(img, left, top), 0, 0, YELLOW)
+        if first == "?":
+            continue
+        text = "".join(read_char(_Scaled(img, left + 8 * LARGE * i, top), 0, 0, YELLOW)
+                       for i in range(11))
+        if CODE.match(text):
+            return text
+    return None
+
+
+def open_network_choice(game, entry):
+    """From the main menu to the network screen's entry (selected)."""
+    game.wait_menu()
+    game.press_until(Keys.UP, lambda im: menu_selection(im) == EXIT_GAME, what="Exit Game")
+    game.press_until(Keys.UP, lambda im: menu_selection(im) == MENU_OPTIONS, what="Options")
+    game.press_until(Keys.UP, lambda im: menu_selection(im) == MENU_NETWORK_GAME,
+                     what="Network Game")
+    game.tap(Keys.ENTER)
+    game.wait_screen(lambda im: shows_anywhere(im, "Host a game", YELLOW), timeout=10,
+                     what="the network screen")
+    for _ in range(4):  # the choice moves one entry per press
+        if shows_anywhere(game.screenshot(), entry, YELLOW):
+            break
+        game.tap(Keys.DOWN)
+        time.sleep(0.3)
+    game.wait_screen(lambda im: shows_anywhere(im, entry, YELLOW), timeout=5, what=entry)
+    game.tap(Keys.ENTER)
+
+
+class InternetMatch(unittest.TestCase):
+    def test_two_homes_meet_by_the_room_code_and_play(self):
+        why = run_routers.can_run()
+        if why:
+            self.skipTest(why)
+        game_dir = os.environ["FERROVOX_GAME_DIR"]
+        world = run_routers.World()
+        meet = None
+        try:
+            world.build("mapping", "mapping")
+            service = "%s:%d" % (run_routers.SERVICE, run_routers.MEET_PORT)
+            meet = subprocess.Popen(
+                ["ip", "netns", "exec", world.internet, os.path.join(game_dir, "ferrovox-meet"),
+                 "--listen", service, "--relay-port", str(run_routers.RELAY_PORT),
+                 "--relay-ports", "%d-%d" % (run_routers.RELAY_MIN, run_routers.RELAY_MAX)],
+                stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+            time.sleep(1.0)  # coturn up
+            with Game(time_limit=240, wrapper=("ip", "netns", "exec", world.a)) as host, \
+                    Game(time_limit=240, wrapper=("ip", "netns", "exec", world.b)) as guest:
+                for g in (host, guest):
+                    g.clear_dir("maps")
+                    with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
+                        g.write_file("maps/duel.txt", f.read())
+                    g.remove_file("players.fvs")
+                    g.write_file("settings.cfg", "net.meetingService = %s\n" % service)
+                host.write_file("constants.cfg", constants(damagePerHit="100.000000"))
+                guest.write_file("constants.cfg", constants())
+                guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
+                host.start()
+                guest.start()
+
+                open_network_choice(host, "Host over the internet")
+                shown = host.wait_screen(lambda im: large_code(im) is not None, timeout=20,
+                                         what="the room code on the host's screen")
+                host.screenshot("host-room-code")
+                code = large_code(shown)
+                self.assertTrue(shows_anywhere(shown, "Hosting over the internet",
+                                               (255, 255, 255)))
+
+                open_network_choice(guest, "Join over the internet")
+                guest.wait_screen(lambda im: shows_anywhere(
+                    im, "Join over the internet: the room code on the host's screen", BLACK),
+                    timeout=10, what="the code field")
+                guest.type_text(code.lower())
+                guest.tap(Keys.ENTER)
+
+                for g in (host, guest):
+                    g.wait_screen(lambda im: shows_anywhere(
+                        im, "path through the routers: direct", BLACK), timeout=20,
+                        what="the path said")
+                play_one_match(self, host, guest)
+                host.screenshot("host-after")
+                guest.screenshot("guest-after")
+                self.assertIn("network: path direct", host.log_text())
+        finally:
+            if meet is not None:
+                meet.terminate()
+                try:
+                    meet.wait(10)
+                except subprocess.TimeoutExpired:
+                    meet.kill()
+            world.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
