@@ -39,6 +39,7 @@ void NetLobby::stop() {
 
 bool NetLobby::host() {
     stop();
+    guestCame_ = false;
     std::string error;
     if (internet_ ? !network_.hostRoom(service_, green_, error)
                   : !network_.host(port_, green_, error)) {
@@ -207,6 +208,22 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
             fresh_ = true;
             drawn_ = false;
             return out;
+        }
+        if (stage_ == Stage::Hosting && internet_) {
+            if (state == NetLink::State::Lobby || state == NetLink::State::MatchOver) {
+                guestCame_ = true;
+            } else if (guestCame_ && state == NetLink::State::Listening) {
+                // The guest left, and its room takes no other: a new room
+                // (a new code) for the next guest.
+                out.messages.push_back(network_.message());
+                if (!host()) {
+                    out.messages.push_back(note_);
+                    stage_ = Stage::Choose;
+                }
+                fresh_ = true;
+                drawn_ = false;
+                return out;
+            }
         }
         if (state == NetLink::State::Ready) {
             out.playMatch = true;

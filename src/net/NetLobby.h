@@ -141,6 +141,7 @@ class NetLobby {
     Stage stage_;
     int choice_ = 0;
     bool internet_ = false;
+    bool guestCame_ = false; // a guest came to the room hosted over the internet
     std::string service_;
     std::string field_;
     int cursor_ = 0;

@@ -380,6 +380,20 @@ TEST(NetLobby, HostingOverTheInternetShowsTheRoomCodeLargeThenThePathFound) {
     l.tap(&ScreenKeys::enter);
     EXPECT_EQ(l.network.calls.back(), "start");
 
+    // The guest leaves: its room takes no other, so a new room is opened.
+    l.network.linkState = NetLink::State::Listening;
+    l.network.linkMessage = "Bob left";
+    l.network.code = "M4X-2QP-7RT";
+    const NetLobby::Pass left = l.idle();
+    EXPECT_EQ(left.messages, (std::vector<std::string>{"Bob left"}));
+    EXPECT_EQ(l.network.calls.back(), "host room meet.example.org Alice");
+    EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Hosting);
+    l.idle();
+    EXPECT_EQ(l.lobby.view().lines[2], (LobbyLine{"M4X-2QP-7RT", LobbyInk::Yellow, true}));
+    const std::size_t asked = l.network.calls.size();
+    l.idle();
+    EXPECT_EQ(l.network.calls.size(), asked) << "one new room, not one per pass";
+
     // A room takes one guest: when the meeting or the match's link fails the
     // host is back at the choice, the network stopped, no new room asked.
     l.network.linkState = NetLink::State::Failed;
