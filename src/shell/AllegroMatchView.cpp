@@ -238,7 +238,8 @@ void AllegroMatchView::drawPanel(const MatchPicture& picture, bool showClock) {
     solid_mode();
     const Vec2 greenDot = enemyDot(greenPicture, greenTank.position, redTank.position);
     const Vec2 redDot = enemyDot(redPicture, redTank.position, greenTank.position);
-    for (const auto& [dot, colour] : {std::pair{greenDot, colours().red}, {redDot, colours().green}}) {
+    for (const auto& [dot, colour] :
+         {std::pair{greenDot, colours().redTank}, {redDot, colours().greenTank}}) {
         const int x = static_cast<int>(dot.x);
         const int y = static_cast<int>(dot.y);
         for (auto p = piece(boxAround(x, y, 2.0f, 1)); p.next();)

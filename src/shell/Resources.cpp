@@ -22,6 +22,8 @@ void Resources::makePalette() {
     palette_.teal = makecol(29, 115, 115);
     palette_.yellow = makecol(255, 255, 0);
     palette_.background = get_color_depth() == 8 ? 0 : makecol(162, 81, 24);
+    palette_.greenTank = colourSafe_ ? makecol(110, 175, 108) : palette_.green;
+    palette_.redTank = colourSafe_ ? makecol(78, 18, 13) : palette_.red;
 }
 
 void Resources::setImage(int id, BITMAP* image) {
@@ -66,6 +68,7 @@ int Resources::loadImages(const std::string& dataFolder, Logger* log) {
     UserSettings settings;
     readSettingsFile(settingsFileIn(""), settings, nullptr);
     const bool colourSafe = settings.tankColours == TankColours::ColourSafe;
+    colourSafe_ = colourSafe;
     for (int id = 0; id < GFX_COUNT; ++id) {
         PALETTE palette;
         BITMAP* image = loadImage(dataFolder, id, colourSafe, palette, log);
@@ -92,6 +95,8 @@ bool Resources::loadTankImages(const std::string& dataFolder, bool colourSafe, L
         else
             all = false;
     }
+    colourSafe_ = colourSafe;
+    makePalette();
     return all;
 }
 

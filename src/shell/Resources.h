@@ -29,6 +29,11 @@ struct Palette {
     int teal = 0;
     int yellow = 0;
     int background = 0;
+    // The tanks' own colours where the picture names a tank by colour (the
+    // panels' dot on the enemy's side): green and red, or the colour-safe
+    // tanks' colours when those are chosen.
+    int greenTank = 0;
+    int redTank = 0;
 };
 
 class Resources {
@@ -44,6 +49,7 @@ class Resources {
     // The tanks' images again, in the colour-safe or the standard colours
     // (those that cannot be loaded keep the ones in place). True when all
     // were loaded.
+    // The palette's tank colours follow (made again by makePalette).
     bool loadTankImages(const std::string& dataFolder, bool colourSafe, Logger* log);
     // The same for "sfx/*" (SFX_COUNT: all).
     int loadSamples(const std::string& dataFolder, Logger* log);
@@ -68,4 +74,5 @@ class Resources {
     BITMAP* images_[GFX_COUNT] = {};
     SAMPLE* samples_[SFX_COUNT] = {};
     Palette palette_;
+    bool colourSafe_ = false; // the tanks in the colour-safe colours
 };

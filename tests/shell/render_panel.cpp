@@ -251,6 +251,23 @@ TEST_F(PanelTest, EnemyDotsPointAtTheOtherTank) {
     }
 }
 
+// The dots name the tanks by colour: in the colour-safe colours when those
+// tanks are loaded, in the standard ones again after.
+TEST_F(PanelTest, EnemyDotsFollowTheTanksColours) {
+    game->greenPlayerName.clear();
+    game->redPlayerName.clear();
+    game->greenTank.position = {300, 300};
+    game->redTank.position = {300, 300}; // both dots straight right
+    for (bool safe : {true, false}) {
+        SCOPED_TRACE(safe);
+        ASSERT_TRUE(game->resources().loadTankImages(FERROVOX_GAME_DIR, safe, nullptr));
+        clear_to_color(game->canvas().bitmap(), game->palette().background);
+        game->drawPanel(false);
+        EXPECT_EQ(pixel(70, 67), safe ? makecol(78, 18, 13) : game->palette().red);
+        EXPECT_EQ(pixel(786, 67), safe ? makecol(110, 175, 108) : game->palette().green);
+    }
+}
+
 TEST_F(PanelTest, NamesDrawnAsTypedEvenWithPercentSigns) {
     game->greenPlayerName = "100%s%d%%";
     game->redPlayerName = "Bob %n";
