@@ -44,7 +44,7 @@ class ReleaseArchive(unittest.TestCase):
         for rel in ("ferrovox", "ferrovox-sim", "ferrovox-meet", "README.txt", "readme.txt", "gfx/GTANKB.PCX",
                     "sfx/boom.wav", "maps/crossfire.txt"):
             self.assertIn(rel, files)
-        self.assertEqual(len([f for f in files if f.startswith("gfx/")]), 36)
+        self.assertEqual(len([f for f in files if f.startswith("gfx/")]), 40)
         self.assertEqual(len([f for f in files if f.startswith("sfx/")]), 10)
         for rel in ("constants.cfg", "players.fvs", "errorLog.txt", "display.cfg", "allegro.cfg"):
             self.assertNotIn(rel, files)
