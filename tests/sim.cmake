@@ -45,6 +45,11 @@ sim_test(sim_missing_rock_images "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOL
 sim_test(sim_every_and_escape
   "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/escape.script|--every|100"
   "-DSTDOUT_REGEX=^tick 0 left 9000 [^\n]*\ntick 100 left 8900 [^\n]*\ntick 200 [^\n]*\ntick 250 left 8750 [^\n]*\nresult over 0 timeup 0 winner -1 flawless 0 updates 251\n$")
+# --tiles: the first shot that wears rock down (cell 9,5 from kind 5 to 4 in
+# update 775 of the golden match) is printed before that update's tick line.
+sim_test(sim_tiles_worn_down
+  "-DARGS=--arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx|--script|${GOLDEN}/match.script|--every|1|--tiles|--updates|776"
+  "-DSTDOUT_REGEX=\ntick 774 [^\n]*\ntile 775 9 5 4\ntick 775 [^\n]*\nresult ")
 # The runner writes nothing, not even in an empty folder.
 sim_test(sim_writes_no_file "-DARGS=--constants|--config|constants.cfg"
   -DEMPTY_WORKDIR=1 -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/sim-empty)

@@ -56,7 +56,7 @@ const char* const USAGE =
     "      25 tiles (\".012345B\" for kinds 0 to 7), 19 rows of 25 mirror flags (0/1),\n"
     "      then \"green ROW COL\" and \"red ROW COL\". Exit code 1 when it cannot be loaded.\n"
     "  ferrovox-sim --arena FILE [--config FILE] [--script FILE] [--updates N]\n"
-    "               [--every K] [--events] [--hash-every K] [--gfx DIR]\n"
+    "               [--every K] [--events] [--tiles] [--hash-every K] [--gfx DIR]\n"
     "               [--green-ai LEVEL] [--red-ai LEVEL] [--ai-seed N]\n"
     "      Loads the arena as above, puts both tanks on their start cells, starts a\n"
     "      match and runs logic updates until the match would end (run-out over or ESC\n"
@@ -69,7 +69,9 @@ const char* const USAGE =
     "      line:\n"
     "        sound play ID PAN VOL FREQ LOOP VOICE | sound adjust ID PAN VOL FREQ LOOP\n"
     "        sound stop ID | sound move VOICE VOL PAN | sound voicestop VOICE\n"
-    "      (voices numbered from 0 in the order of the plays). At the end:\n"
+    "      (voices numbered from 0 in the order of the plays). --tiles prints, before\n"
+    "      the tick line, \"tile I ROW COL KIND\" for every arena cell that update I\n"
+    "      changed (a shot wearing rock down; KIND as in --dump-arena). At the end:\n"
     "        result over O timeup T winner W flawless F updates N\n"
     "      --hash-every K prints \"hash I HEX\" after the tick line of update I when I\n"
     "      is a multiple of K, and after the last: HEX is the 16-digit state hash of the\n"
@@ -226,6 +228,7 @@ struct RunOptions {
     std::int64_t every = 1;
     std::int64_t hashEvery = 0; // 0: no hash lines
     bool events = false;
+    bool tiles = false;
     bool ai[2] = {false, false};
     AiLevel aiLevel[2] = {AiLevel::Rookie, AiLevel::Rookie};
     std::int64_t aiSeed = 1;
@@ -362,11 +365,23 @@ int runMatch(const RunOptions& o) {
 
     std::int64_t done = 0;
     bool mismatch = false;
+    // The cells as the last update left them, for --tiles.
+    std::int32_t cells[ARENA_ROWS][ARENA_COLUMNS];
+    const Arena& arena = *world.arena;
+    std::memcpy(cells, arena.tiles, sizeof cells);
     while (!run.finished() && (limit < 0 || done < limit)) {
         const std::int32_t left = world.ticksLeft;
         if (!playback)
             keyboard.sample(script.keysFor(done));
         session.update(greenSource, redSource);
+        if (o.tiles)
+            for (int row = 0; row < ARENA_ROWS; ++row)
+                for (int column = 0; column < ARENA_COLUMNS; ++column)
+                    if (arena.tiles[row][column] != cells[row][column]) {
+                        cells[row][column] = arena.tiles[row][column];
+                        std::printf("tile %lld %d %d %d\n", static_cast<long long>(done), row,
+                                    column, static_cast<int>(cells[row][column]));
+                    }
         if (!playback && keyboard.released(MK_ESC))
             run.stopRequested = true;
         const bool last = run.finished() || done + 1 == limit;
@@ -476,6 +491,8 @@ int main(int argc, char** argv) {
             dump = true;
         } else if (a == "--events") {
             o.events = true;
+        } else if (a == "--tiles") {
+            o.tiles = true;
         } else if (a == "--config") {
             if (!value(o.config))
                 return usageError("--config needs a file");

@@ -18,7 +18,8 @@ From every tick line it measures, for each computer's tank before the
 decision: the longest push (lever engaged, no headway), the longest stall
 (no headway whatever the lever, no hull turn, no shot), and the longest time
 standing still with a locked gun while the other tank has a line of fire
-(solid rock only counts as cover: breakable rock may be shot away). Prints the
+(rock of any strength counts as cover for as long as it stands: the runner's
+--tiles lines say when a shot wears a cell down). Prints the
 tables (--markdown for docs/computer-opponents.md) and the checks.
 
     tools/tournament/tournament.py --game build/game [--seeds 20] [--jobs 2]
@@ -116,9 +117,9 @@ def read_cells(path):
     return rows
 
 
-def solid_line(cells, a, b):
-    """True when solid rock lies on the straight line between two points (the
-    end cells not counted)."""
+def rock_line(cells, a, b):
+    """True when rock (of any strength, or solid) lies on the straight line
+    between two points (the end cells not counted)."""
     dx, dy = b[0] - a[0], b[1] - a[1]
     length = (dx * dx + dy * dy) ** 0.5
     steps = int(length / 6.0) + 1
@@ -129,7 +130,7 @@ def solid_line(cells, a, b):
         c = (int((a[1] + f * dy) // 32), int((a[0] + f * dx) // 32))
         if c in (first, last) or not (0 <= c[0] < 19 and 0 <= c[1] < 25):
             continue
-        if cells[c[0]][c[1]] == 7:
+        if cells[c[0]][c[1]] >= 2:
             return True
     return False
 
@@ -137,7 +138,9 @@ def solid_line(cells, a, b):
 def measure(lines, tank, cells):
     """Longest push, stall and still-with-a-locked-gun-under-fire runs of one
     tank before the decision (updates), and its lever engagement after the
-    first ten seconds (engaged updates, updates)."""
+    first ten seconds (engaged updates, updates). The tile lines among the
+    tick lines keep the cells as the match has worn them."""
+    cells = [row[:] for row in cells]
     b = 5 if tank == 0 else 15
     o = 15 if tank == 0 else 5
     push = stall = locked = 0
@@ -148,6 +151,9 @@ def measure(lines, tank, cells):
     last_reload = None
     for line in lines:
         f = line.split()
+        if f[0] == "tile":
+            cells[int(f[2])][int(f[3])] = int(f[4])
+            continue
         if float(f[12]) <= 0.0 or float(f[22]) <= 0.0 or int(f[3]) <= 0:
             break
         x, y, body, lever = float(f[b]), float(f[b + 1]), float(f[b + 2]), int(f[b + 5])
@@ -165,7 +171,7 @@ def measure(lines, tank, cells):
             continue
         run_push = run_push + 1 if lever != 0 else 0
         run_stall = 0 if fired else run_stall + 1
-        exposed = not solid_line(cells, (x, y), (float(f[o]), float(f[o + 1])))
+        exposed = not rock_line(cells, (x, y), (float(f[o]), float(f[o + 1])))
         run_locked = run_locked + 1 if heat >= LOCKED_HEAT and exposed else 0
         push, stall, locked = max(push, run_push), max(stall, run_stall), max(locked, run_locked)
     return push, stall, locked, engaged, counted
@@ -186,7 +192,7 @@ def mirror_gap(lines):
 
 def play(sim, game, job, script_dir):
     """One match; returns a dict of what it measured."""
-    cmd = [sim, "--arena", job["arena"], "--every", "1", "--ai-seed", str(job["seed"]),
+    cmd = [sim, "--arena", job["arena"], "--every", "1", "--tiles", "--ai-seed", str(job["seed"]),
            "--hash-every", "100000000"]
     for tank, side in ((0, "--green-ai"), (1, "--red-ai")):
         if job["drivers"][tank] in LEVELS:
@@ -204,14 +210,15 @@ def play(sim, game, job, script_dir):
     if not m or not hashes:
         raise RuntimeError(f"{' '.join(cmd)}: no result line")
     timeup = int(m.group(2)) == 1
-    lines = [l for l in out.stdout.splitlines() if l.startswith("tick ")]
+    both = [l for l in out.stdout.splitlines() if l.startswith(("tick ", "tile "))]
+    lines = [l for l in both if l.startswith("tick ")]
     last = lines[-1].split() if lines else []
     destroyed = (not timeup) and bool(last) and (float(last[12]) <= 0.0 or float(last[22]) <= 0.0)
     cells = read_cells(job["arena"])
     per_tank = {}
     for tank in (0, 1):
         if job["drivers"][tank] in LEVELS:
-            per_tank[tank] = measure(lines, tank, cells)
+            per_tank[tank] = measure(both, tank, cells)
     return dict(winner=int(m.group(3)), destroyed=destroyed,
                 length=max(0, int(m.group(5)) - RUN_OUT), hash=hashes[-1],
                 tanks=per_tank, mirror=mirror_gap(lines))
