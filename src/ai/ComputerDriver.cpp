@@ -449,16 +449,24 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
         // on the other's panel): out of its sight until this one cools.
         const bool outgunned =
             !heatAllowsShot(me.heat, c, false, false) && foe.heat < me.heat + HOT_MARGIN;
+        // Cover reached is no cover once the other has moved into sight of
+        // it: it looks again rather than wait there in the open.
+        const bool seenInCover = coverLeft_ > 0 && sameCell(myCell, coverCell_) && visible;
         if (!(losing || outgunned) || !gunBusy) {
             coverLeft_ = 0;
-        } else if (coverLeft_ == 0 && visible && update % 10 == 0) {
+        } else if ((coverLeft_ == 0 || seenInCover) && visible && update % 10 == 0) {
             if (findCover(world, myCell, foePos, coverStep_, coverCell_))
                 coverLeft_ = 90;
+            else if (seenInCover)
+                coverLeft_ = 0; // none near: it fights on the move
         }
     }
 
     Drive drive;
     Cell rock = {-1, -1};
+    // Where the drive below heads for, when it heads anywhere.
+    bool heading = false;
+    Vec2 goal;
     if (unstickLeft_ > 0) {
         --unstickLeft_;
         // Square the hull to the cells (it fits every lane that way) while
@@ -475,6 +483,8 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
         if (std::abs(target.row - myCell.row) > 1 || std::abs(target.column - myCell.column) > 1)
             target = coverCell_;
         drive = driveTo(me, cellCentre(target), sameCell(target, coverCell_), false, 0.0f);
+        heading = true;
+        goal = cellCentre(target);
         if (sameCell(myCell, coverStep_))
             coverStep_ = coverCell_;
         activity_ = Activity::TakingCover;
@@ -520,6 +530,8 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
         }
         const bool stop = validCell(rock) || !route_.nextStep(waypoint_, next);
         drive = driveTo(me, spot, stop, turnAhead, aheadAngle);
+        heading = !stop;
+        goal = spot;
         activity_ = validCell(rock) ? Activity::BreakingRock : Activity::Driving;
         if (activity_ == Activity::Driving && update - waypointSince_ > NO_HEADWAY_TICKS) {
             waypointSince_ = update;
@@ -559,6 +571,17 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
             else if (off < -90.0f)
                 off += 180.0f;
             const int back = std::fabs(off) > 0.7f ? -signOf(off) : 0;
+            // A turn on the spot refused (the way lies behind): the
+            // passage goes only two ways, so it drives along it, backwards
+            // when the way lies behind, rather than stand there.
+            if (drive.turn != back && back == 0 && drive.lever == 0 && heading &&
+                activity_ != Activity::Engaging) {
+                const Vec2 to = goal - me.position;
+                const Vec2 hull = polar(1.0f, me.bodyAngle);
+                const float ahead = to.x * hull.x + to.y * hull.y;
+                if (std::fabs(ahead) > ARRIVED)
+                    drive.lever = ahead > 0.0f ? 1 : -1;
+            }
             if (drive.turn != back)
                 drive.turn = back;
         }
