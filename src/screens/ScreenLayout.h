@@ -25,8 +25,8 @@ struct FooterLayout {
 // The message band across the middle of the picture: black between two white
 // stripes, the message in the middle.
 struct MessageBandLayout {
-    static constexpr TextBox BOX{0, PICTURE_MIDDLE_Y - 15, GAME_PICTURE_W - 1,
-                                 PICTURE_MIDDLE_Y + 15};
+    // (Drawn to x = 800, one past the picture, so that its middle is 400.)
+    static constexpr TextBox BOX{0, PICTURE_MIDDLE_Y - 15, GAME_PICTURE_W, PICTURE_MIDDLE_Y + 15};
     static constexpr TextPlace TEXT = centredIn(BOX, PICTURE_MIDDLE_Y - 4);
     // A second copy of the game started in the same folder says so and ends.
     static constexpr const char* ALREADY_RUNNING =
@@ -118,7 +118,7 @@ struct ReplaysLayout {
 
     // Watching: the status line in the strip between the two panels, and the
     // recorded result in the match's result box when the recording ends first.
-    static constexpr TextBox STATUS_STRIP{146, 30, GAME_PICTURE_W - 147, 45};
+    static constexpr TextBox STATUS_STRIP{147, 30, GAME_PICTURE_W - 147, 45};
     static constexpr TextPlace STATUS = centredIn(STATUS_STRIP, 34);
 };
 
@@ -185,3 +185,7 @@ struct MatchTextLayout {
     static constexpr const char* REPLAY_NOT_SAVED =
         "! - The replay of this match was not saved - !";
 };
+
+// The boxes not drawn around a middle still centre their lines on the picture's.
+static_assert(MessageBandLayout::TEXT.x == PICTURE_MIDDLE_X);
+static_assert(ReplaysLayout::STATUS.x == PICTURE_MIDDLE_X);

@@ -47,10 +47,13 @@ void Canvas::messageBand(const std::string& text) {
     const TextBox& band = MessageBandLayout::BOX;
     const Palette& c = palette();
     solid_mode();
-    rectfill(backbuffer_, band.left, band.top, band.right + 1, band.bottom, c.black);
-    rectfill(backbuffer_, band.left, band.top, band.right + 1, band.top + 5, c.white);
-    rectfill(backbuffer_, band.left, band.bottom - 5, band.right + 1, band.bottom, c.white);
-    write(MessageBandLayout::TEXT, text, c.white, c.none);
+    rectfill(backbuffer_, band.left, band.top, band.right, band.bottom, c.black);
+    rectfill(backbuffer_, band.left, band.top, band.right, band.top + 5, c.white);
+    rectfill(backbuffer_, band.left, band.bottom - 5, band.right, band.bottom, c.white);
+    // Written as it is: one wider than the picture is cut at both edges and
+    // stays centred (the game's own messages fit: tests/unit/screens).
+    const TextPlace& at = MessageBandLayout::TEXT;
+    textout_centre_ex(backbuffer_, font, text.c_str(), at.x, at.y, c.white, c.none);
 }
 
 void Canvas::present() {

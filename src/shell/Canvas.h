@@ -42,7 +42,8 @@ class Canvas {
     // A line written at its place, shortened with a mark when it would not
     // fit its box.
     void write(const TextPlace& place, std::string_view text, int colour, int background);
-    // The message band alone, drawn into the back buffer (no copy, no wait).
+    // The message band alone, drawn into the back buffer (no copy, no wait);
+    // the message is written whole, centred (MessageBandLayout).
     void messageBand(const std::string& text);
     // The message band shown on the screen and held for messageMilliseconds(),
     // or for holdMilliseconds (0: not held; the caller waits its own way).

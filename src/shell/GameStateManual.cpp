@@ -56,9 +56,14 @@ void GameState::drawManualPage(const std::vector<std::string>& lines, int top) {
     canvas_.box(L::BOX, palette().white, palette().grey);
     canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
     const int count = static_cast<int>(lines.size());
-    for (int i = 0; i < MANUAL_PAGE_LINES && top + i < count; ++i)
-        canvas_.write(L::line(i), lines[static_cast<std::size_t>(top + i)], palette().white,
-                      palette().none);
+    // The lines are written exactly as read: the game's manual fits the box
+    // (tests/unit/screens); a longer line someone wrote into readme.txt runs
+    // on to the edge of the screen rather than lose its end.
+    for (int i = 0; i < MANUAL_PAGE_LINES && top + i < count; ++i) {
+        const TextPlace at = L::line(i);
+        textout_ex(canvas_.bitmap(), font, lines[static_cast<std::size_t>(top + i)].c_str(), at.x,
+                   at.y, palette().white, palette().none);
+    }
     canvas_.footer(L::HINT1, L::HINT2);
     canvas_.present();
 }

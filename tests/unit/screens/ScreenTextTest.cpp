@@ -1,8 +1,11 @@
 // Every line every screen writes, measured against its box at 1x: the fixed
 // texts, and the variable ones at their longest (the longest name, numbers
 // at their widest, every state of the network screen). Text with no bound
-// (a file name, an arena's name, an error from the system) is written
-// shortened with a mark; those lines are measured as drawn.
+// (a file name, an arena's name, an address list) is written shortened with
+// a mark; those lines are measured as drawn. Two places write text as it
+// is: the message band (a message from the system wider than the picture is
+// cut at both edges) and the manual (a line someone wrote longer runs on to
+// the screen's edge); the game's own messages and manual lines are measured.
 #include "screens/ScreenLayout.h"
 
 #include "../net/LobbyTestSupport.h"
@@ -54,9 +57,8 @@ void footer(Lines& out, const std::string& screen, const std::string& hint1,
     out.push_back({screen, "footer's second hint", FooterLayout::HINT2, hint2});
 }
 
-void band(Lines& out, const std::string& screen, const std::string& what, const std::string& text,
-          bool whole = true) {
-    out.push_back({screen, "message band: " + what, MessageBandLayout::TEXT, text, whole});
+void band(Lines& out, const std::string& screen, const std::string& what, const std::string& text) {
+    out.push_back({screen, "message band: " + what, MessageBandLayout::TEXT, text});
 }
 
 void mainMenu(Lines& out) {
@@ -139,8 +141,6 @@ void replays(Lines& out) {
                        replayListLine(UNBOUNDED + ".fvr", longest, ReplayReadResult{})});
     }
     footer(out, s, L::HINT1, L::HINT2);
-    band(out, s, "a recording that cannot be read", "This replay cannot be read: " + UNBOUNDED,
-         false);
 
     // Watching: the status line at every speed, paused and at the end.
     ReplayPace pace;
@@ -184,9 +184,12 @@ void lobbyView(Lines& out, const std::string& stage, const NetLobby& lobby) {
     footer(out, s, view.hint, L::portHint(DEFAULT_NET_PORT));
 }
 
+// The screen's own messages; one that carries a reason from the system is
+// written whole, cut at the picture's edges when it is wider.
 void lobbyMessages(Lines& out, const NetLobby::Pass& pass) {
     for (const std::string& m : pass.messages)
-        band(out, "network", "message", m, m.find(UNBOUNDED) == std::string::npos);
+        if (m.find(UNBOUNDED) == std::string::npos)
+            band(out, "network", "message", m);
 }
 
 void network(Lines& out) {
