@@ -144,6 +144,21 @@ struct NetworkLayout {
     }
 };
 
+// Versus Computer: the player's line and the four levels' lines, written
+// from TEXT_MARGIN inside a box centred on the picture.
+struct VersusComputerLayout {
+    static constexpr int BOX_RX = 200;
+    static constexpr int BOX_RY = 50;
+    static constexpr int TEXT_MARGIN = 16;
+    static constexpr int LEVEL_STEP = 12;
+    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y, BOX_RX, BOX_RY);
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, BOX.top + 4);
+    static constexpr TextPlace PLAYER_PLACE = leftIn(BOX, BOX.left + TEXT_MARGIN, BOX.top + 20);
+    static constexpr TextPlace level(int i) {
+        return leftIn(BOX, BOX.left + TEXT_MARGIN, BOX.top + 40 + LEVEL_STEP * i);
+    }
+};
+
 // The Options screen: 740 by 300 pixels, the rows 12 pixels apart, the label
 // at the left and the value from the middle on, the message under the list.
 struct OptionsLayout {

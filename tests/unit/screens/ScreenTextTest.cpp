@@ -13,6 +13,7 @@
 #include "manual/ManualText.h"
 #include "match/Hud.h"
 #include "menu/MainMenuLogic.h"
+#include "menu/VersusComputer.h"
 #include "net/Protocol.h"
 #include "options/OptionsScreen.h"
 #include "players/ChoosePlayers.h"
@@ -71,6 +72,18 @@ void mainMenu(Lines& out) {
     footer(out, "main menu", L::HINT1, L::HINT2);
     out.push_back({"every screen", "credit line", FooterLayout::CREDIT, FooterLayout::CREDIT_LINE});
     band(out, "start-up", "a second copy", MessageBandLayout::ALREADY_RUNNING);
+}
+
+void versusComputer(Lines& out) {
+    using L = VersusComputerLayout;
+    const std::string s = "Versus Computer";
+    out.push_back({s, "title", L::TITLE_PLACE, VersusComputer::TITLE});
+    out.push_back({s, "player", L::PLAYER_PLACE, VersusComputer::playerLine(LONGEST_NAME)});
+    for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
+        out.push_back({s, "level " + std::to_string(level), L::level(level),
+                       VersusComputer::levelLine(level)});
+    footer(out, s, VersusComputer::HINT_1, VersusComputer::HINT_2);
+    band(out, s, "saving failed", VersusComputer::SAVE_FAILED);
 }
 
 void choosePlayers(Lines& out) {
@@ -317,6 +330,7 @@ void match(Lines& out) {
 Lines everyLine() {
     Lines out;
     mainMenu(out);
+    versusComputer(out);
     choosePlayers(out);
     scores(out);
     manual(out);
@@ -348,8 +362,8 @@ TEST(ScreenText, EveryScreensTextFitsItsBox) {
         }
     }
     EXPECT_EQ(screens, (std::set<std::string>{"every screen", "start-up", "main menu",
-                                              "Choose Players", "Scores", "manual", "Replays",
-                                              "network", "Options", "match"}));
+                                              "Versus Computer", "Choose Players", "Scores",
+                                              "manual", "Replays", "network", "Options", "match"}));
 }
 
 // The measure itself: a line of placeChars characters fits, one more does
