@@ -1,0 +1,92 @@
+// The Versus Computer screen: a player alone picks a computer opponent and
+// plays it at once. VersusComputer decides; this file reads and writes the
+// remembered level in settings.cfg, starts the match and draws.
+#include "config/UserSettings.h"
+#include "menu/VersusComputer.h"
+#include "screens/ScreenLayout.h"
+#include "shell/GameState.h"
+#include "shell/Screens.h"
+
+#include <allegro.h>
+
+namespace {
+
+static_assert(VersusComputerLayout::level(COMPUTER_PLAYER_COUNT - 1).y + 8 <
+                  VersusComputerLayout::BOX.bottom,
+              "the last level's line fits the box");
+
+int rememberedLevel(GameState& game) {
+    UserSettings s;
+    readSettingsFile(settingsFileIn(""), s, game.logger.get());
+    return s.aloneLevel;
+}
+
+class VersusComputerScreen : public Screen {
+  public:
+    explicit VersusComputerScreen(GameState& game)
+        : game_(game),
+          chooser_(rememberedLevel(game),
+                   alonePlayerName(game.greenPlayerName, game.redPlayerName, game.playersByName)) {}
+
+    bool open(const ScreenKeys&) override {
+        draw();
+        return true;
+    }
+
+    ScreenStep pass(const ScreenKeys& keys) override {
+        const VersusPass pass = chooser_.pass(keys);
+        if (pass.leave)
+            return ScreenStep::close();
+        if (pass.start) {
+            remember(pass.match.level);
+            game_.runMatch(LocalSides{pass.match.greenName, pass.match.redName, true});
+            chooser_.matchPlayed();
+            draw();
+            return ScreenStep::stay();
+        }
+        if (pass.draw)
+            draw();
+        return ScreenStep::stay();
+    }
+
+  private:
+    // Read, change and write back, so every other setting survives; the
+    // choice is kept at once, before the match.
+    void remember(int level) {
+        const std::string path = settingsFileIn("");
+        UserSettings file;
+        readSettingsFile(path, file, nullptr);
+        if (writeSettingsFile(path, VersusComputer::remembering(file, level)))
+            return;
+        game_.log(LOG_ERROR, path + " cannot be written: the computer level is not remembered");
+        game_.canvas().showMessage(VersusComputer::SAVE_FAILED);
+    }
+
+    void draw();
+
+    GameState& game_;
+    VersusComputer chooser_;
+};
+
+void VersusComputerScreen::draw() {
+    Canvas& canvas = game_.canvas();
+    if (!canvas.bitmap())
+        return;
+    using L = VersusComputerLayout;
+    const Palette& c = game_.palette();
+    game_.drawBackdrop();
+    canvas.box(L::BOX, c.white, c.grey);
+    canvas.write(L::TITLE_PLACE, VersusComputer::TITLE, c.yellow, c.none);
+    canvas.write(L::PLAYER_PLACE, VersusComputer::playerLine(chooser_.person()), c.white, c.none);
+    for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
+        canvas.write(L::level(level), VersusComputer::levelLine(level),
+                     level == chooser_.selection() ? c.yellow : c.black, c.none);
+    canvas.footer(VersusComputer::HINT_1, VersusComputer::HINT_2);
+    canvas.present();
+}
+
+} // namespace
+
+std::unique_ptr<Screen> versusComputerScreen(GameState& game) {
+    return std::make_unique<VersusComputerScreen>(game);
+}
