@@ -81,7 +81,9 @@ void VersusComputerScreen::draw() {
     const int cx = game_.screenWidth() / 2;
     const int top = game_.screenHeight() / 2 - VersusComputer::BOX_RY;
     const int left = cx - VersusComputer::BOX_RX + VersusComputer::TEXT_MARGIN;
-    game_.drawBackdrop();
+    // The panels name the two who would play: the person and the computer
+    // highlighted.
+    game_.drawBackdrop(chooser_.person(), computerPlayerName(chooser_.selection()));
     canvas.box(cx, top + VersusComputer::BOX_RY, VersusComputer::BOX_RX, VersusComputer::BOX_RY,
                c.white, c.grey);
     textout_centre_ex(to, font, VersusComputer::TITLE, cx, top + TITLE_DY, c.yellow, c.none);
