@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const levelNames[] = {"rookie", "veteran", "ace"};
+const char* const levelNames[ALONE_LEVEL_COUNT] = {"rookie", "veteran", "ace", "master"};
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -68,7 +68,7 @@ bool setKey(std::string_view key, std::string_view value, UserSettings& s) {
         s.meetingService = std::string(value);
     } else if (key == SETTING_ALONE_LEVEL) {
         int level = -1;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < ALONE_LEVEL_COUNT; ++i)
             if (value == levelNames[i])
                 level = i;
         if (level < 0)
@@ -87,7 +87,7 @@ const char* tankColoursName(TankColours c) {
 }
 
 const char* aloneLevelName(int level) {
-    return level >= 0 && level < 3 ? levelNames[level] : levelNames[1];
+    return levelNames[level >= 0 && level < ALONE_LEVEL_COUNT ? level : UserSettings().aloneLevel];
 }
 
 std::string settingsText(const UserSettings& s) {

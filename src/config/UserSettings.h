@@ -25,11 +25,14 @@ struct UserSettings {
     // when none is set.
     std::string meetingService;
     // The computer level last chosen for playing alone: 0 rookie, 1 veteran,
-    // 2 ace.
+    // 2 ace, 3 master (the computer opponents' levels, in their order).
     int aloneLevel = 1;
 
     bool operator==(const UserSettings&) const = default;
 };
+
+// How many levels alone.level names.
+constexpr int ALONE_LEVEL_COUNT = 4;
 
 // The file's keys.
 constexpr const char* SETTING_SOUND_ON = "sound.on";

@@ -3,7 +3,7 @@
 // act when they go down, ENTER and ESC when they are released.
 #include "core/KeyEdges.h"
 
-constexpr int MENU_ENTRY_COUNT = 8;
+constexpr int MENU_ENTRY_COUNT = 9;
 extern const char* const mainMenuEntries[MENU_ENTRY_COUNT];
 
 enum MenuEntry {
@@ -12,6 +12,7 @@ enum MenuEntry {
     MENU_VIEW_SCORES,
     MENU_VIEW_MANUAL,
     MENU_REPLAYS,
+    MENU_VERSUS_COMPUTER,
     MENU_NETWORK_GAME,
     MENU_OPTIONS,
     MENU_EXIT_GAME,

@@ -39,6 +39,15 @@ class MatchKind;
 class MatchSession;
 struct MatchPlan;
 
+// Who plays a match at this computer: each tank's player by name (a
+// computer's name has that computer drive the tank) and whether one person
+// plays alone (then either key set and either pad drive the person's tank).
+struct LocalSides {
+    std::string green;
+    std::string red;
+    bool alone = false;
+};
+
 // Set by the window's close button (from Allegro's window thread), by the main
 // menu's Exit Game and ESC, and by the scoreboard start-up when it gives up.
 extern std::atomic<bool> quitFlag;
@@ -105,6 +114,8 @@ class GameState {
     // --- match (GameStateMatch.cpp) and its drawing (GameStateRender.cpp)
     // A match between the chosen players on this computer.
     void runMatch();
+    // A match between these two on this computer.
+    void runMatch(const LocalSides& sides);
     // The plan of a match in this game: its tuning, this computer's screen,
     // the date, and the recording kept in replaysFolder.
     MatchPlan matchPlan(const Constants& tuning, const Arena& matchArena,

@@ -88,7 +88,8 @@ class MatchTimer {
 };
 
 // Two tanks on this computer: each driven by its keys (from controls.cfg) and
-// its pad, both sampled once per update, or by a computer opponent. Every
+// its pad, both sampled once per update, or by a computer opponent (a person
+// alone against a computer drives with either key set and either pad). Every
 // update that fell due, then one frame; ESC released ends the match after the
 // update it was seen in. A batch that runs too long is cut short, so frames
 // and the close button keep coming. Between batches the loop sleeps until the
@@ -97,11 +98,15 @@ class LocalMatch : public MatchKind {
   public:
     LocalMatch(GameState& game, ControlSource& green, ControlSource& red)
         : game_(game), keyboard_(game.controls), greenPad_(game.controls), redPad_(game.controls),
-          greenPlayer_(keyboard_, greenPad_), redPlayer_(keyboard_, redPad_), green_(&green),
-          red_(&red) {}
-    // The players' own sources, for a tank without a computer.
-    ControlSource& greenPlayer() { return greenPlayer_; }
-    ControlSource& redPlayer() { return redPlayer_; }
+          greenPlayer_(keyboard_, greenPad_), redPlayer_(keyboard_, redPad_),
+          lonePlayer_(keyboard_, greenPad_, redPad_), green_(&green), red_(&red) {}
+    // The players' own sources, for a tank without a computer: its own keys
+    // and pad, or for a person alone either key set and either pad.
+    ControlSource& player(int tank, bool alone) {
+        if (alone)
+            return lonePlayer_;
+        return tank == 0 ? static_cast<ControlSource&>(greenPlayer_) : redPlayer_;
+    }
     void drive(ControlSource& green, ControlSource& red) {
         green_ = &green;
         red_ = &red;
@@ -138,6 +143,7 @@ class LocalMatch : public MatchKind {
     PadReader redPad_;
     PlayerSource greenPlayer_;
     PlayerSource redPlayer_;
+    LonePlayerSource lonePlayer_;
     ControlSource* green_;
     ControlSource* red_;
     DueUpdates due_{game_};
@@ -195,16 +201,19 @@ bool GameState::closeMatch(MatchSession& session, bool played) {
 }
 
 void GameState::runMatch() {
+    runMatch(LocalSides{greenPlayerName, redPlayerName, false});
+}
+
+void GameState::runMatch(const LocalSides& sides) {
     const std::string arenaName = arenas_.currentName();
     // The computers' own random stream gets a new seed every match.
     static std::uint32_t matchesStarted = 0;
     const std::uint32_t seed =
         static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
-    const int levels[2] = {computerPlayerLevel(greenPlayerName),
-                           computerPlayerLevel(redPlayerName)};
+    const int levels[2] = {computerPlayerLevel(sides.green), computerPlayerLevel(sides.red)};
     MatchPlan plan = matchPlan(constants, arena, arenaName);
-    plan.sides[0].name = greenPlayerName;
-    plan.sides[1].name = redPlayerName;
+    plan.sides[0].name = sides.green;
+    plan.sides[1].name = sides.red;
     for (int tank = 0; tank < 2; ++tank)
         if (levels[tank] >= 0)
             plan.sides[tank].driver =
@@ -232,8 +241,10 @@ void GameState::runMatch() {
                                  computerDriverSeed(seed, 1));
         IdleControlSource idle;
         LocalMatch local(*this, idle, idle);
-        local.drive(levels[0] >= 0 ? static_cast<ControlSource&>(greenDriver) : local.greenPlayer(),
-                    levels[1] >= 0 ? static_cast<ControlSource&>(redDriver) : local.redPlayer());
+        local.drive(levels[0] >= 0 ? static_cast<ControlSource&>(greenDriver)
+                                   : local.player(0, sides.alone),
+                    levels[1] >= 0 ? static_cast<ControlSource&>(redDriver)
+                                   : local.player(1, sides.alone));
         if (!playMatch(session, local)) {
             log(LOG_ERROR, "can't start match, interrupt handler failed.");
             session.run().stopRequested = true;

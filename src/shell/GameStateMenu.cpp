@@ -22,6 +22,8 @@ std::unique_ptr<Screen> entryScreen(GameState& game, int entry) {
         return manualScreen(game);
     case MENU_REPLAYS:
         return replayListScreen(game);
+    case MENU_VERSUS_COMPUTER:
+        return versusComputerScreen(game);
     case MENU_NETWORK_GAME:
         return networkLobbyScreen(game, NetworkStart());
     case MENU_OPTIONS:

@@ -18,6 +18,8 @@ std::unique_ptr<Screen> scoresScreen(GameState& game);
 std::unique_ptr<Screen> manualScreen(GameState& game);
 // The list of recorded matches (ReplayListScreen.cpp).
 std::unique_ptr<Screen> replayListScreen(GameState& game);
+// A match against a computer opponent chosen at once (VersusComputerScreen.cpp).
+std::unique_ptr<Screen> versusComputerScreen(GameState& game);
 // The Options screen (GameStateOptions.cpp).
 std::unique_ptr<Screen> optionsScreen(GameState& game);
 // The network screen (NetworkLobbyScreen.cpp).

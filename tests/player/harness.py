@@ -64,8 +64,8 @@ API (kept small and stable; other test files depend on it):
 
   Main menu: is_menu_frame(img), menu_selection(img) -> entry index or None,
     MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y, MENU_ENTRY_COUNT,
-    EXIT_GAME, MENU_REPLAYS, MENU_NETWORK_GAME, MENU_OPTIONS; colours WHITE,
-    YELLOW, BLACK.
+    EXIT_GAME, MENU_REPLAYS, MENU_VERSUS_COMPUTER, MENU_NETWORK_GAME, MENU_OPTIONS;
+    colours WHITE, YELLOW, BLACK.
 
   Image: width, height, pixel(x, y) -> (r, g, b), crop((x0, y0, x1, y1)) with
     inclusive corners, same(other) -> bool, count(colour, box=None),
@@ -1022,12 +1022,14 @@ class Game:
 # Recognising screens
 
 # The main menu: Start Game, Choose Players, View Scores, View Manual,
-# Replays, Network Game, Options, Exit Game. The box holds five entries in 80
-# pixels and grows by 10 for each further one; the entries stay centred.
-MENU_ENTRY_COUNT = 8
+# Replays, Versus Computer, Network Game, Options, Exit Game. The box holds
+# five entries in 80 pixels and grows by 10 for each further one; the entries
+# stay centred.
+MENU_ENTRY_COUNT = 9
 MENU_REPLAYS = 4
-MENU_NETWORK_GAME = 5
-MENU_OPTIONS = 6
+MENU_VERSUS_COMPUTER = 5
+MENU_NETWORK_GAME = 6
+MENU_OPTIONS = 7
 _MENU_RY = 15 + 5 * MENU_ENTRY_COUNT
 MENU_BOX = (320, 300 - _MENU_RY, 480, 300 + _MENU_RY)
 FOOTER_BOX = (20, 545, 780, 599)

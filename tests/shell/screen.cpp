@@ -293,17 +293,17 @@ TEST(MainMenuDrawing, EntriesAtTheirRowsWithTheSelectionInYellow) {
                 n += getpixel(game->canvas().bitmap(), x, y) == color;
         return n;
     };
-    // Eight entries: the box reaches 55 pixels above and below the middle.
-    static_assert(MENU_ENTRY_COUNT == 8, "the rows below are those of eight entries");
-    const int rows[] = {269, 279, 289, 299, 309, 319, 329, 339};
+    // Nine entries: the box reaches 60 pixels above and below the middle.
+    static_assert(MENU_ENTRY_COUNT == 9, "the rows below are those of nine entries");
+    const int rows[] = {264, 274, 284, 294, 304, 314, 324, 334, 344};
     for (int i = 0; i < MENU_ENTRY_COUNT; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(count(rows[i], game->palette().yellow) > 0, i == 2);
         EXPECT_EQ(count(rows[i], game->palette().black) > 0, i != 2);
     }
-    EXPECT_GT(count(247, game->palette().white), 0); // the title
-    EXPECT_EQ(getpixel(game->canvas().bitmap(), 320, 245), game->palette().white);
-    EXPECT_EQ(getpixel(game->canvas().bitmap(), 480, 355), game->palette().white);
+    EXPECT_GT(count(242, game->palette().white), 0); // the title
+    EXPECT_EQ(getpixel(game->canvas().bitmap(), 320, 240), game->palette().white);
+    EXPECT_EQ(getpixel(game->canvas().bitmap(), 480, 360), game->palette().white);
     releaseDrawingGameState(*game);
 }
 

@@ -37,7 +37,7 @@ TEST(MainMenu, CursorKeysActWhenTheyGoDown) {
         int selection;
     } cases[] = {
         {{"U"}, MENU_EXIT_GAME}, // up from Start Game wraps to Exit Game
-        {{"D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D"},
+        {{"D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D", "", "D"},
          0},                                    // down from Exit Game wraps
         {{"U", "U", "U", "U"}, MENU_EXIT_GAME}, // held: moves once
         {{"UD"}, 0},                            // both in one pass cancel out
@@ -65,12 +65,14 @@ TEST(MainMenu, EnterActsWhenReleased) {
 }
 
 // The entries in their agreed order: the first four keep their places, then
-// Replays and Network Game, and Exit Game stays last.
+// Replays, Versus Computer, Network Game and Options, and Exit Game stays last.
 TEST(MainMenu, ReplaysOpensAndExitGameStaysLast) {
     EXPECT_STREQ(mainMenuEntries[MENU_VIEW_MANUAL], "View Manual");
     EXPECT_STREQ(mainMenuEntries[MENU_REPLAYS], "Replays");
     EXPECT_EQ(MENU_REPLAYS, MENU_VIEW_MANUAL + 1);
-    EXPECT_EQ(MENU_NETWORK_GAME, MENU_REPLAYS + 1);
+    EXPECT_EQ(MENU_VERSUS_COMPUTER, MENU_REPLAYS + 1);
+    EXPECT_STREQ(mainMenuEntries[MENU_VERSUS_COMPUTER], "Versus Computer");
+    EXPECT_EQ(MENU_NETWORK_GAME, MENU_VERSUS_COMPUTER + 1);
     EXPECT_EQ(MENU_OPTIONS, MENU_NETWORK_GAME + 1);
     EXPECT_STREQ(mainMenuEntries[MENU_OPTIONS], "Options");
     EXPECT_EQ(MENU_EXIT_GAME, MENU_ENTRY_COUNT - 1);
@@ -82,6 +84,8 @@ TEST(MainMenu, ReplaysOpensAndExitGameStaysLast) {
     menu.decide(keys("U")); // Options
     menu.decide(keys(""));
     menu.decide(keys("U")); // Network Game
+    menu.decide(keys(""));
+    menu.decide(keys("U")); // Versus Computer
     menu.decide(keys(""));
     menu.decide(keys("U")); // Replays
     menu.decide(keys("N"));

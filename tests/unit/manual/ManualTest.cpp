@@ -214,7 +214,7 @@ TEST(ManualText, TheMainMenuChapterListsTheMenusEntries) {
     std::vector<std::string> entries(mainMenuEntries, mainMenuEntries + MENU_ENTRY_COUNT);
     EXPECT_EQ(listed, entries);
     const std::string count[] = {"",     "one", "two",   "three", "four",
-                                 "five", "six", "seven", "eight"};
+                                 "five", "six", "seven", "eight", "nine"};
     std::ifstream again(std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/manual.txt");
     std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("box of " + count[MENU_ENTRY_COUNT] + " entries"), std::string::npos);

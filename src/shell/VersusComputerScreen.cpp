@@ -1,0 +1,102 @@
+// The Versus Computer screen: a player alone picks a computer opponent and
+// plays it at once. VersusComputer decides; this file reads and writes the
+// remembered level in settings.cfg, starts the match and draws.
+#include "config/UserSettings.h"
+#include "menu/VersusComputer.h"
+#include "shell/GameState.h"
+#include "shell/Screens.h"
+
+#include <allegro.h>
+
+namespace {
+
+// Where the lines go, from the box's top (the box is centred on the picture).
+constexpr int TITLE_DY = 4;
+constexpr int PLAYER_DY = 20;
+constexpr int FIRST_LEVEL_DY = 40;
+constexpr int LEVEL_STEP = 12;
+static_assert(FIRST_LEVEL_DY + LEVEL_STEP * (COMPUTER_PLAYER_COUNT - 1) + 8 + 8 <=
+                  2 * VersusComputer::BOX_RY,
+              "the last level's line fits the box");
+
+int rememberedLevel(GameState& game) {
+    UserSettings s;
+    readSettingsFile(settingsFileIn(""), s, game.logger.get());
+    return s.aloneLevel;
+}
+
+class VersusComputerScreen : public Screen {
+  public:
+    explicit VersusComputerScreen(GameState& game)
+        : game_(game),
+          chooser_(rememberedLevel(game),
+                   alonePlayerName(game.greenPlayerName, game.redPlayerName, game.playersByName)) {}
+
+    bool open(const ScreenKeys&) override {
+        draw();
+        return true;
+    }
+
+    ScreenStep pass(const ScreenKeys& keys) override {
+        const VersusPass pass = chooser_.pass(keys);
+        if (pass.leave)
+            return ScreenStep::close();
+        if (pass.start) {
+            remember(pass.match.level);
+            game_.runMatch(LocalSides{pass.match.greenName, pass.match.redName, true});
+            chooser_.matchPlayed();
+            draw();
+            return ScreenStep::stay();
+        }
+        if (pass.draw)
+            draw();
+        return ScreenStep::stay();
+    }
+
+  private:
+    // Read, change and write back, so every other setting survives; the
+    // choice is kept at once, before the match.
+    void remember(int level) {
+        const std::string path = settingsFileIn("");
+        UserSettings file;
+        readSettingsFile(path, file, nullptr);
+        if (writeSettingsFile(path, VersusComputer::remembering(file, level)))
+            return;
+        game_.log(LOG_ERROR, path + " cannot be written: the computer level is not remembered");
+        game_.canvas().showMessage(VersusComputer::SAVE_FAILED);
+    }
+
+    void draw();
+
+    GameState& game_;
+    VersusComputer chooser_;
+};
+
+void VersusComputerScreen::draw() {
+    Canvas& canvas = game_.canvas();
+    BITMAP* to = canvas.bitmap();
+    if (!to)
+        return;
+    const Palette& c = game_.palette();
+    const int cx = game_.screenWidth() / 2;
+    const int top = game_.screenHeight() / 2 - VersusComputer::BOX_RY;
+    const int left = cx - VersusComputer::BOX_RX + VersusComputer::TEXT_MARGIN;
+    game_.drawBackdrop();
+    canvas.box(cx, top + VersusComputer::BOX_RY, VersusComputer::BOX_RX, VersusComputer::BOX_RY,
+               c.white, c.grey);
+    textout_centre_ex(to, font, VersusComputer::TITLE, cx, top + TITLE_DY, c.yellow, c.none);
+    textout_ex(to, font, VersusComputer::playerLine(chooser_.person()).c_str(), left,
+               top + PLAYER_DY, c.white, c.none);
+    for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
+        textout_ex(to, font, VersusComputer::levelLine(level), left,
+                   top + FIRST_LEVEL_DY + LEVEL_STEP * level,
+                   level == chooser_.selection() ? c.yellow : c.black, c.none);
+    canvas.footer(VersusComputer::HINT_1, VersusComputer::HINT_2);
+    canvas.present();
+}
+
+} // namespace
+
+std::unique_ptr<Screen> versusComputerScreen(GameState& game) {
+    return std::make_unique<VersusComputerScreen>(game);
+}
