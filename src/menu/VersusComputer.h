@@ -9,6 +9,7 @@
 #include "config/UserSettings.h"
 #include "core/KeyEdges.h"
 #include "players/ComputerPlayers.h"
+#include "screens/ScreenLayout.h"
 
 #include <string>
 #include <vector>
@@ -35,9 +36,9 @@ class VersusComputer {
     // The screen's texts and the boxes they are drawn in, in pixels of the
     // 8-pixel font. The box is centred on the screen; every line starts
     // TEXT_MARGIN inside it.
-    static constexpr int BOX_RX = 200;
-    static constexpr int BOX_RY = 50;
-    static constexpr int TEXT_MARGIN = 16;
+    static constexpr int BOX_RX = VersusComputerLayout::BOX_RX;
+    static constexpr int BOX_RY = VersusComputerLayout::BOX_RY;
+    static constexpr int TEXT_MARGIN = VersusComputerLayout::TEXT_MARGIN;
     static constexpr int LINE_CHARS = (2 * BOX_RX - 2 * TEXT_MARGIN) / 8;
     // The footer box is 760 pixels wide; its hints are centred in it.
     static constexpr int FOOTER_CHARS = (760 - 8) / 8;

@@ -1,6 +1,7 @@
 // The Replays screen's decisions (see ReplayBrowser.h).
 #include "replay/ReplayBrowser.h"
 
+#include "core/ShortenText.h"
 #include "replay/ReplayLibrary.h"
 
 #include <algorithm>
@@ -9,15 +10,13 @@
 std::string replayListLine(const std::string& file, const Replay& replay,
                            const ReplayReadResult& read) {
     if (!read.ok)
-        return file + "  (cannot be read)";
+        return shortenText(file + "  (cannot be read)", REPLAY_LINE_CHARS);
     std::string arena = replay.arenaName;
     if (arena.size() > 4 && arena.compare(arena.size() - 4, 4, ".txt") == 0)
         arena.resize(arena.size() - 4);
     std::string line = replay.date.substr(0, 16) + "  " + arena + "  " + replay.players[0].name +
                        " vs " + replay.players[1].name + "  " + replayResultText(replay);
-    if (line.size() > 90)
-        line.resize(90);
-    return line;
+    return shortenText(line, REPLAY_LINE_CHARS);
 }
 
 ReplayBrowser::ReplayBrowser(const std::string& folder) : folder_(folder) {

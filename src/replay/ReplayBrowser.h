@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-// Rows of the list shown at once.
+// Rows of the list shown at once, and the characters of a line: a longer
+// line is cut there with a mark at its end.
 constexpr int REPLAY_LIST_ROWS = 30;
+constexpr int REPLAY_LINE_CHARS = 90;
 
 // One list line: "2026-12-14 21:30  rock_maze  Alice vs Bob  Alice wins", or
-// the file's name with "(cannot be read)".
+// the file's name with "(cannot be read)"; at most REPLAY_LINE_CHARS.
 std::string replayListLine(const std::string& file, const Replay& replay,
                            const ReplayReadResult& read);
 

@@ -6,6 +6,7 @@
 #include "match/Hud.h"
 #include "match/MatchResult.h"
 #include "match/MatchSound.h"
+#include "screens/ScreenLayout.h"
 #include "shell/GameStateRender.h"
 
 #include <allegro.h>
@@ -105,9 +106,17 @@ void AllegroMatchView::pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY
         pivotImage(*target_, image, at, pivotX, pivotY, angle);
 }
 
-// Text centred on x, its top at y, on the given background (colours().none: none).
-void AllegroMatchView::textPiece(const char* text, int x, int y, int colour, int background,
-                                 bool moving) {
+// A centred line at its place, on the given background (colours().none:
+// none); shortened with a mark when it would not fit its box.
+void AllegroMatchView::textPiece(const TextPlace& place, const char* text, int colour,
+                                 int background, bool moving) {
+    std::string shortened;
+    if (!fitsPlace(place, text)) {
+        shortened = fitToPlace(place, text);
+        text = shortened.c_str();
+    }
+    const int x = place.x;
+    const int y = place.y;
     const int width = text_length(font, text);
     const int left = x - width / 2;
     for (auto p =
@@ -213,7 +222,8 @@ void AllegroMatchView::drawPanel(const MatchPicture& picture, bool showClock) {
 
     // Green tank's panel on the left.
     drawImagePiece(status, 0, 0, false, false);
-    textPiece(picture.greenName.c_str(), 76, 9, colours().white, colours().none, false);
+    textPiece(MatchTextLayout::GREEN_NAME, picture.greenName.c_str(), colours().white,
+              colours().none, false);
     bar(resources_.image(GFX_HEATBAR), greenTank.heat, world.constants->maxHeat, 72, false);
     bar(resources_.image(GFX_ARMORBAR), greenTank.armor, world.constants->maxArmor, 104, false);
     int lever = leverImage(greenTank.lever);
@@ -223,7 +233,8 @@ void AllegroMatchView::drawPanel(const MatchPicture& picture, bool showClock) {
 
     // Red tank's panel on the right, mirrored (the lamp is not).
     drawImagePiece(status, w - (status ? status->w : 0), 0, true, false);
-    textPiece(picture.redName.c_str(), w - 74, 9, colours().white, colours().none, false);
+    textPiece(MatchTextLayout::RED_NAME, picture.redName.c_str(), colours().white, colours().none,
+              false);
     bar(resources_.image(GFX_HEATBAR), redTank.heat, world.constants->maxHeat, 693, true);
     bar(resources_.image(GFX_ARMORBAR), redTank.armor, world.constants->maxArmor, 661, true);
     lever = leverImage(redTank.lever);
@@ -261,22 +272,22 @@ void AllegroMatchView::drawPanel(const MatchPicture& picture, bool showClock) {
     } else if (face.style == CLOCK_WARNING) {
         text = colours().red;
     }
-    textPiece(face.text, w / 2 + 1, 12, text, background, true);
+    textPiece(MatchTextLayout::CLOCK, face.text, text, background, true);
 }
 
 void AllegroMatchView::drawEndOfMatch(const MatchPicture& picture) {
-    const int w = PICTURE_WIDTH;
     const int winner = picture.winner;
-    for (auto p = piece(PixelBox{w / 2 - 200, 60 - 12, w / 2 + 200, 60 + 12}); p.next();)
-        drawPatternBox(*target_, resources_.image(GFX_PATTERN), w / 2, 60, 200, 12, colours().white,
-                       colours().grey);
+    const TextBox& box = MatchTextLayout::RESULT_BOX;
+    for (auto p = piece(PixelBox{box.left, box.top, box.right, box.bottom}); p.next();)
+        drawPatternBox(*target_, resources_.image(GFX_PATTERN), box.centreX(), box.centreY(),
+                       box.halfWidth(), box.halfHeight(), colours().white, colours().grey);
     char line[128];
     composeResultLine(line, sizeof line, winner, picture.greenName.c_str(), picture.redName.c_str(),
                       flawlessWin(picture.world, winner));
-    textPiece(line, w / 2, 60, colours().white, colours().none, true);
+    textPiece(MatchTextLayout::RESULT, line, colours().white, colours().none, true);
     if (picture.timeUp)
-        textPiece("Time is up! (press escape or wait)", w / 2, 50, colours().white, colours().none,
-                  true);
+        textPiece(MatchTextLayout::TIME_UP_PLACE, MatchTextLayout::TIME_UP, colours().white,
+                  colours().none, true);
 }
 
 void AllegroMatchView::drawArenaTiles(const Arena& arena) {

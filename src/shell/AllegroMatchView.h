@@ -12,6 +12,7 @@
 
 struct BITMAP;
 class MatchSound;
+struct TextPlace;
 
 // A box of the masked pattern with a border, centred on (cx, cy).
 void drawPatternBox(BITMAP* target, BITMAP* pattern, int cx, int cy, int rx, int ry, int border,
@@ -44,7 +45,8 @@ class AllegroMatchView : public MatchView {
     }
     void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving);
     void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle);
-    void textPiece(const char* text, int x, int y, int colour, int background, bool moving);
+    void textPiece(const TextPlace& place, const char* text, int colour, int background,
+                   bool moving);
 
   private:
     const Palette& colours() const { return resources_.palette(); }

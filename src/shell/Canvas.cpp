@@ -1,50 +1,59 @@
 // The drawing pieces shared by every screen.
 #include "shell/Canvas.h"
 
+#include "screens/ScreenLayout.h"
 #include "shell/AllegroMatchView.h"
 #include "shell/MatchRepaint.h"
 #include "shell/ScaledDisplay.h"
 
 #include <allegro.h>
 
-namespace {
-const char* const CREDIT_LINE =
-    "--- Ferrovox 1.0e - a tank duel for two players on one keyboard ---";
-} // namespace
-
 void Canvas::box(int cx, int cy, int rx, int ry, int border, int fill) {
     drawPatternBox(backbuffer_, resources_.image(GFX_PATTERN), cx, cy, rx, ry, border, fill);
 }
 
+void Canvas::box(const TextBox& at, int border, int fill) {
+    box(at.centreX(), at.centreY(), at.halfWidth(), at.halfHeight(), border, fill);
+}
+
 void Canvas::footer(const char* hint1, const char* hint2) {
-    const int w = WIDTH;
-    const int h = HEIGHT;
+    using F = FooterLayout;
     const Palette& c = palette();
-    box(w / 2, h - 28, (w - 40) / 2, 27, c.white, c.grey);
-    textout_centre_ex(backbuffer_, font, hint1, w / 2, h - 50, c.yellow, c.none);
-    textout_centre_ex(backbuffer_, font, hint2, w / 2, h - 40, c.yellow, c.none);
-    textout_centre_ex(backbuffer_, font, CREDIT_LINE, w / 2, h - 10, c.yellow, c.none);
+    box(F::BOX, c.white, c.grey);
+    write(F::HINT1, hint1, c.yellow, c.none);
+    write(F::HINT2, hint2, c.yellow, c.none);
+    write(F::CREDIT, F::CREDIT_LINE, c.yellow, c.none);
+}
+
+void Canvas::write(const TextPlace& place, std::string_view text, int colour, int background) {
+    const std::string shown = fitToPlace(place, text);
+    if (place.centred)
+        textout_centre_ex(backbuffer_, font, shown.c_str(), place.x, place.y, colour, background);
+    else
+        textout_ex(backbuffer_, font, shown.c_str(), place.x, place.y, colour, background);
 }
 
 void Canvas::showMessage(const std::string& text, int holdMilliseconds) {
-    const int h = HEIGHT;
     messageBand(text);
     if (screen)
-        ScaledDisplay::instance().present(backbuffer_, h / 2 - 15, h / 2 + 16);
+        ScaledDisplay::instance().present(backbuffer_, MessageBandLayout::BOX.top,
+                                          MessageBandLayout::BOX.bottom + 1);
     if (holdMilliseconds > 0)
         rest(holdMilliseconds);
 }
 
 void Canvas::messageBand(const std::string& text) {
     repaint_.invalidate();
-    const int w = WIDTH;
-    const int h = HEIGHT;
+    const TextBox& band = MessageBandLayout::BOX;
     const Palette& c = palette();
     solid_mode();
-    rectfill(backbuffer_, 0, h / 2 - 15, w, h / 2 + 15, c.black);
-    rectfill(backbuffer_, 0, h / 2 - 15, w, h / 2 - 10, c.white);
-    rectfill(backbuffer_, 0, h / 2 + 10, w, h / 2 + 15, c.white);
-    textout_centre_ex(backbuffer_, font, text.c_str(), w / 2, h / 2 - 4, c.white, c.none);
+    rectfill(backbuffer_, band.left, band.top, band.right, band.bottom, c.black);
+    rectfill(backbuffer_, band.left, band.top, band.right, band.top + 5, c.white);
+    rectfill(backbuffer_, band.left, band.bottom - 5, band.right, band.bottom, c.white);
+    // Written as it is: one wider than the picture is cut at both edges and
+    // stays centred (the game's own messages fit: tests/unit/screens).
+    const TextPlace& at = MessageBandLayout::TEXT;
+    textout_centre_ex(backbuffer_, font, text.c_str(), at.x, at.y, c.white, c.none);
 }
 
 void Canvas::present() {

@@ -6,8 +6,11 @@
 #include "shell/Resources.h"
 
 #include <string>
+#include <string_view>
 
 struct BITMAP;
+struct TextBox;
+struct TextPlace;
 class MatchRepaint;
 
 class Canvas {
@@ -32,9 +35,15 @@ class Canvas {
     // A box centred on (cx, cy) with half sizes rx, ry: its fill drawn
     // through the see-through pattern, then its border.
     void box(int cx, int cy, int rx, int ry, int border, int fill);
-    // The two hint lines and the credit line in a box at the bottom.
+    void box(const TextBox& at, int border, int fill);
+    // The two hint lines and the credit line in a box at the bottom
+    // (FooterLayout).
     void footer(const char* hint1, const char* hint2);
-    // The message band alone, drawn into the back buffer (no copy, no wait).
+    // A line written at its place, shortened with a mark when it would not
+    // fit its box.
+    void write(const TextPlace& place, std::string_view text, int colour, int background);
+    // The message band alone, drawn into the back buffer (no copy, no wait);
+    // the message is written whole, centred (MessageBandLayout).
     void messageBand(const std::string& text);
     // The message band shown on the screen and held for messageMilliseconds(),
     // or for holdMilliseconds (0: not held; the caller waits its own way).

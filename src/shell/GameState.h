@@ -154,9 +154,6 @@ class GameState {
     void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
         matchView_.pivotPiece(image, at, pivotX, pivotY, angle);
     }
-    void textPiece(const char* text, int x, int y, int colour, int background, bool moving) {
-        matchView_.textPiece(text, x, y, colour, background, moving);
-    }
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
     void saveRecording(const Replay& replay);

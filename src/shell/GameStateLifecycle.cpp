@@ -1,6 +1,7 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
 #include "config/UserSettings.h"
+#include "screens/ScreenLayout.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
 #include "shell/AllegroSoundOutput.h"
@@ -244,7 +245,6 @@ void GameState::run() {
 }
 
 void GameState::tellAlreadyRunning() {
-    const std::string text = "! - Ferrovox is already running in this folder - !";
     log(LOG_ERROR, "another copy of the game is already running in this folder: this copy "
                    "shows a message and ends without touching the players file");
     if (!canvas_.bitmap())
@@ -253,7 +253,7 @@ void GameState::tellAlreadyRunning() {
     quitFlag.store(false);
     set_close_button_callback(closeButtonHandler);
     clear_to_color(canvas_.bitmap(), palette().background);
-    canvas_.messageBand(text);
+    canvas_.messageBand(MessageBandLayout::ALREADY_RUNNING);
     canvas_.present();
     typedKeys().clear();
     for (int waited = 0; waited < 5000 && !quitFlag.load() && !typedKeys().keyWaiting();

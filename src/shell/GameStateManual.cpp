@@ -1,6 +1,7 @@
 // The manual viewer: "readme.txt" of the data folder, a page at a time over the menu backdrop.
 #include "core/Files.h"
 #include "manual/ManualText.h"
+#include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
 
@@ -50,18 +51,19 @@ std::unique_ptr<Screen> manualScreen(GameState& game) {
 }
 
 void GameState::drawManualPage(const std::vector<std::string>& lines, int top) {
-    const int w = screenWidth();
-    const int h = screenHeight();
+    using L = ManualLayout;
     drawBackdrop();
-    canvas_.box(w / 2, h / 2, 330, 240, palette().white, palette().grey);
-    textout_centre_ex(canvas_.bitmap(), font, "--- FERROVOX MANUAL ---", w / 2, h / 2 - 236,
-                      palette().yellow, palette().none);
+    canvas_.box(L::BOX, palette().white, palette().grey);
+    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
     const int count = static_cast<int>(lines.size());
-    for (int i = 0; i < MANUAL_PAGE_LINES && top + i < count; ++i)
-        textout_ex(canvas_.bitmap(), font, lines[static_cast<std::size_t>(top + i)].c_str(),
-                   w / 2 - 325, h / 2 - 216 + 10 * i, palette().white, palette().none);
-    canvas_.footer(
-        "(use up/down cursor keys and page up/page down and home/end to scroll the text)",
-        "(use escape key to go back to main menu)");
+    // The lines are written exactly as read: the game's manual fits the box
+    // (tests/unit/screens); a longer line someone wrote into readme.txt runs
+    // on to the edge of the screen rather than lose its end.
+    for (int i = 0; i < MANUAL_PAGE_LINES && top + i < count; ++i) {
+        const TextPlace at = L::line(i);
+        textout_ex(canvas_.bitmap(), font, lines[static_cast<std::size_t>(top + i)].c_str(), at.x,
+                   at.y, palette().white, palette().none);
+    }
+    canvas_.footer(L::HINT1, L::HINT2);
     canvas_.present();
 }

@@ -9,6 +9,7 @@
 #include "match/CatchUp.h"
 #include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
+#include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
@@ -224,11 +225,11 @@ void GameState::runMatch(const LocalSides& sides) {
     if (!check.startCells) {
         log(LOG_ERROR,
             "the map files\"" + arenaName + "\" is missing at least one tank start position!");
-        canvas_.showMessage("The selected battle arena is missing start position(s)!");
+        canvas_.showMessage(MatchTextLayout::NO_START_CELLS);
     }
     if (!check.shots) {
         log(LOG_ERROR, "could not start match, not enough memory for shots.");
-        canvas_.showMessage("! - Error allocating memory for shots. Sorry. - !");
+        canvas_.showMessage(MatchTextLayout::NO_SHOT_STORE);
     }
     if (!check.particles)
         log(LOG_ERROR,
@@ -263,6 +264,6 @@ void GameState::saveRecording(const Replay& replay) {
         log(LOG_OK, "match recorded: " + replaysFolder + "/" + name);
     else {
         log(LOG_ERROR, "could not record the match: " + why);
-        canvas_.showMessage("! - The replay of this match was not saved - !");
+        canvas_.showMessage(MatchTextLayout::REPLAY_NOT_SAVED);
     }
 }

@@ -1,6 +1,7 @@
 // The main menu: the hub every other screen returns to, at the bottom of the
 // screen stack.
 #include "menu/MainMenuLogic.h"
+#include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
 
@@ -81,22 +82,13 @@ std::unique_ptr<Screen> mainMenuScreen(GameState& game) {
 }
 
 void GameState::drawMainMenu(const char* const* entries, int count, int selected) {
-    const int w = screenWidth();
-    const int h = screenHeight();
+    using L = MainMenuLayout;
     drawBackdrop();
-    // The box grows with the entries: 40 pixels above and below the middle
-    // for five, five more for each further one.
-    const int ry = 15 + 5 * count;
-    canvas_.box(w / 2, h / 2, 80, ry, palette().white, palette().grey);
-    textout_centre_ex(canvas_.bitmap(), font, "--- Ferrovox ---", w / 2, h / 2 - ry + 2,
-                      palette().white, palette().none);
-    for (int i = 0; i < count; ++i) {
-        int y = h / 2 - (count * 10) / 2 + 9 + 10 * i;
-        textout_centre_ex(canvas_.bitmap(), font, entries[i], w / 2, y,
-                          i == selected ? palette().yellow : palette().black, palette().none);
-    }
-    canvas_.footer("(use up and down cursor keys to navigate menu and enter key to select "
-                   "highlighted entry)",
-                   "(use left and right cursor keys to change battle arena)");
+    canvas_.box(L::box(count), palette().white, palette().grey);
+    canvas_.write(L::title(count), L::TITLE, palette().white, palette().none);
+    for (int i = 0; i < count; ++i)
+        canvas_.write(L::entry(count, i), entries[i],
+                      i == selected ? palette().yellow : palette().black, palette().none);
+    canvas_.footer(L::HINT1, L::HINT2);
     canvas_.present();
 }

@@ -5,6 +5,7 @@
 #include "config/UserSettings.h"
 #include "core/AtomicFile.h"
 #include "options/OptionsScreen.h"
+#include "screens/ScreenLayout.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
 #include "shell/AllegroSoundOutput.h"
@@ -173,60 +174,39 @@ class OptionsShellScreen : public Screen {
     bool padPresent_ = false;
 };
 
-// The box: 740 by 300 pixels, the rows 12 pixels apart, the label at the
-// left and the value from the middle on.
-constexpr int BOX_RX = 370;
-constexpr int BOX_RY = 150;
-constexpr int ROW_STEP = 12;
-constexpr int VALUE_CHARS = 44;       // what the value column holds, in 8-pixel characters
-constexpr int LABEL_X = -BOX_RX + 16; // from the middle
-constexpr int VALUE_X = -20;
-static_assert(OptionsScreen::LABEL_CHARS * 8 < VALUE_X - LABEL_X, "a label fits its column");
-static_assert(OptionsScreen::MESSAGE_CHARS * 8 <= 2 * BOX_RX - 16, "a message fits the box");
-static_assert(VALUE_X + VALUE_CHARS * 8 <= BOX_RX - 8, "a value fits the box");
-
 void OptionsShellScreen::draw() {
+    using L = OptionsLayout;
     Canvas& canvas = game_.canvas();
     BITMAP* to = canvas.bitmap();
     if (!to)
         return;
     const Palette& c = game_.palette();
-    const int w = game_.screenWidth();
-    const int h = game_.screenHeight();
-    const int cx = w / 2;
-    const int cy = h / 2 - 30;
     game_.drawBackdrop();
-    canvas.box(cx, cy, BOX_RX, BOX_RY, c.white, c.grey);
-    const char* title = options_.page() == OptionsPage::GreenKeys   ? "--- GREEN TANK'S KEYS ---"
-                        : options_.page() == OptionsPage::RedKeys   ? "--- RED TANK'S KEYS ---"
-                        : options_.page() == OptionsPage::PadInputs ? "--- GAMEPAD BUTTONS ---"
-                                                                    : "--- OPTIONS ---";
-    textout_centre_ex(to, font, title, cx, cy - BOX_RY + 8, c.yellow, c.none);
-    const int labelX = cx + LABEL_X;
-    const int valueX = cx + VALUE_X;
-    int y = cy - BOX_RY + 30;
+    canvas.box(L::BOX, c.white, c.grey);
+    const char* title = options_.page() == OptionsPage::GreenKeys   ? L::GREEN_KEYS_TITLE
+                        : options_.page() == OptionsPage::RedKeys   ? L::RED_KEYS_TITLE
+                        : options_.page() == OptionsPage::PadInputs ? L::PAD_TITLE
+                                                                    : L::TITLE;
+    canvas.write(L::TITLE_PLACE, title, c.yellow, c.none);
+    int y = L::FIRST_ROW_Y;
     for (int row = 0; row < options_.rowCount(); ++row) {
         if (options_.page() == OptionsPage::Main && row == OPTIONS_PAD && !options_.padRowShown())
             continue;
         const int colour = row == options_.selection() ? c.yellow : c.black;
-        textout_ex(to, font, options_.label(row).c_str(), labelX, y, colour, c.none);
+        canvas.write(L::label(y), options_.label(row), colour, c.none);
         std::string value = options_.value(row);
         if (options_.page() == OptionsPage::Main && row == OPTIONS_MEETING &&
             options_.waiting() == OptionsWait::Address) {
             value = options_.addressField();
-            const int cursorX = valueX + 8 * options_.addressCursor();
+            const int cursorX = L::value(y).x + GLYPH_SIZE * options_.addressCursor();
             rectfill(to, cursorX, y + 8, cursorX + 7, y + 9, c.white);
         }
-        if (static_cast<int>(value.size()) > VALUE_CHARS)
-            value = value.substr(0, VALUE_CHARS - 3) + "...";
-        textout_ex(to, font, value.c_str(), valueX, y, colour, c.none);
-        y += ROW_STEP;
+        canvas.write(L::value(y), shortenText(value, L::VALUE_CHARS), colour, c.none);
+        y += L::ROW_STEP;
     }
     if (!options_.message().empty())
-        textout_centre_ex(to, font, options_.message().c_str(), cx, cy + BOX_RY - 20, c.white,
-                          c.none);
-    canvas.footer("(up/down choose, left/right change, enter selects or sets a key)",
-                  "(use escape key to go back)");
+        canvas.write(L::MESSAGE, options_.message(), c.white, c.none);
+    canvas.footer(L::HINT1, L::HINT2);
     canvas.present();
 }
 

@@ -6,6 +6,7 @@
 #include "players/ComputerPlayers.h"
 #include "players/ScoreboardStartup.h"
 #include "players/ScoresTable.h"
+#include "screens/ScreenLayout.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
@@ -107,26 +108,22 @@ std::unique_ptr<Screen> scoresScreen(GameState& game) {
 
 void GameState::drawChoosePlayers(const std::string& highlightedName, int entryCursor,
                                   const std::string& entryField, const std::string& question) {
-    const int w = screenWidth();
-    const int h = screenHeight();
+    using L = ChoosePlayersLayout;
     const bool registering = entryCursor != -1;
     drawBackdrop();
-    canvas_.box(w / 2, h / 2, 160, 70, palette().white, palette().grey);
-    textout_centre_ex(canvas_.bitmap(), font, "--- CHOOSE PLAYERS ---", w / 2, h / 2 - 66,
-                      palette().yellow, palette().none);
+    canvas_.box(L::BOX, palette().white, palette().grey);
+    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
     if (!registering) {
-        textout_centre_ex(canvas_.bitmap(), font, "- register new player -", w / 2, h / 2 - 46,
-                          palette().black, palette().none);
+        canvas_.write(L::ENTRY, L::REGISTER, palette().black, palette().none);
     } else {
-        const int fieldWidth = text_length(font, entryField.c_str());
-        const int fieldX = w / 2 - fieldWidth / 2;
-        for (int i = 0; i < static_cast<int>(entryField.size()); ++i) {
+        const int fieldChars = static_cast<int>(entryField.size());
+        const int fieldX = L::fieldLeft(fieldChars);
+        for (int i = 0; i < fieldChars; ++i) {
             const char one[2] = {entryField[static_cast<std::size_t>(i)], '\0'};
-            textout_ex(canvas_.bitmap(), font, one, fieldX + 8 * i, h / 2 - 46, palette().black,
-                       i == entryCursor ? palette().white : palette().none);
+            textout_ex(canvas_.bitmap(), font, one, fieldX + GLYPH_SIZE * i, L::ENTRY.y,
+                       palette().black, i == entryCursor ? palette().white : palette().none);
         }
-        textout_ex(canvas_.bitmap(), font, "Name:", fieldX - text_length(font, "Name:"), h / 2 - 46,
-                   palette().black, palette().none);
+        canvas_.write(L::nameLabel(fieldChars), L::NAME_LABEL, palette().black, palette().none);
     }
     const ListWindow window = choosePlayersWindow(playersByName, highlightedName);
     for (int k = 0; k < window.count; ++k) {
@@ -154,43 +151,30 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         if (background != palette().none &&
             !blackInkReadsOn(getr(background), getg(background), getb(background)))
             ink = palette().white;
-        textout_centre_ex(canvas_.bitmap(), font, name.c_str(), w / 2, h / 2 - 36 + 10 * k, ink,
-                          background);
+        canvas_.write(L::row(k), name, ink, background);
     }
     if (registering)
-        canvas_.footer("(enter new player name(max 16 chars) and confirm with enter)",
-                       "(press escape or cursor up/down to cancel entry)");
+        canvas_.footer(L::ENTRY_HINT1, L::ENTRY_HINT2);
     else
-        canvas_.footer(
-            "(use up/down cursor keys to navigate through players, escape to go back, del "
-            "to remove player)",
-            "(use left/right cursor keys to assign highlighted player to green/red tank)");
+        canvas_.footer(L::HINT1, L::HINT2);
     if (!question.empty())
         canvas_.messageBand(question);
     canvas_.present();
 }
 
 void GameState::drawScores(int offset) {
-    const int w = screenWidth();
-    const int h = screenHeight();
+    using L = ScoresLayout;
     drawBackdrop();
-    canvas_.box(w / 2, h / 2, 320, 70, palette().white, palette().grey);
-    textout_centre_ex(canvas_.bitmap(), font, "--- SCORES ---", w / 2, h / 2 - 66, palette().yellow,
-                      palette().none);
-    textout_centre_ex(
-        canvas_.bitmap(), font,
-        "Rank     Name              Games-Won      Flawless-Victories    Games-Played", w / 2,
-        h / 2 - 46, palette().yellow, palette().none);
+    canvas_.box(L::BOX, palette().white, palette().grey);
+    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
+    canvas_.write(L::HEADER_PLACE, L::HEADER, palette().yellow, palette().none);
     const int count = static_cast<int>(playersByRank.size());
     const int rows = scoresRowsShown(count, offset);
     for (int k = 0; k < rows; ++k) {
         const PlayerRecord& record = *playersByRank[static_cast<std::size_t>(offset + k)];
-        const std::string row = formatScoreRow(offset + k + 1, record);
-        textout_centre_ex(canvas_.bitmap(), font, row.c_str(), w / 2, h / 2 - 36 + 10 * k,
-                          palette().white, palette().none);
+        canvas_.write(L::row(k), formatScoreRow(offset + k + 1, record), palette().white,
+                      palette().none);
     }
-    canvas_.footer(
-        "(use up and down cursor keys and page up/page down to scroll through positions)",
-        "(use escape key to go back to main menu)");
+    canvas_.footer(L::HINT1, L::HINT2);
     canvas_.present();
 }

@@ -3,6 +3,7 @@
 // Watching changes nothing in players.fvs.
 #include "replay/ReplayLibrary.h"
 #include "replay/ReplaySource.h"
+#include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
 #include "session/Pacing.h"
 #include "shell/AllegroKeys.h"
@@ -99,16 +100,14 @@ class ReplayMatch : public MatchKind {
     void draw(GameState& game, MatchSession& session) override {
         const MatchRun& run = session.run();
         game.matchView().drawWhole(session.picture());
-        const int w = game.screenWidth();
         char status[64];
-        textout_centre_ex(game.canvas().bitmap(), font,
-                          pace_.statusLine(ended_, status, sizeof status), w / 2, 34,
-                          game.palette().yellow, game.palette().black);
+        game.canvas().write(ReplaysLayout::STATUS, pace_.statusLine(ended_, status, sizeof status),
+                            game.palette().yellow, game.palette().black);
         if (ended_ && !run.matchOver) {
-            game.canvas().box(w / 2, 60, 200, 12, game.palette().white, game.palette().grey);
-            const std::string text = replayResultText(replay_);
-            textout_centre_ex(game.canvas().bitmap(), font, text.c_str(), w / 2, 60,
-                              game.palette().white, game.palette().none);
+            game.canvas().box(MatchTextLayout::RESULT_BOX, game.palette().white,
+                              game.palette().grey);
+            game.canvas().write(MatchTextLayout::RESULT, replayResultText(replay_),
+                                game.palette().white, game.palette().none);
         }
         game.canvas().present();
     }

@@ -10,6 +10,7 @@
 #include "net/IceTransport.h"
 #include "net/NetLobby.h"
 #include "net/RoomConnector.h"
+#include "screens/ScreenLayout.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
@@ -88,41 +89,36 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         const LobbyView& view = lobby_.view();
         Canvas& canvas = game_.canvas();
         BITMAP* target = canvas.bitmap();
-        const int w = Canvas::WIDTH;
-        const int h = Canvas::HEIGHT;
-        // A large line (the room code) is written three times the size.
-        constexpr int LARGE = 3;
+        using L = NetworkLayout;
         int rows = 0;
         for (const LobbyLine& line : view.lines)
-            rows += line.large ? LARGE : 1;
-        const int count = rows;
+            rows += line.large ? L::LARGE : 1;
         game_.drawBackdrop();
-        const int ry = 30 + 6 * count;
-        canvas.box(w / 2, h / 2, 260, ry, c.white, c.grey);
-        textout_centre_ex(target, font, "--- Network Game ---", w / 2, h / 2 - ry + 4, c.white,
-                          c.none);
-        int y = h / 2 - count * 6 + 4;
+        canvas.box(L::box(rows), c.white, c.grey);
+        canvas.write(L::title(rows), L::TITLE, c.white, c.none);
+        int y = L::firstY(rows);
         for (const LobbyLine& line : view.lines) {
             if (line.large) {
-                const int tw = text_length(font, line.text.c_str());
+                // Written small, then stretched over the target.
+                const TextPlace place = L::largeLine(rows, y);
+                const std::string text = fitToPlace(place, line.text);
+                const int tw = text_length(font, text.c_str());
                 const int th = text_height(font);
                 BITMAP* small = create_bitmap(tw, th);
                 if (small) {
                     clear_to_color(small, bitmap_mask_color(small));
-                    textout_ex(small, font, line.text.c_str(), 0, 0, colour(line.ink), -1);
-                    stretch_sprite(target, small, w / 2 - tw * LARGE / 2, y + 2, tw * LARGE,
-                                   th * LARGE);
+                    textout_ex(small, font, text.c_str(), 0, 0, colour(line.ink), -1);
+                    stretch_sprite(target, small, place.x - tw * L::LARGE / 2, place.y,
+                                   tw * L::LARGE, th * L::LARGE);
                     destroy_bitmap(small);
                 }
-                y += 12 * LARGE;
+                y += L::ROW_STEP * L::LARGE;
                 continue;
             }
-            textout_centre_ex(target, font, line.text.c_str(), w / 2, y, colour(line.ink), c.none);
-            y += 12;
+            canvas.write(L::line(rows, y), line.text, colour(line.ink), c.none);
+            y += L::ROW_STEP;
         }
-        const std::string portLine = "(the default port is " + std::to_string(DEFAULT_NET_PORT) +
-                                     "; the host's port must be reachable)";
-        canvas.footer(view.hint.c_str(), portLine.c_str());
+        canvas.footer(view.hint.c_str(), L::portHint(DEFAULT_NET_PORT).c_str());
         canvas.present();
     }
 

@@ -2,6 +2,7 @@
 // decisions are ReplayBrowser's), its drawing, and the playback of the one
 // chosen (GameState::playReplay).
 #include "replay/ReplayBrowser.h"
+#include "screens/ScreenLayout.h"
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
@@ -55,26 +56,18 @@ std::unique_ptr<Screen> replayListScreen(GameState& game) {
 
 void GameState::drawReplayList(const std::vector<std::string>& files,
                                const std::vector<std::string>& lines, int selected, int top) {
-    const int w = screenWidth();
-    const int h = screenHeight();
+    using L = ReplaysLayout;
     drawBackdrop();
-    canvas_.box(w / 2, h / 2 - 20, 370, 170, palette().white, palette().grey);
-    textout_centre_ex(canvas_.bitmap(), font, "--- REPLAYS ---", w / 2, h / 2 - 184,
-                      palette().yellow, palette().none);
-    if (files.empty()) {
-        textout_centre_ex(canvas_.bitmap(), font,
-                          "No recordings yet: every match played is recorded.", w / 2, h / 2 - 24,
-                          palette().white, palette().none);
-    }
+    canvas_.box(L::BOX, palette().white, palette().grey);
+    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
+    if (files.empty())
+        canvas_.write(L::EMPTY_PLACE, L::EMPTY, palette().white, palette().none);
     const int count = static_cast<int>(lines.size());
     for (int row = 0; row < REPLAY_LIST_ROWS && top + row < count; ++row) {
         const int i = top + row;
-        textout_ex(canvas_.bitmap(), font, lines[static_cast<std::size_t>(i)].c_str(), w / 2 - 360,
-                   h / 2 - 168 + 10 * row, i == selected ? palette().yellow : palette().black,
-                   palette().none);
+        canvas_.write(L::row(row), lines[static_cast<std::size_t>(i)],
+                      i == selected ? palette().yellow : palette().black, palette().none);
     }
-    canvas_.footer("(up/down choose a recording, enter watches it; watching: space pauses, "
-                   "left/right speed)",
-                   "(use escape key to go back)");
+    canvas_.footer(L::HINT1, L::HINT2);
     canvas_.present();
 }

@@ -3,6 +3,7 @@
 // remembered level in settings.cfg, starts the match and draws.
 #include "config/UserSettings.h"
 #include "menu/VersusComputer.h"
+#include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
 
@@ -10,13 +11,8 @@
 
 namespace {
 
-// Where the lines go, from the box's top (the box is centred on the picture).
-constexpr int TITLE_DY = 4;
-constexpr int PLAYER_DY = 20;
-constexpr int FIRST_LEVEL_DY = 40;
-constexpr int LEVEL_STEP = 12;
-static_assert(FIRST_LEVEL_DY + LEVEL_STEP * (COMPUTER_PLAYER_COUNT - 1) + 8 + 8 <=
-                  2 * VersusComputer::BOX_RY,
+static_assert(VersusComputerLayout::level(COMPUTER_PLAYER_COUNT - 1).y + 8 <
+                  VersusComputerLayout::BOX.bottom,
               "the last level's line fits the box");
 
 int rememberedLevel(GameState& game) {
@@ -74,23 +70,17 @@ class VersusComputerScreen : public Screen {
 
 void VersusComputerScreen::draw() {
     Canvas& canvas = game_.canvas();
-    BITMAP* to = canvas.bitmap();
-    if (!to)
+    if (!canvas.bitmap())
         return;
+    using L = VersusComputerLayout;
     const Palette& c = game_.palette();
-    const int cx = game_.screenWidth() / 2;
-    const int top = game_.screenHeight() / 2 - VersusComputer::BOX_RY;
-    const int left = cx - VersusComputer::BOX_RX + VersusComputer::TEXT_MARGIN;
     game_.drawBackdrop();
-    canvas.box(cx, top + VersusComputer::BOX_RY, VersusComputer::BOX_RX, VersusComputer::BOX_RY,
-               c.white, c.grey);
-    textout_centre_ex(to, font, VersusComputer::TITLE, cx, top + TITLE_DY, c.yellow, c.none);
-    textout_ex(to, font, VersusComputer::playerLine(chooser_.person()).c_str(), left,
-               top + PLAYER_DY, c.white, c.none);
+    canvas.box(L::BOX, c.white, c.grey);
+    canvas.write(L::TITLE_PLACE, VersusComputer::TITLE, c.yellow, c.none);
+    canvas.write(L::PLAYER_PLACE, VersusComputer::playerLine(chooser_.person()), c.white, c.none);
     for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
-        textout_ex(to, font, VersusComputer::levelLine(level), left,
-                   top + FIRST_LEVEL_DY + LEVEL_STEP * level,
-                   level == chooser_.selection() ? c.yellow : c.black, c.none);
+        canvas.write(L::level(level), VersusComputer::levelLine(level),
+                     level == chooser_.selection() ? c.yellow : c.black, c.none);
     canvas.footer(VersusComputer::HINT_1, VersusComputer::HINT_2);
     canvas.present();
 }

@@ -129,7 +129,13 @@ TEST(ReplayBrowser, AListLineIsCutAtNinetyCharacters) {
     ok.ok = true;
     const std::string line = replayListLine("f.fvr", r, ok);
     EXPECT_EQ(line.size(), 90u);
+    EXPECT_EQ(line.substr(87), "...") << "a cut line shows it was cut: " << line;
     EXPECT_EQ(line.find(".txt"), std::string::npos) << "the arena without its suffix";
+    // A file that cannot be read is listed by its name, cut the same way.
+    const std::string unread =
+        replayListLine(std::string(200, 'f') + ".fvr", r, ReplayReadResult{});
+    EXPECT_EQ(unread.size(), 90u);
+    EXPECT_EQ(unread.substr(87), "...");
 }
 
 } // namespace

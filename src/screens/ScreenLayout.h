@@ -1,0 +1,206 @@
+#pragma once
+// Every screen's boxes, the places of its lines and its fixed texts, at 1x
+// on the 800 by 600 picture. The shell draws from these; the tests
+// (tests/unit/screens) measure each line a screen can write against its box.
+#include "core/DisplayLayout.h"
+#include "screens/ScreenText.h"
+
+#include <string>
+
+constexpr int PICTURE_MIDDLE_X = GAME_PICTURE_W / 2;
+constexpr int PICTURE_MIDDLE_Y = GAME_PICTURE_H / 2;
+
+// The footer every screen shares: two hint lines and the credit line in a box
+// at the bottom.
+struct FooterLayout {
+    static constexpr TextBox BOX =
+        boxAround(PICTURE_MIDDLE_X, GAME_PICTURE_H - 28, (GAME_PICTURE_W - 40) / 2, 27);
+    static constexpr TextPlace HINT1 = centredIn(BOX, GAME_PICTURE_H - 50);
+    static constexpr TextPlace HINT2 = centredIn(BOX, GAME_PICTURE_H - 40);
+    static constexpr TextPlace CREDIT = centredIn(BOX, GAME_PICTURE_H - 10);
+    static constexpr const char* CREDIT_LINE =
+        "--- Ferrovox 1.0e - a tank duel for two players on one keyboard ---";
+};
+
+// The message band across the middle of the picture: black between two white
+// stripes, the message in the middle.
+struct MessageBandLayout {
+    // (Drawn to x = 800, one past the picture, so that its middle is 400.)
+    static constexpr TextBox BOX{0, PICTURE_MIDDLE_Y - 15, GAME_PICTURE_W, PICTURE_MIDDLE_Y + 15};
+    static constexpr TextPlace TEXT = centredIn(BOX, PICTURE_MIDDLE_Y - 4);
+    // A second copy of the game started in the same folder says so and ends.
+    static constexpr const char* ALREADY_RUNNING =
+        "! - Ferrovox is already running in this folder - !";
+};
+
+// The main menu: the box grows with the entries, 40 pixels above and below
+// the middle for five, five more for each further one.
+struct MainMenuLayout {
+    static constexpr TextBox box(int entries) {
+        return boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y, 80, 15 + 5 * entries);
+    }
+    static constexpr TextPlace title(int entries) {
+        return centredIn(box(entries), box(entries).top + 2);
+    }
+    static constexpr TextPlace entry(int entries, int i) {
+        return centredIn(box(entries), PICTURE_MIDDLE_Y - (entries * 10) / 2 + 9 + 10 * i);
+    }
+    static constexpr const char* TITLE = "--- Ferrovox ---";
+    static constexpr const char* HINT1 = "(use up and down cursor keys to navigate menu and enter "
+                                         "key to select highlighted entry)";
+    static constexpr const char* HINT2 = "(use left and right cursor keys to change battle arena)";
+};
+
+// Choose Players: the register's names, a row each, and the new player's name
+// being typed (its field centred, "Name:" before it).
+struct ChoosePlayersLayout {
+    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y, 160, 70);
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 66);
+    static constexpr TextPlace ENTRY = centredIn(BOX, PICTURE_MIDDLE_Y - 46);
+    static constexpr TextPlace row(int k) { return centredIn(BOX, PICTURE_MIDDLE_Y - 36 + 10 * k); }
+    // "Name:" ends where a field of fieldChars characters, centred, begins.
+    static constexpr TextPlace nameLabel(int fieldChars) {
+        return leftIn(BOX, fieldLeft(fieldChars) - 5 * GLYPH_SIZE, ENTRY.y);
+    }
+    static constexpr int fieldLeft(int fieldChars) { return ENTRY.x - fieldChars * GLYPH_SIZE / 2; }
+    static constexpr const char* TITLE = "--- CHOOSE PLAYERS ---";
+    static constexpr const char* REGISTER = "- register new player -";
+    static constexpr const char* NAME_LABEL = "Name:";
+    static constexpr const char* HINT1 = "(use up/down cursor keys to navigate through players, "
+                                         "escape to go back, del to remove player)";
+    static constexpr const char* HINT2 =
+        "(use left/right cursor keys to assign highlighted player to green/red tank)";
+    static constexpr const char* ENTRY_HINT1 =
+        "(enter new player name(max 16 chars) and confirm with enter)";
+    static constexpr const char* ENTRY_HINT2 = "(press escape or cursor up/down to cancel entry)";
+};
+
+// The scores table.
+struct ScoresLayout {
+    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y, 320, 70);
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 66);
+    static constexpr TextPlace HEADER_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 46);
+    static constexpr TextPlace row(int k) { return centredIn(BOX, PICTURE_MIDDLE_Y - 36 + 10 * k); }
+    static constexpr const char* TITLE = "--- SCORES ---";
+    static constexpr const char* HEADER =
+        "Rank     Name              Games-Won      Flawless-Victories    Games-Played";
+    static constexpr const char* HINT1 =
+        "(use up and down cursor keys and page up/page down to scroll through positions)";
+    static constexpr const char* HINT2 = "(use escape key to go back to main menu)";
+};
+
+// The manual viewer: a page of the manual's lines, written from the left.
+struct ManualLayout {
+    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y, 330, 240);
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 236);
+    static constexpr TextPlace line(int i) {
+        return leftIn(BOX, PICTURE_MIDDLE_X - 325, PICTURE_MIDDLE_Y - 216 + 10 * i);
+    }
+    static constexpr const char* TITLE = "--- FERROVOX MANUAL ---";
+    static constexpr const char* HINT1 =
+        "(use up/down cursor keys and page up/page down and home/end to scroll the text)";
+    static constexpr const char* HINT2 = "(use escape key to go back to main menu)";
+};
+
+// The Replays list, and the lines written over a recording being watched.
+struct ReplaysLayout {
+    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y - 20, 370, 170);
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 184);
+    static constexpr TextPlace EMPTY_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 24);
+    static constexpr TextPlace row(int r) {
+        return leftIn(BOX, PICTURE_MIDDLE_X - 360, PICTURE_MIDDLE_Y - 168 + 10 * r);
+    }
+    static constexpr const char* TITLE = "--- REPLAYS ---";
+    static constexpr const char* EMPTY = "No recordings yet: every match played is recorded.";
+    static constexpr const char* HINT1 = "(up/down choose a recording, enter watches it; watching: "
+                                         "space pauses, left/right speed)";
+    static constexpr const char* HINT2 = "(use escape key to go back)";
+
+    // Watching: the status line in the strip between the two panels, and the
+    // recorded result in the match's result box when the recording ends first.
+    static constexpr TextBox STATUS_STRIP{147, 30, GAME_PICTURE_W - 147, 45};
+    static constexpr TextPlace STATUS = centredIn(STATUS_STRIP, 34);
+};
+
+// The network screen: the box grows with its rows (a large line, the room
+// code, counts as LARGE rows and is written LARGE times the size).
+struct NetworkLayout {
+    static constexpr int LARGE = 3;
+    static constexpr int ROW_STEP = 12;
+    static constexpr TextBox box(int rows) {
+        return boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y, 260, 30 + 6 * rows);
+    }
+    static constexpr TextPlace title(int rows) { return centredIn(box(rows), box(rows).top + 4); }
+    // The line whose top is y (rows before it counted from firstY(rows)).
+    static constexpr int firstY(int rows) { return PICTURE_MIDDLE_Y - rows * 6 + 4; }
+    static constexpr TextPlace line(int rows, int y) { return centredIn(box(rows), y); }
+    static constexpr TextPlace largeLine(int rows, int y) {
+        return TextPlace{box(rows), PICTURE_MIDDLE_X, y + 2, true, LARGE};
+    }
+    static constexpr const char* TITLE = "--- Network Game ---";
+    static std::string portHint(int defaultPort) {
+        return "(the default port is " + std::to_string(defaultPort) +
+               "; the host's port must be reachable)";
+    }
+};
+
+// Versus Computer: the player's line and the four levels' lines, written
+// from TEXT_MARGIN inside a box centred on the picture.
+struct VersusComputerLayout {
+    static constexpr int BOX_RX = 200;
+    static constexpr int BOX_RY = 50;
+    static constexpr int TEXT_MARGIN = 16;
+    static constexpr int LEVEL_STEP = 12;
+    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y, BOX_RX, BOX_RY);
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, BOX.top + 4);
+    static constexpr TextPlace PLAYER_PLACE = leftIn(BOX, BOX.left + TEXT_MARGIN, BOX.top + 20);
+    static constexpr TextPlace level(int i) {
+        return leftIn(BOX, BOX.left + TEXT_MARGIN, BOX.top + 40 + LEVEL_STEP * i);
+    }
+};
+
+// The Options screen: 740 by 300 pixels, the rows 12 pixels apart, the label
+// at the left and the value from the middle on, the message under the list.
+struct OptionsLayout {
+    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y - 30, 370, 150);
+    static constexpr int ROW_STEP = 12;
+    static constexpr int VALUE_CHARS = 44; // the value column, in characters
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, BOX.top + 8);
+    static constexpr int FIRST_ROW_Y = BOX.top + 30;
+    static constexpr TextPlace label(int y) { return leftIn(BOX, BOX.left + 16, y); }
+    static constexpr TextPlace value(int y) { return leftIn(BOX, PICTURE_MIDDLE_X - 20, y); }
+    static constexpr TextPlace MESSAGE = centredIn(BOX, BOX.bottom - 20);
+    static constexpr const char* TITLE = "--- OPTIONS ---";
+    static constexpr const char* GREEN_KEYS_TITLE = "--- GREEN TANK'S KEYS ---";
+    static constexpr const char* RED_KEYS_TITLE = "--- RED TANK'S KEYS ---";
+    static constexpr const char* PAD_TITLE = "--- GAMEPAD BUTTONS ---";
+    static constexpr const char* HINT1 =
+        "(up/down choose, left/right change, enter selects or sets a key)";
+    static constexpr const char* HINT2 = "(use escape key to go back)";
+};
+
+// The match picture's text: each tank's name on its panel's name plate, the
+// clock on its plate, the result line in its box with the time-up line over
+// it, and the messages a match start or end may show in the message band.
+struct MatchTextLayout {
+    static constexpr TextBox GREEN_PLATE{8, 4, 141, 19, 2};
+    static constexpr TextBox RED_PLATE{GAME_PICTURE_W - 142, 4, GAME_PICTURE_W - 9, 19, 2};
+    static constexpr TextPlace GREEN_NAME{GREEN_PLATE, 76, 9};
+    static constexpr TextPlace RED_NAME{RED_PLATE, GAME_PICTURE_W - 74, 9};
+    static constexpr TextBox CLOCK_PLATE{PICTURE_MIDDLE_X - 22, 6, PICTURE_MIDDLE_X + 21, 21, 1};
+    static constexpr TextPlace CLOCK{CLOCK_PLATE, PICTURE_MIDDLE_X + 1, 12};
+    static constexpr TextBox RESULT_BOX = boxAround(PICTURE_MIDDLE_X, 60, 200, 12);
+    static constexpr TextPlace RESULT = centredIn(RESULT_BOX, 60);
+    static constexpr TextPlace TIME_UP_PLACE = centredIn(RESULT_BOX, 50);
+    static constexpr const char* TIME_UP = "Time is up! (press escape or wait)";
+    static constexpr const char* NO_START_CELLS =
+        "The selected battle arena is missing start position(s)!";
+    static constexpr const char* NO_SHOT_STORE =
+        "! - Error allocating memory for shots. Sorry. - !";
+    static constexpr const char* REPLAY_NOT_SAVED =
+        "! - The replay of this match was not saved - !";
+};
+
+// The boxes not drawn around a middle still centre their lines on the picture's.
+static_assert(MessageBandLayout::TEXT.x == PICTURE_MIDDLE_X);
+static_assert(ReplaysLayout::STATUS.x == PICTURE_MIDDLE_X);

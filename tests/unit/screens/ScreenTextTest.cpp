@@ -1,0 +1,462 @@
+// Every line every screen writes, measured against its box at 1x: the fixed
+// texts, and the variable ones at their longest (the longest name, numbers
+// at their widest, every state of the network screen). Text with no bound
+// (a file name, an arena's name, an address list) is written shortened with
+// a mark; those lines are measured as drawn. Two places write text as it
+// is: the message band (a message from the system wider than the picture is
+// cut at both edges) and the manual (a line someone wrote longer runs on to
+// the screen's edge); the game's own messages and manual lines are measured.
+#include "screens/ScreenLayout.h"
+
+#include "../net/LobbyTestSupport.h"
+#include "control/Bindings.h"
+#include "core/FieldEdit.h"
+#include "manual/ManualText.h"
+#include "match/Hud.h"
+#include "menu/MainMenuLogic.h"
+#include "menu/VersusComputer.h"
+#include "net/Protocol.h"
+#include "options/OptionsScreen.h"
+#include "players/ChoosePlayers.h"
+#include "players/ComputerPlayers.h"
+#include "players/Scoreboard.h"
+#include "players/ScoreboardStartup.h"
+#include "players/ScoresTable.h"
+#include "replay/ReplayBrowser.h"
+#include "replay/ReplayLibrary.h"
+#include "session/Pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// One line a screen writes: where, and the longest text it can be. A line
+// that is not whole has no bound and is drawn through fitToPlace.
+struct Line {
+    std::string screen;
+    std::string what;
+    TextPlace place;
+    std::string text;
+    bool whole = true;
+};
+using Lines = std::vector<Line>;
+
+const std::string LONGEST_NAME(MAX_PLAYER_NAME, 'W');
+// Longer than any box: what a file name or a system's error may be.
+const std::string UNBOUNDED(300, 'u');
+constexpr std::uint32_t WIDEST_COUNT = std::numeric_limits<std::uint32_t>::max();
+
+void footer(Lines& out, const std::string& screen, const std::string& hint1,
+            const std::string& hint2) {
+    out.push_back({screen, "footer's first hint", FooterLayout::HINT1, hint1});
+    out.push_back({screen, "footer's second hint", FooterLayout::HINT2, hint2});
+}
+
+void band(Lines& out, const std::string& screen, const std::string& what, const std::string& text) {
+    out.push_back({screen, "message band: " + what, MessageBandLayout::TEXT, text});
+}
+
+void mainMenu(Lines& out) {
+    using L = MainMenuLayout;
+    const int n = MENU_ENTRY_COUNT;
+    out.push_back({"main menu", "title", L::title(n), L::TITLE});
+    for (int i = 0; i < n; ++i)
+        out.push_back(
+            {"main menu", "entry " + std::to_string(i), L::entry(n, i), mainMenuEntries[i]});
+    footer(out, "main menu", L::HINT1, L::HINT2);
+    out.push_back({"every screen", "credit line", FooterLayout::CREDIT, FooterLayout::CREDIT_LINE});
+    band(out, "start-up", "a second copy", MessageBandLayout::ALREADY_RUNNING);
+}
+
+void versusComputer(Lines& out) {
+    using L = VersusComputerLayout;
+    const std::string s = "Versus Computer";
+    out.push_back({s, "title", L::TITLE_PLACE, VersusComputer::TITLE});
+    out.push_back({s, "player", L::PLAYER_PLACE, VersusComputer::playerLine(LONGEST_NAME)});
+    for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
+        out.push_back({s, "level " + std::to_string(level), L::level(level),
+                       VersusComputer::levelLine(level)});
+    footer(out, s, VersusComputer::HINT_1, VersusComputer::HINT_2);
+    band(out, s, "saving failed", VersusComputer::SAVE_FAILED);
+}
+
+void choosePlayers(Lines& out) {
+    using L = ChoosePlayersLayout;
+    const std::string s = "Choose Players";
+    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
+    out.push_back({s, "register entry", L::ENTRY, L::REGISTER});
+    out.push_back({s, "name field", L::ENTRY, std::string(MAX_PLAYER_NAME, 'W')});
+    out.push_back({s, "name label", L::nameLabel(MAX_PLAYER_NAME), L::NAME_LABEL});
+    for (int k = 0; k < CHOOSE_PLAYERS_ROWS; ++k)
+        out.push_back({s, "row " + std::to_string(k), L::row(k), LONGEST_NAME});
+    for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
+        out.push_back({s, "computer's row", L::row(0), computerPlayerName(level)});
+    footer(out, s, L::HINT1, L::HINT2);
+    footer(out, s + " (typing a name)", L::ENTRY_HINT1, L::ENTRY_HINT2);
+    // The question before a removal, over the list, for the longest name.
+    Scoreboard board;
+    for (const std::string& name : {std::string("Ann"), std::string("Bob"), LONGEST_NAME})
+        board.addPlayer(name);
+    std::vector<PlayerRecord*> list;
+    std::string green = "Ann", red = "Bob", message;
+    ChoosePlayersScreen screen(board, list, green, red, nullptr);
+    EXPECT_TRUE(screen.enter(message)) << message;
+    ScriptedTyping typing;
+    auto tap = [&](bool ScreenKeys::*key) {
+        ScreenKeys keys;
+        keys.*key = true;
+        screen.pass(keys, typing);
+        screen.pass(ScreenKeys{}, typing);
+    };
+    for (int i = 0; i < 10 && screen.highlightedName() != LONGEST_NAME; ++i)
+        tap(&ScreenKeys::down);
+    EXPECT_EQ(screen.highlightedName(), LONGEST_NAME);
+    typing.scan(ENTRY_SCAN_DEL);
+    tap(&ScreenKeys::del);
+    EXPECT_TRUE(screen.confirmingRemoval());
+    band(out, s, "removal question", screen.removalQuestion());
+    // What the players are told at start-up when the players file was kept
+    // aside (the game's file is always "players.fvs").
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("screens-text-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "players.fvs").string();
+    std::ofstream(file) << "1 0 1 " << std::string(MAX_PLAYER_NAME + 1, 'W') << "\n";
+    Scoreboard started;
+    std::string notice;
+    startScoreboard(started, nullptr, file, list, green, red, &notice);
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(notice.empty());
+    band(out, "start-up", "players file kept aside", notice);
+    for (const char* message : {CHOOSE_NOTHING_TO_SELECT_MESSAGE, CHOOSE_KEEP_TWO_MESSAGE,
+                                CHOOSE_DELETE_ERROR_MESSAGE, CHOOSE_ALREADY_EXISTS_MESSAGE,
+                                SCOREBOARD_SAVE_ERROR_MESSAGE, SCOREBOARD_READ_ERROR_MESSAGE})
+        band(out, s, "message", message);
+}
+
+void scores(Lines& out) {
+    using L = ScoresLayout;
+    const std::string s = "Scores";
+    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
+    out.push_back({s, "header", L::HEADER_PLACE, L::HEADER});
+    PlayerRecord widest;
+    widest.name = LONGEST_NAME;
+    widest.gamesWon = widest.flawlessVictories = widest.gamesPlayed = WIDEST_COUNT;
+    for (int k = 0; k < SCORES_ROWS; ++k)
+        out.push_back({s, "row " + std::to_string(k), L::row(k), formatScoreRow(9999, widest)});
+    footer(out, s, L::HINT1, L::HINT2);
+}
+
+void manual(Lines& out) {
+    using L = ManualLayout;
+    const std::string s = "manual";
+    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
+    std::vector<std::string> lines;
+    const std::string source = std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/manual.txt";
+    EXPECT_EQ(readManual(source.c_str(), lines), ManualReadResult::Ok) << source;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out.push_back({s, "line " + std::to_string(i + 1),
+                       L::line(static_cast<int>(i) % MANUAL_PAGE_LINES), lines[i]});
+    footer(out, s, L::HINT1, L::HINT2);
+}
+
+void replays(Lines& out) {
+    using L = ReplaysLayout;
+    const std::string s = "Replays";
+    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
+    out.push_back({s, "empty list", L::EMPTY_PLACE, L::EMPTY});
+    Replay longest;
+    longest.date = "2026-12-14 21:30:05";
+    longest.arenaName = UNBOUNDED + ".txt";
+    longest.players[0].name = LONGEST_NAME;
+    longest.players[1].name = LONGEST_NAME;
+    longest.result.over = true;
+    longest.result.timeUp = true;
+    longest.result.winner = 0;
+    longest.result.flawless = true;
+    ReplayReadResult read;
+    read.ok = true;
+    for (int r = 0; r < REPLAY_LIST_ROWS; ++r) {
+        out.push_back(
+            {s, "row " + std::to_string(r), L::row(r), replayListLine("f.fvr", longest, read)});
+        out.push_back({s, "unreadable file's row", L::row(r),
+                       replayListLine(UNBOUNDED + ".fvr", longest, ReplayReadResult{})});
+    }
+    footer(out, s, L::HINT1, L::HINT2);
+
+    // Watching: the status line at every speed, paused and at the end.
+    ReplayPace pace;
+    while (pace.slower()) {
+    }
+    char status[64];
+    for (bool more = true; more; more = pace.faster()) {
+        for (bool paused : {false, true}) {
+            if (pace.paused() != paused)
+                pace.togglePause();
+            out.push_back({s, "status line", L::STATUS, pace.statusLine(false, status, 64)});
+        }
+    }
+    out.push_back({s, "status line at the end", L::STATUS, pace.statusLine(true, status, 64)});
+    out.push_back({s, "recorded result", MatchTextLayout::RESULT, replayResultText(longest)});
+    Replay left;
+    left.constants.logicUpdatesPerSecond = 1;
+    left.updates = std::numeric_limits<std::int64_t>::max();
+    out.push_back({s, "recording that was left", MatchTextLayout::RESULT, replayResultText(left)});
+}
+
+// Every view of the network screen: its lines, its hint and its messages.
+void lobbyView(Lines& out, const std::string& stage, const NetLobby& lobby) {
+    using L = NetworkLayout;
+    const std::string s = "network (" + stage + ")";
+    const LobbyView& view = lobby.view();
+    int rows = 0;
+    for (const LobbyLine& line : view.lines)
+        rows += line.large ? L::LARGE : 1;
+    out.push_back({s, "title", L::title(rows), L::TITLE});
+    int y = L::firstY(rows);
+    for (const LobbyLine& line : view.lines) {
+        // Lines that carry text from outside the game (an address list, the
+        // meeting service from settings.cfg, an arena's file name, the
+        // path) may be shortened; every other line must be whole.
+        const bool bounded = line.text.find(UNBOUNDED) == std::string::npos;
+        out.push_back(
+            {s, "line", line.large ? L::largeLine(rows, y) : L::line(rows, y), line.text, bounded});
+        y += L::ROW_STEP * (line.large ? L::LARGE : 1);
+    }
+    footer(out, s, view.hint, L::portHint(DEFAULT_NET_PORT));
+}
+
+// The screen's own messages; one that carries a reason from the system is
+// written whole, cut at the picture's edges when it is wider.
+void lobbyMessages(Lines& out, const NetLobby::Pass& pass) {
+    for (const std::string& m : pass.messages)
+        if (m.find(UNBOUNDED) == std::string::npos)
+            band(out, "network", "message", m);
+}
+
+void network(Lines& out) {
+    // The addresses, the meeting service, the arena and the path are the
+    // unbounded ones; names are as long as a name may be.
+    auto longest = [](Lobby& l) {
+        l.network.partner = LONGEST_NAME;
+        l.network.error = UNBOUNDED;
+        l.network.linkMessage = UNBOUNDED;
+        l.network.pathFound = UNBOUNDED;
+        l.network.arena = UNBOUNDED + ".txt";
+        l.network.hostAddresses.assign(40, "192.0.2." + UNBOUNDED);
+    };
+    NetworkStart choose;
+    Lobby plain(choose, LONGEST_NAME, LONGEST_NAME);
+    plain.idle();
+    lobbyView(out, "choosing, no meeting service", plain.lobby);
+    lobbyMessages(out, plain.tap(&ScreenKeys::down)); // "Join a game"
+    plain.tap(&ScreenKeys::down);
+    lobbyMessages(out, plain.tap(&ScreenKeys::enter)); // no meeting service is set
+    choose.meetingService = UNBOUNDED;
+    {
+        Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
+        longest(l);
+        l.idle();
+        lobbyView(out, "choosing", l.lobby);
+        l.tap(&ScreenKeys::down);
+        lobbyMessages(out, l.tap(&ScreenKeys::enter));
+        lobbyView(out, "typing the address", l.lobby);
+        // The longest address the field takes, with a port at its widest.
+        l.typing.type(std::string(LOBBY_ADDRESS_WIDTH - 6, 'W') + ":65535");
+        l.idle();
+        lobbyView(out, "address typed", l.lobby);
+        lobbyMessages(out, l.tap(&ScreenKeys::enter));
+        EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Joined);
+        lobbyView(out, "connecting", l.lobby);
+        l.network.linkState = NetLink::State::Lobby;
+        lobbyMessages(out, l.idle());
+        lobbyView(out, "joined", l.lobby);
+        l.network.linkState = NetLink::State::Failed;
+        lobbyMessages(out, l.idle());
+        lobbyView(out, "after a failure", l.lobby);
+    }
+    for (int entry : {0, 2, 3}) {
+        Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
+        longest(l);
+        l.idle();
+        for (int i = 0; i < entry; ++i)
+            l.tap(&ScreenKeys::down);
+        lobbyMessages(out, l.tap(&ScreenKeys::enter));
+        lobbyView(out, "entry " + std::to_string(entry) + " chosen", l.lobby);
+        l.network.code = "K7M-XQ4-PA2";
+        lobbyMessages(out, l.idle());
+        lobbyView(out, "entry " + std::to_string(entry) + ", a room", l.lobby);
+        if (entry == 3) {
+            l.typing.type("K7M-XQ4-PA2");
+            l.idle();
+            lobbyMessages(out, l.tap(&ScreenKeys::enter));
+            lobbyView(out, "meeting the host", l.lobby);
+        }
+        l.network.linkState = NetLink::State::Lobby;
+        lobbyMessages(out, l.idle());
+        lobbyView(out, "entry " + std::to_string(entry) + ", together", l.lobby);
+        l.network.startWorks = false;
+        lobbyMessages(out, l.tap(&ScreenKeys::enter));
+    }
+    {
+        Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
+        longest(l);
+        l.network.hostWorks = false;
+        l.idle();
+        lobbyMessages(out, l.tap(&ScreenKeys::enter));
+        lobbyView(out, "hosting refused", l.lobby);
+    }
+}
+
+void options(Lines& out) {
+    using L = OptionsLayout;
+    const std::string s = "Options";
+    for (const char* title : {L::TITLE, L::GREEN_KEYS_TITLE, L::RED_KEYS_TITLE, L::PAD_TITLE})
+        out.push_back({s, "title", L::TITLE_PLACE, title});
+    // The screen's own test holds its labels and messages to these lengths
+    // (OptionsScreen.EveryLabelAndMessageFitsItsPlace); here the places hold
+    // them, on the last row of the longest page.
+    const OptionsScreen screen(defaultBindings(), UserSettings(), OptionsDisplay());
+    const int rows = std::max(screen.rowCount(), ACTION_COUNT + 1);
+    const int lastY = L::FIRST_ROW_Y + L::ROW_STEP * (rows - 1);
+    for (int row = 0; row < screen.rowCount(); ++row)
+        out.push_back(
+            {s, "label", L::label(L::FIRST_ROW_Y + L::ROW_STEP * row), screen.label(row)});
+    out.push_back(
+        {s, "label column", L::label(lastY), std::string(OptionsScreen::LABEL_CHARS, 'W')});
+    out.push_back({s, "value column", L::value(lastY), std::string(L::VALUE_CHARS, 'W')});
+    out.push_back({s, "address being typed", L::value(lastY),
+                   std::string(OptionsScreen::ADDRESS_FIELD, 'W')});
+    out.push_back({s, "message", L::MESSAGE, std::string(OptionsScreen::MESSAGE_CHARS, 'W')});
+    EXPECT_LT(L::label(lastY).x + GLYPH_SIZE * OptionsScreen::LABEL_CHARS, L::value(lastY).x)
+        << "a label ends before the value column";
+    footer(out, s, L::HINT1, L::HINT2);
+}
+
+void match(Lines& out) {
+    using L = MatchTextLayout;
+    const std::string s = "match";
+    for (const std::string& name : {LONGEST_NAME, std::string(computerPlayerName(3))}) {
+        out.push_back({s, "green's name", L::GREEN_NAME, name});
+        out.push_back({s, "red's name", L::RED_NAME, name});
+    }
+    // The widest clock of a match shorter than 100 minutes; a longer one is
+    // drawn shortened.
+    out.push_back({s, "clock", L::CLOCK, clockFace(100 * 60 - 1, 1).text});
+    out.push_back({s, "clock of a very long match", L::CLOCK,
+                   clockFace(std::numeric_limits<std::int32_t>::max(), 1).text, false});
+    char line[128];
+    for (int winner : {-1, 0, 1}) {
+        composeResultLine(line, sizeof line, winner, LONGEST_NAME.c_str(), LONGEST_NAME.c_str(),
+                          true);
+        out.push_back({s, "result line", L::RESULT, line});
+    }
+    out.push_back({s, "time up", L::TIME_UP_PLACE, L::TIME_UP});
+    for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
+        band(out, s, "message", message);
+}
+
+Lines everyLine() {
+    Lines out;
+    mainMenu(out);
+    versusComputer(out);
+    choosePlayers(out);
+    scores(out);
+    manual(out);
+    replays(out);
+    network(out);
+    options(out);
+    match(out);
+    return out;
+}
+
+std::string describe(const Line& line, const std::string& drawn) {
+    return line.screen + ", " + line.what + ": \"" + drawn + "\" is " +
+           std::to_string(textWidth(drawn, line.place.scale)) + " pixels at (" +
+           std::to_string(line.place.x) + ", " + std::to_string(line.place.y) + "); its box " +
+           std::to_string(line.place.box.left) + ".." + std::to_string(line.place.box.right) +
+           " holds " + std::to_string(placeChars(line.place)) + " characters";
+}
+
+TEST(ScreenText, EveryScreensTextFitsItsBox) {
+    const Lines lines = everyLine();
+    std::set<std::string> screens;
+    for (const Line& line : lines) {
+        screens.insert(line.screen.substr(0, line.screen.find(" (")));
+        const std::string drawn = line.whole ? line.text : fitToPlace(line.place, line.text);
+        EXPECT_TRUE(fitsPlace(line.place, drawn)) << describe(line, drawn);
+        if (drawn != line.text) {
+            ASSERT_GE(drawn.size(), 3u) << describe(line, drawn);
+            EXPECT_EQ(drawn.substr(drawn.size() - 3), TEXT_MARK) << describe(line, drawn);
+        }
+    }
+    EXPECT_EQ(screens, (std::set<std::string>{"every screen", "start-up", "main menu",
+                                              "Versus Computer", "Choose Players", "Scores",
+                                              "manual", "Replays", "network", "Options", "match"}));
+}
+
+// The measure itself: a line of placeChars characters fits, one more does
+// not, for lines written from the left, centred and written large.
+TEST(ScreenText, APlaceHoldsItsCharactersAndNotOneMore) {
+    const TextBox box = boxAround(400, 300, 100, 20);
+    const struct {
+        const char* what;
+        TextPlace place;
+        int chars;
+    } cases[] = {
+        {"centred", centredIn(box, 296), 24},            // 8 pixels a side clear of 300..500
+        {"from the left", leftIn(box, 310, 296), 23},    // 310..493, then the padding
+        {"off the middle", TextPlace{box, 330, 296}, 6}, // the left side runs out first
+        {"large", TextPlace{box, 400, 290, true, 3}, 8}, // 24 pixels a character
+        {"too low", centredIn(box, 316), 0},             // runs over the bottom border
+        {"outside", leftIn(box, 600, 296), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placeChars(c.place), c.chars) << c.what;
+        EXPECT_EQ(fitsPlace(c.place, std::string(static_cast<std::size_t>(c.chars), 'W')),
+                  c.chars > 0)
+            << c.what;
+        EXPECT_FALSE(fitsPlace(c.place, std::string(static_cast<std::size_t>(c.chars) + 1, 'W')))
+            << c.what;
+    }
+}
+
+// Text too long for its place is cut with a mark that shows it was cut; text
+// that fits is left as it is.
+TEST(ScreenText, TooLongTextIsCutWithAMark) {
+    const struct {
+        std::string text;
+        int chars;
+        std::string shown;
+    } cases[] = {
+        {"short", 10, "short"},
+        {"exactly10!", 10, "exactly10!"},
+        {"eleven char", 10, "eleven ..."},
+        {"abcdef", 3, "..."},
+        {"abcdef", 2, ".."},
+        {"abcdef", 0, ""},
+        {"abc", -1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shortenText(c.text, c.chars), c.shown) << c.text << " in " << c.chars;
+
+    // A replay file's name longer than the list's row is drawn cut to the row.
+    const TextPlace row = ReplaysLayout::row(0);
+    const std::string drawn = fitToPlace(row, std::string(200, 'f') + ".fvr  (cannot be read)");
+    EXPECT_TRUE(fitsPlace(row, drawn)) << drawn;
+    EXPECT_EQ(static_cast<int>(drawn.size()), placeChars(row));
+    EXPECT_EQ(drawn.substr(drawn.size() - 3), TEXT_MARK);
+}
+
+} // namespace
