@@ -10,6 +10,7 @@
 
 #include "../net/LobbyTestSupport.h"
 #include "control/Bindings.h"
+#include "core/FieldEdit.h"
 #include "manual/ManualText.h"
 #include "match/Hud.h"
 #include "menu/MainMenuLogic.h"
@@ -29,10 +30,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +104,41 @@ void choosePlayers(Lines& out) {
         out.push_back({s, "computer's row", L::row(0), computerPlayerName(level)});
     footer(out, s, L::HINT1, L::HINT2);
     footer(out, s + " (typing a name)", L::ENTRY_HINT1, L::ENTRY_HINT2);
+    // The question before a removal, over the list, for the longest name.
+    Scoreboard board;
+    for (const std::string& name : {std::string("Ann"), std::string("Bob"), LONGEST_NAME})
+        board.addPlayer(name);
+    std::vector<PlayerRecord*> list;
+    std::string green = "Ann", red = "Bob", message;
+    ChoosePlayersScreen screen(board, list, green, red, nullptr);
+    EXPECT_TRUE(screen.enter(message)) << message;
+    ScriptedTyping typing;
+    auto tap = [&](bool ScreenKeys::*key) {
+        ScreenKeys keys;
+        keys.*key = true;
+        screen.pass(keys, typing);
+        screen.pass(ScreenKeys{}, typing);
+    };
+    for (int i = 0; i < 10 && screen.highlightedName() != LONGEST_NAME; ++i)
+        tap(&ScreenKeys::down);
+    EXPECT_EQ(screen.highlightedName(), LONGEST_NAME);
+    typing.scan(ENTRY_SCAN_DEL);
+    tap(&ScreenKeys::del);
+    EXPECT_TRUE(screen.confirmingRemoval());
+    band(out, s, "removal question", screen.removalQuestion());
+    // What the players are told at start-up when the players file was kept
+    // aside (the game's file is always "players.fvs").
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("screens-text-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "players.fvs").string();
+    std::ofstream(file) << "1 0 1 " << std::string(MAX_PLAYER_NAME + 1, 'W') << "\n";
+    Scoreboard started;
+    std::string notice;
+    startScoreboard(started, nullptr, file, list, green, red, &notice);
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(notice.empty());
+    band(out, "start-up", "players file kept aside", notice);
     for (const char* message : {CHOOSE_NOTHING_TO_SELECT_MESSAGE, CHOOSE_KEEP_TWO_MESSAGE,
                                 CHOOSE_DELETE_ERROR_MESSAGE, CHOOSE_ALREADY_EXISTS_MESSAGE,
                                 SCOREBOARD_SAVE_ERROR_MESSAGE, SCOREBOARD_READ_ERROR_MESSAGE})
