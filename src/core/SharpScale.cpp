@@ -1,5 +1,45 @@
 #include "core/SharpScale.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace {
+// Four pixels p mixed with four pixels q as mixPixels does, each byte widened
+// to 16 bits (255 * 256 at most, so nothing carries); wLow holds the weights
+// of q's first two pixels (each four times, one per byte), wHigh the last two.
+__m128i mixFour(__m128i p, __m128i q, __m128i wLow, __m128i wHigh) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_sub_epi16(full, wLow)),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wLow)),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_sub_epi16(full, wHigh)),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wHigh)),
+        8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+__m128i loadFour(const std::uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+} // namespace
+#endif
+
+void mixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, std::uint32_t* out,
+             int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i weight = _mm_set1_epi16(static_cast<short>(w));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         mixFour(loadFour(a + i), loadFour(b + i), weight, weight));
+#endif
+    for (; i < n; ++i)
+        out[i] = mixPixels(a[i], b[i], w);
+}
+
 void ScaleAxis::plan(int from, int to) {
     source.assign(static_cast<std::size_t>(to > 0 ? to : 0), 0);
     weight.assign(source.size(), 0);
@@ -38,6 +78,28 @@ void SharpScaler::plan(int fromW, int fromH, int toW, int toH) {
     columns_.plan(fromW, toW);
     rows_.plan(fromH, toH);
     keepsEveryPixel_ = columns_.keepsEveryPixel(fromW) && rows_.keepsEveryPixel(fromH);
+    growing_ = toW >= fromW && fromW > 0;
+    plain_.assign(static_cast<std::size_t>(growing_ ? fromW : 0), 0);
+    seam_.assign(plain_.size(), 0);
+    if (growing_)
+        for (int c = 0; c < columns_.size(); ++c) {
+            // A column mixing in the next game pixel is the last of its own.
+            const std::size_t x = columns_.source[static_cast<std::size_t>(c)];
+            const std::uint16_t w = columns_.weight[static_cast<std::size_t>(c)];
+            if (w == 0)
+                ++plain_[x];
+            else
+                seam_[x] = w;
+        }
+    // Each seam weight four times, one for each byte of its pixel.
+    seamWeights_.assign(seam_.size() * 4, 0);
+    for (std::size_t x = 0; x < seam_.size(); ++x)
+        for (int b = 0; b < 4; ++b)
+            seamWeights_[x * 4 + b] = seam_[x];
+    seamMixed_.assign(seam_.size(), 0);
+    seams_ = false;
+    for (const std::uint16_t w : seam_)
+        seams_ = seams_ || w != 0;
     for (auto& c : cache_)
         c.assign(static_cast<std::size_t>(columns_.size()), 0);
     mixed_.assign(static_cast<std::size_t>(columns_.size()), 0);
@@ -72,6 +134,33 @@ const std::uint32_t* SharpScaler::scaledRow(const std::uint32_t* const* sourceRo
     cached_[slot] = y;
     std::uint32_t* out = cache_[slot].data();
     const std::uint32_t* in = sourceRows[y];
+    if (growing_) {
+        const std::uint16_t* plain = plain_.data();
+        const std::uint16_t* seam = seam_.data();
+        // Each game pixel mixed with the next by its seam's weight first
+        // (four at a time where the processor can), then laid out.
+        std::uint32_t* mixed = seamMixed_.data();
+        int x = seams_ ? 0 : fromW_;
+#if defined(__SSE2__)
+        const std::uint16_t* weights = seamWeights_.data();
+        for (; x + 5 <= fromW_; x += 4, weights += 16) { // reads up to in[x + 4]
+            const __m128i wLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+            const __m128i wHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + x),
+                             mixFour(loadFour(in + x), loadFour(in + x + 1), wLow, wHigh));
+        }
+#endif
+        for (; x < fromW_; ++x)
+            mixed[x] = seam[x] == 0 ? in[x] : mixPixels(in[x], in[x + 1], seam[x]);
+        for (x = 0; x < fromW_; ++x) {
+            const std::uint32_t p = in[x];
+            for (int k = plain[x]; k > 0; --k)
+                *out++ = p;
+            if (seam[x] != 0)
+                *out++ = mixed[x];
+        }
+        return cache_[slot].data();
+    }
     const int n = columns_.size();
     const std::uint16_t* source = columns_.source.data();
     const std::uint16_t* weight = columns_.weight.data();

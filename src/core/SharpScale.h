@@ -33,6 +33,11 @@ inline std::uint32_t mixPixels(std::uint32_t p, std::uint32_t q, std::uint32_t w
     return (lo & 0x00FF00FFu) | (hi & 0x00FF00FFu) << 8;
 }
 
+// out[i] = mixPixels(a[i], b[i], w) for n pixels (four at a time where the
+// processor can).
+void mixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, std::uint32_t* out,
+             int n);
+
 class SharpScaler {
   public:
     // Prepares for a picture of fromW x fromH shown as toW x toH (no
@@ -67,11 +72,8 @@ class SharpScaler {
                 continue;
             }
             const std::uint32_t* lower = scaledRow(sourceRows, a + 1, a);
-            std::uint32_t* out = mixed_.data();
-            const int n = toWidth();
-            for (int i = 0; i < n; ++i)
-                out[i] = mixPixels(upper[i], lower[i], w);
-            row(r, out);
+            mixRows(upper, lower, w, mixed_.data(), toWidth());
+            row(r, mixed_.data());
         }
     }
 
@@ -81,6 +83,16 @@ class SharpScaler {
     const std::uint32_t* scaledRow(const std::uint32_t* const* sourceRows, int y, int keep);
 
     bool keepsEveryPixel_ = true;
+    // Growing across, the screen columns of game column x are plain_[x]
+    // copies of it, then, when seam_[x] > 0, one mixing in x + 1 by that
+    // weight: a row is widened game pixel by game pixel, without a test per
+    // screen pixel.
+    bool growing_ = false;
+    std::vector<std::uint16_t> plain_;
+    std::vector<std::uint16_t> seam_;
+    std::vector<std::uint16_t> seamWeights_; // seam_ four times over, one per byte
+    std::vector<std::uint32_t> seamMixed_;   // a row's game pixels mixed at their seams
+    bool seams_ = false;                     // whether any column is a seam
     ScaleAxis columns_;
     ScaleAxis rows_;
     int fromW_ = 0;

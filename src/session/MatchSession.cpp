@@ -21,6 +21,21 @@ ReplayDriver remoteDriverRecord() {
     return d;
 }
 
+MatchPlan replayMatchPlan(const Replay& replay) {
+    MatchPlan plan;
+    plan.tuning = replay.constants;
+    plan.arena = replay.arena;
+    plan.screenWidth = replay.screenWidth;
+    plan.screenHeight = replay.screenHeight;
+    plan.setRandom = true;
+    plan.random = replay.randomState;
+    plan.sides[0].name = replay.players[0].name;
+    plan.sides[1].name = replay.players[1].name;
+    plan.record = false;
+    plan.counted = false;
+    return plan;
+}
+
 MatchSession::MatchSession(MatchWorld& world, const MatchPlan& plan)
     : world_(world), plan_(plan), ownConstants_(world.constants), ownArena_(world.arena),
       ownWidth_(world.screenWidth), ownHeight_(world.screenHeight) {

@@ -63,6 +63,10 @@ struct MatchPlan {
     bool recordsFinalUpdates = false;
 };
 
+// The plan that plays a recording again: its tuning, arena, screen,
+// generator and names; not recorded again, and not counted.
+MatchPlan replayMatchPlan(const Replay& replay);
+
 // What start() found: a match plays only with start cells and a shot store;
 // without particles it plays, without the smoke and sparks.
 struct MatchStartCheck {

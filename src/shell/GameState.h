@@ -102,6 +102,9 @@ class GameState {
     void drawArenaTiles();
     // Menu backdrop: background, tiles, panel without clock, both tanks.
     void drawBackdrop();
+    // The same with other names on the panels (the players of a match about
+    // to start).
+    void drawBackdrop(const std::string& greenName, const std::string& redName);
 
     // --- the screens (run by runScreens, ScreenLoop.h; made in Screens.h) and
     // their painters: the main menu (GameStateMenu.cpp)

@@ -1,6 +1,7 @@
 // The players' screens: scoreboard start-up, saving, Choose Players, Scores.
 // The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
 // are the screens the screen loop runs and their drawing.
+#include "core/Ink.h"
 #include "players/ChoosePlayers.h"
 #include "players/ComputerPlayers.h"
 #include "players/ScoreboardStartup.h"
@@ -130,11 +131,13 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         int background = palette().none;
         switch (choosePlayersRowBackground(name, greenPlayerName, redPlayerName, highlightedName,
                                            registering)) {
+        // The tanks' rows in the tanks' own colours (the colour-safe ones
+        // when chosen).
         case RowBackground::Green:
-            background = palette().green;
+            background = palette().greenTank;
             break;
         case RowBackground::Red:
-            background = palette().red;
+            background = palette().redTank;
             break;
         case RowBackground::White:
             background = palette().white;
@@ -142,8 +145,12 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         case RowBackground::None:
             break;
         }
-        // The computer opponents' rows are written in their own colour.
-        const int ink = isComputerPlayerName(name) ? palette().purple : palette().black;
+        // The computer opponents' rows are written in their own colour; a
+        // row too dark for black (or purple) ink is written in white.
+        int ink = isComputerPlayerName(name) ? palette().purple : palette().black;
+        if (background != palette().none &&
+            !blackInkReadsOn(getr(background), getg(background), getb(background)))
+            ink = palette().white;
         canvas_.write(L::row(k), name, ink, background);
     }
     if (registering)

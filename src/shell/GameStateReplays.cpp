@@ -139,17 +139,9 @@ void GameState::showReplayMessage(const std::string& text) {
 bool GameState::playReplay(const Replay& replay) {
     // The replay's tuning (with this computer's speakers), arena, screen,
     // generator and names, for as long as it plays.
-    MatchPlan plan;
+    // Watching changes nothing in players.fvs.
+    MatchPlan plan = replayMatchPlan(replay);
     plan.tuning = withOwnSettings(replay.constants, constants);
-    plan.arena = replay.arena;
-    plan.screenWidth = replay.screenWidth;
-    plan.screenHeight = replay.screenHeight;
-    plan.setRandom = true;
-    plan.random = replay.randomState;
-    plan.sides[0].name = replay.players[0].name;
-    plan.sides[1].name = replay.players[1].name;
-    plan.record = false;
-    plan.counted = false; // watching changes nothing in players.fvs
     bool ready = false;
     bool mismatch = false;
     std::int64_t mismatchUpdate = 0;

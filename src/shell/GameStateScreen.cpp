@@ -10,8 +10,12 @@ void GameState::drawArenaTiles() {
 }
 
 void GameState::drawBackdrop() {
+    drawBackdrop(greenPlayerName, redPlayerName);
+}
+
+void GameState::drawBackdrop(const std::string& greenName, const std::string& redName) {
     clear_to_color(canvas_.bitmap(), palette().background);
     drawArenaTiles();
-    drawPanel(false);
+    matchView_.drawPanel(MatchPicture{world, greenName, redName, false, false, -1}, false);
     drawTanks(greenTank.position, redTank.position);
 }

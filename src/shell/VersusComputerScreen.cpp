@@ -74,7 +74,9 @@ void VersusComputerScreen::draw() {
         return;
     using L = VersusComputerLayout;
     const Palette& c = game_.palette();
-    game_.drawBackdrop();
+    // The panels name the two who would play: the person and the computer
+    // highlighted.
+    game_.drawBackdrop(chooser_.person(), computerPlayerName(chooser_.selection()));
     canvas.box(L::BOX, c.white, c.grey);
     canvas.write(L::TITLE_PLACE, VersusComputer::TITLE, c.yellow, c.none);
     canvas.write(L::PLAYER_PLACE, VersusComputer::playerLine(chooser_.person()), c.white, c.none);

@@ -33,6 +33,8 @@ FONT_FILE = os.path.join(HERE, "data", "match_font", "font8x8.txt")
 
 GREEN = (32, 192, 32)
 RED = (192, 64, 64)
+SAFE_GREEN = (110, 175, 108)  # the colour-safe tanks' colours
+SAFE_RED = (78, 18, 13)
 
 # Open floor, the tanks at the left and right edges, clear of every box.
 ARENA = "#ferrovoxmap open floor\n" + "".join(
@@ -95,11 +97,11 @@ def shows_band(img, text):
             and centred(img, 296, text, WHITE))
 
 
-def list_row(img, k, name, background):
-    """Row k of the Choose Players list shows name in black on the background colour."""
+def list_row(img, k, name, background, ink=BLACK):
+    """Row k of the Choose Players list shows name in ink (black) on the background colour."""
     top = 264 + 10 * k
     left = 400 - len(name) * 4
-    if not centred(img, top, name, BLACK):
+    if not centred(img, top, name, ink):
         return False
     if background is None:
         return img.count(GREEN, (left, top, left + 8 * len(name) - 1, top + 7)) == 0 and \
@@ -199,6 +201,23 @@ class ChoosePlayers(PlayersCase):
                                                   ("Cid", 0, 0, 1), ("Zora Q%s", 0, 0, 0)])
             self.assertIn("0 0 0 Zora.Q%s        \n", game.read_file("players.fvs"))
             self.quit(game)
+
+    def test_colour_safe_tanks_rows_follow_with_white_ink_on_the_dark_red(self):
+        with Game() as game:
+            game.write_file("settings.cfg", "tanks.colours = colour-safe\n")
+            self.start(game, "5 1 6 Ann\n2 0 3 Bob\n0 0 1 Cid\n")
+            self.open_entry(game, CHOOSE_PLAYERS)
+            # Bob, red's player, on the colour-safe red in white (black would
+            # not read there); Ann highlighted in white as always.
+            self.wait(game, lambda im: is_choose_frame(im) and list_row(im, 0, "Ann", WHITE)
+                      and list_row(im, 1, "Bob", SAFE_RED, ink=WHITE)
+                      and list_row(im, 2, "Cid", None), "Choose Players in colour-safe colours")
+            game.tap(Keys.UP)  # onto the register row: Ann shows green's row, in black
+            img = self.wait(game, lambda im: list_row(im, 0, "Ann", SAFE_GREEN),
+                            "green's row in the colour-safe green")
+            game.screenshot("choose-players-colour-safe")
+            self.assertEqual(img.count(RED, CHOOSE_BOX), 0)
+            self.assertEqual(img.count(GREEN, CHOOSE_BOX), 0)
 
     def test_del_removes_the_red_tanks_player_and_red_passes_on(self):
         with Game() as game:

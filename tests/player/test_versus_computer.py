@@ -3,7 +3,8 @@ Computer, the entry after Replays):
 
 - From a fresh user folder (no settings.cfg, a new players file) the screen
   lists the four computer opponents with CPU Veteran highlighted and names
-  the person who drives the green tank (Player One).
+  the person who drives the green tank (Player One); the panels behind name
+  the person and the highlighted computer.
 - DOWN highlights CPU Ace; ENTER starts the match at once: the panels name
   Player One on green and CPU Ace on red; settings.cfg already says
   alone.level = ace. No key is pressed, yet the red tank leaves its start
@@ -113,8 +114,12 @@ class VersusComputer(unittest.TestCase):
             person = "You drive the green tank as Player One"
             self.assertEqual(read_left(screen, LEFT, PERSON_Y, len(person), WHITE), person)
             self.assertFalse(g.exists("settings.cfg"))  # looking writes nothing
+            # The panels behind name the two who would play.
+            self.assertTrue(shows_text(screen, 76, 9, "Player One", WHITE))
+            self.assertTrue(shows_text(screen, 800 - 74, 9, "CPU Veteran", WHITE))
 
-            choose(g, Keys.DOWN, 2)
+            screen = choose(g, Keys.DOWN, 2)
+            self.assertTrue(shows_text(screen, 800 - 74, 9, "CPU Ace", WHITE))
             g.tap(Keys.ENTER)
             start = g.wait_screen(lambda im: clock_of(im) is not None, timeout=10,
                                   what="the match")

@@ -256,15 +256,7 @@ int runMatch(const RunOptions& o) {
             std::fprintf(stderr, "ferrovox-sim: %s: %s\n", o.replay, read.text().c_str());
             return 1;
         }
-        plan.tuning = replay.constants;
-        plan.arena = replay.arena;
-        plan.screenWidth = replay.screenWidth;
-        plan.screenHeight = replay.screenHeight;
-        plan.setRandom = true;
-        plan.random = replay.randomState;
-        plan.sides[0].name = replay.players[0].name;
-        plan.sides[1].name = replay.players[1].name;
-        plan.record = false;
+        plan = replayMatchPlan(replay);
     } else {
         readTuning(o.config, plan.tuning);
         if (o.script) {

@@ -114,6 +114,42 @@ TEST(SharpScale, SeamPixelsMixByTheShareEachSideCovers) {
     EXPECT_EQ(t.at(1, 0) & 255, 255u * 154 / 256);
 }
 
+// Every screen pixel is what the two axes' plans say: the pixel it starts in
+// mixed with its right and lower neighbours by their weights (the seams of
+// the rows mixed after the seams of the columns). The scaler widens rows game
+// pixel by game pixel and mixes seam rows four pixels at a time; this holds
+// it to the plain rule at many factors, odd widths included.
+TEST(SharpScale, EveryScreenPixelFollowsTheAxesPlans) {
+    struct Case {
+        int fromW, fromH, toW, toH;
+    } cases[] = {{80, 60, 80, 60},   {80, 60, 103, 77},  {80, 60, 120, 90},
+                 {80, 60, 160, 120}, {80, 60, 200, 150}, {80, 60, 288, 216},
+                 {80, 60, 320, 240}, {79, 61, 283, 219}, {80, 60, 56, 42}};
+    for (const Case& c : cases) {
+        const Picture p(c.fromW, c.fromH, 7);
+        SharpScaler scaler;
+        const Screen s = scaled(scaler, p, c.toW, c.toH, 0, c.fromH);
+        ScaleAxis across, down;
+        across.plan(c.fromW, c.toW);
+        down.plan(c.fromH, c.toH);
+        auto widened = [&](int y, int x) {
+            const int a = across.source[x];
+            const std::uint32_t w = across.weight[x];
+            return w == 0 ? p.at(a, y) : mixPixels(p.at(a, y), p.at(a + 1, y), w);
+        };
+        int wrong = 0;
+        for (int y = 0; y < c.toH; ++y)
+            for (int x = 0; x < c.toW; ++x) {
+                const int b = down.source[y];
+                const std::uint32_t w = down.weight[y];
+                const std::uint32_t want =
+                    w == 0 ? widened(b, x) : mixPixels(widened(b, x), widened(b + 1, x), w);
+                wrong += s.at(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0) << c.fromW << "x" << c.fromH << " on " << c.toW << "x" << c.toH;
+    }
+}
+
 TEST(SharpScale, ABandOfRowsWritesWhatTheWholeFrameWould) {
     const Picture p(80, 60, 3);
     SharpScaler scaler;

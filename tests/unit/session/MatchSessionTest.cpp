@@ -98,13 +98,12 @@ TEST(MatchSession, RecordsAMatchThatPlaysBack) {
     EXPECT_EQ(recorded.result.ending, ENDING_STOPPED);
     EXPECT_TRUE(recorded.constants.reverseStereo);
 
-    // Played back through a session of its own plan.
-    MatchPlan again;
-    again.tuning = recorded.constants;
-    again.arena = recorded.arena;
-    again.setRandom = true;
-    again.random = recorded.randomState;
-    again.record = false;
+    // Played back through the plan a recording makes: not recorded again,
+    // not counted, the names as recorded.
+    const MatchPlan again = replayMatchPlan(recorded);
+    EXPECT_FALSE(again.record);
+    EXPECT_FALSE(again.counted);
+    EXPECT_EQ(again.sides[0].name, "Ann");
     setGameRandomState(99); // whatever the generator did since
     MatchSession playback(p.world, again);
     ASSERT_TRUE(playback.start().ready());
