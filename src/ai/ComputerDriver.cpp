@@ -102,6 +102,15 @@ bool validCell(Cell c) {
     return c.row >= 0 && c.row < ARENA_ROWS && c.column >= 0 && c.column < ARENA_COLUMNS;
 }
 
+// Whether a rock cell can be shot away and lies in or next to a tank's cell.
+bool breakableBy(const Arena& arena, Cell rock, Cell tank) {
+    if (!validCell(rock) || std::abs(rock.row - tank.row) > 1 ||
+        std::abs(rock.column - tank.column) > 1)
+        return false;
+    const std::int32_t kind = arena.tileAt(rock.row, rock.column);
+    return kind >= TILE_ROCK1 && kind <= TILE_ROCK5;
+}
+
 } // namespace
 
 std::uint32_t computerDriverSeed(std::uint32_t matchSeed, int tank) {
@@ -667,6 +676,11 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
                     lands = t.end == ShotEnd::Target;
                 else
                     lands = t.end != ShotEnd::Rock;
+                // The other tank pressed into breakable rock (at the edge, in
+                // a corner) is seen, but the shot strikes that rock first:
+                // wearing it away is what opens the way.
+                if (!atRock && t.end == ShotEnd::Rock && breakableBy(*world.arena, t.rock, foeCell))
+                    lands = true;
             }
             fire = lands;
             if (!atRock && engage) {
