@@ -2,32 +2,12 @@
 // The network screen's decisions with the network and the typing scripted:
 // a lobby opened with no key down, and the means to press and release keys
 // (the lobby's tests, and the screens' text measures walking its stages).
+#include "../base/ScriptedTyping.h"
 #include "net/NetLobby.h"
 
 #include <deque>
 #include <string>
 #include <vector>
-
-class ScriptedTyping : public KeyBuffer {
-  public:
-    std::deque<int> waiting;
-    int clears = 0;
-    void clear() override {
-        waiting.clear();
-        ++clears;
-    }
-    bool keyWaiting() override { return !waiting.empty(); }
-    int readKey() override {
-        const int entry = waiting.front();
-        waiting.pop_front();
-        return entry;
-    }
-    void type(const std::string& text) {
-        for (char c : text)
-            waiting.push_back((30 << 8) | static_cast<unsigned char>(c));
-    }
-    void scan(int code) { waiting.push_back(code << 8); }
-};
 
 // Remembers every call; answers as the test sets it up.
 class ScriptedNetwork : public LobbyNetwork {

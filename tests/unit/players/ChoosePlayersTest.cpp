@@ -1,4 +1,5 @@
 #include "players/ChoosePlayers.h"
+#include "../base/ScriptedTyping.h"
 #include "PlayersTestSupport.h"
 #include "players/ComputerPlayers.h"
 
@@ -9,27 +10,6 @@
 using Names = std::vector<std::string>;
 
 namespace {
-class ScriptedKeyBuffer : public KeyBuffer {
-  public:
-    std::deque<int> waiting;
-    int clears = 0;
-    void clear() override {
-        waiting.clear();
-        ++clears;
-    }
-    bool keyWaiting() override { return !waiting.empty(); }
-    int readKey() override {
-        int entry = waiting.front();
-        waiting.pop_front();
-        return entry;
-    }
-    void type(const std::string& text) {
-        for (char c : text)
-            waiting.push_back((30 << 8) | static_cast<unsigned char>(c)); // any letter's scan code
-    }
-    void scan(int scanCode) { waiting.push_back(scanCode << 8); }
-};
-
 using Key = bool ChoosePlayersKeys::*;
 
 // One visit of the screen over a register of the given names.
@@ -37,7 +17,7 @@ struct Visit {
     Scoreboard board;
     std::vector<PlayerRecord*> playerList;
     std::string green, red;
-    ScriptedKeyBuffer buffer;
+    ScriptedTyping buffer;
     PlayersFolder folder;
     CapturedLog log{folder};
     std::unique_ptr<ChoosePlayersScreen> screen;
