@@ -240,6 +240,8 @@ def main():
     ap.add_argument("--arenas", nargs="*", help="arena files (default: every maps/*.txt)")
     ap.add_argument("--confusing", nargs="*", help="confusing arena files (default: tools/tournament/arenas)")
     ap.add_argument("--markdown", action="store_true", help="print the tables as Markdown")
+    ap.add_argument("--runs", help="also write each computer tank's headway runs to this file, one line "
+                    "per tank: arena seed green red tank push stall locked (seconds)")
     a = ap.parse_args()
     game = os.path.abspath(a.game)
     sim = os.path.join(game, "ferrovox-sim")
@@ -327,6 +329,14 @@ def main():
 
     name = lambda x: x.capitalize() if x in LEVELS else ("still tank" if x == "still" else x)
     all_results = [r for rs in results.values() for r in rs]
+    if a.runs:
+        with open(a.runs, "w") as f:
+            for r in sorted(all_results, key=lambda r: (r["arena"], r["seed"], str(r["drivers"]))):
+                for t, m in sorted(r["tanks"].items()):
+                    d = r["drivers"]
+                    f.write(f"{os.path.basename(r['arena'])[:-4]} {r['seed']} {d[0] or 'still'} "
+                            f"{d[1] or 'still'} {t} " + " ".join(f"{x / UPDATES_PER_SECOND:.2f}" for x in m[:3])
+                            + "\n")
 
     if "levels" in a.sections:
         rows = []
