@@ -102,6 +102,42 @@ bool validCell(Cell c) {
     return c.row >= 0 && c.row < ARENA_ROWS && c.column >= 0 && c.column < ARENA_COLUMNS;
 }
 
+// The hull's corners lie this far from its centre (the match probes them
+// against rock before every turn and move); a hit knocks a tank this far.
+constexpr float HULL_CORNER = 18.0f;
+constexpr float HIT_KNOCK = 5.0f;
+// The reach of a hull's corners taken to be in rock, and how far its
+// opposite corner may slide before it is, when judging a wedge.
+constexpr float WEDGE_MARGIN = 1.0f;
+constexpr float WEDGE_SLIDE = 6.0f;
+// A turn is judged by where it takes the hull this many degrees on.
+constexpr float WEDGE_LOOK = 10.0f;
+// And a move by where it takes the hull this many pixels on.
+constexpr float WEDGE_AHEAD = 6.0f;
+// Updates it stands, at most, for want of a safe turn or move.
+constexpr std::int32_t WEDGE_WAIT = 20;
+
+// Whether a hull at `at` turned to `angle` risks a wedge, there or knocked
+// `knock` further on: a corner in rock (reaching `margin` further) while the
+// opposite corner is within `slide` of rock. The match nudges a hull away
+// from a corner in rock, so the opposite corner is pushed into its rock
+// too; with two opposite corners in rock neither a turn nor a move is
+// allowed until the rock is shot away. A hull askew in a narrow lane is
+// wedged so by the next hit.
+bool wedgeRisk(const Arena& arena, Vec2 at, float angle, float margin, float slide, Vec2 knock) {
+    auto inRock = [&](Vec2 from, int k, float reach) {
+        const Vec2 p = from + polar(HULL_CORNER + reach, angle + static_cast<float>(45 + 90 * k));
+        const Cell c = cellOf(p);
+        return p.x >= 0.0f && p.y >= 0.0f && validCell(c) &&
+               isRockKind(arena.tileAt(c.row, c.column));
+    };
+    for (const Vec2 from : {at, at + knock})
+        for (int k = 0; k < 4; ++k)
+            if (inRock(from, k, margin) && inRock(from, (k + 2) % 4, slide))
+                return true;
+    return false;
+}
+
 // Whether a rock cell can be shot away and lies in or next to a tank's cell.
 bool breakableBy(const Arena& arena, Cell rock, Cell tank) {
     if (!validCell(rock) || std::abs(rock.row - tank.row) > 1 ||
@@ -355,6 +391,62 @@ ComputerDriver::Drive ComputerDriver::weave(const MatchWorld& world, const Tank&
     return d;
 }
 
+// In the other's sight: a hull turn or a move that would leave the hull
+// where a hit could wedge it waits. The hull squares to the cells instead
+// when that is safe, and a tank heading somewhere lines up along its hull
+// with its goal, where the turn is safe (in the middle of the opening it
+// turns into). Left with nothing safe to do it waits a moment at most:
+// standing in the other's sight is no better than the risk.
+void ComputerDriver::holdBackWedges(const Arena& arena, const Tank& me, Vec2 foe, bool heading,
+                                    Vec2 goal, Drive& drive) {
+    const Drive wanted = drive;
+    const Vec2 knock = HIT_KNOCK * normalized(me.position - foe);
+    const Vec2 hull = polar(1.0f, me.bodyAngle);
+    auto risky = [&](int turn, int lever) {
+        const float angle = me.bodyAngle + WEDGE_LOOK * static_cast<float>(turn);
+        const Vec2 at = me.position + (WEDGE_AHEAD * static_cast<float>(lever)) * hull;
+        return wedgeRisk(arena, at, angle, WEDGE_MARGIN, WEDGE_SLIDE, knock);
+    };
+    const float axis = 90.0f * std::floor((me.bodyAngle + 45.0f) / 90.0f);
+    const float square = angleBetween(me.bodyAngle, axis);
+    const int back = std::fabs(square) > 0.7f ? signOf(square) : 0;
+    if (risky(0, 0)) {
+        // Already where a hit could wedge it: only squaring the hull, and
+        // only moves that take it out of there. A planner, whose plans keep
+        // it moving, also drives out the way that leads out.
+        if (drive.turn != 0 && drive.turn != back)
+            drive.turn = back;
+        if (drive.lever != 0 && risky(drive.turn, drive.lever))
+            drive.lever = 0;
+        if (drive.lever == 0 && skill_.planAhead) {
+            if (!risky(drive.turn, 1))
+                drive.lever = 1;
+            else if (!risky(drive.turn, -1))
+                drive.lever = -1;
+        }
+    } else {
+        if (drive.turn != 0 && risky(drive.turn, 0)) {
+            drive.turn = back != 0 && back != drive.turn && !risky(back, 0) ? back : 0;
+            if (heading && drive.lever == 0) {
+                const Vec2 to = goal - me.position;
+                const float ahead = to.x * hull.x + to.y * hull.y;
+                if (std::fabs(ahead) > 1.0f)
+                    drive.lever = ahead > 0.0f ? 1 : -1;
+            }
+        }
+        if (drive.lever != 0 && risky(drive.turn, drive.lever))
+            drive.lever = 0;
+    }
+    if (drive.turn == 0 && drive.lever == 0) {
+        if (wedgeWait_ < WEDGE_WAIT)
+            ++wedgeWait_;
+        else
+            drive = wanted;
+    } else {
+        wedgeWait_ = 0;
+    }
+}
+
 TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std::int64_t update) {
     TankControls out;
     const Activity lastActivity = activity_;
@@ -399,8 +491,10 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     lastReload_ = me.reloadCounter;
 
     // The unsticking rule, on what it tried in the last update.
-    const bool triedMove = lastDrive_.lever != 0 && leverOf(me) != 0;
-    const bool triedTurn = lastDrive_.turn != 0;
+    // (What it wanted counts: a turn it held back for fear of a wedge is a
+    // turn that the rock refuses.)
+    const bool triedMove = lastWanted_.lever != 0 && leverOf(me) != 0;
+    const bool triedTurn = lastWanted_.turn != 0;
     bool dodgeStuck = false;
     const bool stuck =
         unstickLeft_ == 0 && stuck_.update(me.position, me.bodyAngle, triedMove, triedTurn);
@@ -568,6 +662,14 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
         }
     }
 
+    // In the other's sight, a hull turn or a move that a hit could make a
+    // wedge of waits.
+    const Drive wanted = drive;
+    if (skill_.dodge && visible && (drive.turn != 0 || drive.lever != 0))
+        holdBackWedges(*world.arena, me, foePos, heading, goal, drive);
+    else
+        wedgeWait_ = 0;
+
     // A hull turned across a passage one cell wide wedges itself between its
     // walls: there the hull only turns back along the passage.
     if (drive.turn != 0) {
@@ -698,5 +800,6 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     out.lever = leverOf(me) != drive.lever;
     out.fire = fire;
     lastDrive_ = drive;
+    lastWanted_ = wanted;
     return out;
 }

@@ -75,6 +75,10 @@ class ComputerDriver : public ControlSource {
     // (miss: where the nearest such shot passes, relative to the tank).
     bool shotComing(const MatchWorld& world, const Tank& me, int shooter, Vec2& miss) const;
     bool findCover(const MatchWorld& world, Cell from, Vec2 threat, Cell& step, Cell& cover);
+    // Holds back a hull turn or a move that a hit from `foe` could make a
+    // wedge of (`goal`: where the drive heads, when `heading`).
+    void holdBackWedges(const Arena& arena, const Tank& me, Vec2 foe, bool heading, Vec2 goal,
+                        Drive& drive);
 
     AiLevel level_;
     AiSkill skill_;
@@ -108,10 +112,12 @@ class ComputerDriver : public ControlSource {
     Cell coverCell_ = {-1, -1};
     Activity activity_ = Activity::Idle;
     Drive lastDrive_;
+    Drive lastWanted_; // before the wedge guard held anything back
     float accel_ = 0.0725f;
     float lastError_ = 0.0f; // hull angle off the way it last wanted to go
     std::int32_t blocked_ = 0;
     std::int32_t closeInLeft_ = 0;
+    std::int32_t wedgeWait_ = 0; // updates stood for want of a safe turn or move
     std::int32_t weaveLeft_ = 0;
     int weaveDirection_ = 1;
     // The other tank's gun as seen: updates since it last turned on its

@@ -179,6 +179,63 @@ TEST(Driver, WhenToFireAtCloseQuarters) {
     }
 }
 
+// A tank that only sits and holds its fire.
+struct HoldFire : ControlSource {
+    TankControls nextControls(const MatchWorld&, int, std::int64_t) override {
+        TankControls out;
+        out.fire = true;
+        return out;
+    }
+};
+
+// Whether two opposite corners of a hull lie in rock: wedged, it can neither
+// turn nor move until the rock is shot away.
+bool wedged(const Arena& arena, const Tank& t) {
+    bool in[4];
+    for (int k = 0; k < 4; ++k) {
+        const Vec2 p = t.position + polar(18.0f, t.bodyAngle + static_cast<float>(45 + 90 * k));
+        const Cell c = cellOf(p);
+        in[k] = c.row >= 0 && c.row < ARENA_ROWS && c.column >= 0 && c.column < ARENA_COLUMNS &&
+                isRockKind(arena.tileAt(c.row, c.column));
+    }
+    return (in[0] && in[2]) || (in[1] && in[3]);
+}
+
+// A lane one cell high with a tank holding fire down it, and one opening in
+// its side. Weaving across the line of fire or heading for cover through the
+// opening turns the hull in the lane; a hit on a hull askew there knocked it
+// into the lane's walls, and it stood wedged, gun locked, in the other's
+// fire. Each start along the lane, each place of the opening, a few seeds.
+TEST(Driver, NeverWedgesItsHullInALaneUnderFire) {
+    const std::string lane = ".....444444444444444444";
+    for (int start = 5; start <= 12; ++start) {
+        for (int opening = 7; opening <= 12; ++opening) {
+            std::string row = ".......................Y";
+            row[start] = 'X';
+            std::string side = lane;
+            side[opening] = '.';
+            side[opening - 1] = '2';
+            std::vector<std::string> rows(ARENA_ROWS, "");
+            rows[8] = lane;
+            rows[9] = row;
+            rows[10] = side;
+            rows[18] = "BBBBBBBBBBBBBBBBBBBBBBBBB";
+            for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+                AiMatch m(rows);
+                ComputerDriver driver(AiLevel::Ace, seed);
+                HoldFire red;
+                int wedgedFor = 0;
+                while (!m.run.matchOver && m.done < 60 * m.constants.logicUpdatesPerSecond) {
+                    m.step(driver, red);
+                    wedgedFor += wedged(m.arena, m.world.greenTank) ? 1 : 0;
+                }
+                EXPECT_EQ(wedgedFor, 0) << "start column " << start << ", opening at column "
+                                        << opening << ", seed " << seed;
+            }
+        }
+    }
+}
+
 // The drivers draw only from their own stream: asking them for controls
 // leaves the game's generator where it was, and one seed plays one match.
 TEST(Driver, OwnRandomStreamAndSeededMatches) {
