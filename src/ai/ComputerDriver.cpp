@@ -102,10 +102,6 @@ bool validCell(Cell c) {
     return c.row >= 0 && c.row < ARENA_ROWS && c.column >= 0 && c.column < ARENA_COLUMNS;
 }
 
-// The hull's corners lie this far from its centre (the match probes them
-// against rock before every turn and move); a hit knocks a tank this far.
-constexpr float HULL_CORNER = 18.0f;
-constexpr float HIT_KNOCK = 5.0f;
 // The reach of a hull's corners taken to be in rock, and how far its
 // opposite corner may slide before it is, when judging a wedge.
 constexpr float WEDGE_MARGIN = 1.0f;
@@ -126,7 +122,8 @@ constexpr std::int32_t WEDGE_WAIT = 20;
 // wedged so by the next hit.
 bool wedgeRisk(const Arena& arena, Vec2 at, float angle, float margin, float slide, Vec2 knock) {
     auto inRock = [&](Vec2 from, int k, float reach) {
-        const Vec2 p = from + polar(HULL_CORNER + reach, angle + static_cast<float>(45 + 90 * k));
+        const Vec2 p =
+            from + polar(TANK_CORNER_RADIUS + reach, angle + static_cast<float>(45 + 90 * k));
         const Cell c = cellOf(p);
         return p.x >= 0.0f && p.y >= 0.0f && validCell(c) &&
                isRockKind(arena.tileAt(c.row, c.column));
@@ -400,7 +397,7 @@ ComputerDriver::Drive ComputerDriver::weave(const MatchWorld& world, const Tank&
 void ComputerDriver::holdBackWedges(const Arena& arena, const Tank& me, Vec2 foe, bool heading,
                                     Vec2 goal, Drive& drive) {
     const Drive wanted = drive;
-    const Vec2 knock = HIT_KNOCK * normalized(me.position - foe);
+    const Vec2 knock = TANK_KNOCK_BACK * normalized(me.position - foe);
     const Vec2 hull = polar(1.0f, me.bodyAngle);
     auto risky = [&](int turn, int lever) {
         const float angle = me.bodyAngle + WEDGE_LOOK * static_cast<float>(turn);

@@ -11,10 +11,8 @@ namespace {
 // Fixed geometry of a tank.
 constexpr float HIT_RADIUS = 20.0f;
 constexpr float HIT_HALF_WIDTH = 15.0f;
-constexpr float CORNER_RADIUS = 18.0f;
 constexpr float MUZZLE_DISTANCE = 20.0f;
 constexpr float WALL_NUDGE = 0.5f;
-constexpr float KNOCK_BACK = 5.0f;
 // Shots are removed once they are this far outside the screen.
 constexpr float SHOT_MARGIN = 20.0f;
 constexpr std::int32_t EXPLOSION_LIFETIME = 1000000;
@@ -272,7 +270,7 @@ void MatchWorld::logicUpdate(const TankControls& green, const TankControls& red)
                 target.takeDamage(c.damagePerHit);
                 target.changeHeat(c.heatGainPerHit, c.maxHeat);
                 target.position =
-                    target.position + KNOCK_BACK * normalized(target.position - s.position);
+                    target.position + TANK_KNOCK_BACK * normalized(target.position - s.position);
                 spawnParticle(PARTICLE_EXPLOSION, s.position, 0.0f, 1.0f, EXPLOSION_LIFETIME);
                 if (sound)
                     sound->playSoundAt(SFX_PHROOOO, s.position.x);
@@ -304,7 +302,7 @@ void MatchWorld::logicUpdate(const TankControls& green, const TankControls& red)
         refused[t] = false;
         for (int k = 0; k < 4; ++k) {
             Vec2 corner =
-                me.position + polar(CORNER_RADIUS, target + static_cast<float>(45 + 90 * k));
+                me.position + polar(TANK_CORNER_RADIUS, target + static_cast<float>(45 + 90 * k));
             probeCorners_[t][k] = corner;
             if (probeTile(corner, false) >= 0 ||
                 insideTank(corner, other.position, other.bodyAngle))

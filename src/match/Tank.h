@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// A tank's hull corners lie this far from its centre (the match probes them
+// against rock before every hull turn and move), and a hit knocks a tank
+// this far back, whatever lies there. The match uses them, and so does any
+// driver that must foresee where its hull can go.
+constexpr float TANK_CORNER_RADIUS = 18.0f;
+constexpr float TANK_KNOCK_BACK = 5.0f;
+
 // One tank of a match. Fields and their order follow the game's data model.
 struct Tank {
     float bodyAngle = 0.0f;

@@ -193,7 +193,8 @@ struct HoldFire : ControlSource {
 bool wedged(const Arena& arena, const Tank& t) {
     bool in[4];
     for (int k = 0; k < 4; ++k) {
-        const Vec2 p = t.position + polar(18.0f, t.bodyAngle + static_cast<float>(45 + 90 * k));
+        const Vec2 p =
+            t.position + polar(TANK_CORNER_RADIUS, t.bodyAngle + static_cast<float>(45 + 90 * k));
         const Cell c = cellOf(p);
         in[k] = c.row >= 0 && c.row < ARENA_ROWS && c.column >= 0 && c.column < ARENA_COLUMNS &&
                 isRockKind(arena.tileAt(c.row, c.column));
