@@ -102,6 +102,25 @@ bool validCell(Cell c) {
     return c.row >= 0 && c.row < ARENA_ROWS && c.column >= 0 && c.column < ARENA_COLUMNS;
 }
 
+// The hull turn that squares a hull to the cells (the way it fits every
+// lane): towards the nearest of 0, 90, 180 and 270 degrees, none once there.
+int squaringTurn(float bodyAngle) {
+    const float axis = 90.0f * std::floor((bodyAngle + 45.0f) / 90.0f);
+    const float square = angleBetween(bodyAngle, axis);
+    return std::fabs(square) > 0.7f ? signOf(square) : 0;
+}
+
+// The lever that drives a tank along its hull towards `goal`: forward when
+// the goal lies ahead, reverse when behind, none within `slack` of abreast.
+int leverAlongHull(const Tank& me, Vec2 goal, float slack) {
+    const Vec2 to = goal - me.position;
+    const Vec2 hull = polar(1.0f, me.bodyAngle);
+    const float ahead = to.x * hull.x + to.y * hull.y;
+    if (std::fabs(ahead) <= slack)
+        return 0;
+    return ahead > 0.0f ? 1 : -1;
+}
+
 // The reach of a hull's corners taken to be in rock, and how far its
 // opposite corner may slide before it is, when judging a wedge.
 constexpr float WEDGE_MARGIN = 1.0f;
@@ -404,9 +423,7 @@ void ComputerDriver::holdBackWedges(const Arena& arena, const Tank& me, Vec2 foe
         const Vec2 at = me.position + (WEDGE_AHEAD * static_cast<float>(lever)) * hull;
         return wedgeRisk(arena, at, angle, WEDGE_MARGIN, WEDGE_SLIDE, knock);
     };
-    const float axis = 90.0f * std::floor((me.bodyAngle + 45.0f) / 90.0f);
-    const float square = angleBetween(me.bodyAngle, axis);
-    const int back = std::fabs(square) > 0.7f ? signOf(square) : 0;
+    const int back = squaringTurn(me.bodyAngle);
     if (risky(0, 0)) {
         // Already where a hit could wedge it: only squaring the hull, and
         // only moves that take it out of there. A planner, whose plans keep
@@ -424,12 +441,8 @@ void ComputerDriver::holdBackWedges(const Arena& arena, const Tank& me, Vec2 foe
     } else {
         if (drive.turn != 0 && risky(drive.turn, 0)) {
             drive.turn = back != 0 && back != drive.turn && !risky(back, 0) ? back : 0;
-            if (heading && drive.lever == 0) {
-                const Vec2 to = goal - me.position;
-                const float ahead = to.x * hull.x + to.y * hull.y;
-                if (std::fabs(ahead) > 1.0f)
-                    drive.lever = ahead > 0.0f ? 1 : -1;
-            }
+            if (heading && drive.lever == 0)
+                drive.lever = leverAlongHull(me, goal, 1.0f);
         }
         if (drive.lever != 0 && risky(drive.turn, drive.lever))
             drive.lever = 0;
@@ -572,9 +585,7 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
         // Square the hull to the cells (it fits every lane that way) while
         // backing out.
         drive.lever = unstickLever_;
-        const float axis = 90.0f * std::floor((me.bodyAngle + 45.0f) / 90.0f);
-        const float square = angleBetween(me.bodyAngle, axis);
-        drive.turn = std::fabs(square) > 0.7f ? signOf(square) : 0;
+        drive.turn = squaringTurn(me.bodyAngle);
         activity_ = Activity::Unsticking;
     } else if (coverLeft_ > 0) {
         --coverLeft_;
@@ -683,13 +694,8 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
             // passage goes only two ways, so it drives along it, backwards
             // when the way lies behind, rather than stand there.
             if (drive.turn != back && back == 0 && drive.lever == 0 && heading &&
-                activity_ != Activity::Engaging) {
-                const Vec2 to = goal - me.position;
-                const Vec2 hull = polar(1.0f, me.bodyAngle);
-                const float ahead = to.x * hull.x + to.y * hull.y;
-                if (std::fabs(ahead) > ARRIVED)
-                    drive.lever = ahead > 0.0f ? 1 : -1;
-            }
+                activity_ != Activity::Engaging)
+                drive.lever = leverAlongHull(me, goal, ARRIVED);
             if (drive.turn != back)
                 drive.turn = back;
         }
