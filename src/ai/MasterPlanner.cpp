@@ -2,6 +2,7 @@
 
 #include "ai/ComputerDriver.h"
 #include "ai/Gunnery.h"
+#include "ai/StuckWatch.h"
 #include "config/Constants.h"
 #include "core/Random.h"
 
@@ -33,13 +34,10 @@ constexpr float TAKEN_WEIGHT = 1.3f;
 constexpr float ROUTE_WEIGHT = 0.05f;
 constexpr float LOCKED_GUN = 6.0f;
 // And up to this much more for standing in the other's sight with its gun
-// locked (the share of the plan's updates it does so). Standing is getting
-// no further than STANDING_REACH pixels or STANDING_TURN degrees from where
-// it last was: a hull rocking to and fro against rock or the other tank
+// locked (the share of the plan's updates it does so). Standing is making
+// no headway: a hull rocking to and fro against rock or the other tank
 // stands as still as one in neutral.
 constexpr float STANDING_LOCKED = 10.0f;
-constexpr float STANDING_REACH = 3.0f;
-constexpr float STANDING_TURN = 3.0f;
 // A plan whose lever gets the tank less than this far (pixels) costs this.
 constexpr float NO_HEADWAY = 3.0f;
 constexpr float PUSHING = 3.0f;
@@ -161,8 +159,8 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
     const float myArmor = me.armor;
     const float foeArmor = foe.armor;
     const Vec2 start = me.position;
-    Vec2 anchor = start;
-    float anchorAngle = me.bodyAngle;
+    HeadwayAnchor headway;
+    headway.moved(start, me.bodyAngle);
     const float lockedHeat = 0.75f * c.maxHeat;
     int standingLocked = 0;
     const bool tracks = now_ - gunTurnedAt_ < TRACKING_MEMORY;
@@ -196,13 +194,9 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
             sim_.logicUpdate(mine, theirs);
         else
             sim_.logicUpdate(theirs, mine);
-        if (lengthOf(me.position - anchor) >= STANDING_REACH ||
-            std::fabs(angleBetween(anchorAngle, me.bodyAngle)) >= STANDING_TURN) {
-            anchor = me.position;
-            anchorAngle = me.bodyAngle;
-        } else if (me.heat >= lockedHeat && clearLine(arena_, me.position, foe.position)) {
+        if (!headway.moved(me.position, me.bodyAngle) && me.heat >= lockedHeat &&
+            clearLine(arena_, me.position, foe.position))
             ++standingLocked;
-        }
     }
     setGameRandomState(gameState);
 

@@ -4,16 +4,22 @@
 
 #include <cmath>
 
+bool HeadwayAnchor::moved(Vec2 position, float bodyAngle) {
+    if (anchored_ && lengthOf(position - anchor_) < MIN_TRAVEL &&
+        std::fabs(angleBetween(anchorAngle_, bodyAngle)) < MIN_TURN)
+        return false;
+    anchored_ = true;
+    anchor_ = position;
+    anchorAngle_ = bodyAngle;
+    return true;
+}
+
 bool StuckWatch::update(Vec2 position, float bodyAngle, bool tryingToMove, bool tryingToTurn) {
     if (!tryingToMove && !tryingToTurn) {
         reset();
         return false;
     }
-    if (!anchored_ || lengthOf(position - anchor_) >= MIN_TRAVEL ||
-        std::fabs(angleBetween(anchorAngle_, bodyAngle)) >= MIN_TURN) {
-        anchored_ = true;
-        anchor_ = position;
-        anchorAngle_ = bodyAngle;
+    if (anchor_.moved(position, bodyAngle)) {
         count_ = 0;
         return false;
     }
