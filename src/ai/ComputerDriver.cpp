@@ -35,6 +35,11 @@ constexpr std::int32_t AMBUSH_MIN = 120;
 constexpr int AMBUSH_SPREAD = 120;
 // Its gun locked and the other's no more than this hotter: it takes cover.
 constexpr float HOT_MARGIN = 5.0f;
+// Pixels off a passage's axis, at most, from which it drives into the passage.
+constexpr float LINE_UP_SLACK = 6.0f;
+// Updates it stands, at most, in the other's sight with a locked gun before
+// it looks for cover whatever the other's heat.
+constexpr std::int32_t STAND_LOCKED_TICKS = 20;
 
 int signOf(float v) {
     return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
@@ -98,6 +103,10 @@ bool onlyRockBetween(const Arena& arena, Vec2 a, Vec2 b, Cell rock) {
     return met;
 }
 
+// The four cells beside a cell: above, below, left, right.
+constexpr int NEIGHBOUR_ROW[4] = {-1, 1, 0, 0};
+constexpr int NEIGHBOUR_COLUMN[4] = {0, 0, -1, 1};
+
 bool validCell(Cell c) {
     return c.row >= 0 && c.row < ARENA_ROWS && c.column >= 0 && c.column < ARENA_COLUMNS;
 }
@@ -152,6 +161,73 @@ bool wedgeRisk(const Arena& arena, Vec2 at, float angle, float margin, float sli
             if (inRock(from, k, margin) && inRock(from, (k + 2) % 4, slide))
                 return true;
     return false;
+}
+
+// Whether a cell is open ground: no rock (nor the edge) on any of its four
+// sides.
+bool openGround(const Arena& arena, Cell c) {
+    for (int k = 0; k < 4; ++k) {
+        const Cell n = {c.row + NEIGHBOUR_ROW[k], c.column + NEIGHBOUR_COLUMN[k]};
+        if (!validCell(n) || isRockKind(arena.tileAt(n.row, n.column)))
+            return false;
+    }
+    return true;
+}
+
+// Degrees off its axis beyond which a hull does not drive into a passage.
+constexpr float ASKEW_ENTRY = 15.0f;
+// A hull's way on is judged by where its leading corners get this many
+// pixels on.
+constexpr float CORNER_LOOK = 8.0f;
+
+// Where a leading corner (`side` +1 or -1) of a hull driven `direction`
+// (+1 forward, -1 back) along itself gets CORNER_LOOK pixels on.
+Vec2 leadingCorner(const Tank& me, int direction, float side) {
+    const float front = direction > 0 ? 0.0f : 180.0f;
+    return me.position + polar(TANK_CORNER_RADIUS, me.bodyAngle + front + 45.0f * side) +
+           polar(CORNER_LOOK * static_cast<float>(direction), me.bodyAngle);
+}
+
+// Whether a hull driven `direction` takes a leading corner into a passage
+// one cell wide (not its own cell) while it is more than ASKEW_ENTRY off
+// the passage's axis: the rock on either side of the passage would wedge it.
+bool askewIntoPassage(const Arena& arena, const Tank& me, int direction) {
+    const Cell own = cellOf(me.position);
+    // Only from open ground: in a lane or at a turn into a side opening
+    // the wedge rule's own test judges the move.
+    if (!openGround(arena, own))
+        return false;
+    for (const float side : {1.0f, -1.0f}) {
+        const Cell c = cellOf(leadingCorner(me, direction, side));
+        if (!validCell(c) || sameCell(c, own) || isRockKind(arena.tileAt(c.row, c.column)))
+            continue;
+        const int axis = passageAxis(arena, c);
+        if (axis == 0)
+            continue;
+        float off = std::fabs(angleBetween(axis == 1 ? 0.0f : 90.0f, me.bodyAngle));
+        if (off > 90.0f)
+            off = 180.0f - off;
+        if (off > ASKEW_ENTRY)
+            return true;
+    }
+    return false;
+}
+
+// Whether a hull driven `direction` along itself finds no way on within a
+// short way: rock or the screen's edge before its middle or either leading
+// corner, or a passage it would enter askew.
+bool wallAhead(const MatchWorld& world, const Tank& me, int direction) {
+    const Vec2 points[3] = {
+        me.position + polar(30.0f * static_cast<float>(direction), me.bodyAngle),
+        leadingCorner(me, direction, 1.0f), leadingCorner(me, direction, -1.0f)};
+    for (const Vec2 p : points) {
+        const Cell c = cellOf(p);
+        if (!validCell(c) || isRockKind(world.arena->tileAt(c.row, c.column)) || p.x < 16.0f ||
+            p.y < 16.0f || p.x > static_cast<float>(world.screenWidth) - 16.0f ||
+            p.y > static_cast<float>(world.screenHeight) - 16.0f)
+            return true;
+    }
+    return askewIntoPassage(*world.arena, me, direction);
 }
 
 // Whether a rock cell can be shot away and lies in or next to a tank's cell.
@@ -291,8 +367,6 @@ bool ComputerDriver::findCover(const MatchWorld& world, Cell from, Vec2 threat, 
     queue_[tail++] = from;
     depth_[from.row][from.column] = 0;
     parent_[from.row][from.column] = from;
-    static const int DR[4] = {-1, 1, 0, 0};
-    static const int DC[4] = {0, 0, -1, 1};
     // The nearest cell behind solid rock; else the nearest behind any rock.
     Cell found = {-1, -1};
     while (head < tail) {
@@ -308,7 +382,7 @@ bool ComputerDriver::findCover(const MatchWorld& world, Cell from, Vec2 threat, 
         if (depth_[c.row][c.column] >= COVER_SEARCH_DEPTH)
             continue;
         for (int k = 0; k < 4; ++k) {
-            Cell n = {c.row + DR[k], c.column + DC[k]};
+            Cell n = {c.row + NEIGHBOUR_ROW[k], c.column + NEIGHBOUR_COLUMN[k]};
             if (!validCell(n) || depth_[n.row][n.column] >= 0 ||
                 isRockKind(arena.tileAt(n.row, n.column)))
                 continue;
@@ -372,20 +446,16 @@ ComputerDriver::Drive ComputerDriver::weave(const MatchWorld& world, const Tank&
     if (weaveLeft_ > 0)
         --weaveLeft_;
     // Turn back at the end of a leg, when stuck, or when rock lies just ahead.
-    const Vec2 ahead =
-        me.position + polar(30.0f * static_cast<float>(weaveDirection_), me.bodyAngle);
-    const Cell aheadCell = cellOf(ahead);
-    const bool wall = !validCell(aheadCell) ||
-                      isRockKind(world.arena->tileAt(aheadCell.row, aheadCell.column)) ||
-                      ahead.x < 16.0f || ahead.y < 16.0f ||
-                      ahead.x > static_cast<float>(world.screenWidth) - 16.0f ||
-                      ahead.y > static_cast<float>(world.screenHeight) - 16.0f;
+    const bool wall = wallAhead(world, me, weaveDirection_);
     // A shot on its way: away from where it passes, across its line, and on
     // that way until it has gone by (turning back into a stream of shots is
-    // what gets a tank hit). A shot dead on keeps the way it goes.
+    // what gets a tank hit). A shot dead on keeps the way it goes, and so
+    // does a tank whose way away is shut by rock (it would only stand).
     const Vec2 heading = polar(1.0f, me.bodyAngle);
     const float side = heading.x * miss.x + heading.y * miss.y;
-    const int away = side > 2.0f ? -1 : (side < -2.0f ? 1 : weaveDirection_);
+    int away = side > 2.0f ? -1 : (side < -2.0f ? 1 : weaveDirection_);
+    if (away != weaveDirection_ && wallAhead(world, me, away))
+        away = weaveDirection_;
     if (threatened && !wall) {
         if (away != weaveDirection_) {
             weaveDirection_ = away;
@@ -421,6 +491,8 @@ void ComputerDriver::holdBackWedges(const Arena& arena, const Tank& me, Vec2 foe
     auto risky = [&](int turn, int lever) {
         const float angle = me.bodyAngle + WEDGE_LOOK * static_cast<float>(turn);
         const Vec2 at = me.position + (WEDGE_AHEAD * static_cast<float>(lever)) * hull;
+        if (lever != 0 && askewIntoPassage(arena, me, lever))
+            return true;
         return wedgeRisk(arena, at, angle, WEDGE_MARGIN, WEDGE_SLIDE, knock);
     };
     const int back = squaringTurn(me.bodyAngle);
@@ -552,6 +624,14 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     const bool leaving = inLine && inLine_ < LEAVE_LINE_TICKS;
     const bool engage = visible && distance < skill_.engageRange && closeInLeft_ == 0 && !leaving;
 
+    // Standing in the other's sight with a locked gun: it gets out of sight.
+    const bool lockedGun = !heatAllowsShot(me.heat, c, false, false);
+    if (standAnchor_.moved(me.position, me.bodyAngle) || !lockedGun || !visible)
+        standLocked_ = 0;
+    else
+        ++standLocked_;
+    const bool standingLocked = standLocked_ >= STAND_LOCKED_TICKS;
+
     // Cover: losing badly and the gun not ready, it gets out of sight until
     // the gun is ready again.
     const bool gunBusy = me.reloadCounter > 10 || !heatAllowsShot(me.heat, c, true, false);
@@ -565,7 +645,7 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
         // Cover reached is no cover once the other has moved into sight of
         // it: it looks again rather than wait there in the open.
         const bool seenInCover = coverLeft_ > 0 && sameCell(myCell, coverCell_) && visible;
-        if (!(losing || outgunned) || !gunBusy) {
+        if (!(losing || outgunned || standingLocked) || !gunBusy) {
             coverLeft_ = 0;
         } else if ((coverLeft_ == 0 || seenInCover) && visible && update % 10 == 0) {
             if (findCover(world, myCell, foePos, coverStep_, coverCell_))
@@ -630,16 +710,37 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
                 spot = cellCentre(next);
             }
         }
+        // A passage one cell wide is entered straight, along its axis: a
+        // hull driven in askew from off the axis wedges itself between the
+        // passage's walls. Off the axis, on open ground, it first drives
+        // onto it in the middle of the cell before the passage.
+        bool lineUp = false;
+        const int entryAxis = validCell(rock) ? 0 : passageAxis(*world.arena, waypoint_);
+        if (skill_.dodge && entryAxis != 0 && !sameCell(myCell, waypoint_) &&
+            openGround(*world.arena, myCell)) {
+            const Vec2 entry = cellCentre(waypoint_);
+            const Vec2 before = cellCentre(myCell);
+            const bool inLineCell =
+                entryAxis == 1 ? myCell.row == waypoint_.row : myCell.column == waypoint_.column;
+            const float off = entryAxis == 1 ? me.position.y - entry.y : me.position.x - entry.x;
+            if (inLineCell && std::fabs(off) > LINE_UP_SLACK) {
+                lineUp = true;
+                spot = before;
+            }
+        }
         bool turnAhead = false;
         float aheadAngle = 0.0f;
         if (validCell(rock)) {
             turnAhead = true;
             aheadAngle = angleOf(cellCentre(rock) - spot);
+        } else if (lineUp) {
+            turnAhead = true;
+            aheadAngle = angleOf(cellCentre(waypoint_) - spot);
         } else if (route_.nextStep(waypoint_, next)) {
             turnAhead = true;
             aheadAngle = angleOf(cellCentre(next) - spot);
         }
-        const bool stop = validCell(rock) || !route_.nextStep(waypoint_, next);
+        const bool stop = validCell(rock) || lineUp || !route_.nextStep(waypoint_, next);
         drive = driveTo(me, spot, stop, turnAhead, aheadAngle);
         heading = !stop;
         goal = spot;

@@ -11,8 +11,9 @@
 // centre with the lever and the hull latch, turns the gun on its own to
 // where the target will be when the shot arrives, fires when the shot can
 // land and the heat allows, breaks rock that lies on its route, backs off
-// to cover when losing (Ace), and, when its tank has made no headway for a
-// moment, backs out and tries another way.
+// to cover when losing or standing with a locked gun in the other's sight
+// (Ace), and, when its tank has made no headway for a moment, backs out and
+// tries another way.
 #include "ai/AiLevel.h"
 #include "ai/AiRandom.h"
 #include "ai/MasterPlanner.h"
@@ -118,6 +119,10 @@ class ComputerDriver : public ControlSource {
     std::int32_t blocked_ = 0;
     std::int32_t closeInLeft_ = 0;
     std::int32_t wedgeWait_ = 0; // updates stood for want of a safe turn or move
+    // Updates stood (no headway from the anchor) in the other's sight with
+    // the gun locked.
+    HeadwayAnchor standAnchor_;
+    std::int32_t standLocked_ = 0;
     std::int32_t weaveLeft_ = 0;
     int weaveDirection_ = 1;
     // The other tank's gun as seen: updates since it last turned on its

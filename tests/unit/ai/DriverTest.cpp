@@ -237,6 +237,55 @@ TEST(Driver, NeverWedgesItsHullInALaneUnderFire) {
     }
 }
 
+// A tank that drives round and round, its gun turning, fire held.
+struct Circle : ControlSource {
+    TankControls nextControls(const MatchWorld&, int, std::int64_t update) override {
+        TankControls out;
+        out.fire = true;
+        if (update == 0) {
+            out.bodyLeft = true;
+            out.gunRight = true;
+            out.lever = true;
+        }
+        return out;
+    }
+};
+
+// A wall with one gate shot open in it, the other tank circling and firing
+// on one side or the other. A hull turned across the line of fire at the
+// gate's mouth was driven into the gate askew and stood wedged there.
+// Each start by the gate, each place of the other, a few seeds.
+TEST(Driver, NeverWedgesItsHullInAGateUnderFire) {
+    struct Place {
+        int row;
+        int column;
+    };
+    const Place greens[] = {{8, 10}, {9, 10}, {10, 10}, {8, 11}, {9, 11}, {10, 11}};
+    const Place reds[] = {{9, 19}, {4, 18}, {14, 18}, {14, 5}};
+    for (const Place g : greens) {
+        for (const Place r : reds) {
+            std::vector<std::string> rows(ARENA_ROWS, "............B");
+            rows[9] = "............0";
+            rows[18] = "BBBBBBBBBBBBBBBBBBBBBBBBB";
+            rows[g.row][g.column] = 'X';
+            rows[r.row].resize(ARENA_COLUMNS, '.');
+            rows[r.row][r.column] = 'Y';
+            for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+                AiMatch m(rows);
+                ComputerDriver driver(AiLevel::Ace, seed);
+                Circle red;
+                int wedgedFor = 0;
+                while (!m.run.matchOver && m.done < 60 * m.constants.logicUpdatesPerSecond) {
+                    m.step(driver, red);
+                    wedgedFor += wedged(m.arena, m.world.greenTank) ? 1 : 0;
+                }
+                EXPECT_EQ(wedgedFor, 0) << "green at " << g.row << "," << g.column << ", red at "
+                                        << r.row << "," << r.column << ", seed " << seed;
+            }
+        }
+    }
+}
+
 // The drivers draw only from their own stream: asking them for controls
 // leaves the game's generator where it was, and one seed plays one match.
 TEST(Driver, OwnRandomStreamAndSeededMatches) {
