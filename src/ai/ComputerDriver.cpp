@@ -64,6 +64,18 @@ int passageAxis(const Arena& arena, Cell c) {
     return 0;
 }
 
+// How far a hull at `bodyAngle` is turned off the axis of a passage
+// (`passageAxis`: 1 along 0 degrees, 2 along 90), either way along it:
+// -90 to 90 degrees.
+float offPassage(int axis, float bodyAngle) {
+    float off = angleBetween(axis == 1 ? 0.0f : 90.0f, bodyAngle);
+    if (off > 90.0f)
+        off -= 180.0f;
+    else if (off < -90.0f)
+        off += 180.0f;
+    return off;
+}
+
 bool sameCell(Cell a, Cell b) {
     return a.row == b.row && a.column == b.column;
 }
@@ -204,10 +216,7 @@ bool askewIntoPassage(const Arena& arena, const Tank& me, int direction) {
         const int axis = passageAxis(arena, c);
         if (axis == 0)
             continue;
-        float off = std::fabs(angleBetween(axis == 1 ? 0.0f : 90.0f, me.bodyAngle));
-        if (off > 90.0f)
-            off = 180.0f - off;
-        if (off > ASKEW_ENTRY)
+        if (std::fabs(offPassage(axis, me.bodyAngle)) > ASKEW_ENTRY)
             return true;
     }
     return false;
@@ -784,12 +793,7 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     if (drive.turn != 0) {
         const int axis = passageAxis(*world.arena, myCell);
         if (axis != 0) {
-            const float along = axis == 1 ? 0.0f : 90.0f;
-            float off = angleBetween(along, me.bodyAngle);
-            if (off > 90.0f)
-                off -= 180.0f;
-            else if (off < -90.0f)
-                off += 180.0f;
+            const float off = offPassage(axis, me.bodyAngle);
             const int back = std::fabs(off) > 0.7f ? -signOf(off) : 0;
             // A turn on the spot refused (the way lies behind): the
             // passage goes only two ways, so it drives along it, backwards

@@ -202,6 +202,19 @@ bool wedged(const Arena& arena, const Tank& t) {
     return (in[0] && in[2]) || (in[1] && in[3]);
 }
 
+// Plays an Ace as green (its own seed) against `red` on the arena for up to a
+// minute; the updates its hull stood wedged.
+int aceUpdatesWedged(const std::vector<std::string>& rows, std::uint32_t seed, ControlSource& red) {
+    AiMatch m(rows);
+    ComputerDriver driver(AiLevel::Ace, seed);
+    int updates = 0;
+    while (!m.run.matchOver && m.done < 60 * m.constants.logicUpdatesPerSecond) {
+        m.step(driver, red);
+        updates += wedged(m.arena, m.world.greenTank) ? 1 : 0;
+    }
+    return updates;
+}
+
 // A lane one cell high with a tank holding fire down it, and one opening in
 // its side. Weaving across the line of fire or heading for cover through the
 // opening turns the hull in the lane; a hit on a hull askew there knocked it
@@ -222,16 +235,10 @@ TEST(Driver, NeverWedgesItsHullInALaneUnderFire) {
             rows[10] = side;
             rows[18] = "BBBBBBBBBBBBBBBBBBBBBBBBB";
             for (std::uint32_t seed = 1; seed <= 6; ++seed) {
-                AiMatch m(rows);
-                ComputerDriver driver(AiLevel::Ace, seed);
                 HoldFire red;
-                int wedgedFor = 0;
-                while (!m.run.matchOver && m.done < 60 * m.constants.logicUpdatesPerSecond) {
-                    m.step(driver, red);
-                    wedgedFor += wedged(m.arena, m.world.greenTank) ? 1 : 0;
-                }
-                EXPECT_EQ(wedgedFor, 0) << "start column " << start << ", opening at column "
-                                        << opening << ", seed " << seed;
+                EXPECT_EQ(aceUpdatesWedged(rows, seed, red), 0)
+                    << "start column " << start << ", opening at column " << opening << ", seed "
+                    << seed;
             }
         }
     }
@@ -271,16 +278,10 @@ TEST(Driver, NeverWedgesItsHullInAGateUnderFire) {
             rows[r.row].resize(ARENA_COLUMNS, '.');
             rows[r.row][r.column] = 'Y';
             for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-                AiMatch m(rows);
-                ComputerDriver driver(AiLevel::Ace, seed);
                 Circle red;
-                int wedgedFor = 0;
-                while (!m.run.matchOver && m.done < 60 * m.constants.logicUpdatesPerSecond) {
-                    m.step(driver, red);
-                    wedgedFor += wedged(m.arena, m.world.greenTank) ? 1 : 0;
-                }
-                EXPECT_EQ(wedgedFor, 0) << "green at " << g.row << "," << g.column << ", red at "
-                                        << r.row << "," << r.column << ", seed " << seed;
+                EXPECT_EQ(aceUpdatesWedged(rows, seed, red), 0)
+                    << "green at " << g.row << "," << g.column << ", red at " << r.row << ","
+                    << r.column << ", seed " << seed;
             }
         }
     }
