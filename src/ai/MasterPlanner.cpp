@@ -7,7 +7,6 @@
 #include "core/Random.h"
 
 #include <cmath>
-#include <new>
 
 namespace {
 
@@ -49,12 +48,6 @@ bool aimGun(const Tank& t, const TurnLatches& latch, int bodyTurn, float wanted,
 
 } // namespace
 
-MasterPlanner::SnapshotWorld::SnapshotWorld() {
-    shots.reset(new (std::nothrow) Shot[SHOT_SLOTS]);
-    shotCount = shots ? SHOT_SLOTS : 0;
-    particlesEnabled = false;
-}
-
 MasterPlanner::MasterPlanner() {
     rest();
 }
@@ -91,18 +84,7 @@ void MasterPlanner::watch(const MatchWorld& world, int tank, std::int64_t update
 }
 
 void MasterPlanner::copyIn(const MatchWorld& world, int tank) {
-    arena_ = *world.arena;
-    sim_.constants = world.constants;
-    sim_.arena = &arena_;
-    sim_.masks = world.masks;
-    sim_.sound = nullptr;
-    sim_.screenWidth = world.screenWidth;
-    sim_.screenHeight = world.screenHeight;
-    sim_.greenTank = world.greenTank;
-    sim_.redTank = world.redTank;
-    sim_.ticksLeft = world.ticksLeft;
-    sim_.latches[0] = world.latches[0];
-    sim_.latches[1] = world.latches[1];
+    sim_.copyFrom(world, false);
     // The other tank's latches as its turning shows them, and its reload as
     // its lamp and the moment it went out show it.
     const int other = 1 - tank;
@@ -113,13 +95,6 @@ void MasterPlanner::copyIn(const MatchWorld& world, int tank) {
         const std::int64_t left = world.constants->reloadDelay - (now_ - lampOffAt_);
         foe.reloadCounter = static_cast<std::int32_t>(left < 1 ? 1 : left);
     }
-    int n = 0;
-    for (std::int32_t i = 0; i < world.shotCount && n < sim_.shotCount; ++i)
-        if (world.shots[i].owner != -1)
-            sim_.shots[n++] = world.shots[i];
-    for (int i = n; i < sim_.shotCount; ++i)
-        sim_.shots[i].owner = -1;
-    sim_.nextShot = n % (sim_.shotCount > 0 ? sim_.shotCount : 1);
 }
 
 float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap& route, int lever,
@@ -169,7 +144,7 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
         else
             sim_.logicUpdate(theirs, mine);
         if (!headway.moved(me.position, me.bodyAngle) && me.heat >= lockedHeat &&
-            clearLine(arena_, me.position, foe.position))
+            clearLine(*sim_.arena, me.position, foe.position))
             ++standingLocked;
     }
     setGameRandomState(gameState);

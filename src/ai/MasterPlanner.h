@@ -16,7 +16,7 @@
 // game's generator is put back exactly as it was after each plan).
 #include "ai/AiRandom.h"
 #include "ai/RouteMap.h"
-#include "arena/Arena.h"
+#include "ai/WorldCopy.h"
 #include "match/MatchWorld.h"
 
 #include <cstdint>
@@ -60,17 +60,7 @@ class MasterPlanner {
                    std::uint32_t randomState);
     void copyIn(const MatchWorld& world, int tank);
 
-    // The snapshot's world: its own shot store of SHOT_SLOTS, no particles.
-    // What it holds is copied in afresh for every plan, so a copy of it is
-    // a fresh store.
-    struct SnapshotWorld : MatchWorld {
-        SnapshotWorld();
-        SnapshotWorld(const SnapshotWorld&) : SnapshotWorld() {}
-        SnapshotWorld& operator=(const SnapshotWorld&) = delete;
-    };
-
-    Arena arena_;
-    SnapshotWorld sim_;
+    WorldCopy sim_{SHOT_SLOTS}; // the snapshot
 
     float score_[PLAN_COUNT];
     bool scored_[PLAN_COUNT];
