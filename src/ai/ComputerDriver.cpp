@@ -916,6 +916,13 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
 }
 
 TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std::int64_t update) {
+    if (tank != 1 || !world.constants || !world.arena)
+        return decide(world, tank, update);
+    mirror_.copyFrom(world, true);
+    return mirroredControls(decide(mirror_, tank, update));
+}
+
+TankControls ComputerDriver::decide(const MatchWorld& world, int tank, std::int64_t update) {
     TankControls out;
     const Activity lastActivity = activity_;
     activity_ = Activity::Idle;

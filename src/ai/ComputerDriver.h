@@ -20,6 +20,7 @@
 #include "ai/RouteMap.h"
 #include "ai/Steering.h"
 #include "ai/StuckWatch.h"
+#include "ai/WorldCopy.h"
 #include "control/ControlSource.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ std::uint32_t computerDriverSeed(std::uint32_t matchSeed, int tank);
 class ComputerDriver : public ControlSource {
   public:
     ComputerDriver(AiLevel level, std::uint32_t seed);
+    // The red tank's driver decides in the match mirrored left to right
+    // (WorldCopy), so that it plays exactly as the green one from the
+    // other side.
     TankControls nextControls(const MatchWorld& world, int tank, std::int64_t update) override;
 
     AiLevel level() const { return level_; }
@@ -70,6 +74,9 @@ class ComputerDriver : public ControlSource {
     };
     struct Situation;
 
+    // One update's decision in a match where this tank drives from the left.
+    TankControls decide(const MatchWorld& world, int tank, std::int64_t update);
+
     // One update's decision, step by step: what it sees of the other tank,
     // whether it is stuck, whether it fights, its cover, its drive (the
     // route, a weave, cover, backing out), the Master's plans, the passages
@@ -107,6 +114,9 @@ class ComputerDriver : public ControlSource {
     AiSkill skill_;
     AiRandom random_;
     PlannerSlot planner_;
+    // The match mirrored, for the red tank.
+    static constexpr int MIRROR_SHOT_SLOTS = 128;
+    WorldCopy mirror_{MIRROR_SHOT_SLOTS};
     RouteMap route_;
     RouteCosts costs_;
     bool costsSet_ = false;
