@@ -35,6 +35,9 @@ constexpr float PUSHING = 3.0f;
 // Shots still flying at the end of a plan that would strike count this much.
 constexpr float LATE_HIT = 0.8f;
 constexpr float KEEP_PLAN = 1.0f;
+// The other's aim at this tank's futures is looked at again every this many
+// updates of a plan.
+constexpr int SURE_EVERY = 3;
 constexpr float JITTER = 0.5f;
 
 // Presses that turn a gun on the latch towards `wanted` (degrees), allowing
@@ -114,6 +117,10 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
     int standingLocked = 0;
     const bool tracks = now_ - gunTurnedAt_ < TRACKING_MEMORY;
     const bool firing = now_ - lampOffAt_ < TRACKING_MEMORY;
+    float foeAim = 0.0f;
+    bool foeSure = false;
+    float ownAim = 0.0f;
+    bool ownSure = false;
 
     // The snapshot draws from its own state; the game's stream is put back.
     const std::uint32_t gameState = gameRandomState();
@@ -123,18 +130,50 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
         TankControls theirs;
         pressTowards(sim_.latches[tank].body, turn, mine.bodyLeft, mine.bodyRight);
         mine.lever = leverOf(me) != lever;
+        // Its own gun as its gunnery aims it: at a shot the other cannot
+        // get out of the way of with its lever, leading it until then.
         const Vec2 toFoe = foe.position - me.position;
-        if (aimGun(me, sim_.latches[tank], turn, angleOf(toFoe), c, mine)) {
-            const bool finishing = foe.armor <= c.damagePerHit;
-            const bool close = lengthOf(toFoe) < CLOSE_DUEL_RANGE;
-            mine.fire =
-                me.reloadCounter == 0 && heatAllowsShot(me.heat, c, true, finishing || close);
+        const bool finishing = foe.armor <= c.damagePerHit;
+        const bool close = lengthOf(toFoe) < CLOSE_DUEL_RANGE;
+        float myAim = leadTarget(me.position, foe.position, foe.velocity, c.shotSpeed, 1.0f).angle;
+        bool mySure = false;
+        if (me.reloadCounter == 0 && heatAllowsShot(me.heat, c, true, finishing || close)) {
+            if (k % SURE_EVERY == 0) {
+                const FuturesAim f =
+                    aimAtFutures(*sim_.arena, c, me.position, foe.position, foe.speed,
+                                 foe.bodyAngle, leverOf(foe), c.maxSpeed * foe.armor / c.maxArmor,
+                                 static_cast<float>(foeBodyTurn_) * c.bodyRotationSpeed,
+                                 LEVER_FUTURES, FUTURE_UPDATES, futures_[0]);
+                ownAim = f.lead.angle;
+                ownSure = f.met == f.futures;
+            }
+            myAim = ownAim;
+            mySure = ownSure;
         }
+        mine.fire =
+            aimGun(me, sim_.latches[tank], turn, myAim, c, mine) && mySure && me.reloadCounter == 0;
         pressTowards(sim_.latches[other].body, foeBodyTurn_, theirs.bodyLeft, theirs.bodyRight);
         if (tracks) {
-            const bool aimed = aimGun(foe, sim_.latches[other], foeBodyTurn_,
-                                      angleOf(me.position - foe.position), c, theirs);
-            theirs.fire = aimed && foe.reloadCounter == 0;
+            // A gun that aims fires a shot this tank cannot get out of the
+            // way of, whatever it does with its lever; until its gun is
+            // ready it leads this tank as it goes.
+            float aim = leadTarget(foe.position, me.position, me.velocity, c.shotSpeed, 1.0f).angle;
+            bool sure = false;
+            if (foe.reloadCounter == 0 && heatAllowsShot(foe.heat, c, false, false)) {
+                if (k % SURE_EVERY == 0) {
+                    const FuturesAim f =
+                        aimAtFutures(*sim_.arena, c, foe.position, me.position, me.speed,
+                                     me.bodyAngle, leverOf(me), c.maxSpeed * me.armor / c.maxArmor,
+                                     static_cast<float>(turn) * c.bodyRotationSpeed, LEVER_FUTURES,
+                                     FUTURE_UPDATES, futures_[0]);
+                    foeAim = f.lead.angle;
+                    foeSure = f.met == f.futures;
+                }
+                aim = foeAim;
+                sure = foeSure;
+            }
+            const bool aimed = aimGun(foe, sim_.latches[other], foeBodyTurn_, aim, c, theirs);
+            theirs.fire = aimed && sure && foe.reloadCounter == 0;
         } else {
             pressTowards(sim_.latches[other].gun, foeGunTurn_, theirs.gunLeft, theirs.gunRight);
             theirs.fire = firing;

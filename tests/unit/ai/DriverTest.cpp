@@ -403,7 +403,8 @@ TEST(Driver, PlaysAlikeFromEitherSide) {
         EXPECT_LT(gap, 0.5f) << name;
         EXPECT_GT(fired, 0) << name;
         EXPECT_EQ(a.run.matchOver, b.run.matchOver) << name;
-        if (a.run.matchOver && b.run.matchOver)
+        if (a.run.matchOver && b.run.matchOver) {
             EXPECT_EQ(a.run.winner, 1 - b.run.winner) << name;
+        }
     }
 }
