@@ -122,6 +122,14 @@ class NetLink : private SessionObserver {
     // Acts on a message; false when it was dropped (it does not count as
     // hearing from the partner).
     bool handle(const NetMessage& m, std::uint64_t now);
+    bool onHello(const HelloMessage& hello);
+    bool onRefuse(const RefuseMessage& refuse);
+    bool onStart(const StartMessage& start);
+    bool onStarted(const StartedMessage& started);
+    bool onInput(const InputMessage& input, std::uint64_t now);
+    bool onHash(const HashMessage& hash);
+    bool onLeave(const LeaveMessage& leave);
+    std::string mismatchText(const char* theirVersion, std::uint16_t theirProtocol) const;
     void bad(PacketFault fault, const char* what);
     void fail(const std::string& why);
     void send(const std::uint8_t* data, std::size_t size, bool reliable);
@@ -158,12 +166,11 @@ class NetLink : private SessionObserver {
     MatchWorld* world_ = nullptr;
     MatchRun* run_ = nullptr;
     int inputDelay_ = 0;
-    std::int64_t partnerHolds_ = 0;  // how many of our controls the partner has
-    std::int64_t partnerUpdate_ = 0; // the partner's last reported update
-    std::uint64_t givenAt_ = 0;      // when the last local controls were given
-    double ownLeadMs_ = 0.0;         // this side's last measure of its lead
-    double leadMs_ = 0.0;            // both sides' measures balanced, smoothed
-    double owedMs_ = 0.0;            // the part of a millisecond of waiting not yet waited
+    std::int64_t partnerHolds_ = 0; // how many of our controls the partner has
+    std::uint64_t givenAt_ = 0;     // when the last local controls were given
+    double ownLeadMs_ = 0.0;        // this side's last measure of its lead
+    double leadMs_ = 0.0;           // both sides' measures balanced, smoothed
+    double owedMs_ = 0.0;           // the part of a millisecond of waiting not yet waited
 
     // Hashes of the last updates hashed, ours (final) and the partner's.
     struct HashSlot {
