@@ -119,7 +119,9 @@ bool readLogin(Reader& r, char* out) {
         return false;
     std::memset(out, 0, MEET_MAX_LOGIN + 1);
     r.bytes(out, n);
-    return !r.short_ && loginValid(out);
+    // A zero byte inside would cut the text short of its length, and the
+    // login would be written back shorter than it was read.
+    return !r.short_ && strnlen(out, n) == n && loginValid(out);
 }
 
 bool localsValid(const MeetMessage& m) {

@@ -217,6 +217,8 @@ TEST(MeetProtocol, MalformedDatagramsAreRefused) {
         {"side", with(room, 21, 3), MeetFault::BadValue},
         {"seen address none", with(room, 38, 0), MeetFault::BadValue},
         {"login not printable", with(room, room.size() - 2, ' '), MeetFault::BadValue},
+        {"login with a zero byte", with(room, room.size() - 2, 0), MeetFault::BadValue},
+        {"user with a zero byte", with(room, room.size() - 12, 0), MeetFault::BadValue},
         {"peer flag", with(peer, 12, 2), MeetFault::BadValue},
         {"peer cut in its description", resized(peer, peer.size() - 1), MeetFault::BadSize},
         {"error reason", with(error, 12, MEET_ERR_END), MeetFault::BadValue},
