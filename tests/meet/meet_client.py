@@ -11,7 +11,7 @@ import struct
 import time
 
 REQUEST_SIZE = 1200
-CREATE, JOIN, UPDATE, LEAVE = 1, 2, 3, 4
+CREATE, JOIN, UPDATE, LEAVE, RENEW = 1, 2, 3, 4, 5
 ROOM, PEER, LEFT, ERROR = 65, 66, 67, 68
 ERR_UNKNOWN, ERR_EXPIRED, ERR_TAKEN, ERR_RATE, ERR_VERSION, ERR_MALFORMED, ERR_FULL = range(1, 8)
 
@@ -40,7 +40,7 @@ def address(ip, port):
     return bytes([4]) + socket.inet_aton(ip) + struct.pack(">H", port)
 
 
-def header(kind, nonce, version=1):
+def header(kind, nonce, version=2):
     return b"FM" + bytes([version, kind]) + struct.pack(">Q", nonce)
 
 
@@ -68,6 +68,10 @@ def leave(nonce, code, token):
     return pad(header(LEAVE, nonce) + code.encode() + token)
 
 
+def renew(nonce, code, token):
+    return pad(header(RENEW, nonce) + code.encode() + token)
+
+
 def read_address(data, at):
     family = data[at]
     if family == 0:
@@ -90,8 +94,9 @@ def decode(data):
         out["side"] = data[at + 9]
         out["token"] = data[at + 10:at + 26]
         out["seen"], at = read_address(data, at + 26)
-        out["room_port"], out["relay_port"], out["lifetime"] = struct.unpack(">HHH", data[at:at + 6])
-        at += 6
+        (out["room_port"], out["relay_port"], out["relay_tcp_port"], out["relay_tls_port"],
+         out["lifetime"]) = struct.unpack(">HHHHH", data[at:at + 10])
+        at += 10
         n = data[at]
         out["user"] = data[at + 1:at + 1 + n].decode()
         at += 1 + n

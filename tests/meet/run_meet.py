@@ -208,7 +208,7 @@ def case_flood(meet):
         junk = os.urandom(1200)
         kinds = [
             junk[:100],                                          # junk
-            b"FM\x01\x01" + junk[:40],                           # short request
+            b"FM\x02\x01" + junk[:40],                           # short request
             mc.create(1)[:-1] + b"\x01",                         # bad padding
             mc.join(2, "322222222"),                             # guessing codes
             mc.update(3, room["code"] if room else "222222222", bytes(16), b"x"),  # forged token

@@ -154,6 +154,8 @@ MeetMessage MeetService::roomAnswer(const Room& room, std::uint64_t nonce, const
     a.seen = side.seen;
     a.roomPort = config_.roomPort;
     a.relayPort = config_.relayPort;
+    a.relayTcpPort = config_.relayTcpPort;
+    a.relayTlsPort = config_.relayTlsPort;
     a.roomLifetime = static_cast<std::uint16_t>(config_.roomLifetime);
     char tag[MEET_CODE_LENGTH + 2];
     std::snprintf(tag, sizeof tag, "%s%c", a.code, which == MEET_HOST ? 'h' : 'g');
@@ -299,6 +301,21 @@ std::size_t MeetService::leave(const MeetMessage& m, const MeetTime& now, std::s
     return answer(a, size, out);
 }
 
+std::size_t MeetService::renew(const MeetMessage& m, const MeetTime& now, std::size_t size,
+                               std::uint8_t* out) {
+    std::uint8_t reason = 0;
+    Room* room = find(m.code, now, reason);
+    if (!room)
+        return refuse(m.nonce, reason, size, out);
+    const bool host = sameToken(m.token, room->host.token);
+    if (!host && !(room->hasGuest && !room->guestLeft && sameToken(m.token, room->guest.token)))
+        return refuse(m.nonce, MEET_ERR_UNKNOWN_CODE, size, out);
+    room->lastUsed = now.steady;
+    room->relayExpiry = now.unix + config_.relayLifetime;
+    const Side& side = host ? room->host : room->guest;
+    return answer(roomAnswer(*room, m.nonce, side, host ? MEET_HOST : MEET_GUEST), size, out);
+}
+
 std::size_t MeetService::handle(const std::uint8_t* data, std::size_t size, const MeetAddress& from,
                                 const MeetTime& now, std::uint8_t* out) {
     MeetMessage& m = request_;
@@ -321,6 +338,8 @@ std::size_t MeetService::handle(const std::uint8_t* data, std::size_t size, cons
         return update(m, now, size, out);
     case MEET_LEAVE:
         return leave(m, now, size, out);
+    case MEET_RENEW:
+        return renew(m, now, size, out);
     default:
         break;
     }

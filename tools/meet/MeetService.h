@@ -38,7 +38,9 @@ struct MeetConfig {
     std::uint32_t capacity = 8192;      // rooms, a power of two
     std::uint32_t roomLifetime = 600;   // seconds a room lives unused
     std::uint16_t roomPort = 0;         // told to clients in ROOM
-    std::uint16_t relayPort = 3478;     // the STUN/TURN relay's port
+    std::uint16_t relayPort = 3478;     // the STUN/TURN relay's port (UDP)
+    std::uint16_t relayTcpPort = 0;     // TURN over TCP there, 0 for none
+    std::uint16_t relayTlsPort = 0;     // TURN over TLS there, 0 for none
     std::string relaySecret;            // the relay's shared secret
     std::uint32_t relayLifetime = 7200; // seconds a relay login stays valid
     std::uint32_t limiterSlots = 4096;  // addresses remembered for rate limits (multiple of 4)
@@ -128,6 +130,8 @@ class MeetService {
     std::size_t update(const MeetMessage& m, const MeetTime& now, std::size_t size,
                        std::uint8_t* out);
     std::size_t leave(const MeetMessage& m, const MeetTime& now, std::size_t size,
+                      std::uint8_t* out);
+    std::size_t renew(const MeetMessage& m, const MeetTime& now, std::size_t size,
                       std::uint8_t* out);
 
     MeetConfig config_;

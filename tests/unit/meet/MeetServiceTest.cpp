@@ -364,3 +364,40 @@ TEST(MeetService, RoomsCarryTimeLimitedRelayLogins) {
     EXPECT_STREQ(host.relayUser, user);
     EXPECT_STREQ(host.relayPassword, password);
 }
+
+// A side renews its relay login while the room lives: the same room and
+// token, a login valid from now on; a wrong token or an ended room gets none.
+TEST(MeetService, RenewalGivesAFreshRelayLogin) {
+    Fixture f;
+    const MeetMessage host = f.create();
+    const MeetMessage guest = f.join(host.code);
+    f.now.steady += 500;
+    f.now.unix += 500;
+    auto renew = [&f](const MeetMessage& room, const MeetAddress& from) {
+        MeetMessage m;
+        m.type = MEET_RENEW;
+        m.nonce = ++f.nonce;
+        std::strcpy(m.code, room.code);
+        std::memcpy(m.token, room.token, MEET_TOKEN_SIZE);
+        return f.send(m, from);
+    };
+    for (const MeetMessage* side : {&host, &guest}) {
+        const MeetMessage a = renew(*side, side == &host ? HOST : GUEST);
+        ASSERT_EQ(a.type, MEET_ROOM);
+        EXPECT_EQ(a.side, side->side);
+        EXPECT_STREQ(a.code, host.code);
+        EXPECT_EQ(std::memcmp(a.token, side->token, MEET_TOKEN_SIZE), 0);
+        char user[MEET_MAX_LOGIN + 1];
+        char password[MEET_MAX_LOGIN + 1];
+        const std::string tag = std::string(host.code) + (side == &host ? "h" : "g");
+        relayLogin(f.config.relaySecret, f.now.unix + f.config.relayLifetime, tag.c_str(), user,
+                   password);
+        EXPECT_STREQ(a.relayUser, user);
+        EXPECT_STREQ(a.relayPassword, password);
+    }
+    MeetMessage forged = host;
+    forged.token[3] ^= 0x40;
+    EXPECT_EQ(renew(forged, HOST).error, MEET_ERR_UNKNOWN_CODE);
+    ASSERT_EQ(f.leave(host, HOST).type, MEET_LEFT);
+    EXPECT_EQ(renew(guest, GUEST).error, MEET_ERR_UNKNOWN_CODE);
+}
