@@ -162,7 +162,8 @@ def case_serve(meet):
             check(room["password"] == mc.relay_password(s.secret, room["user"]),
                   "the relay password is not HMAC-SHA1 of the user", failures)
             expiry = int(room["user"].split(":")[0])
-            check(time.time() + 3000 < expiry < time.time() + 7300,
+            # Short-lived (--relay-lifetime, 900 s by default), renewed while the room lives.
+            check(time.time() + 800 < expiry < time.time() + 905,
                   f"relay login expiry {expiry}", failures)
             server = ("127.0.0.1", s.relay_port)
             kind, error = mc.turn_allocate(server, room["user"], room["password"])
@@ -235,8 +236,8 @@ def case_flood(meet):
         check(sent >= 5000, f"only {sent} datagrams sent", failures)
         check(s.proc.poll() is None, "the service died in the flood", failures)
         # The flood's own address is held back now, so a real client comes from
-        # another loopback address.
-        real = mc.Client(bind="127.0.0.2")
+        # another network (loopback addresses outside its /24).
+        real = mc.Client(bind="127.0.3.2")
         try:
             a = real.ask(s.port, lambda n: mc.create(n))
             check(a and a["kind"] == mc.ROOM, f"no room after the flood: {a}", failures)

@@ -56,9 +56,12 @@ struct Options {
     std::string turnserver = "turnserver";
     std::vector<std::string> allowPeers;
     std::uint32_t roomExpiry = 600;
+    std::uint32_t roomMaxLife = 3600;
     std::uint32_t rooms = 8192;
-    std::uint32_t relayLifetime = 7200;
+    std::uint32_t roomsPerNetwork = 0;
+    std::uint32_t relayLifetime = 900;
     std::uint32_t attempts = 20;
+    std::uint32_t networkAttempts = 60;
     bool noRelay = false;
 };
 
@@ -72,11 +75,16 @@ const char* USAGE =
     "  --external-address ADDRESS  the relay's public address when it sits behind a NAT\n"
     "  --allow-peer ADDR[-ADDR]    let the relay reach this private range too (repeatable)\n"
     "  --secret-file FILE      the relay's shared secret (default: a new random one)\n"
-    "  --relay-lifetime SECONDS  how long a relay login stays valid (default 7200)\n"
+    "  --relay-lifetime SECONDS  how long a relay login stays valid, renewed while its room\n"
+    "                          lives (default 900)\n"
     "  --room-expiry SECONDS   how long a room lives unused (default 600)\n"
+    "  --room-max-life SECONDS how long a room lives at most, however busy (default 3600)\n"
     "  --rooms N               rooms held at most, a power of two (default 8192)\n"
+    "  --rooms-per-network N   rooms one network (IPv4 /24, IPv6 /64) holds at once\n"
+    "                          (default: rooms / 64, at least 16)\n"
     "  --attempts-per-minute N rooms one address may create, and codes it may try, a minute\n"
     "                          (default 20)\n"
+    "  --network-attempts-per-minute N  the same for one network together (default 60)\n"
     "  --turnserver PROGRAM    the relay program (default turnserver)\n"
     "  --no-relay              run without a relay of its own (another instance's, same\n"
     "                          --relay-port and --secret-file)\n";
@@ -155,9 +163,18 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--room-expiry") {
             ok = number(v, 1, 3600, n);
             o.roomExpiry = static_cast<std::uint32_t>(n);
+        } else if (a == "--room-max-life") {
+            ok = number(v, 60, 86400, n);
+            o.roomMaxLife = static_cast<std::uint32_t>(n);
+        } else if (a == "--rooms-per-network") {
+            ok = number(v, 1, 1 << 20, n);
+            o.roomsPerNetwork = static_cast<std::uint32_t>(n);
         } else if (a == "--attempts-per-minute") {
             ok = number(v, 1, 100000000, n);
             o.attempts = static_cast<std::uint32_t>(n);
+        } else if (a == "--network-attempts-per-minute") {
+            ok = number(v, 1, 100000000, n);
+            o.networkAttempts = static_cast<std::uint32_t>(n);
         } else if (a == "--rooms") {
             ok = number(v, 1, 1 << 20, n) && (n & (n - 1)) == 0;
             o.rooms = static_cast<std::uint32_t>(n);
@@ -400,6 +417,14 @@ void removeDir(const std::string& dir) {
     rmdir(dir.c_str());
 }
 
+MeetTime clockNow() {
+    timespec steady{}, wall{};
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    clock_gettime(CLOCK_REALTIME, &wall);
+    return MeetTime{static_cast<std::uint64_t>(steady.tv_sec),
+                    static_cast<std::uint64_t>(wall.tv_sec)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -464,14 +489,18 @@ int main(int argc, char** argv) {
     config.instance = o.instance;
     config.capacity = o.rooms;
     config.roomLifetime = o.roomExpiry;
+    config.roomMaxLife = o.roomMaxLife;
+    config.roomsPerPrefix = o.roomsPerNetwork;
     config.roomPort = static_cast<std::uint16_t>(roomPort);
     config.relayPort = static_cast<std::uint16_t>(o.relayPort);
     config.relaySecret = secret;
     config.relayLifetime = o.relayLifetime;
     config.joinsPerWindow = o.attempts;
     config.createsPerWindow = o.attempts;
+    config.prefixJoinsPerWindow = o.networkAttempts;
+    config.prefixCreatesPerWindow = o.networkAttempts;
     OsRandom random;
-    MeetService service(config, random);
+    MeetService service(config, random, clockNow());
 
     std::printf("ferrovox-meet: instance %d: rooms created at %s port %d, held at port %d; "
                 "relay %s at port %d\n",
@@ -502,11 +531,7 @@ int main(int argc, char** argv) {
             while (read(wakePipe[0], drain, sizeof drain) > 0) {
             }
         }
-        timespec steady{}, wall{};
-        clock_gettime(CLOCK_MONOTONIC, &steady);
-        clock_gettime(CLOCK_REALTIME, &wall);
-        const MeetTime now{static_cast<std::uint64_t>(steady.tv_sec),
-                           static_cast<std::uint64_t>(wall.tv_sec)};
+        const MeetTime now = clockNow();
         for (int s = 0; s < 2; ++s) {
             if (!(fds[s].revents & POLLIN))
                 continue;
