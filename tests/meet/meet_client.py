@@ -205,18 +205,54 @@ def stun_binding(server):
         sock.close()
 
 
-def turn_allocate(server, user, password):
-    """Allocates a relayed address with a long-term login: (response kind,
-    error code or None). 0x0103 is success."""
-    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+def stream_call(sock, message, transaction, timeout=3.0):
+    """One STUN request and its answer over TCP or TLS (messages back to back)."""
+    sock.settimeout(timeout)
+    sock.sendall(message)
+    data = b""
+    while True:
+        while len(data) < 20 or len(data) < 20 + struct.unpack(">H", data[2:4])[0]:
+            chunk = sock.recv(4096)
+            if not chunk:
+                return None, {}
+            data += chunk
+        n = 20 + struct.unpack(">H", data[2:4])[0]
+        answer, data = data[:n], data[n:]
+        if answer[8:20] == transaction:
+            return struct.unpack(">H", answer[:2])[0], stun_attributes(answer)
+
+
+def relay_socket(server, transport, cafile=None, name=None):
+    """A socket to the relay over "udp", "tcp" or "tls" (checked against
+    cafile, the test's own certificate, for the host name `name`)."""
+    if transport == "udp":
+        return socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock = socket.create_connection(server, timeout=3.0)
+    if transport == "tls":
+        import ssl
+        context = ssl.create_default_context(cafile=cafile)
+        sock = context.wrap_socket(sock, server_hostname=name)
+    return sock
+
+
+def turn_allocate(server, user, password, transport="udp", cafile=None, name=None):
+    """Allocates a relayed address with a long-term login, the relay reached
+    over UDP, TCP or TLS: (response kind, error code or None). 0x0103 is
+    success."""
+    sock = relay_socket(server, transport, cafile, name)
+
+    def call(message, transaction):
+        if transport == "udp":
+            return stun_call(sock, server, message, transaction)
+        return stream_call(sock, message, transaction)
     try:
-        transport = stun_attribute(0x0019, bytes([17, 0, 0, 0]))  # UDP
-        message, transaction = stun_message(0x0003, transport)
-        kind, attrs = stun_call(sock, server, message, transaction)
+        requested = stun_attribute(0x0019, bytes([17, 0, 0, 0]))  # relayed over UDP
+        message, transaction = stun_message(0x0003, requested)
+        kind, attrs = call(message, transaction)
         if kind != 0x0113 or 0x0014 not in attrs or 0x0015 not in attrs:
             return kind, None
         realm, nonce = attrs[0x0014], attrs[0x0015]
-        body = (transport + stun_attribute(0x0006, user.encode()) + stun_attribute(0x0014, realm) +
+        body = (requested + stun_attribute(0x0006, user.encode()) + stun_attribute(0x0014, realm) +
                 stun_attribute(0x0015, nonce))
         # MESSAGE-INTEGRITY over the message with its length counting the attribute.
         key = hashlib.md5(user.encode() + b":" + realm + b":" + password.encode()).digest()
@@ -224,7 +260,7 @@ def turn_allocate(server, user, password):
         head = struct.pack(">HHI", 0x0003, len(body) + 24, MAGIC) + transaction
         integrity = hmac.new(key, head + body, hashlib.sha1).digest()
         message = head + body + stun_attribute(0x0008, integrity)
-        kind, attrs = stun_call(sock, server, message, transaction)
+        kind, attrs = call(message, transaction)
         error = None
         if 0x0009 in attrs:
             e = attrs[0x0009]

@@ -322,7 +322,7 @@ MeetService::Side* MeetService::sideOf(const char* code, const std::uint8_t* tok
         return nullptr;
     const std::uint64_t made = std::uint64_t{token[0]} << 24 | std::uint64_t{token[1]} << 16 |
                                std::uint64_t{token[2]} << 8 | token[3];
-    if (made >= started_.unix || made + config_.roomMaxLife <= now.unix)
+    if (made > started_.unix || made + config_.roomMaxLife <= now.unix)
         return nullptr;
     for (std::uint8_t side : {MEET_HOST, MEET_GUEST}) {
         std::uint8_t expected[MEET_TOKEN_SIZE];
