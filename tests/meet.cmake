@@ -14,3 +14,10 @@ foreach(case serve flood relay_dies expiry operators sigkill restart)
       --meet ${GAME_DIR}/ferrovox-meet ${case})
   set_tests_properties(meet_service_${case} PROPERTIES LABELS net TIMEOUT 60)
 endforeach()
+# The service restarted between a room's creation and its join, host and guest
+# each behind a router of the kernel's own NAT in network namespaces the test
+# makes and removes itself (root only; skipped with the reason elsewhere).
+add_test(NAME meet_routers_restart
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/meet/run_meet_routers.py
+    --meet ${GAME_DIR}/ferrovox-meet restart)
+set_tests_properties(meet_routers_restart PROPERTIES LABELS net TIMEOUT 120 SKIP_RETURN_CODE 77)

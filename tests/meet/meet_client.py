@@ -235,10 +235,13 @@ def relay_socket(server, transport, cafile=None, name=None):
     return sock
 
 
-def turn_allocate(server, user, password, transport="udp", cafile=None, name=None):
+def turn_allocate(server, user, password, transport="udp", cafile=None, name=None,
+                  peers=None):
     """Allocates a relayed address with a long-term login, the relay reached
     over UDP, TCP or TLS: (response kind, error code or None). 0x0103 is
-    success."""
+    success. With `peers` (IPv4 addresses), then asks for a permission to
+    reach each and answers their results instead (0x0108 success, 0x0118 an
+    error, with its code)."""
     sock = relay_socket(server, transport, cafile, name)
 
     def call(message, transaction):
@@ -256,16 +259,28 @@ def turn_allocate(server, user, password, transport="udp", cafile=None, name=Non
                 stun_attribute(0x0015, nonce))
         # MESSAGE-INTEGRITY over the message with its length counting the attribute.
         key = hashlib.md5(user.encode() + b":" + realm + b":" + password.encode()).digest()
-        transaction = os.urandom(12)
-        head = struct.pack(">HHI", 0x0003, len(body) + 24, MAGIC) + transaction
-        integrity = hmac.new(key, head + body, hashlib.sha1).digest()
-        message = head + body + stun_attribute(0x0008, integrity)
-        kind, attrs = call(message, transaction)
-        error = None
-        if 0x0009 in attrs:
-            e = attrs[0x0009]
-            error = e[2] * 100 + e[3]
-        return kind, error
+
+        def signed(method, attributes):
+            body = (attributes + stun_attribute(0x0006, user.encode()) +
+                    stun_attribute(0x0014, realm) + stun_attribute(0x0015, nonce))
+            transaction = os.urandom(12)
+            head = struct.pack(">HHI", method, len(body) + 24, MAGIC) + transaction
+            integrity = hmac.new(key, head + body, hashlib.sha1).digest()
+            kind, attrs = call(head + body + stun_attribute(0x0008, integrity), transaction)
+            error = None
+            if 0x0009 in attrs:
+                e = attrs[0x0009]
+                error = e[2] * 100 + e[3]
+            return kind, error
+        kind, error = signed(0x0003, requested)
+        if peers is None or kind != 0x0103:
+            return kind, error
+        results = []
+        for peer in peers:
+            ip = struct.unpack(">I", socket.inet_aton(peer))[0] ^ MAGIC
+            address = struct.pack(">BBHI", 0, 1, 4000 ^ (MAGIC >> 16), ip)
+            results.append(signed(0x0008, stun_attribute(0x0012, address)))
+        return results
     finally:
         sock.close()
 

@@ -180,7 +180,7 @@ def meet_pair(s, failures):
 
 def case_serve(meet):
     failures = []
-    s = Service(meet, tls=True)
+    s = Service(meet, ["--deny-peer", "198.51.100.0-198.51.100.127"], tls=True)
     try:
         check(s.relay_pid is not None, "no relay process started", failures)
         check(s.wait_relay(), "the relay does not answer a STUN binding request", failures)
@@ -199,6 +199,18 @@ def case_serve(meet):
             kind, error = mc.turn_allocate(server, guest["user"], guest["password"])
             check(kind == 0x0103, f"the relay refuses the guest's login ({kind}, {error})",
                   failures)
+            # Peers the relay must never reach are refused before anything is
+            # sent to them (a failed send would cost the allocation); others not.
+            peers = (("10.1.2.3", 0x0118), ("240.0.0.9", 0x0118), ("198.51.100.77", 0x0118),
+                     ("198.51.100.200", 0x0108), ("203.0.113.9", 0x0108))
+            user = f"{int(time.time()) + 60}:peers"
+            results = mc.turn_allocate(server, user, mc.relay_password(s.secret, user),
+                                       peers=[p for p, _ in peers])
+            check(isinstance(results, list), f"no allocation to ask permissions on: {results}",
+                  failures)
+            for (peer, expected), (kind, error) in zip(peers, results or []):
+                check(kind == expected and (error == 403) == (expected == 0x0118),
+                      f"a permission for {peer}: {kind} {error}", failures)
             # A network that lets no UDP out: the same logins over TCP and TLS.
             for transport, port in (("tcp", s.relay_port), ("tls", s.tls_port)):
                 try:

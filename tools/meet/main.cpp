@@ -56,7 +56,7 @@ struct Options {
     std::string relayCert, relayKey; // TURN over TLS with the operator's certificate
     int relayTlsPort = 0;            // 0: 443 when a certificate is given, else none
     std::string turnserver = "turnserver";
-    std::vector<std::string> allowPeers;
+    std::vector<std::string> allowPeers, denyPeers;
     std::uint32_t roomExpiry = 600;
     std::uint32_t roomMaxLife = 3600;
     std::uint32_t rooms = 8192;
@@ -76,6 +76,7 @@ const char* USAGE =
     "  --relay-address ADDRESS the address the relay relays from (default: the listen address)\n"
     "  --external-address ADDRESS  the relay's public address when it sits behind a NAT\n"
     "  --allow-peer ADDR[-ADDR]    let the relay reach this private range too (repeatable)\n"
+    "  --deny-peer ADDR[-ADDR]     never let the relay reach this range (repeatable)\n"
     "  --relay-tls-port PORT   TURN over TLS at this port (default 443 with --relay-cert)\n"
     "  --relay-cert FILE       the relay's TLS certificate chain (PEM), with --relay-key\n"
     "  --relay-key FILE        the certificate's private key (PEM)\n"
@@ -166,6 +167,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.externalAddress = v;
         } else if (a == "--allow-peer") {
             o.allowPeers.push_back(v);
+        } else if (a == "--deny-peer") {
+            o.denyPeers.push_back(v);
         } else if (a == "--secret-file") {
             o.secretFile = v;
         } else if (a == "--turnserver") {
@@ -545,14 +548,20 @@ std::string relayConfig(const Options& o, const std::string& secret) {
     line("user-quota=4");
     line("total-quota=4096");
     line("max-bps=64000");
+    // A peer the relay may not reach is refused when a game asks for its
+    // permission (403), before anything is sent to it: coturn closes an
+    // allocation whose send fails (a peer it has no route to), so what can
+    // never be a player on the internet is denied here, not tried.
     for (const char* range :
          {"0.0.0.0-0.255.255.255", "10.0.0.0-10.255.255.255", "100.64.0.0-100.127.255.255",
           "127.0.0.0-127.255.255.255", "169.254.0.0-169.254.255.255", "172.16.0.0-172.31.255.255",
-          "192.168.0.0-192.168.255.255", "::1",
-          "fc00::-fdff:ffff:ffff:ffff:"
-          "ffff:ffff:ffff:ffff",
+          "192.0.0.0-192.0.0.255", "192.168.0.0-192.168.255.255", "198.18.0.0-198.19.255.255",
+          "240.0.0.0-255.255.255.255", "::1", "::ffff:0.0.0.0-::ffff:255.255.255.255",
+          "fc00::-fdff:ffff:ffff:ffff:ffff:ffff:ffff:ffff",
           "fe80::-febf:ffff:ffff:ffff:ffff:ffff:ffff:ffff"})
         line(std::string("denied-peer-ip=") + range);
+    for (const std::string& range : o.denyPeers)
+        line("denied-peer-ip=" + range);
     for (const std::string& range : o.allowPeers)
         line("allowed-peer-ip=" + range);
     line("userdb=:memory:"); // logins come from the secret: nothing to keep
