@@ -67,7 +67,7 @@ class FakePlatform : public Platform {
     int areasShown = 0;
     std::vector<std::uint64_t> presentTimes; // when each picture, band or frame was shown
     BITMAP* shown = nullptr;                 // the screen as a player sees it
-    RecordingSoundOutput sounds;
+    RecordingOutput sounds;
     int volume = 100;
     int chosenWidth = 800;
     bool chosenFullscreen = false;
