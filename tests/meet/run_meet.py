@@ -516,13 +516,7 @@ def case_sigkill(meet):
                 break
             time.sleep(0.1)
         check(not alive(relay), "the relay outlived the killed service", failures)
-        left = []
-        for root, _, files in os.walk(tmp):
-            for name in files:
-                with open(os.path.join(root, name), "rb") as f:
-                    if s.secret.encode() in f.read():
-                        left.append(name)
-        check(os.listdir(tmp) == [] and not left, f"left in TMPDIR: {os.listdir(tmp)}", failures)
+        check(os.listdir(tmp) == [], f"left in TMPDIR: {os.listdir(tmp)}", failures)
     finally:
         s.close()
         shutil.rmtree(tmp, ignore_errors=True)

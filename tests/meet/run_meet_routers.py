@@ -27,6 +27,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "net"))
 import meet_client as mc  # noqa: E402
 import run_routers as routers  # noqa: E402
+from run_meet import alive, children  # noqa: E402
 
 SERVICE = routers.SERVICE
 PORT = routers.MEET_PORT
@@ -129,7 +130,7 @@ def case_restart(meet):
         if "code" not in room:
             return failures
         # The service crashes; its relay goes with it; the service is started again.
-        relay = routers_children(service.pid)
+        relay = children(service.pid)
         service.send_signal(signal.SIGKILL)
         service.wait()
         t0 = time.monotonic()
@@ -168,23 +169,6 @@ def case_restart(meet):
         world.close()
         subprocess.run(["rm", "-rf", folder])
     return failures
-
-
-def routers_children(pid):
-    """The relay: the child of the service's process (ip netns exec execs it)."""
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as f:
-            return [int(p) for p in f.read().split()]
-    except OSError:
-        return []
-
-
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().split(")")[-1].split()[0] != "Z"
-    except OSError:
-        return False
 
 
 def main():

@@ -1,10 +1,10 @@
 #include "MeetService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <nettle/base64.h>
 #include <nettle/hmac.h>
-#include <algorithm>
 
 namespace {
 
@@ -457,21 +457,14 @@ std::size_t MeetService::join(const MeetMessage& m, const MeetAddress& from, con
     return answer(roomAnswer(*room, m.nonce, guest, MEET_GUEST), size, out);
 }
 
-std::size_t MeetService::update(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
+std::size_t MeetService::update(const MeetMessage& m, Room& room, Side& self, std::uint8_t which,
                                 std::size_t size, std::uint8_t* out) {
-    Room* room = nullptr;
-    std::uint8_t which = 0, reason = 0;
-    Side* self = sideOf(m.code, m.token, from, now, room, which, reason);
-    if (!self)
-        return refuse(m.nonce, reason, size, out);
-    const Side* other = which == MEET_HOST ? (room->hasGuest ? &room->guest : nullptr)
-                                           : &room->host;
+    const Side* other = which == MEET_HOST ? (room.hasGuest ? &room.guest : nullptr) : &room.host;
     if (other && other->seen.family == 0)
         other = nullptr; // not back yet
-    room->lastUsed = now.steady;
     if (m.descriptionLength > 0) {
-        self->descriptionLength = m.descriptionLength;
-        std::memcpy(self->description, m.description, m.descriptionLength);
+        self.descriptionLength = m.descriptionLength;
+        std::memcpy(self.description, m.description, m.descriptionLength);
     }
     ++counts_.updates;
     MeetMessage& a = request_; // the request is read: its room holds the answer
@@ -490,32 +483,21 @@ std::size_t MeetService::update(const MeetMessage& m, const MeetAddress& from, c
     return answer(a, size, out);
 }
 
-std::size_t MeetService::renew(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
-                               std::size_t size, std::uint8_t* out) {
-    Room* room = nullptr;
-    std::uint8_t which = 0, reason = 0;
-    Side* self = sideOf(m.code, m.token, from, now, room, which, reason);
-    if (!self)
-        return refuse(m.nonce, reason, size, out);
-    room->lastUsed = now.steady;
-    room->relayExpiry = std::min(now.unix + config_.relayLifetime, room->endUnix);
-    return answer(roomAnswer(*room, m.nonce, *self, which), size, out);
+std::size_t MeetService::renew(const MeetMessage& m, Room& room, const Side& self,
+                               std::uint8_t which, const MeetTime& now, std::size_t size,
+                               std::uint8_t* out) {
+    room.relayExpiry = std::min(now.unix + config_.relayLifetime, room.endUnix);
+    return answer(roomAnswer(room, m.nonce, self, which), size, out);
 }
 
-std::size_t MeetService::leave(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
+std::size_t MeetService::leave(const MeetMessage& m, Room& room, std::uint8_t which,
                                std::size_t size, std::uint8_t* out) {
-    Room* room = nullptr;
-    std::uint8_t which = 0, reason = 0;
-    Side* self = sideOf(m.code, m.token, from, now, room, which, reason);
-    if (!self)
-        return refuse(m.nonce, reason, size, out);
     if (which == MEET_HOST) {
-        end(*room, State::Left); // the host is gone: so is the room
+        end(room, State::Left); // the host is gone: so is the room
     } else {
         // The guest is done with the room (connected, or gave up); the room
         // keeps its one guest: nobody else joins a host already in a match.
-        room->guestLeft = true;
-        room->lastUsed = now.steady;
+        room.guestLeft = true;
     }
     ++counts_.left;
     MeetMessage a;
@@ -544,11 +526,21 @@ std::size_t MeetService::handle(const std::uint8_t* data, std::size_t size, cons
     case MEET_JOIN:
         return join(m, from, now, size, out);
     case MEET_UPDATE:
-        return update(m, from, now, size, out);
     case MEET_RENEW:
-        return renew(m, from, now, size, out);
-    case MEET_LEAVE:
-        return leave(m, from, now, size, out);
+    case MEET_LEAVE: {
+        // A side of a room, by its token; each keeps the room alive.
+        Room* room = nullptr;
+        std::uint8_t which = 0, reason = 0;
+        Side* self = sideOf(m.code, m.token, from, now, room, which, reason);
+        if (!self)
+            return refuse(m.nonce, reason, size, out);
+        room->lastUsed = now.steady;
+        if (m.type == MEET_UPDATE)
+            return update(m, *room, *self, which, size, out);
+        if (m.type == MEET_RENEW)
+            return renew(m, *room, *self, which, now, size, out);
+        return leave(m, *room, which, size, out);
+    }
     default:
         break;
     }

@@ -35,18 +35,18 @@ class SeededMeetRandom : public MeetRandom {
 
 struct MeetConfig {
     int instance = 0;
-    std::uint32_t capacity = 8192;      // rooms, a power of two
-    std::uint32_t roomLifetime = 600;   // seconds a room lives unused
-    std::uint32_t roomMaxLife = 3600;   // seconds a room lives at most, whatever its requests
-    std::uint16_t roomPort = 0;         // told to clients in ROOM
-    std::uint16_t relayPort = 3478;     // the STUN/TURN relay's port (UDP)
-    std::uint16_t relayTcpPort = 0;     // TURN over TCP there, 0 for none
-    std::uint16_t relayTlsPort = 0;     // TURN over TLS there, 0 for none
-    std::string relaySecret;            // the operator's secret: relay logins and room tokens
-    std::uint32_t relayLifetime = 900;  // seconds a relay login stays valid (never past its room)
-    std::uint32_t limiterSlots = 4096;  // addresses and prefixes remembered (multiple of 4)
-    std::uint32_t limitWindow = 60;     // seconds
-    std::uint32_t joinsPerWindow = 20;  // JOIN requests one address may make per window
+    std::uint32_t capacity = 8192;     // rooms, a power of two
+    std::uint32_t roomLifetime = 600;  // seconds a room lives unused
+    std::uint32_t roomMaxLife = 3600;  // seconds a room lives at most, whatever its requests
+    std::uint16_t roomPort = 0;        // told to clients in ROOM
+    std::uint16_t relayPort = 3478;    // the STUN/TURN relay's port (UDP)
+    std::uint16_t relayTcpPort = 0;    // TURN over TCP there, 0 for none
+    std::uint16_t relayTlsPort = 0;    // TURN over TLS there, 0 for none
+    std::string relaySecret;           // the operator's secret: relay logins and room tokens
+    std::uint32_t relayLifetime = 900; // seconds a relay login stays valid (never past its room)
+    std::uint32_t limiterSlots = 4096; // addresses and prefixes remembered (multiple of 4)
+    std::uint32_t limitWindow = 60;    // seconds
+    std::uint32_t joinsPerWindow = 20; // JOIN requests one address may make per window
     std::uint32_t createsPerWindow = 20;
     // The same for all the addresses of one network (IPv4 /24, IPv6 /64).
     std::uint32_t prefixJoinsPerWindow = 60;
@@ -73,8 +73,8 @@ struct MeetTime {
 
 struct MeetCounts {
     std::uint64_t created = 0, joined = 0, updates = 0, left = 0;
-    std::uint64_t refused = 0; // error answers
-    std::uint64_t ignored = 0; // no answer at all
+    std::uint64_t refused = 0;   // error answers
+    std::uint64_t ignored = 0;   // no answer at all
     std::uint64_t evicted = 0;   // rooms never joined that made way for a newcomer
     std::uint64_t recovered = 0; // rooms of an earlier run brought back by a side's token
 };
@@ -181,12 +181,13 @@ class MeetService {
                        std::size_t size, std::uint8_t* out);
     std::size_t join(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
                      std::size_t size, std::uint8_t* out);
-    std::size_t update(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
+    // A side's requests, its room and side found by its token.
+    std::size_t update(const MeetMessage& m, Room& room, Side& self, std::uint8_t which,
                        std::size_t size, std::uint8_t* out);
-    std::size_t leave(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
-                      std::size_t size, std::uint8_t* out);
-    std::size_t renew(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
-                      std::size_t size, std::uint8_t* out);
+    std::size_t renew(const MeetMessage& m, Room& room, const Side& self, std::uint8_t which,
+                      const MeetTime& now, std::size_t size, std::uint8_t* out);
+    std::size_t leave(const MeetMessage& m, Room& room, std::uint8_t which, std::size_t size,
+                      std::uint8_t* out);
 
     MeetConfig config_;
     MeetRandom& random_;

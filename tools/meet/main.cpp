@@ -412,7 +412,8 @@ int checkCertificates(const Options& o) {
     if (o.relayCert.empty())
         return 0;
     int fd = -1;
-    if (const int status = openOperatorFile("the relay's certificate", o.relayCert, fd, true, false))
+    if (const int status =
+            openOperatorFile("the relay's certificate", o.relayCert, fd, true, false))
         return status;
     close(fd);
     if (const int status = openOperatorFile("the relay's key", o.relayKey, fd, true, true))
@@ -765,14 +766,12 @@ int main(int argc, char** argv) {
     if (stopSignal)
         std::printf("ferrovox-meet: stopping (%s)\n", strsignal(stopSignal));
     const MeetCounts& c = service.counts();
-    std::printf("ferrovox-meet: %llu rooms created, %llu joined, %llu rooms taken back from "
-                "an earlier run, %llu made way for newcomers, %llu refused, %llu ignored\n",
-                static_cast<unsigned long long>(c.created),
-                static_cast<unsigned long long>(c.joined),
-                static_cast<unsigned long long>(c.recovered),
-                static_cast<unsigned long long>(c.evicted),
-                static_cast<unsigned long long>(c.refused),
-                static_cast<unsigned long long>(c.ignored));
+    std::printf(
+        "ferrovox-meet: %llu rooms created, %llu joined, %llu rooms taken back from "
+        "an earlier run, %llu made way for newcomers, %llu refused, %llu ignored\n",
+        static_cast<unsigned long long>(c.created), static_cast<unsigned long long>(c.joined),
+        static_cast<unsigned long long>(c.recovered), static_cast<unsigned long long>(c.evicted),
+        static_cast<unsigned long long>(c.refused), static_cast<unsigned long long>(c.ignored));
     std::fflush(stdout);
     stopRelay(relay);
     return exitCode;

@@ -22,7 +22,7 @@ MeetConfig testConfig() {
     c.relayLifetime = 900;
     c.limiterSlots = 64;
     c.roomsPerPrefix = 64; // the whole table: shares have their own tests
-    c.restartGrace = 0; // a fresh service here; the restart has its own tests
+    c.restartGrace = 0;    // a fresh service here; the restart has its own tests
     return c;
 }
 
@@ -33,7 +33,8 @@ struct Fixture {
     MeetService service{config, random, now};
     std::uint64_t nonce = 1;
 
-    explicit Fixture(const MeetConfig& c = testConfig()) : config(c), service(config, random, now) {}
+    explicit Fixture(const MeetConfig& c = testConfig())
+        : config(c), service(config, random, now) {}
 
     // Sends a request; the decoded answer, or type 0 when there was none.
     MeetMessage send(MeetMessage m, const MeetAddress& from) {
@@ -460,8 +461,8 @@ TEST(MeetService, NewcomersGetRoomsAfterAFlood) {
     };
     const Case cases[] = {
         {"one address per /24", [](int i) { return meetIpv4(0x0B000001 + (i << 8), 4000); }, 0},
-        {"four /24s", [](int i) { return meetIpv4(0x0C000000 + (i / 255 << 8) + i % 255 + 1, 4000); },
-         4 * 60},
+        {"four /24s",
+         [](int i) { return meetIpv4(0x0C000000 + (i / 255 << 8) + i % 255 + 1, 4000); }, 4 * 60},
         {"one IPv6 /64", [](int i) { return ipv6At(0x20010db800010002ull, 1000 + i, 4000); }, 60},
     };
     for (const Case& c : cases) {
