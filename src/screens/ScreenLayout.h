@@ -180,6 +180,19 @@ struct OptionsLayout {
     static constexpr const char* HINT2 = "(esc goes back to the main menu)";
 };
 
+// The results screen after a match: a title, the result in a line or two,
+// the table of the two tanks (a label column and a column for each), the
+// match's length and the sitting's tally; clear of the panels at the top.
+struct ResultsLayout {
+    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y + 40, 250, 92);
+    static constexpr int LINE_STEP = 12;
+    static constexpr int LABEL_CHARS = 16; // the table's label column
+    static constexpr int VALUE_CHARS = 20; // each tank's column, the name at its longest
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, BOX.top + 8);
+    // Line i of the screen under its title, centred.
+    static constexpr TextPlace line(int i) { return centredIn(BOX, BOX.top + 28 + LINE_STEP * i); }
+};
+
 // The match picture's text: each tank's name on its panel's name plate, the
 // clock on its plate, the result line in its box with the time-up line over
 // it, and the messages a match start or end may show in the message band.

@@ -24,6 +24,7 @@
 #include "players/ScoresTable.h"
 #include "replay/ReplayBrowser.h"
 #include "replay/ReplayLibrary.h"
+#include "results/ResultsScreen.h"
 #include "session/Pacing.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,32 @@ void match(Lines& out) {
         band(out, s, "message", message);
 }
 
+// The results screen with the longest names, the widest counts and tally.
+void results(Lines& out) {
+    const std::string s = "results";
+    footer(out, s, ResultsScreen::HINT1, ResultsScreen::HINT2);
+    MatchReport r;
+    r.names[0] = LONGEST_NAME;
+    r.names[1] = LONGEST_NAME;
+    r.result.over = true;
+    r.tally.tanks[0] = {INT32_MAX, INT32_MAX};
+    r.tally.tanks[1] = {INT32_MAX, 0};
+    r.tally.decidedAfter = INT64_MAX;
+    r.updatesPerSecond = 1;
+    const PairScore widest{{INT32_MAX, INT32_MAX}, INT32_MAX};
+    for (int winner : {-1, 0, 1})
+        for (bool flawless : {false, true})
+            for (float loser : {0.0f, 40.0f}) {
+                r.result.winner = winner;
+                r.result.flawless = flawless;
+                r.armour[0] = winner == 1 ? loser : 100.0f;
+                r.armour[1] = winner == 0 ? loser : 100.0f;
+                const ResultsScreen screen(r, widest);
+                for (const ResultsLine& l : screen.lines())
+                    out.push_back({s, "line", l.place, l.text});
+            }
+}
+
 Lines everyLine() {
     Lines out;
     mainMenu(out);
@@ -378,6 +405,7 @@ Lines everyLine() {
     network(out);
     options(out);
     match(out);
+    results(out);
     return out;
 }
 
