@@ -3,6 +3,7 @@
 // can, without display or sound, and prints what happened.
 #include "GifClip.h"
 #include "KeyScript.h"
+#include "LadderRun.h"
 #include "NetRun.h"
 #include "SimAllegro.h"
 #include "SimClip.h"
@@ -126,6 +127,23 @@ const char* const USAGE =
     "      above. --net-local ADDRESS (repeatable) offers only these local\n"
     "      addresses. Exit code 1 when the code is unknown, expired or taken, or\n"
     "      no meeting service answers (within 10 s); 3 when no path opens.\n"
+    "  ferrovox-sim --ladder SERVER[:PORT] --name NAME [--key FILE] [OPTIONS]\n"
+    "      One quick match on the ladder service SERVER (ferrovox-ladder, port 27600\n"
+    "      by default), signed with the key in FILE (default ladder.key, made when\n"
+    "      missing, readable by its owner only): prints \"account NAME rating R\n"
+    "      deviation D matches M\", queues, prints \"paired MATCH host|guest arena A\n"
+    "      against NAME R after S s\", plays the match through the meeting service\n"
+    "      the ladder names on the arena it drew (the lines of a network match), sends\n"
+    "      the recording and prints the verdict: \"ladder change|held|nothing rating\n"
+    "      B -> A (+C) deviation ...: REASON\". --green-ai or --red-ai LEVEL gives the\n"
+    "      tank to a computer whichever side it plays; --no-watching keeps a hosted\n"
+    "      match from spectators; --ladder-wait S (default 120) bounds the waits.\n"
+    "      To test the ladder: --ladder-alter-control U sends the recording with one\n"
+    "      control of update U changed, --ladder-claim-winner W claiming winner W.\n"
+    "  ferrovox-sim --spectate SERVER[:PORT] CODE [--every K] [--hash-every K]\n"
+    "      Watches the live match of CODE through the ladder service, a couple of\n"
+    "      seconds behind, and prints the tick, hash and result lines its players\n"
+    "      print. Exit code 3 when the match breaks off.\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -465,6 +483,8 @@ int main(int argc, char** argv) {
     o.gfx = joinPath(locateGameFolders().dataFolder, "gfx/");
     bool net = false;
     NetRunOptions n;
+    LadderRunOptions ladder;
+    std::string spectateServer, spectateCode;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& out) {
@@ -560,6 +580,34 @@ int main(int argc, char** argv) {
             n.host = false;
             n.meet = text;
             n.code = argv[++i];
+        } else if (a == "--ladder") {
+            if (!value(text) || *text == '\0')
+                return usageError("--ladder needs SERVER[:PORT]");
+            ladder.server = text;
+        } else if (a == "--key") {
+            if (!value(text))
+                return usageError("--key needs a file");
+            ladder.keyFile = text;
+        } else if (a == "--no-watching") {
+            ladder.watchable = false;
+        } else if (a == "--ladder-wait") {
+            std::int64_t w = 0;
+            if (!value(text) || !parseCount(text, 1, w) || w > 3600)
+                return usageError("--ladder-wait needs seconds from 1 to 3600");
+            ladder.waitSeconds = static_cast<int>(w);
+        } else if (a == "--ladder-alter-control") {
+            if (!value(text) || !parseCount(text, 0, ladder.alterUpdate))
+                return usageError("--ladder-alter-control needs an update number");
+        } else if (a == "--ladder-claim-winner") {
+            std::int64_t w = 0;
+            if (!value(text) || !parseCount(text, 0, w) || w > 2)
+                return usageError("--ladder-claim-winner needs 0 (green), 1 (red) or 2 (a draw)");
+            ladder.claimWinner = w == 2 ? -1 : static_cast<int>(w);
+        } else if (a == "--spectate") {
+            if (!value(text) || *text == '\0' || i + 1 >= argc)
+                return usageError("--spectate needs SERVER[:PORT] CODE");
+            spectateServer = text;
+            spectateCode = argv[++i];
         } else if (a == "--net-local") {
             if (!value(text))
                 return usageError("--net-local needs an address");
@@ -613,6 +661,27 @@ int main(int argc, char** argv) {
         Constants c;
         readTuning(o.config, c);
         return printConstants(c);
+    }
+    if (!spectateServer.empty())
+        return runSpectator(spectateServer, spectateCode, o.gfx, o.every, o.hashEvery);
+    if (!ladder.server.empty()) {
+        if (net || o.arena)
+            return usageError("--ladder plays on the arena the ladder draws, through its meeting "
+                              "service: no --arena or --net-... address");
+        n.config = o.config;
+        n.script = o.script;
+        n.gfx = o.gfx;
+        n.updates = o.updates;
+        n.every = o.every;
+        n.hashEvery = o.hashEvery;
+        n.record = o.record;
+        n.ai = o.ai[0] || o.ai[1];
+        n.aiLevel = o.ai[0] ? o.aiLevel[0] : o.aiLevel[1];
+        n.aiSeed = static_cast<std::uint32_t>(o.aiSeed);
+        if (n.ai && o.script)
+            return usageError("a ladder side is driven by --script or by its computer driver, "
+                              "not both");
+        return runLadderMatch(ladder, n);
     }
     if (net) {
         if (n.host && !o.arena)
