@@ -1087,6 +1087,20 @@ void Ladder::feedEnd(Conn& c, const LadderMessage& m) {
 
 void Ladder::watch(Conn& c, const LadderMessage& m) {
     auto it = feeds_.find(m.code);
+    if (it == feeds_.end()) {
+        // A rated match whose host has its room but not yet its start: the
+        // spectator waits for the start.
+        for (const auto& [id, match] : matches_)
+            if (!m.code.empty() && match.roomCode == m.code && conn(match.conns[0])) {
+                Feed& waiting = feeds_[m.code];
+                waiting.code = m.code;
+                waiting.matchId = id;
+                waiting.hostConn = match.conns[0];
+                waiting.startMs = steadyMs();
+                it = feeds_.find(m.code);
+                break;
+            }
+    }
     if (it == feeds_.end())
         return error(c, LADDER_ERR_NOT_WATCHABLE,
                      "no live match may be watched with that code (its host may not allow it)");
