@@ -8,7 +8,7 @@
 // the screen's edge); the game's own messages and manual lines are measured.
 #include "screens/ScreenLayout.h"
 
-#include "../net/LobbyTestSupport.h"
+#include "LobbyTestSupport.h"
 #include "control/Bindings.h"
 #include "core/FieldEdit.h"
 #include "manual/ManualText.h"
