@@ -201,7 +201,7 @@ table ip relaycount {{
 def can_run():
     if os.geteuid() != 0:
         return "not root: network namespaces and routers need root"
-    for tool in ("ip", "nft"):
+    for tool in ("ip", "nft", "openssl"):
         if not shutil.which(tool):
             return f"{tool} is not installed (scripts/install-deps.sh test installs it)"
     probe = "f23probe%d" % os.getpid()
@@ -289,9 +289,9 @@ def main():
         home_rules = {
             # An office that blocks the relay's port (UDP 3478) and nothing else.
             "relay_udp_blocked": f'oifname "wan" udp dport {RELAY_PORT} drop;',
-            # No UDP out (the meeting service's own port excepted: the
+            # No UDP out (the meeting service's own ports excepted: the
             # meeting itself is UDP), and TCP only to 443.
-            "no_udp": f'oifname "wan" udp dport != {MEET_PORT} drop; '
+            "no_udp": f'oifname "wan" udp dport != {MEET_PORT}-{MEET_PORT + 1} drop; '
                       'oifname "wan" tcp dport != 443 drop;',
             # One datagram in ten lost, each way.
             "lossy": "numgen random mod 100 < 10 drop;",
@@ -308,9 +308,15 @@ def main():
         print(f"routers: A {ka}, B {'(same as A)' if first == 'same_router' else kb}")
 
         lifetime = 3 if "expired_code" in scenarios else 600
+        # The relay speaks TLS on 443 too, with a certificate of the test's own.
+        cert, key = os.path.join(out_dir, "relay.crt"), os.path.join(out_dir, "relay.key")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "1", "-subj", "/CN=relay.example"], check=True,
+                       capture_output=True)
         meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
                     "--relay-port", str(RELAY_PORT), "--relay-ports", f"{RELAY_MIN}-{RELAY_MAX}",
-                    "--room-expiry", str(lifetime)]
+                    "--room-expiry", str(lifetime), "--relay-cert", cert, "--relay-key", key]
         meet = None
         if first != "no_service":
             meet = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
@@ -473,9 +479,14 @@ def main():
                     "relayed": "path relayed", "measure": "path relayed",
                     "relay_stopped": "path relayed", "relay_udp_blocked": "path direct",
                     "no_udp": "path relayed over TLS", "public_lans": "path relayed"}.get(first)
-        if expected and (path_line != expected or host_path != expected):
-            failed.append(f"expected '{expected}', host '{host_path}', guest '{path_line}'")
-        limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0}.get(first)
+        # Each side names its own way to the other: behind a home that lets
+        # out no UDP the host reaches the relay over TLS, the guest over UDP.
+        guest_expected = {"no_udp": "path relayed"}.get(first, expected)
+        if expected and (path_line != guest_expected or host_path != expected):
+            failed.append(f"expected host '{expected}', guest '{guest_expected}'; got host "
+                          f"'{host_path}', guest '{path_line}'")
+        limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0, "relay_udp_blocked": 5.0,
+                 "no_udp": 8.0, "public_lans": 5.0}.get(first)
         if limit and took > limit:
             failed.append(f"connected {took:.2f} s after the join (more than {limit} s)")
         if path_line == "path direct" and \
