@@ -333,7 +333,7 @@ bool NetLink::startMatch(const StartMessage& match, std::uint64_t now) {
     const Cell starts[2] = {match.arena.greenStart, match.arena.redStart};
     for (const Cell& c : starts)
         if (c.row < 0 || c.row >= ARENA_ROWS || c.column < 0 || c.column >= ARENA_COLUMNS) {
-            message_ = "the battle arena is missing a tank start position";
+            message_ = "the arena is missing a tank start position";
             return false;
         }
     start_ = match;

@@ -160,7 +160,7 @@ TEST_F(LinkedGames, AnUnplayableMatchIsNotOffered) {
     StartMessage noRed = offer(-1);
     noRed.arena.redStart = {-1, -1};
     EXPECT_FALSE(host.startMatch(noRed, now));
-    EXPECT_EQ(host.message(), "the battle arena is missing a tank start position");
+    EXPECT_EQ(host.message(), "the arena is missing a tank start position");
     StartMessage huge = offer(-1);
     huge.constants.maxShots = NET_MAX_SHOTS + 1;
     EXPECT_FALSE(host.startMatch(huge, now));
