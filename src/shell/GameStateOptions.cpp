@@ -17,12 +17,6 @@ namespace {
 // A stick counts as pushed one way beyond half of its travel.
 constexpr int STICK_PUSH = 64;
 
-UserSettings settingsNow() {
-    UserSettings s;
-    readSettingsFile(settingsFileIn(""), s, nullptr);
-    return s;
-}
-
 // The inputs of a pad that are down: its buttons and its sticks' pushes.
 void padInputsDown(const PadSnapshot& pad, bool buttons[PAD_BUTTONS], bool pushes[PAD_STICKS][4]) {
     for (int i = 0; i < PAD_BUTTONS; ++i)
@@ -41,7 +35,8 @@ constexpr PadInputKind pushKinds[4] = {PAD_STICK_LEFT, PAD_STICK_RIGHT, PAD_STIC
 class OptionsShellScreen : public Screen {
   public:
     explicit OptionsShellScreen(GameState& game)
-        : game_(game), options_(game.controls, settingsNow(), game.platform().displayModes()) {}
+        : game_(game),
+          options_(game.controls, game.settings().get(), game.platform().displayModes()) {}
 
     bool open(const ScreenKeys& keys) override {
         // Keys and pad inputs down as the screen opens are not new ones.
@@ -136,15 +131,16 @@ class OptionsShellScreen : public Screen {
                                              chosen.tankColours == TankColours::ColourSafe,
                                              game_.logger.get());
         if (fx.saveSettings) {
-            // Read, change and write back: the window's width is the
-            // display's to keep, and keys this screen does not show survive.
-            UserSettings file = settingsNow();
-            file.soundOn = chosen.soundOn;
-            file.effectsVolume = chosen.effectsVolume;
-            file.tankColours = chosen.tankColours;
-            file.meetingService = chosen.meetingService;
-            if (!writeSettingsFile(settingsFileIn(""), file))
-                game_.log(LOG_ERROR, settingsFileIn("") + " cannot be written");
+            // Only what this screen sets: the window's width is the display's
+            // to keep.
+            SettingsStore& store = game_.settings();
+            if (!store.change([&](UserSettings& s) {
+                    s.soundOn = chosen.soundOn;
+                    s.effectsVolume = chosen.effectsVolume;
+                    s.tankColours = chosen.tankColours;
+                    s.meetingService = chosen.meetingService;
+                }))
+                game_.log(LOG_ERROR, store.path() + " cannot be written");
         }
     }
 
