@@ -91,6 +91,6 @@ void composeResultLine(char* out, std::size_t size, int winner, const char* gree
         return;
     }
     std::size_t at = append(out, size, 0, winner == 0 ? greenName : redName);
-    at = append(out, size, at, " wins this round");
-    append(out, size, at, flawless ? "(flawless)!" : "!");
+    at = append(out, size, at, " wins the match");
+    append(out, size, at, flawless ? " (flawless)!" : "!");
 }

@@ -1,8 +1,8 @@
 #include "menu/MainMenuLogic.h"
 
 const char* const mainMenuEntries[MENU_ENTRY_COUNT] = {
-    "Start Game",      "Choose Players", "View Scores", "View Manual", "Replays",
-    "Versus Computer", "Network Game",   "Options",     "Exit Game",
+    "Start Match",     "Choose Players", "View Scores", "View Manual", "Replays",
+    "Versus Computer", "Network Match",  "Options",     "Exit Game",
 };
 
 MenuPass MainMenuLogic::decide(const MenuKeys& now) {

@@ -47,9 +47,9 @@ class VersusComputer {
 
     static constexpr const char* TITLE = "--- VERSUS COMPUTER ---";
     static constexpr const char* HINT_1 =
-        "(use up and down cursor keys to choose your opponent and enter key to start)";
+        "(up/down choose your opponent, enter starts the match on the arena shown)";
     static constexpr const char* HINT_2 =
-        "(the computer drives the red tank; escape key goes back to the main menu)";
+        "(the computer drives the red tank; esc goes back to the main menu)";
     static constexpr const char* SAVE_FAILED = "! - error saving your choice to settings.cfg - !";
 
     // The person's line: "You drive the green tank as NAME".

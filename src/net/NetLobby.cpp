@@ -14,7 +14,7 @@ std::string orDefault(const std::string& name, const char* fallback) {
 
 // The choice's entries: hosting and joining at a direct address, then
 // through the meeting service.
-const char* const CHOICES[] = {"Host a game", "Join a game", "Host over the internet",
+const char* const CHOICES[] = {"Host a match", "Join a match", "Host over the internet",
                                "Join over the internet"};
 constexpr int CHOICE_COUNT = 4;
 } // namespace
@@ -196,7 +196,7 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
                 }
             } else {
                 stop();
-                note_ = "you left the game";
+                note_ = "you left the match";
                 stage_ = Stage::JoinEntry;
                 typed.clear();
             }
@@ -286,10 +286,10 @@ LobbyView NetLobby::makeView() const {
         add(service_.empty() ? "(internet games need net.meetingService in settings.cfg)"
                              : "(internet games meet at " + service_ + ")",
             LobbyInk::Black);
-        v.hint = "(up and down choose, enter selects, esc goes back to the main menu)";
+        v.hint = "(up/down choose, enter selects, esc goes back to the main menu)";
     } else if (stage_ == Stage::JoinEntry) {
         add(internet_ ? "Join over the internet: the room code on the host's screen"
-                      : "Join a game: the host's address (ADDRESS or ADDRESS:PORT)",
+                      : "Join a match: the host's address (ADDRESS or ADDRESS:PORT)",
             LobbyInk::Black);
         add("[" + field_ + "]", LobbyInk::White);
         std::string marker(static_cast<std::size_t>(cursor_) + 1, ' ');
@@ -316,7 +316,7 @@ LobbyView NetLobby::makeView() const {
             add("Hosting on port " + std::to_string(port_), LobbyInk::White);
             add("this computer: " + list, LobbyInk::Black);
         } else {
-            add("Joined game", LobbyInk::White);
+            add("Joined the match", LobbyInk::White);
         }
         if (together) {
             add("arena: " + network_.arenaName(), LobbyInk::Black);
@@ -342,7 +342,7 @@ LobbyView NetLobby::makeView() const {
         } else {
             add(note_, LobbyInk::Yellow);
         }
-        v.hint = hosting ? "(enter starts the match, esc stops hosting)" : "(esc leaves the game)";
+        v.hint = hosting ? "(enter starts the match, esc stops hosting)" : "(esc leaves the host)";
     }
     return v;
 }

@@ -61,7 +61,7 @@ TEST_F(MatchStartTest, MissingStartCellIsReportedAndTheArenaRestored) {
                        "position!"),
               std::string::npos)
         << log;
-    expectBand("The selected battle arena is missing start position(s)!");
+    expectBand("The selected arena is missing start position(s)!");
     expectNothingCounted();
     // The arena was read again (here: the built-in one), the tanks are home
     // and the stores are gone.

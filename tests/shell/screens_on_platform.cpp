@@ -285,7 +285,7 @@ TEST_F(ScreensOnPlatform, AReplayPlaysAtEachSpeedToItsEnd) {
         blit(fake.shown, expected, 0, 0, 0, 0, 800, 600);
         BITMAP* drawn = watcher->canvas().bitmap();
         watcher->canvas().attach(expected);
-        watcher->canvas().write(ReplaysLayout::STATUS, "END OF REPLAY (press escape)",
+        watcher->canvas().write(ReplaysLayout::STATUS, "END OF REPLAY (press esc)",
                                 watcher->palette().yellow, watcher->palette().black);
         watcher->canvas().attach(drawn);
         EXPECT_EQ(differences(fake.shown, expected), 0);

@@ -434,15 +434,17 @@ int runNetMatch(const NetRunOptions& o) {
     std::fflush(stdout);
     if (o.stats) {
         const double seconds = static_cast<double>(matchUs) / 1e6;
-        std::fprintf(stderr,
-                     "net stats rtt %d delay %d own_updates %lld rollbacks %lld deepest %d "
-                     "resim_us %llu "
-                     "hold_ms %.1f sent_bps %.0f received_bps %.0f hashes %llu seconds %.1f\n",
-                     link.roundTripMs(), delay, static_cast<long long>(printer.slowestOwnControl()),
-                     static_cast<long long>(rollbacksSeen), link.session().deepestRollback(),
-                     static_cast<unsigned long long>(deepestResimUs), longestHoldUs / 1000.0,
-                     link.bytesSent() / seconds, link.bytesReceived() / seconds,
-                     static_cast<unsigned long long>(link.hashesCompared()), seconds);
+        std::fprintf(
+            stderr,
+            "net stats rtt %d delay %d own_updates %lld rollbacks %lld deepest %d "
+            "resim_us %llu "
+            "hold_ms %.1f sent_bps %.0f received_bps %.0f hashes %llu seconds %.1f lead_ms "
+            "%.1f\n",
+            link.roundTripMs(), delay, static_cast<long long>(printer.slowestOwnControl()),
+            static_cast<long long>(rollbacksSeen), link.session().deepestRollback(),
+            static_cast<unsigned long long>(deepestResimUs), longestHoldUs / 1000.0,
+            link.bytesSent() / seconds, link.bytesReceived() / seconds,
+            static_cast<unsigned long long>(link.hashesCompared()), seconds, link.leadMs());
     }
 
     // Stay until the partner holds every control it needs to end the match
