@@ -2,6 +2,7 @@
 // The runner's command line: every option is one row of a table (its name,
 // the values it takes, the usage error when they are missing or wrong, and
 // what it sets), read into one CommandLine.
+#include "LadderRun.h"
 #include "NetRun.h"
 #include "ai/AiLevel.h"
 
@@ -37,6 +38,8 @@ struct CommandLine {
     bool net = false;       // one side of a network match
     RunOptions run;
     NetRunOptions network;
+    LadderRunOptions ladder;        // --ladder: one quick match
+    std::string spectate, watchCode; // --spectate SERVER CODE
 };
 
 // Reads the options after argv[0] into `line` (which keeps what it held for
