@@ -80,7 +80,10 @@ const Option OPTIONS[] = {
      [](CommandLine& l, Values v) { return (l.run.record = v[0]) != nullptr; }},
     // What is printed.
     {"--every", 1, "--every needs a whole number from 1",
-     [](CommandLine& l, Values v) { return parseCount(v[0], 1, NO_LIMIT, l.run.every); }},
+     [](CommandLine& l, Values v) {
+         l.run.everyGiven = true;
+         return parseCount(v[0], 1, NO_LIMIT, l.run.every);
+     }},
     {"--hash-every", 1, "--hash-every needs a whole number from 1",
      [](CommandLine& l, Values v) { return parseCount(v[0], 1, NO_LIMIT, l.run.hashEvery); }},
     {"--events", 0, nullptr, [](CommandLine& l, Values) { return l.run.events = true; }},
@@ -164,7 +167,8 @@ const Option OPTIONS[] = {
          l.ladder.keyFile = v[0];
          return *v[0] != '\0';
      }},
-    {"--no-watching", 0, nullptr, [](CommandLine& l, Values) { return !(l.ladder.watchable = false); }},
+    {"--no-watching", 0, nullptr,
+     [](CommandLine& l, Values) { return !(l.ladder.watchable = false); }},
     {"--ladder-wait", 1, "--ladder-wait needs seconds from 1 to 3600",
      [](CommandLine& l, Values v) { return count(v[0], 1, 3600, l.ladder.waitSeconds); }},
     {"--ladder-alter-control", 1, "--ladder-alter-control needs an update number",

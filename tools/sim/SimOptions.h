@@ -23,6 +23,7 @@ struct RunOptions {
     std::string gfx; // the game's own gfx/ unless --gfx names another
     std::int64_t updates = -1;
     std::int64_t every = 1;
+    bool everyGiven = false;    // with --gif, tick lines only when --every asks
     std::int64_t hashEvery = 0; // 0: no hash lines
     bool events = false;
     bool tiles = false;
@@ -38,7 +39,7 @@ struct CommandLine {
     bool net = false;       // one side of a network match
     RunOptions run;
     NetRunOptions network;
-    LadderRunOptions ladder;        // --ladder: one quick match
+    LadderRunOptions ladder;         // --ladder: one quick match
     std::string spectate, watchCode; // --spectate SERVER CODE
 };
 
