@@ -7,7 +7,7 @@
 set -euo pipefail
 mode=${1:-run}
 packages=(build-essential cmake pkg-config ccache liballegro4-dev libx11-dev libenet-dev libgif-dev
-          libnice-dev nettle-dev)
+          libnice-dev nettle-dev gettext)
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool x11-utils
              imagemagick alsa-utils sox python3 libx11-dev

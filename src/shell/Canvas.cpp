@@ -5,6 +5,7 @@
 #include "shell/AllegroMatchView.h"
 #include "shell/MatchRepaint.h"
 #include "shell/ScaledDisplay.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -28,9 +29,9 @@ void Canvas::footer(const char* hint1, const char* hint2) {
 void Canvas::write(const TextPlace& place, std::string_view text, int colour, int background) {
     const std::string shown = fitToPlace(place, text);
     if (place.centred)
-        textout_centre_ex(backbuffer_, font, shown.c_str(), place.x, place.y, colour, background);
+        writeTextCentred(backbuffer_, shown, place.x, place.y, colour, background);
     else
-        textout_ex(backbuffer_, font, shown.c_str(), place.x, place.y, colour, background);
+        writeText(backbuffer_, shown, place.x, place.y, colour, background);
 }
 
 void Canvas::showMessage(const std::string& text, int holdMilliseconds) {
@@ -53,7 +54,7 @@ void Canvas::messageBand(const std::string& text) {
     // Written as it is: one wider than the picture is cut at both edges and
     // stays centred (the game's own messages fit: tests/unit/screens).
     const TextPlace& at = MessageBandLayout::TEXT;
-    textout_centre_ex(backbuffer_, font, text.c_str(), at.x, at.y, c.white, c.none);
+    writeTextCentred(backbuffer_, text, at.x, at.y, c.white, c.none);
 }
 
 void Canvas::present() {

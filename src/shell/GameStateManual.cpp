@@ -1,9 +1,12 @@
-// The manual viewer: "readme.txt" of the data folder, a page at a time over the menu backdrop.
+// The manual viewer: "readme.txt" of the data folder (or the player's
+// language's own, "readme.de.txt"), a page at a time over the menu backdrop.
 #include "core/Files.h"
+#include "core/Language.h"
 #include "manual/ManualText.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -15,7 +18,15 @@ class ManualScreen : public Screen {
 
     bool open(const ScreenKeys&) override {
         std::string reason;
-        switch (readManual(game_.dataPath("readme.txt").c_str(), lines_, &reason)) {
+        // The manual in the game's language; the English one (and what its
+        // absence logs) when there is none.
+        const std::string own = manualFileName(spokenLanguage());
+        if (own != ENGLISH_MANUAL &&
+            readManual(game_.dataPath(own).c_str(), lines_) == ManualReadResult::Ok) {
+            viewer_ = ManualViewer(static_cast<int>(lines_.size()));
+            return true;
+        }
+        switch (readManual(game_.dataPath(ENGLISH_MANUAL).c_str(), lines_, &reason)) {
         case ManualReadResult::CannotOpen:
             game_.log(LOG_ERROR, "error reading \"readme.txt\"!");
             if (!isMissingReason(reason))
@@ -61,8 +72,8 @@ void GameState::drawManualPage(const std::vector<std::string>& lines, int top) {
     // on to the edge of the screen rather than lose its end.
     for (int i = 0; i < MANUAL_PAGE_LINES && top + i < count; ++i) {
         const TextPlace at = L::line(i);
-        textout_ex(canvas_.bitmap(), font, lines[static_cast<std::size_t>(top + i)].c_str(), at.x,
-                   at.y, palette().white, palette().none);
+        writeText(canvas_.bitmap(), lines[static_cast<std::size_t>(top + i)], at.x, at.y,
+                  palette().white, palette().none);
     }
     canvas_.footer(L::HINT1, L::HINT2);
     canvas_.present();

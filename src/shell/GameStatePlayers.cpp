@@ -10,6 +10,7 @@
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -120,8 +121,8 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         const int fieldX = L::fieldLeft(fieldChars);
         for (int i = 0; i < fieldChars; ++i) {
             const char one[2] = {entryField[static_cast<std::size_t>(i)], '\0'};
-            textout_ex(canvas_.bitmap(), font, one, fieldX + GLYPH_SIZE * i, L::ENTRY.y,
-                       palette().black, i == entryCursor ? palette().white : palette().none);
+            writeText(canvas_.bitmap(), one, fieldX + GLYPH_SIZE * i, L::ENTRY.y, palette().black,
+                      i == entryCursor ? palette().white : palette().none);
         }
         canvas_.write(L::nameLabel(fieldChars), L::NAME_LABEL, palette().black, palette().none);
     }

@@ -14,6 +14,7 @@
 #include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -102,12 +103,12 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
                 // Written small, then stretched over the target.
                 const TextPlace place = L::largeLine(rows, y);
                 const std::string text = fitToPlace(place, line.text);
-                const int tw = text_length(font, text.c_str());
-                const int th = text_height(font);
+                const int tw = textPixelWidth(text);
+                const int th = textPixelHeight();
                 BITMAP* small = create_bitmap(tw, th);
                 if (small) {
                     clear_to_color(small, bitmap_mask_color(small));
-                    textout_ex(small, font, text.c_str(), 0, 0, colour(line.ink), -1);
+                    writeText(small, text, 0, 0, colour(line.ink), -1);
                     stretch_sprite(target, small, place.x - tw * L::LARGE / 2, place.y,
                                    tw * L::LARGE, th * L::LARGE);
                     destroy_bitmap(small);

@@ -6,11 +6,16 @@
 // is: the message band (a message from the system wider than the picture is
 // cut at both edges) and the manual (a line someone wrote longer runs on to
 // the screen's edge); the game's own messages and manual lines are measured.
+// The table is measured in every language the game ships, from the game's
+// own catalogues and manuals: a translation that does not fit is the
+// translator's to shorten, never the screen's to cut.
 #include "screens/ScreenLayout.h"
 
 #include "../net/LobbyTestSupport.h"
 #include "control/Bindings.h"
 #include "core/FieldEdit.h"
+#include "core/Language.h"
+#include "core/Translate.h"
 #include "manual/ManualText.h"
 #include "match/Hud.h"
 #include "menu/MainMenuLogic.h"
@@ -158,12 +163,21 @@ void scores(Lines& out) {
     footer(out, s, L::HINT1, L::HINT2);
 }
 
+// The manual's source in the language spoken (tools/assets/manual.<code>.txt),
+// or the English one the viewer shows when there is none.
+std::string manualSource() {
+    const std::string assets = std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/";
+    const std::string own = assets + "manual." + spokenLanguage() + ".txt";
+    return spokenLanguage() != ENGLISH && std::filesystem::exists(own) ? own
+                                                                       : assets + "manual.txt";
+}
+
 void manual(Lines& out) {
     using L = ManualLayout;
     const std::string s = "manual";
     out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
     std::vector<std::string> lines;
-    const std::string source = std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/manual.txt";
+    const std::string source = manualSource();
     EXPECT_EQ(readManual(source.c_str(), lines), ManualReadResult::Ok) << source;
     for (std::size_t i = 0; i < lines.size(); ++i)
         out.push_back({s, "line " + std::to_string(i + 1),
@@ -390,20 +404,27 @@ std::string describe(const Line& line, const std::string& drawn) {
 }
 
 TEST(ScreenText, EveryScreensTextFitsItsBox) {
-    const Lines lines = everyLine();
-    std::set<std::string> screens;
-    for (const Line& line : lines) {
-        screens.insert(line.screen.substr(0, line.screen.find(" (")));
-        const std::string drawn = line.whole ? line.text : fitToPlace(line.place, line.text);
-        EXPECT_TRUE(fitsPlace(line.place, drawn)) << describe(line, drawn);
-        if (drawn != line.text) {
-            ASSERT_GE(drawn.size(), 3u) << describe(line, drawn);
-            EXPECT_EQ(drawn.substr(drawn.size() - 3), TEXT_MARK) << describe(line, drawn);
+    for (const LanguageInfo& language : LANGUAGES) {
+        SCOPED_TRACE(language.code);
+        std::string problem;
+        ASSERT_TRUE(speakLanguage(language.code, FERROVOX_LOCALE_DIR, &problem)) << problem;
+        const Lines lines = everyLine();
+        std::set<std::string> screens;
+        for (const Line& line : lines) {
+            screens.insert(line.screen.substr(0, line.screen.find(" (")));
+            const std::string drawn = line.whole ? line.text : fitToPlace(line.place, line.text);
+            EXPECT_TRUE(fitsPlace(line.place, drawn)) << describe(line, drawn);
+            if (drawn != line.text) {
+                ASSERT_GE(drawn.size(), 3u) << describe(line, drawn);
+                EXPECT_EQ(drawn.substr(drawn.size() - 3), TEXT_MARK) << describe(line, drawn);
+            }
         }
+        EXPECT_EQ(screens,
+                  (std::set<std::string>{"every screen", "start-up", "main menu", "Versus Computer",
+                                         "Choose Players", "Scores", "manual", "Replays", "network",
+                                         "Options", "match"}));
     }
-    EXPECT_EQ(screens, (std::set<std::string>{"every screen", "start-up", "main menu",
-                                              "Versus Computer", "Choose Players", "Scores",
-                                              "manual", "Replays", "network", "Options", "match"}));
+    speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }
 
 // The measure itself: a line of placeChars characters fits, one more does
