@@ -2,7 +2,7 @@
 # complete and well formed, the letter check's own verdicts, and the small
 # catalogues the unit tests of tr() read.
 
-# The unit tests' catalogues (tests/unit/base/catalogues), built as the
+# The unit tests' catalogues (tests/unit/core/catalogues), built as the
 # game's are.
 set(TEST_LOCALE_DIR ${CMAKE_CURRENT_BINARY_DIR}/test-locale)
 set(TEST_MO_OUTPUTS)
@@ -11,14 +11,14 @@ foreach(lang de pl)
   add_custom_command(OUTPUT ${mo}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TEST_LOCALE_DIR}/${lang}/LC_MESSAGES
     COMMAND ${MSGFMT} --check --output-file=${mo}
-            ${CMAKE_CURRENT_SOURCE_DIR}/unit/base/catalogues/${lang}.po
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/base/catalogues/${lang}.po
+            ${CMAKE_CURRENT_SOURCE_DIR}/unit/core/catalogues/${lang}.po
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/core/catalogues/${lang}.po
     COMMENT "Building the ${lang} test catalogue")
   list(APPEND TEST_MO_OUTPUTS ${mo})
 endforeach()
 add_custom_target(test_catalogues ALL DEPENDS ${TEST_MO_OUTPUTS})
-add_dependencies(base_tests test_catalogues)
-target_compile_definitions(base_tests PRIVATE FERROVOX_TEST_LOCALE_DIR="${TEST_LOCALE_DIR}")
+add_dependencies(core_tests test_catalogues)
+target_compile_definitions(core_tests PRIVATE FERROVOX_TEST_LOCALE_DIR="${TEST_LOCALE_DIR}")
 # The text-fit table reads the game's own catalogues.
 add_dependencies(screens_tests translations)
 target_compile_definitions(screens_tests PRIVATE FERROVOX_LOCALE_DIR="${GAME_DIR}/locale")

@@ -1,18 +1,10 @@
-# The match runner: its key script reader is shared with the simulation's
-# unit tests, and the runner itself is tested through its command line,
-# including the golden run that shows any change to the simulation.
-foreach(t match_tests replay_tests)
-  if(TARGET ${t})
-    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
-    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim)
-  endif()
-endforeach()
-# The network tests reuse the match fixture.
-if(TARGET net_tests)
-  target_sources(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim/KeyScript.cpp)
-  target_include_directories(net_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/sim
-    ${CMAKE_SOURCE_DIR}/tests/unit/match ${CMAKE_SOURCE_DIR}/tests/unit/base)
-endif()
+# The match runner, tested through its command line, including the golden run
+# that shows any change to the simulation; its key script reader has unit tests
+# of its own.
+add_executable(sim_key_script_tests ${CMAKE_SOURCE_DIR}/tools/sim/tests/KeyScriptTest.cpp)
+target_link_libraries(sim_key_script_tests PRIVATE ferrovox_test_support GTest::gtest_main)
+gtest_discover_tests(sim_key_script_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+  DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit)
 
 set(SIM ${GAME_DIR}/ferrovox-sim)
 set(GOLDEN ${CMAKE_CURRENT_SOURCE_DIR}/golden)

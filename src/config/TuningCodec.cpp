@@ -39,36 +39,46 @@ std::size_t tuningByteCount(TuningSet set) {
 }
 
 std::size_t encodeTuning(const Constants& c, TuningSet set, std::uint8_t* out) {
-    std::size_t n = 0;
+    ByteWriter w(out, TUNING_MAX_BYTES);
+    encodeTuning(c, set, w);
+    return w.size();
+}
+
+void encodeTuning(const Constants& c, TuningSet set, ByteWriter& out) {
     for (const TuningKey& k : TUNING_KEYS) {
         if (!inSet(k, set))
             continue;
         const std::uint32_t bits = bitsOf(c, k);
-        for (std::size_t i = 0; i < width(k); ++i)
-            out[n++] = static_cast<std::uint8_t>(bits >> (8 * i));
+        if (k.kind == TuningKind::Bool)
+            out.u8(static_cast<std::uint8_t>(bits));
+        else
+            out.u32(bits);
     }
-    return n;
 }
 
 TuningDecode decodeTuning(const std::uint8_t* in, std::size_t size, TuningSet set, Constants& c) {
+    ByteReader r(in, size);
+    return decodeTuning(r, set, c);
+}
+
+TuningDecode decodeTuning(ByteReader& in, TuningSet set, Constants& c) {
     TuningDecode result;
-    std::size_t n = 0;
     for (const TuningKey& k : TUNING_KEYS) {
         if (!inSet(k, set))
             continue;
-        if (size - n < width(k)) {
+        const std::size_t at = in.at();
+        const std::uint32_t bits =
+            k.kind == TuningKind::Bool ? in.u8("the tuning") : in.u32("the tuning");
+        if (in.failed()) {
             result.status = TuningDecode::Short;
-            result.at = size;
+            result.at = in.faultAt();
             return result;
         }
-        std::uint32_t bits = 0;
-        for (std::size_t i = 0; i < width(k); ++i)
-            bits |= static_cast<std::uint32_t>(in[n + i]) << (8 * i);
         switch (k.kind) {
         case TuningKind::Bool:
             if (bits > 1) {
                 result.status = TuningDecode::BadFlag;
-                result.at = n;
+                result.at = at;
                 return result;
             }
             c.*k.boolField = bits == 1;
@@ -83,7 +93,6 @@ TuningDecode decodeTuning(const std::uint8_t* in, std::size_t size, TuningSet se
             break;
         }
         }
-        n += width(k);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/GamePaths.h"
 #include "core/Logger.h"
+#include "core/TextTrim.h"
 
 #include <charconv>
 #include <cstdio>
@@ -11,14 +12,6 @@
 namespace {
 
 const char* const levelNames[ALONE_LEVEL_COUNT] = {"rookie", "veteran", "ace", "master"};
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool readNumber(std::string_view value, int low, int high, int& out) {
     int n = 0;
@@ -113,7 +106,7 @@ bool parseSettings(std::string_view text, UserSettings& s, Logger* logger) {
     int lineNumber = 0;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);
-        const std::string_view line = trimmed(text.substr(start, end - start));
+        const std::string_view line = trimmed(text.substr(start, end - start), LINE_BLANKS);
         start = end + 1;
         ++lineNumber;
         if (line.empty() || line.front() == '#')
@@ -124,8 +117,8 @@ bool parseSettings(std::string_view text, UserSettings& s, Logger* logger) {
                   "settings file line " + std::to_string(lineNumber) + " has no '=': ignored");
             continue;
         }
-        const std::string_view key = trimmed(line.substr(0, eq));
-        const std::string_view value = trimmed(line.substr(eq + 1));
+        const std::string_view key = trimmed(line.substr(0, eq), LINE_BLANKS);
+        const std::string_view value = trimmed(line.substr(eq + 1), LINE_BLANKS);
         if (!setKey(key, value, s))
             logTo(logger, LOG_ERROR,
                   "settings file line " + std::to_string(lineNumber) + ": '" + std::string(key) +

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "core/Logger.h"
+#include "core/TextTrim.h"
 
 #include <cerrno>
 #include <cstring>
@@ -86,12 +87,7 @@ const char* const PAD_HEADER =
     "# releases.\n";
 
 std::string_view trim(std::string_view s) {
-    const char* const space = " \t\r\v\f";
-    std::size_t first = s.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return {};
-    std::size_t last = s.find_last_not_of(space);
-    return s.substr(first, last - first + 1);
+    return trimmed(s, LINE_BLANKS);
 }
 
 std::string quoted(std::string_view s) {

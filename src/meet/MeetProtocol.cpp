@@ -1,63 +1,20 @@
 #include "meet/MeetProtocol.h"
 
+#include "core/ByteCodec.h"
+
 #include <cctype>
 #include <cstring>
 
 namespace {
 
-// Writes big-endian fields one after the other.
-struct Writer {
-    std::uint8_t* out;
-    std::size_t at = 0;
-    void u8(std::uint8_t v) { out[at++] = v; }
-    void u16(std::uint16_t v) {
-        u8(static_cast<std::uint8_t>(v >> 8));
-        u8(static_cast<std::uint8_t>(v));
-    }
-    void u64(std::uint64_t v) {
-        for (int shift = 56; shift >= 0; shift -= 8)
-            u8(static_cast<std::uint8_t>(v >> shift));
-    }
-    void bytes(const void* data, std::size_t n) {
-        std::memcpy(out + at, data, n);
-        at += n;
-    }
+// The datagrams' fields are written high byte first.
+struct Writer : ByteWriter {
+    explicit Writer(std::uint8_t* out) : ByteWriter(out, MEET_MAX_PACKET, ByteOrder::HighFirst) {}
 };
 
-// Reads big-endian fields; a read past the end sets `short_` and yields zeros.
-struct Reader {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-    bool short_ = false;
-    bool take(std::size_t n) {
-        if (short_ || size - at < n) {
-            short_ = true;
-            return false;
-        }
-        return true;
-    }
-    std::uint8_t u8() {
-        if (!take(1))
-            return 0;
-        return data[at++];
-    }
-    std::uint16_t u16() {
-        const std::uint16_t hi = u8();
-        return static_cast<std::uint16_t>(hi << 8 | u8());
-    }
-    std::uint64_t u64() {
-        std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i)
-            v = v << 8 | u8();
-        return v;
-    }
-    void bytes(void* out, std::size_t n) {
-        if (!take(n))
-            return;
-        std::memcpy(out, data + at, n);
-        at += n;
-    }
+struct Reader : ByteReader {
+    Reader(const std::uint8_t* data, std::size_t size)
+        : ByteReader(data, size, ByteOrder::HighFirst) {}
 };
 
 std::size_t addressBytes(std::uint8_t family) {
@@ -86,7 +43,7 @@ void writeAddress(Writer& w, const MeetAddress& a) {
 bool readAddress(Reader& r, MeetAddress& a, bool noneAllowed) {
     a = MeetAddress{};
     a.family = r.u8();
-    if (r.short_)
+    if (r.failed())
         return false;
     if (a.family != 0 && a.family != 4 && a.family != 6)
         return false;
@@ -115,11 +72,11 @@ void writeText(Writer& w, const char* s) {
 
 bool readLogin(Reader& r, char* out) {
     const std::uint8_t n = r.u8();
-    if (r.short_ || n == 0 || n > MEET_MAX_LOGIN)
+    if (r.failed() || n == 0 || n > MEET_MAX_LOGIN)
         return false;
     std::memset(out, 0, MEET_MAX_LOGIN + 1);
     r.bytes(out, n);
-    return !r.short_ && loginValid(out);
+    return !r.failed() && loginValid(out);
 }
 
 bool localsValid(const MeetMessage& m) {
@@ -139,7 +96,7 @@ void writeLocals(Writer& w, const MeetMessage& m) {
 
 bool readLocals(Reader& r, MeetMessage& m) {
     m.localCount = r.u8();
-    if (r.short_ || m.localCount > MEET_MAX_LOCALS)
+    if (r.failed() || m.localCount > MEET_MAX_LOCALS)
         return false;
     for (int i = 0; i < m.localCount; ++i)
         if (!readAddress(r, m.locals[i], false))
@@ -299,10 +256,9 @@ std::size_t encodeMeet(const MeetMessage& m, std::uint8_t* out) {
         break;
     }
     if (meetIsRequest(m.type)) {
-        std::memset(out + w.at, 0, MEET_REQUEST_SIZE - w.at);
-        w.at = MEET_REQUEST_SIZE;
+        w.zeros(MEET_REQUEST_SIZE - w.size());
     }
-    return w.at;
+    return w.overflowed() ? 0 : w.size();
 }
 
 MeetFault decodeMeet(const std::uint8_t* data, std::size_t size, MeetMessage& out) {
@@ -312,7 +268,7 @@ MeetFault decodeMeet(const std::uint8_t* data, std::size_t size, MeetMessage& ou
     if (size < MEET_HEADER_SIZE || data[0] != 'F' || data[1] != 'M')
         return MeetFault::NotMeeting;
     Reader r{data, size};
-    r.at = 2;
+    r.skip(2);
     out.version = r.u8();
     out.type = static_cast<MeetType>(r.u8());
     out.nonce = r.u64();
@@ -381,15 +337,15 @@ MeetFault decodeMeet(const std::uint8_t* data, std::size_t size, MeetMessage& ou
     default:
         return MeetFault::UnknownType;
     }
-    if (r.short_)
+    if (r.failed())
         return MeetFault::BadSize;
     if (!ok)
         return MeetFault::BadValue;
     if (request) {
-        for (std::size_t i = r.at; i < size; ++i)
+        for (std::size_t i = r.at(); i < size; ++i)
             if (data[i] != 0)
                 return MeetFault::BadValue; // padding is zeros, so one way to write it
-    } else if (r.at != size) {
+    } else if (r.at() != size) {
         return MeetFault::BadSize;
     }
     return MeetFault::None;

@@ -1,5 +1,6 @@
 #include "net/NetLink.h"
 
+#include "core/TextTrim.h"
 #include "match/StateHash.h"
 
 #include <cstdio>
@@ -182,119 +183,144 @@ void NetLink::receive(int, const std::uint8_t* data, std::size_t size, std::uint
         lastHeard_ = now;
 }
 
-bool NetLink::handle(const NetMessage& m, std::uint64_t now) {
+// Each message kind has its handler; each says whether the message was taken
+// in (only that counts as hearing from the partner).
+bool NetLink::handle(const NetMessage& m, std::uint64_t) {
     switch (m.kind) {
-    case NET_HELLO: {
-        if (state_ != State::Greeting) {
-            bad(PacketFault::Unexpected, "greeting");
-            return false;
-        }
-        const HelloMessage& h = m.hello;
-        if (h.protocol != protocol_ || version_ != h.version) {
-            RefuseMessage r;
-            r.reason = REFUSE_VERSION;
-            r.protocol = protocol_;
-            copyText(r.version, version_, NET_VERSION_LENGTH);
-            std::uint8_t packet[NET_MAX_PACKET];
-            send(packet, encodeRefuse(r, packet), true);
-            fail("version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
-                 ", the other is " + versionText(h.version, h.protocol));
-            return true;
-        }
-        // The name as the register keeps names: without surrounding spaces.
-        partnerName_ = h.name;
-        partnerName_.erase(0, partnerName_.find_first_not_of(' ') == std::string::npos
-                                  ? partnerName_.size()
-                                  : partnerName_.find_first_not_of(' '));
-        while (!partnerName_.empty() && partnerName_.back() == ' ')
-            partnerName_.pop_back();
-        if (!isHost_)
-            arenaName_ = h.arena;
-        state_ = State::Lobby;
-        message_.clear();
-        return true;
-    }
+    case NET_HELLO:
+        return onHello(m.hello);
     case NET_REFUSE:
-        if (m.refuse.reason == REFUSE_BUSY)
-            fail("the host already has a guest");
-        else
-            fail("version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
-                 ", the other is " + versionText(m.refuse.version, m.refuse.protocol));
-        return true;
+        return onRefuse(m.refuse);
     case NET_START:
-        if (isHost_ || (state_ != State::Lobby && state_ != State::MatchOver)) {
-            bad(PacketFault::Unexpected, "match start");
-            return false;
-        }
-        start_ = m.start;
-        matchId_ = m.start.match;
-        state_ = State::Ready;
-        return true;
+        return onStart(m.start);
     case NET_STARTED:
-        if (!isHost_ || state_ != State::Starting || m.started.match != matchId_) {
-            bad(PacketFault::Unexpected, "match started");
-            return false;
-        }
-        state_ = State::Ready;
-        return true;
-    case NET_INPUT: {
-        const InputMessage& in = m.input;
-        if ((state_ != State::Playing && state_ != State::MatchOver) || in.match != matchId_) {
-            if (in.match != static_cast<std::uint8_t>(matchId_ + 128) && state_ == State::Playing)
-                bad(PacketFault::OutOfWindow, "controls of another match");
-            // Keep-alives and stragglers of an earlier match: signs of life
-            // outside a match, nothing a match can go on with.
-            return state_ != State::Playing;
-        }
-        if (in.acknowledged > session_.localKnown() || in.first > session_.remoteKnown()) {
-            bad(PacketFault::OutOfWindow, "controls");
-            return false;
-        }
-        for (int i = 0; i < in.count; ++i) {
-            if (session_.addRemoteControls(in.first + i, TankControls::fromBits(in.bits[i])) ==
-                RollbackSession::Arrival::OutOfWindow) {
-                bad(PacketFault::OutOfWindow, "controls");
-                break;
-            }
-        }
-        if (in.acknowledged > partnerHolds_)
-            partnerHolds_ = in.acknowledged;
-        if (in.current > partnerUpdate_)
-            partnerUpdate_ = in.current;
-        partnerAdvantage_ = in.advantage;
-        // How far we run ahead of the partner, halved so that both games
-        // move toward each other; smoothed over a few packets.
-        const double rttUpdates = transport_->roundTripMs(0) * 0.5 /
-                                  (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
-                                                 ? start_.constants.logicUpdatesPerSecond
-                                                 : 30));
-        const double ours = static_cast<double>(session_.current()) -
-                            (static_cast<double>(partnerUpdate_) + rttUpdates);
-        lead_ = lead_ * 0.8 + 0.2 * ((ours - partnerAdvantage_) * 0.5);
-        return true;
-    }
-    case NET_HASH: {
-        if (state_ != State::Playing && state_ != State::MatchOver)
-            return true; // a straggler of a match that ended here
-        if (m.hash.match != matchId_)
-            return state_ != State::Playing;
-        HashSlot& s = theirs_[(m.hash.update / NET_HASH_INTERVAL) % HASH_SLOTS];
-        s.update = m.hash.update;
-        s.hash = m.hash.hash;
-        compareHashes();
-        return true;
-    }
+        return onStarted(m.started);
+    case NET_INPUT:
+        return onInput(m.input);
+    case NET_HASH:
+        return onHash(m.hash);
     case NET_LEAVE:
-        if (m.leave.reason == LEAVE_MISMATCH)
-            fail("the two games disagree about the match; it is stopped and not counted");
-        else
-            partnerGone(true);
-        return true;
+        return onLeave(m.leave);
     default:
-        break;
+        return false;
     }
-    (void)now;
-    return false;
+}
+
+std::string NetLink::mismatchText(const char* theirVersion, std::uint16_t theirProtocol) const {
+    return "version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
+           ", the other is " + versionText(theirVersion, theirProtocol);
+}
+
+bool NetLink::onHello(const HelloMessage& h) {
+    if (state_ != State::Greeting) {
+        bad(PacketFault::Unexpected, "greeting");
+        return false;
+    }
+    if (h.protocol != protocol_ || version_ != h.version) {
+        RefuseMessage r;
+        r.reason = REFUSE_VERSION;
+        r.protocol = protocol_;
+        copyText(r.version, version_, NET_VERSION_LENGTH);
+        std::uint8_t packet[NET_MAX_PACKET];
+        send(packet, encodeRefuse(r, packet), true);
+        fail(mismatchText(h.version, h.protocol));
+        return true;
+    }
+    // The name as the register keeps names: without surrounding spaces.
+    partnerName_ = trimmedCopy(h.name);
+    if (!isHost_)
+        arenaName_ = h.arena;
+    state_ = State::Lobby;
+    message_.clear();
+    return true;
+}
+
+bool NetLink::onRefuse(const RefuseMessage& r) {
+    if (r.reason == REFUSE_BUSY)
+        fail("the host already has a guest");
+    else
+        fail(mismatchText(r.version, r.protocol));
+    return true;
+}
+
+bool NetLink::onStart(const StartMessage& start) {
+    if (isHost_ || (state_ != State::Lobby && state_ != State::MatchOver)) {
+        bad(PacketFault::Unexpected, "match start");
+        return false;
+    }
+    start_ = start;
+    matchId_ = start.match;
+    state_ = State::Ready;
+    return true;
+}
+
+bool NetLink::onStarted(const StartedMessage& started) {
+    if (!isHost_ || state_ != State::Starting || started.match != matchId_) {
+        bad(PacketFault::Unexpected, "match started");
+        return false;
+    }
+    state_ = State::Ready;
+    return true;
+}
+
+bool NetLink::onInput(const InputMessage& in) {
+    if ((state_ != State::Playing && state_ != State::MatchOver) || in.match != matchId_) {
+        if (in.match != static_cast<std::uint8_t>(matchId_ + 128) && state_ == State::Playing)
+            bad(PacketFault::OutOfWindow, "controls of another match");
+        // Keep-alives and stragglers of an earlier match: signs of life
+        // outside a match, nothing a match can go on with.
+        return state_ != State::Playing;
+    }
+    if (in.acknowledged > session_.localKnown() || in.first > session_.remoteKnown()) {
+        bad(PacketFault::OutOfWindow, "controls");
+        return false;
+    }
+    for (int i = 0; i < in.count; ++i) {
+        if (session_.addRemoteControls(in.first + i, TankControls::fromBits(in.bits[i])) ==
+            RollbackSession::Arrival::OutOfWindow) {
+            bad(PacketFault::OutOfWindow, "controls");
+            break;
+        }
+    }
+    if (in.acknowledged > partnerHolds_)
+        partnerHolds_ = in.acknowledged;
+    if (in.current > partnerUpdate_)
+        partnerUpdate_ = in.current;
+    partnerAdvantage_ = in.advantage;
+    measureLead();
+    return true;
+}
+
+// How far we run ahead of the partner, halved so that both games move toward
+// each other; smoothed over a few packets.
+void NetLink::measureLead() {
+    const double rttUpdates = transport_->roundTripMs(0) * 0.5 /
+                              (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
+                                             ? start_.constants.logicUpdatesPerSecond
+                                             : 30));
+    const double ours = static_cast<double>(session_.current()) -
+                        (static_cast<double>(partnerUpdate_) + rttUpdates);
+    lead_ = lead_ * 0.8 + 0.2 * ((ours - partnerAdvantage_) * 0.5);
+}
+
+bool NetLink::onHash(const HashMessage& hash) {
+    if (state_ != State::Playing && state_ != State::MatchOver)
+        return true; // a straggler of a match that ended here
+    if (hash.match != matchId_)
+        return state_ != State::Playing;
+    HashSlot& s = theirs_[(hash.update / NET_HASH_INTERVAL) % HASH_SLOTS];
+    s.update = hash.update;
+    s.hash = hash.hash;
+    compareHashes();
+    return true;
+}
+
+bool NetLink::onLeave(const LeaveMessage& leave) {
+    if (leave.reason == LEAVE_MISMATCH)
+        fail("the two games disagree about the match; it is stopped and not counted");
+    else
+        partnerGone(true);
+    return true;
 }
 
 bool NetLink::startMatch(const StartMessage& match, std::uint64_t now) {

@@ -115,6 +115,15 @@ class NetLink : private SessionObserver {
     // Acts on a message; false when it was dropped (it does not count as
     // hearing from the partner).
     bool handle(const NetMessage& m, std::uint64_t now);
+    bool onHello(const HelloMessage& hello);
+    bool onRefuse(const RefuseMessage& refuse);
+    bool onStart(const StartMessage& start);
+    bool onStarted(const StartedMessage& started);
+    bool onInput(const InputMessage& input);
+    bool onHash(const HashMessage& hash);
+    bool onLeave(const LeaveMessage& leave);
+    void measureLead();
+    std::string mismatchText(const char* theirVersion, std::uint16_t theirProtocol) const;
     void bad(PacketFault fault, const char* what);
     void fail(const std::string& why);
     void send(const std::uint8_t* data, std::size_t size, bool reliable);

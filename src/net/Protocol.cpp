@@ -1,90 +1,31 @@
 #include "net/Protocol.h"
 
 #include "config/TuningCodec.h"
+#include "core/ByteCodec.h"
 
 #include <cstring>
 
 namespace {
 
-class Writer {
+// Every message is written low byte first into a buffer of NET_MAX_PACKET.
+class Writer : public ByteWriter {
   public:
-    explicit Writer(std::uint8_t* out) : out_(out) {}
-    void u8(std::uint8_t v) { out_[size_++] = v; }
-    void u16(std::uint16_t v) {
-        u8(static_cast<std::uint8_t>(v));
-        u8(static_cast<std::uint8_t>(v >> 8));
-    }
-    void u32(std::uint32_t v) {
-        u16(static_cast<std::uint16_t>(v));
-        u16(static_cast<std::uint16_t>(v >> 16));
-    }
-    void u64(std::uint64_t v) {
-        u32(static_cast<std::uint32_t>(v));
-        u32(static_cast<std::uint32_t>(v >> 32));
-    }
-    void s32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void f32(float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    void text(const char* s, int length) {
-        const std::size_t n = strnlen(s, static_cast<std::size_t>(length));
-        for (int i = 0; i < length; ++i)
-            u8(static_cast<std::size_t>(i) < n ? static_cast<std::uint8_t>(s[i]) : 0);
-    }
-    std::size_t size() const { return size_; }
-
-  private:
-    std::uint8_t* out_;
-    std::size_t size_ = 0;
+    explicit Writer(std::uint8_t* out) : ByteWriter(out, NET_MAX_PACKET) {}
 };
 
-class Reader {
+// Reads a message's fields; a text field holds printable characters, then
+// only zeros to its end.
+class Reader : public ByteReader {
   public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t u8() { return at_ < size_ ? data_[at_++] : (at_++, 0); }
-    std::uint16_t u16() {
-        std::uint16_t lo = u8();
-        return static_cast<std::uint16_t>(lo | (u8() << 8));
-    }
-    std::uint32_t u32() {
-        std::uint32_t lo = u16();
-        return lo | (static_cast<std::uint32_t>(u16()) << 16);
-    }
-    std::uint64_t u64() {
-        std::uint64_t lo = u32();
-        return lo | (static_cast<std::uint64_t>(u32()) << 32);
-    }
-    std::int32_t s32() { return static_cast<std::int32_t>(u32()); }
-    float f32() {
-        std::uint32_t bits = u32();
-        float v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    // Printable characters, then only zeros to the field's end.
+    Reader(const std::uint8_t* data, std::size_t size) : ByteReader(data, size) {}
     bool text(char* out, int length) {
-        bool ended = false;
-        bool ok = true;
-        for (int i = 0; i < length; ++i) {
-            const std::uint8_t c = u8();
-            if (c == 0)
-                ended = true;
-            else if (ended || c < 32 || c > 126)
-                ok = false;
-            out[i] = ended ? '\0' : static_cast<char>(c);
-        }
-        out[length] = '\0';
-        return ok;
+        if (!fixedText(out, static_cast<std::size_t>(length)))
+            return false;
+        for (const char* c = out; *c; ++c)
+            if (*c < 32 || *c > 126)
+                return false;
+        return true;
     }
-    // Everything read, nothing left over and nothing missing.
-    bool exhausted() const { return at_ == size_; }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
 };
 
 constexpr std::size_t HELLO_SIZE = 1 + 2 + NET_VERSION_LENGTH + NET_NAME_LENGTH + NET_ARENA_LENGTH;
@@ -104,12 +45,8 @@ bool cellInside(const Cell& c) {
 
 PacketFault decodeStart(Reader& r, StartMessage& m) {
     m.match = r.u8();
-    Constants c; // the local settings keep their defaults here
-    std::uint8_t tuning[TUNING_MAX_BYTES];
-    const std::size_t tuningBytes = tuningByteCount(TuningSet::Match);
-    for (std::size_t i = 0; i < tuningBytes; ++i)
-        tuning[i] = r.u8();
-    decodeTuning(tuning, tuningBytes, TuningSet::Match, c); // no flags: it cannot fail
+    Constants c;                          // the local settings keep their defaults here
+    decodeTuning(r, TuningSet::Match, c); // no flags: it cannot fail
     m.constants = c;
     bool ok = networkConstantsValid(c);
     m.arena.clearArena();
@@ -180,9 +117,9 @@ std::size_t encodeHello(const HelloMessage& m, std::uint8_t* out) {
     Writer w(out);
     w.u8(NET_HELLO);
     w.u16(m.protocol);
-    w.text(m.version, NET_VERSION_LENGTH);
-    w.text(m.name, NET_NAME_LENGTH);
-    w.text(m.arena, NET_ARENA_LENGTH);
+    w.fixedText(m.version, NET_VERSION_LENGTH);
+    w.fixedText(m.name, NET_NAME_LENGTH);
+    w.fixedText(m.arena, NET_ARENA_LENGTH);
     return w.size();
 }
 
@@ -191,7 +128,7 @@ std::size_t encodeRefuse(const RefuseMessage& m, std::uint8_t* out) {
     w.u8(NET_REFUSE);
     w.u8(m.reason);
     w.u16(m.protocol);
-    w.text(m.version, NET_VERSION_LENGTH);
+    w.fixedText(m.version, NET_VERSION_LENGTH);
     return w.size();
 }
 
@@ -199,10 +136,7 @@ std::size_t encodeStart(const StartMessage& m, std::uint8_t* out) {
     Writer w(out);
     w.u8(NET_START);
     w.u8(m.match);
-    std::uint8_t tuning[TUNING_MAX_BYTES];
-    const std::size_t tuningBytes = encodeTuning(m.constants, TuningSet::Match, tuning);
-    for (std::size_t i = 0; i < tuningBytes; ++i)
-        w.u8(tuning[i]);
+    encodeTuning(m.constants, TuningSet::Match, w);
     for (int row = 0; row < ARENA_ROWS; ++row)
         for (int col = 0; col < ARENA_COLUMNS; ++col)
             w.u8(static_cast<std::uint8_t>(m.arena.tileAt(row, col)));

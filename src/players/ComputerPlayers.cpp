@@ -1,5 +1,7 @@
 #include "players/ComputerPlayers.h"
 
+#include "core/TextTrim.h"
+
 #include <cctype>
 
 namespace {
@@ -7,11 +9,7 @@ const char* const NAMES[COMPUTER_PLAYER_COUNT] = {"CPU Rookie", "CPU Veteran", "
                                                   "CPU Master"};
 
 std::string folded(const std::string& s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return std::string();
-    std::size_t e = s.find_last_not_of(' ');
-    std::string t = s.substr(b, e - b + 1);
+    std::string t = trimmedCopy(s);
     for (char& ch : t)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return t;

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Files.h"
+#include "core/TextTrim.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,13 +13,9 @@ void PlayerRecord::setFrom(const std::string& newName, std::uint32_t won, std::u
     gamesWon = won;
     flawlessVictories = flawless;
     gamesPlayed = played;
-    const std::size_t first = newName.find_first_not_of(' ');
-    if (first == std::string::npos) {
+    name = trimmedCopy(newName);
+    if (name.empty())
         name = "empty name";
-        return;
-    }
-    const std::size_t last = newName.find_last_not_of(' ');
-    name = newName.substr(first, last - first + 1);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "config/TuningCodec.h"
 #include "core/AtomicFile.h"
+#include "core/ByteCodec.h"
 #include "core/Files.h"
 #include "match/MatchRun.h"
 
@@ -20,158 +21,59 @@ constexpr std::int32_t MAX_SCREEN = 16384;
 
 // ------------------------------------------------------------------ writing
 
-class Writer {
+class Writer : public ByteWriter {
   public:
-    std::vector<std::uint8_t> bytes;
-
-    void u8(std::uint8_t v) { bytes.push_back(v); }
-    void u16(std::uint16_t v) {
-        u8(static_cast<std::uint8_t>(v));
-        u8(static_cast<std::uint8_t>(v >> 8));
-    }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            u8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void u64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i)
-            u8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void f32(float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    void varint(std::uint64_t v) {
-        while (v >= 0x80) {
-            u8(static_cast<std::uint8_t>(v | 0x80));
-            v >>= 7;
-        }
-        u8(static_cast<std::uint8_t>(v));
-    }
-    void text(const std::string& s) {
-        const std::size_t n = s.size() < REPLAY_MAX_TEXT ? s.size() : REPLAY_MAX_TEXT;
-        u8(static_cast<std::uint8_t>(n));
-        bytes.insert(bytes.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
-    }
+    explicit Writer(std::vector<std::uint8_t>& out) : ByteWriter(out) {}
+    void i32(std::int32_t v) { s32(v); }
+    void text(const std::string& s) { shortText(s, REPLAY_MAX_TEXT); }
 };
-
-void writeTuning(Writer& w, const Constants& c) {
-    std::uint8_t bytes[TUNING_MAX_BYTES];
-    const std::size_t n = encodeTuning(c, TuningSet::Every, bytes);
-    w.bytes.insert(w.bytes.end(), bytes, bytes + n);
-}
 
 // ------------------------------------------------------------------ reading
 
-class Reader {
+// The file's fields, each named for the message that says where a file went
+// wrong: the first fault only, later reads all fail.
+class Reader : public ByteReader {
   public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    Reader(const std::uint8_t* data, std::size_t size) : ByteReader(data, size) {}
 
-    std::size_t at() const { return at_; }
-    std::size_t left() const { return size_ - at_; }
-    bool failed() const { return failed_; }
-    const ReplayReadResult& error() const { return error_; }
-
-    // Records the first fault only; later reads all fail.
     bool fail(std::size_t byte, const std::string& message) {
-        if (!failed_) {
-            failed_ = true;
-            error_.ok = false;
-            error_.byte = byte;
-            error_.message = message;
+        if (!failed()) {
+            message_ = message;
+            stop(byte);
         }
         return false;
     }
-
-    bool need(std::size_t n, const char* what) {
-        if (failed_)
-            return false;
-        if (left() < n)
-            return fail(size_, std::string("the file ends inside ") + what + " (truncated)");
-        return true;
-    }
-    std::uint8_t u8(const char* what) {
-        if (!need(1, what))
-            return 0;
-        return data_[at_++];
-    }
-    std::uint16_t u16(const char* what) {
-        if (!need(2, what))
-            return 0;
-        std::uint16_t v = static_cast<std::uint16_t>(data_[at_] | (data_[at_ + 1] << 8));
-        at_ += 2;
-        return v;
-    }
-    std::uint32_t u32(const char* what) {
-        if (!need(4, what))
-            return 0;
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(data_[at_ + i]) << (8 * i);
-        at_ += 4;
-        return v;
-    }
-    std::uint64_t u64(const char* what) {
-        if (!need(8, what))
-            return 0;
-        std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i)
-            v |= static_cast<std::uint64_t>(data_[at_ + i]) << (8 * i);
-        at_ += 8;
-        return v;
-    }
-    std::int32_t i32(const char* what) { return static_cast<std::int32_t>(u32(what)); }
-    float f32(const char* what) {
-        std::uint32_t bits = u32(what);
-        float v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    std::uint64_t varint(const char* what) {
-        const std::size_t start = at_;
-        std::uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            std::uint8_t b = u8(what);
-            if (failed_)
-                return 0;
-            if (shift == 63 && b > 1) {
-                fail(start, std::string("a number too large in ") + what);
-                return 0;
-            }
-            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                return v;
+    ReplayReadResult error() const {
+        ReplayReadResult e;
+        e.ok = false;
+        e.byte = faultAt();
+        switch (fault()) {
+        case Fault::Short:
+            e.message = std::string("the file ends inside ") + faultWhat() + " (truncated)";
+            break;
+        case Fault::TooLarge:
+            e.message = std::string("a number too large in ") + faultWhat();
+            break;
+        case Fault::Stopped:
+        case Fault::None:
+            e.message = message_;
+            break;
         }
-        fail(start, std::string("a number too large in ") + what);
-        return 0;
+        return e;
     }
-    std::string text(const char* what) {
-        std::size_t n = u8(what);
-        if (!need(n, what))
-            return std::string();
-        std::string s(reinterpret_cast<const char*>(data_ + at_), n);
-        at_ += n;
-        return s;
-    }
-    // The bytes from here on (left() of them), and a step over n of them.
-    const std::uint8_t* here() const { return data_ + at_; }
-    void skip(std::size_t n) { at_ += n; }
+
+    std::int32_t i32(const char* what) { return s32(what); }
+    std::string text(const char* what) { return shortText(what); }
     bool flag(const char* what) {
-        const std::size_t start = at_;
-        std::uint8_t v = u8(what);
+        const std::size_t start = at();
+        const std::uint8_t v = u8(what);
         if (v > 1)
             fail(start, std::string("not 0 or 1 in ") + what);
         return v == 1;
     }
 
   private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-    bool failed_ = false;
-    ReplayReadResult error_;
+    std::string message_;
 };
 
 // The recorded tuning must already be repaired: repairing it again changes
@@ -186,13 +88,9 @@ bool tuningIsRepaired(const Constants& c) {
 void readTuning(Reader& r, Constants& c) {
     if (r.failed())
         return;
-    const TuningDecode read = decodeTuning(r.here(), r.left(), TuningSet::Every, c);
-    if (read.status == TuningDecode::Short)
-        r.fail(r.at() + read.at, "the file ends inside the tuning (truncated)");
-    else if (read.status == TuningDecode::BadFlag)
-        r.fail(r.at() + read.at, "not 0 or 1 in the tuning");
-    else
-        r.skip(tuningByteCount(TuningSet::Every));
+    const TuningDecode read = decodeTuning(r, TuningSet::Every, c);
+    if (read.status == TuningDecode::BadFlag)
+        r.fail(read.at, "not 0 or 1 in the tuning");
 }
 
 bool cellInside(int row, int column) {
@@ -224,15 +122,16 @@ std::uint64_t fingerprintBytes(const void* data, std::size_t size) {
 }
 
 std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
-    Writer w;
-    w.bytes.reserve(1024 + replay.runs.size() * 3 + replay.hashes.size() * 12);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(1024 + replay.runs.size() * 3 + replay.hashes.size() * 12);
+    Writer w(bytes);
     for (std::uint8_t m : MAGIC)
         w.u8(m);
     w.u8(REPLAY_FORMAT_VERSION);
     w.text(replay.gameVersion);
     w.text(replay.date);
     w.text(replay.arenaName);
-    writeTuning(w, replay.constants);
+    encodeTuning(replay.constants, TuningSet::Every, w);
     w.u16(static_cast<std::uint16_t>(replay.screenWidth));
     w.u16(static_cast<std::uint16_t>(replay.screenHeight));
     w.u32(replay.randomState);
@@ -267,7 +166,7 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
     w.u8(static_cast<std::uint8_t>(static_cast<std::int8_t>(replay.result.winner)));
     w.u8(replay.result.flawless ? 1 : 0);
     w.u8(replay.result.ending);
-    return w.bytes;
+    return bytes;
 }
 
 namespace {

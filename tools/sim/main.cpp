@@ -1,43 +1,17 @@
 // ferrovox-sim: the headless match runner. It runs the game's own match code
 // from the game's start state, one logic update after another as fast as it
 // can, without display or sound, and prints what happened.
-#include "GifClip.h"
-#include "KeyScript.h"
+#include "LocalRun.h"
 #include "NetRun.h"
-#include "SimAllegro.h"
-#include "SimClip.h"
+#include "SimOptions.h"
 #include "SimShared.h"
 
-#include "ai/AiLevel.h"
-#include "ai/ComputerDriver.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
-#include "control/KeyboardSource.h"
-#include "control/MatchKeys.h"
-#include "core/Random.h"
-#include "core/ResourceIds.h"
-#include "match/MatchResult.h"
-#include "match/MatchRun.h"
-#include "match/MatchSound.h"
-#include "match/MatchWorld.h"
-#include "match/SoundOutput.h"
-#include "match/StateHash.h"
-#include "net/EnetTransport.h"
-#include "net/Protocol.h"
-#include "replay/Replay.h"
-#include "replay/ReplayRecorder.h"
-#include "replay/ReplaySource.h"
-#include "session/MatchSession.h"
 #include "shell/GameFolders.h"
 
-#include <cerrno>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <memory>
 #include <string>
 
 namespace {
@@ -139,21 +113,9 @@ const char* const USAGE =
     "or a network connection failed.\n"
     "The runner writes no file unless --record, --gif or --net-log asks for one.\n";
 
-int usageError(const char* what) {
-    std::fprintf(stderr, "ferrovox-sim: %s (see --help)\n", what);
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "ferrovox-sim: %s (see --help)\n", what.c_str());
     return 2;
-}
-
-bool parseCount(const char* text, std::int64_t minimum, std::int64_t& out) {
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < minimum)
-        return false;
-    out = v;
-    return true;
 }
 
 int printConstants(const Constants& c) {
@@ -185,272 +147,68 @@ int dumpArena(const Arena& arena) {
     return 0;
 }
 
-// Prints every sound call as it is made; every sample counts as loaded and
-// every play gets the next voice number.
-class PrintingSoundOutput : public SoundOutput {
-  public:
-    bool hasSample(int id) const override { return id >= 0 && id < SFX_COUNT; }
-    int play(int id, int volume, int pan, int frequency, bool loop) override {
-        int voice = nextVoice_++;
-        std::printf("sound play %s %d %d %d %d %d\n", sampleIdNames[id], pan, volume, frequency,
-                    loop ? 1 : 0, voice);
-        return voice;
-    }
-    void adjust(int id, int volume, int pan, int frequency, bool loop) override {
-        std::printf("sound adjust %s %d %d %d %d\n", sampleIdNames[id], pan, volume, frequency,
-                    loop ? 1 : 0);
-    }
-    void stop(int id) override { std::printf("sound stop %s\n", sampleIdNames[id]); }
-    // A voice is always moved with its volume first, then its pan: one line.
-    void voiceSetVolume(int, int volume) override { pendingVolume_ = volume; }
-    void voiceSetPan(int voice, int pan) override {
-        std::printf("sound move %d %d %d\n", voice, pendingVolume_, pan);
-    }
-    void voiceStop(int voice) override { std::printf("sound voicestop %d\n", voice); }
-
-  private:
-    int nextVoice_ = 0;
-    int pendingVolume_ = 0;
-};
-
-struct RunOptions {
-    const char* arena = nullptr;
-    const char* config = nullptr;
-    const char* script = nullptr;
-    const char* record = nullptr;
-    const char* replay = nullptr;
-    const char* gif = nullptr;
-    double gifFrom = 0.0;
-    double gifTo = -1.0; // the end
-    int gifShrink = 2;
-    std::string gfx; // the game's own gfx/ unless --gfx names another
-    std::int64_t updates = -1;
-    std::int64_t every = 1;
-    std::int64_t hashEvery = 0; // 0: no hash lines
-    bool events = false;
-    bool tiles = false;
-    bool ai[2] = {false, false};
-    AiLevel aiLevel[2] = {AiLevel::Rookie, AiLevel::Rookie};
-    std::int64_t aiSeed = 1;
-};
-
-const char* baseName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
+int runNetwork(CommandLine& line) {
+    RunOptions& o = line.run;
+    NetRunOptions& n = line.network;
+    if (n.host && !o.arena)
+        return usageError("--net-host needs --arena FILE");
+    n.arena = o.arena;
+    n.config = o.config;
+    n.script = o.script;
+    n.gfx = o.gfx;
+    n.updates = o.updates;
+    n.every = o.every;
+    n.hashEvery = o.hashEvery;
+    n.record = o.record;
+    // Each side drives only its own tank: the host green, the guest red.
+    if (o.ai[n.host ? 1 : 0])
+        return usageError(n.host ? "--net-host drives the green tank: --red-ai belongs to "
+                                   "the guest"
+                                 : "--net-join drives the red tank: --green-ai belongs to "
+                                   "the host");
+    n.ai = o.ai[n.host ? 0 : 1];
+    n.aiLevel = o.aiLevel[n.host ? 0 : 1];
+    n.aiSeed = static_cast<std::uint32_t>(o.aiSeed);
+    if (n.ai && o.script)
+        return usageError("a network side is driven by --script or by its computer "
+                          "driver, not both");
+    return runNetMatch(n);
 }
 
-int runMatch(const RunOptions& o) {
-    // With --gif the clip maker draws the match as it goes.
-    std::unique_ptr<ClipMaker> clip(o.gif ? new ClipMaker : nullptr);
-    MatchWorld world;
-    Replay replay;
-    const bool playback = o.replay != nullptr;
-    const std::uint32_t seed = static_cast<std::uint32_t>(o.aiSeed);
-
-    // The match: the replay's own start, or the arena, tuning and drivers asked for.
-    MatchPlan plan;
-    KeyScript script;
-    if (playback) {
-        ReplayReadResult read = readReplayFile(o.replay, replay);
-        if (!read.ok) {
-            std::fprintf(stderr, "ferrovox-sim: %s: %s\n", o.replay, read.text().c_str());
+// What the options ask for, once they are read.
+int run(CommandLine& line) {
+    const RunOptions& o = line.run;
+    if (line.help) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (line.constants) {
+        if (o.arena || line.dumpArena)
+            return usageError("--constants takes no arena");
+        Constants c;
+        readTuning(o.config, c);
+        return printConstants(c);
+    }
+    if (line.net)
+        return runNetwork(line);
+    if (o.gif && !o.replay)
+        return usageError("--gif draws a replay: give --replay FILE");
+    if (o.replay) {
+        if (o.arena || line.dumpArena || o.script || o.config || o.record || o.updates >= 0 ||
+            o.ai[0] || o.ai[1])
+            return usageError("--replay takes no arena, tuning, script, computer, record or update "
+                              "count: they come from the replay");
+        return runLocalMatch(o);
+    }
+    if (!o.arena)
+        return usageError("nothing to do: give --constants, --arena FILE or --replay FILE");
+    if (line.dumpArena) {
+        Arena arena;
+        if (!loadArena(o.arena, arena))
             return 1;
-        }
-        plan = replayMatchPlan(replay);
-    } else {
-        readTuning(o.config, plan.tuning);
-        if (o.script) {
-            if (!loadKeyScript(o.script, script))
-                return 2;
-        }
-        if (!loadArena(o.arena, plan.arena))
-            return 1;
-        if (!plan.arena.hasStartCells()) {
-            std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
-                         o.arena);
-            return 1;
-        }
-        plan.arenaName = baseName(o.arena);
-        plan.sides[0].name = "Green";
-        plan.sides[1].name = "Red";
-        for (int t = 0; t < 2; ++t) {
-            if (o.ai[t]) {
-                plan.sides[t].driver = computerDriverRecord(o.aiLevel[t], seed, t);
-            } else {
-                plan.sides[t].driver.kind = DRIVER_PERSON;
-                plan.sides[t].driver.label = "script";
-            }
-        }
-        plan.record = o.record != nullptr;
-        plan.date = replayDate(std::time(nullptr));
+        return dumpArena(arena);
     }
-    const Constants& constants = plan.tuning;
-
-    static TileMasks masks;
-    std::string reason;
-    if (!loadMasksHeadless(o.gfx, masks, &reason)) {
-        std::fprintf(stderr, "ferrovox-sim: %s\n", reason.c_str());
-        return 1;
-    }
-    if (playback && replay.masksFingerprint != 0 &&
-        replay.masksFingerprint != fingerprintBytes(masks.solid, sizeof masks.solid))
-        std::fprintf(stderr,
-                     "ferrovox-sim: the rock images in %s are not those the replay was "
-                     "recorded with (give --gfx)\n",
-                     o.gfx.c_str());
-
-    PrintingSoundOutput output;
-    MatchSound sound;
-    world.masks = &masks;
-    world.sound = o.events ? &sound : nullptr;
-    MatchSession session(world, plan);
-    sound.output = &output;
-    sound.enabled = true;
-    sound.constants = &session.tuning();
-    const MatchStartCheck check = session.start();
-    if (!check.shots) {
-        std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n", constants.maxShots);
-        return 1;
-    }
-    if (!check.particles && constants.maxParticles > 0)
-        std::fprintf(stderr, "ferrovox-sim: not enough memory for particles, running without\n");
-
-    MatchRun& run = session.run();
-    MatchKeyboard keyboard;
-    KeyboardSource greenKeys(keyboard);
-    KeyboardSource redKeys(keyboard);
-    ReplaySource greenReplay(replay);
-    ReplaySource redReplay(replay);
-    ComputerDriver greenDriver(o.aiLevel[0], computerDriverSeed(seed, 0));
-    ComputerDriver redDriver(o.aiLevel[1], computerDriverSeed(seed, 1));
-    ControlSource& greenSource = playback  ? static_cast<ControlSource&>(greenReplay)
-                                 : o.ai[0] ? static_cast<ControlSource&>(greenDriver)
-                                           : greenKeys;
-    ControlSource& redSource = playback  ? static_cast<ControlSource&>(redReplay)
-                               : o.ai[1] ? static_cast<ControlSource&>(redDriver)
-                                         : redKeys;
-    ReplayChecker checker(replay);
-    const std::int64_t limit = playback ? replay.updates : o.updates;
-
-    // The clip: frames after updates first, first + step, ... below last.
-    const std::int64_t rate = constants.logicUpdatesPerSecond;
-    const std::int64_t step = rate >= 30 ? rate / 15 : 1;
-    const int fps = static_cast<int>(rate / step);
-    const std::int64_t clipFirst = static_cast<std::int64_t>(o.gifFrom * rate);
-    std::int64_t clipEnd = o.gifTo < 0 ? limit : static_cast<std::int64_t>(o.gifTo * rate);
-    if (limit >= 0 && clipEnd > limit)
-        clipEnd = limit;
-    const std::int64_t clipFrames =
-        clipEnd > clipFirst ? (clipEnd - clipFirst + step - 1) / step : 0;
-    if (clip) {
-        std::string why;
-        if (clipFrames <= 0) {
-            std::fprintf(stderr, "ferrovox-sim: the clip has no frames (--from %g --to %g)\n",
-                         o.gifFrom, o.gifTo);
-            return 2;
-        }
-        if (!clip->start(o.gif, locateGameFolders().dataFolder, o.gifShrink, &why)) {
-            std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
-            return 1;
-        }
-    }
-
-    std::int64_t done = 0;
-    bool mismatch = false;
-    // The cells as the last update left them, for --tiles.
-    std::int32_t cells[ARENA_ROWS][ARENA_COLUMNS];
-    const Arena& arena = *world.arena;
-    std::memcpy(cells, arena.tiles, sizeof cells);
-    while (!run.finished() && (limit < 0 || done < limit)) {
-        const std::int32_t left = world.ticksLeft;
-        if (!playback)
-            keyboard.sample(script.keysFor(done));
-        session.update(greenSource, redSource);
-        if (o.tiles)
-            for (int row = 0; row < ARENA_ROWS; ++row)
-                for (int column = 0; column < ARENA_COLUMNS; ++column)
-                    if (arena.tiles[row][column] != cells[row][column]) {
-                        cells[row][column] = arena.tiles[row][column];
-                        std::printf("tile %lld %d %d %d\n", static_cast<long long>(done), row,
-                                    column, static_cast<int>(cells[row][column]));
-                    }
-        if (!playback && keyboard.released(MK_ESC))
-            run.stopRequested = true;
-        const bool last = run.finished() || done + 1 == limit;
-        if (done % o.every == 0 || last) {
-            std::printf("tick %lld left %d", static_cast<long long>(done), left);
-            printTank("green", world.greenTank);
-            printTank("red", world.redTank);
-            std::printf(" shots %d particles %d\n", world.liveShots(), world.liveParticles());
-        }
-        if (o.hashEvery > 0 && (done % o.hashEvery == 0 || last))
-            std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(done),
-                        matchStateHash(world, run));
-        if (clip && done >= clipFirst && done < clipEnd && (done - clipFirst) % step == 0) {
-            std::string why;
-            const int frame = clip->frames();
-            if (!clip->frame(session.picture(), gifDelay(frame, fps), &why)) {
-                std::fprintf(stderr, "\nferrovox-sim: %s\n", why.c_str());
-                return 1;
-            }
-            if ((frame + 1) % 15 == 0 || frame + 1 == clipFrames)
-                std::fprintf(stderr, "\rferrovox-sim: %s: frame %d of %lld", o.gif, frame + 1,
-                             static_cast<long long>(clipFrames));
-        }
-        if (playback && !checker.check(done, world, run)) {
-            std::printf("mismatch %lld recorded %016" PRIx64 " now %016" PRIx64 "\n",
-                        static_cast<long long>(done), checker.expected, checker.actual);
-            std::fprintf(stderr,
-                         "ferrovox-sim: %s: the match differs from the recording after update "
-                         "%lld\n",
-                         o.replay, static_cast<long long>(done));
-            mismatch = true;
-            ++done;
-            break;
-        }
-        ++done;
-    }
-    const MatchResult result = session.end(false);
-    if (!mismatch)
-        std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
-                    result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner,
-                    result.flawless ? 1 : 0, static_cast<long long>(done));
-    int code = 0;
-    if (playback && !mismatch) {
-        const ReplayResult& want = replay.result;
-        if (done != replay.updates || want.over != result.over || want.timeUp != result.timeUp ||
-            (want.over && want.winner != result.winner) || want.flawless != result.flawless) {
-            std::printf("mismatch result\n");
-            std::fprintf(stderr, "ferrovox-sim: %s: the match ended otherwise than recorded\n",
-                         o.replay);
-            code = 3;
-        }
-    }
-    if (mismatch)
-        code = 3;
-    if (clip && code != 0) {
-        // A clip of a replay that does not play as recorded would show a
-        // match that never was: none is left behind.
-        clip->discard();
-        std::fprintf(stderr, "\nferrovox-sim: %s: no clip written\n", o.gif);
-    } else if (clip) {
-        std::string why;
-        std::fprintf(stderr, "\n");
-        if (!clip->finish(&why)) {
-            std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
-            code = 1;
-        }
-    }
-    if (const Replay* recorded = session.recording()) {
-        std::string why;
-        if (!writeReplayFile(o.record, *recorded, &why)) {
-            std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
-            code = 1;
-        }
-    }
-    if (std::fflush(stdout) != 0)
-        return 1;
-    return code;
+    return runLocalMatch(o);
 }
 
 } // namespace
@@ -459,202 +217,10 @@ int main(int argc, char** argv) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
-    bool constantsMode = false;
-    bool dump = false;
-    RunOptions o;
-    o.gfx = joinPath(locateGameFolders().dataFolder, "gfx/");
-    bool net = false;
-    NetRunOptions n;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc)
-                return false;
-            out = argv[++i];
-            return true;
-        };
-        const char* text = nullptr;
-        if (a == "--help" || a == "-h") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        } else if (a == "--constants") {
-            constantsMode = true;
-        } else if (a == "--dump-arena") {
-            dump = true;
-        } else if (a == "--events") {
-            o.events = true;
-        } else if (a == "--tiles") {
-            o.tiles = true;
-        } else if (a == "--config") {
-            if (!value(o.config))
-                return usageError("--config needs a file");
-        } else if (a == "--arena") {
-            if (!value(o.arena))
-                return usageError("--arena needs a file");
-        } else if (a == "--script") {
-            if (!value(o.script))
-                return usageError("--script needs a file");
-        } else if (a == "--record") {
-            if (!value(o.record))
-                return usageError("--record needs a file");
-        } else if (a == "--replay") {
-            if (!value(o.replay))
-                return usageError("--replay needs a file");
-        } else if (a == "--gif") {
-            if (!value(o.gif))
-                return usageError("--gif needs a file");
-        } else if (a == "--from" || a == "--to") {
-            char* end = nullptr;
-            double seconds = value(text) ? std::strtod(text, &end) : -1.0;
-            if (!text || end == text || *end != '\0' || !(seconds >= 0.0) || seconds > 1e7)
-                return usageError("--from and --to need seconds from 0");
-            (a == "--from" ? o.gifFrom : o.gifTo) = seconds;
-        } else if (a == "--scale") {
-            if (!value(text) || (std::strcmp(text, "0.5") != 0 && std::strcmp(text, "1") != 0))
-                return usageError("--scale is 0.5 or 1");
-            o.gifShrink = std::strcmp(text, "1") == 0 ? 1 : 2;
-        } else if (a == "--gfx") {
-            if (!value(text))
-                return usageError("--gfx needs a folder");
-            o.gfx = text;
-            if (!o.gfx.empty() && o.gfx.back() != '/')
-                o.gfx += '/';
-        } else if (a == "--green-ai" || a == "--red-ai") {
-            const int t = a == "--green-ai" ? 0 : 1;
-            if (!value(text) || !parseAiLevel(text, o.aiLevel[t])) {
-                std::string why = a + " needs a level: " + aiLevelChoices();
-                return usageError(why.c_str());
-            }
-            o.ai[t] = true;
-        } else if (a == "--ai-seed") {
-            if (!value(text) || !parseCount(text, 0, o.aiSeed) || o.aiSeed > 4294967295LL)
-                return usageError("--ai-seed needs a whole number from 0 to 4294967295");
-        } else if (a == "--updates") {
-            if (!value(text) || !parseCount(text, 0, o.updates))
-                return usageError("--updates needs a whole number from 0");
-        } else if (a == "--hash-every") {
-            if (!value(text) || !parseCount(text, 1, o.hashEvery))
-                return usageError("--hash-every needs a whole number from 1");
-        } else if (a == "--net-host") {
-            std::int64_t port = 0;
-            if (!value(text) || !parseCount(text, 1, port) || port > 65535)
-                return usageError("--net-host needs a port from 1 to 65535");
-            net = true;
-            n.host = true;
-            n.port = static_cast<int>(port);
-        } else if (a == "--net-join") {
-            if (!value(text) || !splitAddress(text, DEFAULT_NET_PORT, n.address, n.port))
-                return usageError("--net-join needs HOST:PORT");
-            net = true;
-            n.host = false;
-        } else if (a == "--net-host-room") {
-            if (!value(text) || *text == '\0')
-                return usageError("--net-host-room needs SERVER[:PORT]");
-            net = true;
-            n.host = true;
-            n.meet = text;
-        } else if (a == "--net-join-room") {
-            if (!value(text) || *text == '\0' || i + 1 >= argc)
-                return usageError("--net-join-room needs SERVER[:PORT] CODE");
-            net = true;
-            n.host = false;
-            n.meet = text;
-            n.code = argv[++i];
-        } else if (a == "--net-local") {
-            if (!value(text))
-                return usageError("--net-local needs an address");
-            n.locals.push_back(text);
-        } else if (a == "--name") {
-            if (!value(text))
-                return usageError("--name needs a name");
-            n.name = text;
-        } else if (a == "--net-delay") {
-            std::int64_t d = 0;
-            if (!value(text) || !parseCount(text, 0, d) || d > 4)
-                return usageError("--net-delay needs a whole number from 0 to 4");
-            n.inputDelay = static_cast<int>(d);
-        } else if (a == "--net-protocol") {
-            std::int64_t p = 0;
-            if (!value(text) || !parseCount(text, 0, p) || p > 65535)
-                return usageError("--net-protocol needs a whole number");
-            n.protocol = static_cast<int>(p);
-        } else if (a == "--net-version") {
-            if (!value(text))
-                return usageError("--net-version needs a text");
-            n.version = text;
-        } else if (a == "--net-stats") {
-            n.stats = true;
-        } else if (a == "--net-log") {
-            if (!value(text))
-                return usageError("--net-log needs a file");
-            n.log = text;
-        } else if (a == "--net-junk") {
-            std::int64_t j = 0;
-            if (!value(text) || !parseCount(text, 0, j) || j > 100)
-                return usageError("--net-junk needs a whole number from 0 to 100");
-            n.junk = static_cast<int>(j);
-        } else if (a == "--net-bad-ack") {
-            n.badAck = true;
-        } else if (a == "--net-bad-hash") {
-            if (!value(text) || !parseCount(text, 0, n.badHash))
-                return usageError("--net-bad-hash needs an update number");
-        } else if (a == "--every") {
-            if (!value(text) || !parseCount(text, 1, o.every))
-                return usageError("--every needs a whole number from 1");
-        } else {
-            std::string why = "unknown option " + a;
-            return usageError(why.c_str());
-        }
-    }
-
-    if (constantsMode) {
-        if (o.arena || dump)
-            return usageError("--constants takes no arena");
-        Constants c;
-        readTuning(o.config, c);
-        return printConstants(c);
-    }
-    if (net) {
-        if (n.host && !o.arena)
-            return usageError("--net-host needs --arena FILE");
-        n.arena = o.arena;
-        n.config = o.config;
-        n.script = o.script;
-        n.gfx = o.gfx;
-        n.updates = o.updates;
-        n.every = o.every;
-        n.hashEvery = o.hashEvery;
-        n.record = o.record;
-        // Each side drives only its own tank: the host green, the guest red.
-        if (o.ai[n.host ? 1 : 0])
-            return usageError(n.host ? "--net-host drives the green tank: --red-ai belongs to "
-                                       "the guest"
-                                     : "--net-join drives the red tank: --green-ai belongs to "
-                                       "the host");
-        n.ai = o.ai[n.host ? 0 : 1];
-        n.aiLevel = o.aiLevel[n.host ? 0 : 1];
-        n.aiSeed = static_cast<std::uint32_t>(o.aiSeed);
-        if (n.ai && o.script)
-            return usageError("a network side is driven by --script or by its computer "
-                              "driver, not both");
-        return runNetMatch(n);
-    }
-    if (o.gif && !o.replay)
-        return usageError("--gif draws a replay: give --replay FILE");
-    if (o.replay) {
-        if (o.arena || dump || o.script || o.config || o.record || o.updates >= 0 || o.ai[0] ||
-            o.ai[1])
-            return usageError("--replay takes no arena, tuning, script, computer, record or update "
-                              "count: they come from the replay");
-        return runMatch(o);
-    }
-    if (!o.arena)
-        return usageError("nothing to do: give --constants, --arena FILE or --replay FILE");
-    if (dump) {
-        Arena arena;
-        if (!loadArena(o.arena, arena))
-            return 1;
-        return dumpArena(arena);
-    }
-    return runMatch(o);
+    CommandLine line;
+    line.run.gfx = joinPath(locateGameFolders().dataFolder, "gfx/");
+    std::string error;
+    if (!parseCommandLine(argc, argv, line, error))
+        return usageError(error);
+    return run(line);
 }

@@ -1,5 +1,5 @@
 #include "players/ChoosePlayers.h"
-#include "../base/ScriptedTyping.h"
+#include "ScriptedTyping.h"
 #include "PlayersTestSupport.h"
 #include "players/ComputerPlayers.h"
 

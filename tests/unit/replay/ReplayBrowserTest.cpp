@@ -1,6 +1,6 @@
 // The Replays screen's decisions: the selection and the rows shown, what ESC
 // and ENTER do, the list lines, and a recording that cannot be read.
-#include "../base/TempFolder.h"
+#include "TempFolder.h"
 
 #include "replay/ReplayBrowser.h"
 #include "replay/ReplayLibrary.h"

@@ -1,6 +1,6 @@
 // The folder of recordings: names that sort by date, pruning to the newest,
 // saving beside last.fvr, and the line a recording gets in the list.
-#include "../base/TempFolder.h"
+#include "TempFolder.h"
 
 #include "replay/ReplayLibrary.h"
 

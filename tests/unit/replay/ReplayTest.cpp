@@ -1,6 +1,6 @@
 // Replays: the file format both ways, the recorder, playback through the
 // control seam and the check of the recorded state hashes.
-#include "../match/MatchTestSupport.h"
+#include "MatchTestSupport.h"
 
 #include "match/StateHash.h"
 #include "replay/Replay.h"
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../base/TempFolder.h"
+#include "TempFolder.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -11,7 +11,7 @@
 // translator's to shorten, never the screen's to cut.
 #include "screens/ScreenLayout.h"
 
-#include "../net/LobbyTestSupport.h"
+#include "LobbyTestSupport.h"
 #include "control/Bindings.h"
 #include "core/FieldEdit.h"
 #include "core/Language.h"

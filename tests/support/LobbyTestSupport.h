@@ -2,7 +2,7 @@
 // The network screen's decisions with the network and the typing scripted:
 // a lobby opened with no key down, and the means to press and release keys
 // (the lobby's tests, and the screens' text measures walking its stages).
-#include "../base/ScriptedTyping.h"
+#include "ScriptedTyping.h"
 #include "net/NetLobby.h"
 
 #include <deque>

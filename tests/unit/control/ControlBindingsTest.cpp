@@ -1,5 +1,5 @@
 // The players' controls file (controls.cfg) and the keyboard it drives.
-#include "../base/TempFolder.h"
+#include "TempFolder.h"
 #include "MatchTestSupport.h"
 
 #include "control/Bindings.h"
