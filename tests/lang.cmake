@@ -43,3 +43,7 @@ set_tests_properties(lang_letters_bad_quotes PROPERTIES
   PASS_REGULAR_EXPRESSION "letters_bad_quotes.txt:2: the font has no letter U\\+201E.*letters_bad_quotes.txt:3: the font has no letter U\\+2026")
 set_tests_properties(lang_letters_bad_bytes PROPERTIES
   PASS_REGULAR_EXPRESSION "letters_bad_bytes.txt: not UTF-8 throughout")
+# The Options screen's own measure of its labels and messages, in every
+# language.
+add_dependencies(options_tests translations)
+target_compile_definitions(options_tests PRIVATE FERROVOX_LOCALE_DIR="${GAME_DIR}/locale")

@@ -80,38 +80,117 @@ const char* trn(const char* singular, const char* plural, unsigned long n) {
     return lookUp([&] { return dngettext(TEXT_DOMAIN, singular, plural, n); });
 }
 
-std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::string out;
-    out.reserve(pattern.size());
-    std::size_t next = 0; // the value the next "%s" takes
-    const auto put = [&](std::size_t value) {
-        if (value < values.size())
-            out += *(values.begin() + value);
-    };
+namespace {
+
+// A pattern read into pieces: literal text, each followed by the number of
+// the value that goes after it (from 0; -1 after the last piece).
+struct Piece {
+    std::string text;
+    int value = -1;
+};
+
+std::vector<Piece> piecesOf(std::string_view pattern) {
+    std::vector<Piece> pieces(1);
+    int next = 0; // the value the next "%s" takes
     const std::size_t n = pattern.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (pattern[i] != '%' || i + 1 == n) {
-            out += pattern[i];
-        } else if (pattern[i + 1] == '%') {
-            out += '%';
+            pieces.back().text += pattern[i];
+            continue;
+        }
+        if (pattern[i + 1] == '%') {
+            pieces.back().text += '%';
             ++i;
-        } else if (pattern[i + 1] == 's') {
-            put(next++);
-            ++i;
+            continue;
+        }
+        int value = -1;
+        std::size_t last = i + 1; // the placeholder's last character
+        if (pattern[i + 1] == 's') {
+            value = next++;
         } else {
             // "%N$s": the value numbered N, from 1.
-            std::size_t j = i + 1, number = 0;
+            std::size_t j = i + 1;
+            int number = 0;
             while (j < n && pattern[j] >= '0' && pattern[j] <= '9' && number < 1000)
-                number = number * 10 + static_cast<std::size_t>(pattern[j++] - '0');
+                number = number * 10 + (pattern[j++] - '0');
             if (number > 0 && j + 1 < n && pattern[j] == '$' && pattern[j + 1] == 's') {
-                put(number - 1);
-                i = j + 1;
-            } else {
-                out += '%';
+                value = number - 1;
+                last = j + 1;
             }
         }
+        if (value < 0) {
+            pieces.back().text += '%';
+            continue;
+        }
+        pieces.back().value = value;
+        pieces.emplace_back();
+        i = last;
+    }
+    return pieces;
+}
+
+template <typename Values>
+std::string filled(const std::vector<Piece>& pieces, const Values& values) {
+    std::string out;
+    for (const Piece& p : pieces) {
+        out += p.text;
+        if (p.value >= 0 && static_cast<std::size_t>(p.value) < values.size())
+            out += *(values.begin() + p.value);
     }
     return out;
+}
+
+// Whether text matches the pieces from piece k on, with the values found so
+// far (a value met twice must read the same both times).
+bool matchFrom(const std::vector<Piece>& pieces, std::size_t k, std::string_view text,
+               std::vector<std::string>& values, std::vector<bool>& found) {
+    const Piece& p = pieces[k];
+    if (text.substr(0, p.text.size()) != p.text)
+        return false;
+    text.remove_prefix(p.text.size());
+    if (p.value < 0)
+        return text.empty();
+    const std::size_t v = static_cast<std::size_t>(p.value);
+    if (v >= values.size()) {
+        values.resize(v + 1);
+        found.resize(v + 1, false);
+    }
+    if (found[v])
+        return text.substr(0, values[v].size()) == values[v] &&
+               matchFrom(pieces, k + 1, text.substr(values[v].size()), values, found);
+    found[v] = true;
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        values[v] = std::string(text.substr(0, length));
+        if (matchFrom(pieces, k + 1, text.substr(length), values, found))
+            return true;
+    }
+    found[v] = false;
+    values[v].clear();
+    return false;
+}
+
+} // namespace
+
+std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    return filled(piecesOf(pattern), values);
+}
+
+bool valuesIn(std::string_view pattern, std::string_view text, std::vector<std::string>& values) {
+    values.clear();
+    std::vector<bool> found;
+    return matchFrom(piecesOf(pattern), 0, text, values, found);
+}
+
+std::string shownIn(std::string_view text, std::initializer_list<const char*> patterns) {
+    const std::string whole(text);
+    const char* translated = tr(whole.c_str());
+    if (std::string_view(translated) != whole)
+        return translated;
+    std::vector<std::string> values;
+    for (const char* pattern : patterns)
+        if (valuesIn(pattern, text, values))
+            return filled(piecesOf(tr(pattern)), values);
+    return whole;
 }
 
 bool speakLanguage(const std::string& code, const std::string& localeFolder, std::string* problem) {

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Marks a text kept in a table or a constant for the catalogue; it is
 // translated where it is shown, with tr().
@@ -30,6 +31,15 @@ const char* trn(const char* singular, const char* plural, unsigned long n);
 // another order), "%%" is a percent sign. A placeholder without a value
 // shows nothing; anything else is kept as written.
 std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// The values that fillIn put into pattern to make text ("%s wins", "Ann
+// wins" -> "Ann"), when text can be made from pattern; each value is the
+// shortest that lets the rest match. For a message made in English in one
+// place (and logged so) and shown in the player's language in another.
+bool valuesIn(std::string_view pattern, std::string_view text, std::vector<std::string>& values);
+// text in the game's language when it is the English of one of the patterns
+// (or a text of the catalogue itself); else text as it is.
+std::string shownIn(std::string_view text, std::initializer_list<const char*> patterns);
 
 // The gettext domain of the game's catalogues.
 constexpr const char* TEXT_DOMAIN = "ferrovox";

@@ -1,5 +1,7 @@
 #include "session/Pacing.h"
 
+#include "core/Translate.h"
+
 #include <cstdio>
 
 NetPacer::NetPacer(std::int32_t updatesPerSecond, std::uint64_t startUs)
@@ -46,10 +48,10 @@ int ReplayPace::tick() {
 }
 
 const char* ReplayPace::statusLine(bool ended, char* out, int room) const {
-    if (ended)
-        std::snprintf(out, static_cast<std::size_t>(room), "END OF REPLAY (press escape)");
-    else
-        std::snprintf(out, static_cast<std::size_t>(room), "REPLAY %s%s", speedName(),
-                      paused_ ? "  PAUSED" : "");
+    // Translators: the speed is "1/4x" ... "4x".
+    const std::string line = ended     ? std::string(tr("END OF REPLAY (press escape)"))
+                             : paused_ ? fillIn(tr("REPLAY %s  PAUSED"), {speedName()})
+                                       : fillIn(tr("REPLAY %s"), {speedName()});
+    std::snprintf(out, static_cast<std::size_t>(room), "%s", line.c_str());
     return out;
 }

@@ -1,6 +1,7 @@
 // Drawing of the match picture: the arena, the tanks, the shots and the
 // particles, the status panels, and the announcement at the end of a match.
 #include "shell/AllegroMatchView.h"
+#include "core/Translate.h"
 
 #include "core/ResourceIds.h"
 #include "match/Hud.h"
@@ -287,7 +288,7 @@ void AllegroMatchView::drawEndOfMatch(const MatchPicture& picture) {
                       flawlessWin(picture.world, winner));
     textPiece(MatchTextLayout::RESULT, line, colours().white, colours().none, true);
     if (picture.timeUp)
-        textPiece(MatchTextLayout::TIME_UP_PLACE, MatchTextLayout::TIME_UP, colours().white,
+        textPiece(MatchTextLayout::TIME_UP_PLACE, tr(MatchTextLayout::TIME_UP), colours().white,
                   colours().none, true);
 }
 

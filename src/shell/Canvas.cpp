@@ -1,5 +1,6 @@
 // The drawing pieces shared by every screen.
 #include "shell/Canvas.h"
+#include "core/Translate.h"
 
 #include "screens/ScreenLayout.h"
 #include "shell/AllegroMatchView.h"
@@ -23,7 +24,7 @@ void Canvas::footer(const char* hint1, const char* hint2) {
     box(F::BOX, c.white, c.grey);
     write(F::HINT1, hint1, c.yellow, c.none);
     write(F::HINT2, hint2, c.yellow, c.none);
-    write(F::CREDIT, F::CREDIT_LINE, c.yellow, c.none);
+    write(F::CREDIT, tr(F::CREDIT_LINE), c.yellow, c.none);
 }
 
 void Canvas::write(const TextPlace& place, std::string_view text, int colour, int background) {

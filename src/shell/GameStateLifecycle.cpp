@@ -1,6 +1,7 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
 #include "config/UserSettings.h"
+#include "core/Translate.h"
 #include "screens/ScreenLayout.h"
 #include "shell/AllegroKeys.h"
 #include "shell/AllegroPads.h"
@@ -253,7 +254,7 @@ void GameState::tellAlreadyRunning() {
     quitFlag.store(false);
     set_close_button_callback(closeButtonHandler);
     clear_to_color(canvas_.bitmap(), palette().background);
-    canvas_.messageBand(MessageBandLayout::ALREADY_RUNNING);
+    canvas_.messageBand(tr(MessageBandLayout::ALREADY_RUNNING));
     canvas_.present();
     typedKeys().clear();
     for (int waited = 0; waited < 5000 && !quitFlag.load() && !typedKeys().keyWaiting();

@@ -2,6 +2,7 @@
 // language's own, "readme.de.txt"), a page at a time over the menu backdrop.
 #include "core/Files.h"
 #include "core/Language.h"
+#include "core/Translate.h"
 #include "manual/ManualText.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
@@ -65,7 +66,7 @@ void GameState::drawManualPage(const std::vector<std::string>& lines, int top) {
     using L = ManualLayout;
     drawBackdrop();
     canvas_.box(L::BOX, palette().white, palette().grey);
-    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
+    canvas_.write(L::TITLE_PLACE, tr(L::TITLE), palette().yellow, palette().none);
     const int count = static_cast<int>(lines.size());
     // The lines are written exactly as read: the game's manual fits the box
     // (tests/unit/screens); a longer line someone wrote into readme.txt runs
@@ -75,6 +76,6 @@ void GameState::drawManualPage(const std::vector<std::string>& lines, int top) {
         writeText(canvas_.bitmap(), lines[static_cast<std::size_t>(top + i)], at.x, at.y,
                   palette().white, palette().none);
     }
-    canvas_.footer(L::HINT1, L::HINT2);
+    canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     canvas_.present();
 }

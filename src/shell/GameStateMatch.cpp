@@ -1,6 +1,7 @@
 // The one match loop around a MatchSession, and the match between the chosen
 // players on this computer.
 #include "shell/GameStateMatch.h"
+#include "core/Translate.h"
 
 #include "ai/ComputerDriver.h"
 #include "control/BoundKeyboard.h"
@@ -225,11 +226,11 @@ void GameState::runMatch(const LocalSides& sides) {
     if (!check.startCells) {
         log(LOG_ERROR,
             "the map files\"" + arenaName + "\" is missing at least one tank start position!");
-        canvas_.showMessage(MatchTextLayout::NO_START_CELLS);
+        canvas_.showMessage(tr(MatchTextLayout::NO_START_CELLS));
     }
     if (!check.shots) {
         log(LOG_ERROR, "could not start match, not enough memory for shots.");
-        canvas_.showMessage(MatchTextLayout::NO_SHOT_STORE);
+        canvas_.showMessage(tr(MatchTextLayout::NO_SHOT_STORE));
     }
     if (!check.particles)
         log(LOG_ERROR,
@@ -264,6 +265,6 @@ void GameState::saveRecording(const Replay& replay) {
         log(LOG_OK, "match recorded: " + replaysFolder + "/" + name);
     else {
         log(LOG_ERROR, "could not record the match: " + why);
-        canvas_.showMessage(MatchTextLayout::REPLAY_NOT_SAVED);
+        canvas_.showMessage(tr(MatchTextLayout::REPLAY_NOT_SAVED));
     }
 }

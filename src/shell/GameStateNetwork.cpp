@@ -12,6 +12,7 @@
 #include "net/EnetTransport.h"
 #include "net/HostAddresses.h"
 #include "net/NetLink.h"
+#include "net/NetMessages.h"
 #include "replay/ReplayRecorder.h"
 #include "session/MatchSession.h"
 #include "session/NetworkMatch.h"
@@ -138,7 +139,7 @@ void GameState::playNetworkMatch(NetLink& link, Clock::time_point start) {
         if (network.left() || quitFlag)
             link.leave(now());
         else
-            canvas_.showMessage(link.message());
+            canvas_.showMessage(shownNetMessage(link.message()));
     }
     switchArena(0);
 }

@@ -1,6 +1,7 @@
 // The playback of a recorded match in the match view with its sounds (pause,
 // five speeds), and the replay messages. The list is ReplayListScreen.cpp.
 // Watching changes nothing in players.fvs.
+#include "core/Translate.h"
 #include "replay/ReplayLibrary.h"
 #include "replay/ReplaySource.h"
 #include "screens/ScreenLayout.h"
@@ -159,7 +160,7 @@ bool GameState::playReplay(const Replay& replay) {
         switchArena(0); // the menu's arena again
     if (!ready) {
         log(LOG_ERROR, "could not start the replay's match (memory or timer).");
-        showReplayMessage("! - The replay could not be started. - !");
+        showReplayMessage(tr("! - The replay could not be started. - !"));
         return false;
     }
     if (mismatch) {
@@ -168,7 +169,9 @@ bool GameState::playReplay(const Replay& replay) {
                       "This replay does not play as it was recorded (after update %lld).",
                       static_cast<long long>(mismatchUpdate));
         log(LOG_ERROR, text);
-        showReplayMessage(text);
+        showReplayMessage(
+            fillIn(tr("This replay does not play as it was recorded (after update %s)."),
+                   {std::to_string(mismatchUpdate)}));
         return false;
     }
     return true;

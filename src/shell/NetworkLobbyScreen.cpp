@@ -5,10 +5,12 @@
 // (GameState::playNetworkMatch) and its drawing.
 #include "config/UserSettings.h"
 #include "core/Random.h"
+#include "core/Translate.h"
 #include "net/EnetTransport.h"
 #include "net/HostAddresses.h"
 #include "net/IceTransport.h"
 #include "net/NetLobby.h"
+#include "net/NetMessages.h"
 #include "net/RoomConnector.h"
 #include "screens/ScreenLayout.h"
 #include "shell/AllegroKeys.h"
@@ -96,7 +98,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
             rows += line.large ? L::LARGE : 1;
         game_.drawBackdrop();
         canvas.box(L::box(rows), c.white, c.grey);
-        canvas.write(L::title(rows), L::TITLE, c.white, c.none);
+        canvas.write(L::title(rows), tr(L::TITLE), c.white, c.none);
         int y = L::firstY(rows);
         for (const LobbyLine& line : view.lines) {
             if (line.large) {
@@ -184,7 +186,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     std::string path() const override {
         if (!room_ || room_->state() != RoomConnector::State::Connected)
             return std::string();
-        return room_->relayed() ? "relayed" : "direct";
+        return room_->relayed() ? N_("relayed") : N_("direct");
     }
     bool host(int port, const std::string& name, std::string& error) override {
         auto enet = std::make_unique<EnetTransport>();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +79,39 @@ TEST(Language, FillInPutsTheValuesWhereThePatternSays) {
         EXPECT_EQ(fillIn(c.pattern, {"Ann", "Bob"}), c.shown) << c.pattern;
 }
 
+// A message made in English (and logged so) gives its values back, to be
+// shown in the player's words.
+TEST(Language, ValuesComeBackOutOfTheTextAPatternMade) {
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool matches;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"%s wins", "Ann wins", true, {"Ann"}},
+        {"%s wins", "Ann wins wins", true, {"Ann wins"}},
+        {"version mismatch: this game is %1$s, the other is %2$s",
+         "version mismatch: this game is 1.0e (protocol 3), the other is 1.0d (protocol 2)",
+         true,
+         {"1.0e (protocol 3)", "1.0d (protocol 2)"}},
+        {"%2$s after %1$s", "b after a", true, {"a", "b"}},
+        {"%s left the match", "Ann left", false, {}},
+        {"%s left", "Ann left the match", false, {}},
+        {"cannot connect to %s", "unknown address x", false, {}},
+        {"no placeholder", "no placeholder", true, {}},
+        {"100%% of %s", "100% of it", true, {"it"}},
+        {"%1$s-%1$s", "ab-ab", true, {"ab"}},
+        {"%1$s-%1$s", "ab-cd", false, {}},
+        {"%s:%s", "a:b:c", true, {"a", "b:c"}}, // the shortest first value
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> values;
+        EXPECT_EQ(valuesIn(c.pattern, c.text, values), c.matches) << c.pattern << " / " << c.text;
+        if (c.matches)
+            EXPECT_EQ(values, c.values) << c.pattern;
+    }
+}
+
 // The small catalogues in catalogues/, built by the test build.
 class Speaking : public ::testing::Test {
   protected:
@@ -99,12 +133,23 @@ TEST_F(Speaking, TranslatesFromTheCatalogueAndSwitchesAtOnce) {
     EXPECT_EQ(fillIn(tr("%1$s is a key of the %2$s tank"), {"Q", "grünen"}),
               "Q gehört schon dem grünen Panzer");
 
+    // An English message made elsewhere, shown in German with its values
+    // where the translation puts them.
+    const std::initializer_list<const char*> patterns = {"%1$s is a key of the %2$s tank",
+                                                         "%1$s beats %2$s"};
+    EXPECT_EQ(shownIn("Ann beats Bob", patterns), "Bob verliert gegen Ann");
+    EXPECT_EQ(shownIn("Q is a key of the grünen tank", patterns),
+              "Q gehört schon dem grünen Panzer");
+    EXPECT_EQ(shownIn("Options", patterns), "Einstellungen");
+    EXPECT_EQ(shownIn("a message of no pattern", patterns), "a message of no pattern");
+
     // Straight on to another language: nothing of the one before remains.
     ASSERT_TRUE(speakLanguage("pl", FERROVOX_TEST_LOCALE_DIR, &problem)) << problem;
     EXPECT_STREQ(tr("Options"), "Ustawienia");
 
     ASSERT_TRUE(speakLanguage("en", FERROVOX_TEST_LOCALE_DIR, &problem));
     EXPECT_STREQ(tr("Options"), "Options");
+    EXPECT_EQ(shownIn("Ann beats Bob", patterns), "Ann beats Bob");
     EXPECT_STREQ(trc("sound", "on"), "on");
 }
 
