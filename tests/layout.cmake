@@ -10,3 +10,11 @@ add_test(NAME layout_check_catches_allegro
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layout_fixture
           -P ${CMAKE_CURRENT_SOURCE_DIR}/layout/check_fixture.cmake)
 set_tests_properties(layout_check_catches_allegro PROPERTIES LABELS unit)
+
+# The rule that every source folder has its unit test folder, and that every
+# test folder is built, fails on trees that break it.
+add_test(NAME layout_unit_folders_checked
+  COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_SOURCE_DIR}/layout/unit_folders.cmake
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/unit_folders_fixture
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/layout/unit_folders_fixture.cmake)
+set_tests_properties(layout_unit_folders_checked PROPERTIES LABELS unit)

@@ -41,14 +41,6 @@ constexpr float LINE_UP_SLACK = 6.0f;
 // it looks for cover whatever the other's heat.
 constexpr std::int32_t STAND_LOCKED_TICKS = 20;
 
-int signOf(float v) {
-    return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
-}
-
-int leverOf(const Tank& t) {
-    return t.lever > 0.0f ? 1 : (t.lever < 0.0f ? -1 : 0);
-}
-
 // A cell one wide: rock (or the edge) on two opposite sides. 0: not such a
 // cell; otherwise the passage runs along 0 degrees (rock above and below)
 // or 90 (rock left and right), given as 1 and 2.
@@ -253,22 +245,6 @@ bool breakableBy(const Arena& arena, Cell rock, Cell tank) {
 std::uint32_t computerDriverSeed(std::uint32_t matchSeed, int tank) {
     return matchSeed * 2654435761u +
            static_cast<std::uint32_t>(tank == 0 ? 0x1234567u : 0x7654321u);
-}
-
-void pressTowards(float latch, int wanted, bool& leftPress, bool& rightPress) {
-    leftPress = false;
-    rightPress = false;
-    const int current = signOf(latch);
-    if (current == wanted)
-        return;
-    if (wanted < 0)
-        leftPress = true; // starts a left turn, or reverses a right one at once
-    else if (wanted > 0)
-        rightPress = true;
-    else if (current < 0)
-        leftPress = true; // a second press of the same key stops the turn
-    else
-        rightPress = true;
 }
 
 ComputerDriver::ComputerDriver(AiLevel level, std::uint32_t seed)
@@ -538,76 +514,94 @@ void ComputerDriver::holdBackWedges(const Arena& arena, const Tank& me, Vec2 foe
     }
 }
 
-TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std::int64_t update) {
-    TankControls out;
-    const Activity lastActivity = activity_;
-    activity_ = Activity::Idle;
-    if (!world.constants || !world.arena || tank < 0 || tank > 1 || update < 0)
-        return out;
-    const Constants& c = *world.constants;
-    const Tank& me = tank == 0 ? world.greenTank : world.redTank;
-    const Tank& foe = tank == 0 ? world.redTank : world.greenTank;
-    const TurnLatches& latch = world.latches[tank];
-    if (!costsSet_) {
-        costs_ = routeCostsFrom(c);
-        accel_ = c.acceleration > 0.001f ? c.acceleration : 0.001f;
-        costsSet_ = true;
-    }
+// What one update's decision knows, filled in step by step: the two tanks,
+// the other tank as seen, and what the drive chose.
+struct ComputerDriver::Situation {
+    Situation(const MatchWorld& w, int t, std::int64_t u)
+        : world(w), tank(t), update(u), c(*w.constants), me(t == 0 ? w.greenTank : w.redTank),
+          foe(t == 0 ? w.redTank : w.greenTank) {}
+    const MatchWorld& world;
+    const int tank;
+    const std::int64_t update;
+    const Constants& c;
+    const Tank& me;
+    const Tank& foe;
+    // The other tank as seen (late by the reaction time; the Ace reckons
+    // on to now).
+    Vec2 foePos;
+    Vec2 foeVel;
+    float foeBody = 0.0f;
+    Cell myCell = {-1, -1};
+    Cell foeCell = {-1, -1};
+    float distance = 0.0f;
+    bool visible = false;
+    bool engage = false;
+    bool standingLocked = false;
+    // The rock the drive stops to break, and where the drive heads for
+    // (when `heading`).
+    Cell rock = {-1, -1};
+    bool heading = false;
+    Vec2 goal;
+};
 
+void ComputerDriver::perceive(Situation& s) {
+    const Constants& c = s.c;
     // What it sees of the other tank, late by its reaction time; the best
     // reckon on from there to where the tank must be by now.
-    const int slot = static_cast<int>(update % SEEN);
-    seen_[slot] = foe.position;
-    seenBody_[slot] = foe.bodyAngle;
+    const int slot = static_cast<int>(s.update % SEEN);
+    seen_[slot] = s.foe.position;
+    seenBody_[slot] = s.foe.bodyAngle;
     if (firstSeen_ < 0)
-        firstSeen_ = update;
+        firstSeen_ = s.update;
     std::int64_t lag = skill_.reactionTicks < SEEN - 2 ? skill_.reactionTicks : SEEN - 2;
-    std::int64_t at = update - lag < firstSeen_ ? firstSeen_ : update - lag;
+    std::int64_t at = s.update - lag < firstSeen_ ? firstSeen_ : s.update - lag;
     std::int64_t before = at - 1 < firstSeen_ ? firstSeen_ : at - 1;
-    Vec2 foePos = seen_[at % SEEN];
-    Vec2 foeVel = foePos - seen_[before % SEEN];
-    const float foeBody = seenBody_[at % SEEN];
+    s.foePos = seen_[at % SEEN];
+    s.foeVel = s.foePos - seen_[before % SEEN];
+    s.foeBody = seenBody_[at % SEEN];
     // A knock-back or a push is no speed.
-    if (lengthOf(foeVel) > c.maxSpeed)
-        foeVel = Vec2();
+    if (lengthOf(s.foeVel) > c.maxSpeed)
+        s.foeVel = Vec2();
     if (skill_.leadFactor >= 1.0f)
-        foePos = foePos + static_cast<float>(update - at) * foeVel;
+        s.foePos = s.foePos + static_cast<float>(s.update - at) * s.foeVel;
+}
 
-    if (me.armor <= 0.0f || foe.armor <= 0.0f || update - firstSeen_ < startDelay_)
-        return out;
+void ComputerDriver::beginUnstick(std::int64_t update, int lever) {
+    unstickLeft_ = UNSTICK_TICKS;
+    unstickLever_ = lever;
+    lastUnstick_ = update;
+    ++unstickCount_;
+}
 
-    // A shot has just left: the next one is aimed off anew.
-    if (me.reloadCounter > lastReload_ && me.reloadCounter > 1)
-        aimError_ = random_.signedUnit() * skill_.aimErrorDegrees;
-    lastReload_ = me.reloadCounter;
-
+bool ComputerDriver::watchHeadway(const Situation& s, Activity lastActivity) {
     // The unsticking rule, on what it tried in the last update.
     // (What it wanted counts: a turn it held back for fear of a wedge is a
     // turn that the rock refuses.)
-    const bool triedMove = lastWanted_.lever != 0 && leverOf(me) != 0;
+    const bool triedMove = lastWanted_.lever != 0 && leverOf(s.me) != 0;
     const bool triedTurn = lastWanted_.turn != 0;
-    bool dodgeStuck = false;
     const bool stuck =
-        unstickLeft_ == 0 && stuck_.update(me.position, me.bodyAngle, triedMove, triedTurn);
-    if (stuck && lastActivity == Activity::Engaging && skill_.dodge && !skill_.planAhead) {
-        dodgeStuck = true; // weaving into a wall: it only turns back (a planner backs out)
-    } else if (stuck) {
-        unstickLeft_ = UNSTICK_TICKS;
-        // Back out the way it came; a hull turn refused where it stands
-        // (a narrow lane) is made room for by driving towards where it
-        // wants to go: backwards when that lies behind.
-        if (update - lastUnstick_ < 2 * UNSTICK_TICKS)
-            unstickLever_ = -unstickLever_; // that did not help: the other way
-        else if (lastDrive_.lever != 0)
-            unstickLever_ = -lastDrive_.lever;
-        else
-            unstickLever_ = std::fabs(lastError_) > 90.0f ? -1 : 1;
-        lastUnstick_ = update;
-        ++unstickCount_;
-        waypoint_ = {-1, -1};
-        lastPlan_ = -1000000; // and look for the way afresh afterwards
-    }
+        unstickLeft_ == 0 && stuck_.update(s.me.position, s.me.bodyAngle, triedMove, triedTurn);
+    if (!stuck)
+        return false;
+    if (lastActivity == Activity::Engaging && skill_.dodge && !skill_.planAhead)
+        return true; // weaving into a wall: it only turns back (a planner backs out)
+    // Back out the way it came; a hull turn refused where it stands (a
+    // narrow lane) is made room for by driving towards where it wants to
+    // go: backwards when that lies behind.
+    int lever;
+    if (s.update - lastUnstick_ < 2 * UNSTICK_TICKS)
+        lever = -unstickLever_; // that did not help: the other way
+    else if (lastDrive_.lever != 0)
+        lever = -lastDrive_.lever;
+    else
+        lever = std::fabs(lastError_) > 90.0f ? -1 : 1;
+    beginUnstick(s.update, lever);
+    waypoint_ = {-1, -1};
+    lastPlan_ = -1000000; // and look for the way afresh afterwards
+    return false;
+}
 
+void ComputerDriver::watchFoeGun(const Tank& foe) {
     // The other tank's gun: turning on its hull, or held still.
     const float gunOnHull = angleBetween(foe.bodyAngle, foe.gunAngle);
     if (std::fabs(angleBetween(foeGunOnHull_, gunOnHull)) > 0.5f)
@@ -615,298 +609,353 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     else if (foeGunStill_ < 1000000)
         ++foeGunStill_;
     foeGunOnHull_ = gunOnHull;
+}
 
-    const Cell myCell = cellOf(me.position);
-    const Cell foeCell = cellOf(foePos);
-    planIfDue(world, foeCell, update, foe);
-
-    const float distance = lengthOf(foePos - me.position);
-    const bool visible = clearLine(*world.arena, me.position, foePos);
+void ComputerDriver::judgeFight(Situation& s) {
+    s.distance = lengthOf(s.foePos - s.me.position);
+    s.visible = clearLine(*s.world.arena, s.me.position, s.foePos);
     if (closeInLeft_ > 0)
         --closeInLeft_;
     // In the line of a gun held still it gets out first (for a while).
     const bool inLine = skill_.avoidLineOfFire && foeGunStill_ >= STILL_GUN_TICKS &&
-                        inLineOfGun(me, foe) && visible;
+                        inLineOfGun(s.me, s.foe) && s.visible;
     inLine_ = inLine ? inLine_ + 1 : 0;
     if (inLine_ == 1)
         lastPlan_ = -1000000; // a route round the line at once
     const bool leaving = inLine && inLine_ < LEAVE_LINE_TICKS;
-    const bool engage = visible && distance < skill_.engageRange && closeInLeft_ == 0 && !leaving;
+    s.engage = s.visible && s.distance < skill_.engageRange && closeInLeft_ == 0 && !leaving;
 
     // Standing in the other's sight with a locked gun: it gets out of sight.
-    const bool lockedGun = !heatAllowsShot(me.heat, c, false, false);
-    if (standAnchor_.moved(me.position, me.bodyAngle) || !lockedGun || !visible)
+    const bool lockedGun = !heatAllowsShot(s.me.heat, s.c, false, false);
+    if (standAnchor_.moved(s.me.position, s.me.bodyAngle) || !lockedGun || !s.visible)
         standLocked_ = 0;
     else
         ++standLocked_;
-    const bool standingLocked = standLocked_ >= STAND_LOCKED_TICKS;
+    s.standingLocked = standLocked_ >= STAND_LOCKED_TICKS;
+}
 
+void ComputerDriver::decideCover(const Situation& s) {
+    const Constants& c = s.c;
+    const Tank& me = s.me;
+    const Tank& foe = s.foe;
     // Cover: losing badly and the gun not ready, it gets out of sight until
     // the gun is ready again.
     const bool gunBusy = me.reloadCounter > 10 || !heatAllowsShot(me.heat, c, true, false);
-    if (skill_.useCover) {
-        const bool losing =
-            me.armor <= 0.4f * c.maxArmor && foe.armor >= me.armor + 0.4f * c.maxArmor;
-        // A locked gun facing a gun that will be ready no later (its heat is
-        // on the other's panel): out of its sight until this one cools.
-        const bool outgunned =
-            !heatAllowsShot(me.heat, c, false, false) && foe.heat < me.heat + HOT_MARGIN;
-        // Cover reached is no cover once the other has moved into sight of
-        // it: it looks again rather than wait there in the open.
-        const bool seenInCover = coverLeft_ > 0 && sameCell(myCell, coverCell_) && visible;
-        if (!(losing || outgunned || standingLocked) || !gunBusy) {
-            coverLeft_ = 0;
-        } else if ((coverLeft_ == 0 || seenInCover) && visible && update % 10 == 0) {
-            if (findCover(world, myCell, foePos, coverStep_, coverCell_))
-                coverLeft_ = 90;
-            else if (seenInCover)
-                coverLeft_ = 0; // none near: it fights on the move
-        }
+    const bool losing = me.armor <= 0.4f * c.maxArmor && foe.armor >= me.armor + 0.4f * c.maxArmor;
+    // A locked gun facing a gun that will be ready no later (its heat is on
+    // the other's panel): out of its sight until this one cools.
+    const bool outgunned =
+        !heatAllowsShot(me.heat, c, false, false) && foe.heat < me.heat + HOT_MARGIN;
+    // Cover reached is no cover once the other has moved into sight of it:
+    // it looks again rather than wait there in the open.
+    const bool seenInCover = coverLeft_ > 0 && sameCell(s.myCell, coverCell_) && s.visible;
+    if (!(losing || outgunned || s.standingLocked) || !gunBusy) {
+        coverLeft_ = 0;
+    } else if ((coverLeft_ == 0 || seenInCover) && s.visible && s.update % 10 == 0) {
+        if (findCover(s.world, s.myCell, s.foePos, coverStep_, coverCell_))
+            coverLeft_ = 90;
+        else if (seenInCover)
+            coverLeft_ = 0; // none near: it fights on the move
     }
+}
 
+ComputerDriver::Drive ComputerDriver::chooseDrive(Situation& s, bool dodgeStuck) {
     Drive drive;
-    Cell rock = {-1, -1};
-    // Where the drive below heads for, when it heads anywhere.
-    bool heading = false;
-    Vec2 goal;
     if (unstickLeft_ > 0) {
         --unstickLeft_;
         // Square the hull to the cells (it fits every lane that way) while
         // backing out.
         drive.lever = unstickLever_;
-        drive.turn = squaringTurn(me.bodyAngle);
+        drive.turn = squaringTurn(s.me.bodyAngle);
         activity_ = Activity::Unsticking;
     } else if (coverLeft_ > 0) {
         --coverLeft_;
+        const Cell myCell = s.myCell;
         Cell target =
             sameCell(myCell, coverStep_) || !validCell(coverStep_) ? coverCell_ : coverStep_;
         if (std::abs(target.row - myCell.row) > 1 || std::abs(target.column - myCell.column) > 1)
             target = coverCell_;
-        drive = driveTo(me, cellCentre(target), sameCell(target, coverCell_), false, 0.0f);
-        heading = true;
-        goal = cellCentre(target);
+        drive = driveTo(s.me, cellCentre(target), sameCell(target, coverCell_), false, 0.0f);
+        s.heading = true;
+        s.goal = cellCentre(target);
         if (sameCell(myCell, coverStep_))
             coverStep_ = coverCell_;
         activity_ = Activity::TakingCover;
-    } else if (engage) {
+    } else if (s.engage) {
         activity_ = Activity::Engaging;
         if (skill_.dodge) {
             Vec2 miss;
-            const bool coming = shotComing(world, me, 1 - tank, miss);
-            drive = weave(world, me, foePos, dodgeStuck, coming, miss);
+            const bool coming = shotComing(s.world, s.me, 1 - s.tank, miss);
+            drive = weave(s.world, s.me, s.foePos, dodgeStuck, coming, miss);
         }
-    } else if (validCell(myCell) && route_.built() && !route_.reachable(myCell) && !visible) {
+    } else if (validCell(s.myCell) && route_.built() && !route_.reachable(s.myCell) && !s.visible) {
         // No way to the other tank and no line of fire: it waits where it
         // is, lever in neutral, gun towards where the other would come from.
         activity_ = Activity::Idle;
-        waypointSince_ = update;
+        waypointSince_ = s.update;
     } else {
-        // Along the route, from cell centre to cell centre.
-        const bool near = validCell(waypoint_) && std::abs(waypoint_.row - myCell.row) <= 1 &&
-                          std::abs(waypoint_.column - myCell.column) <= 1;
-        if (!near) {
-            waypoint_ = myCell;
-            waypointSince_ = update;
-        }
-        Vec2 spot = cellCentre(waypoint_);
-        Cell next;
-        if (lengthOf(spot - me.position) < ARRIVED && route_.nextStep(waypoint_, next)) {
-            if (isRockKind(world.arena->tileAt(next.row, next.column))) {
-                rock = next;
-            } else {
-                waypoint_ = next;
-                waypointSince_ = update;
-                spot = cellCentre(next);
-            }
-        }
-        // A passage one cell wide is entered straight, along its axis: a
-        // hull driven in askew from off the axis wedges itself between the
-        // passage's walls. Off the axis, on open ground, it first drives
-        // onto it in the middle of the cell before the passage.
-        bool lineUp = false;
-        const int entryAxis = validCell(rock) ? 0 : passageAxis(*world.arena, waypoint_);
-        if (skill_.dodge && entryAxis != 0 && !sameCell(myCell, waypoint_) &&
-            openGround(*world.arena, myCell)) {
-            const Vec2 entry = cellCentre(waypoint_);
-            const Vec2 before = cellCentre(myCell);
-            const bool inLineCell =
-                entryAxis == 1 ? myCell.row == waypoint_.row : myCell.column == waypoint_.column;
-            const float off = entryAxis == 1 ? me.position.y - entry.y : me.position.x - entry.x;
-            if (inLineCell && std::fabs(off) > LINE_UP_SLACK) {
-                lineUp = true;
-                spot = before;
-            }
-        }
-        bool turnAhead = false;
-        float aheadAngle = 0.0f;
-        if (validCell(rock)) {
-            turnAhead = true;
-            aheadAngle = angleOf(cellCentre(rock) - spot);
-        } else if (lineUp) {
-            turnAhead = true;
-            aheadAngle = angleOf(cellCentre(waypoint_) - spot);
-        } else if (route_.nextStep(waypoint_, next)) {
-            turnAhead = true;
-            aheadAngle = angleOf(cellCentre(next) - spot);
-        }
-        const bool stop = validCell(rock) || lineUp || !route_.nextStep(waypoint_, next);
-        drive = driveTo(me, spot, stop, turnAhead, aheadAngle);
-        heading = !stop;
-        goal = spot;
-        activity_ = validCell(rock) ? Activity::BreakingRock : Activity::Driving;
-        if (activity_ == Activity::Driving && update - waypointSince_ > NO_HEADWAY_TICKS) {
-            waypointSince_ = update;
-            unstickLeft_ = UNSTICK_TICKS;
-            unstickLever_ = leverOf(me) > 0 ? -1 : 1;
-            lastUnstick_ = update;
-            ++unstickCount_;
+        drive = followRoute(s);
+    }
+    return drive;
+}
+
+// Along the route, from cell centre to cell centre; at rock on the way it
+// stops and faces it (the gun shoots it down).
+ComputerDriver::Drive ComputerDriver::followRoute(Situation& s) {
+    const Arena& arena = *s.world.arena;
+    const Cell myCell = s.myCell;
+    const bool near = validCell(waypoint_) && std::abs(waypoint_.row - myCell.row) <= 1 &&
+                      std::abs(waypoint_.column - myCell.column) <= 1;
+    if (!near) {
+        waypoint_ = myCell;
+        waypointSince_ = s.update;
+    }
+    Vec2 spot = cellCentre(waypoint_);
+    Cell next;
+    if (lengthOf(spot - s.me.position) < ARRIVED && route_.nextStep(waypoint_, next)) {
+        if (isRockKind(arena.tileAt(next.row, next.column))) {
+            s.rock = next;
+        } else {
+            waypoint_ = next;
+            waypointSince_ = s.update;
+            spot = cellCentre(next);
         }
     }
+    const bool atRock = validCell(s.rock);
+    // A passage one cell wide is entered straight, along its axis: a hull
+    // driven in askew from off the axis wedges itself between the
+    // passage's walls. Off the axis, on open ground, it first drives onto
+    // it in the middle of the cell before the passage.
+    bool lineUp = false;
+    const int entryAxis = atRock ? 0 : passageAxis(arena, waypoint_);
+    if (skill_.dodge && entryAxis != 0 && !sameCell(myCell, waypoint_) &&
+        openGround(arena, myCell)) {
+        const Vec2 entry = cellCentre(waypoint_);
+        const bool inLineCell =
+            entryAxis == 1 ? myCell.row == waypoint_.row : myCell.column == waypoint_.column;
+        const float off = entryAxis == 1 ? s.me.position.y - entry.y : s.me.position.x - entry.x;
+        if (inLineCell && std::fabs(off) > LINE_UP_SLACK) {
+            lineUp = true;
+            spot = cellCentre(myCell);
+        }
+    }
+    bool turnAhead = false;
+    float aheadAngle = 0.0f;
+    if (atRock) {
+        turnAhead = true;
+        aheadAngle = angleOf(cellCentre(s.rock) - spot);
+    } else if (lineUp) {
+        turnAhead = true;
+        aheadAngle = angleOf(cellCentre(waypoint_) - spot);
+    } else if (route_.nextStep(waypoint_, next)) {
+        turnAhead = true;
+        aheadAngle = angleOf(cellCentre(next) - spot);
+    }
+    const bool stop = atRock || lineUp || !route_.nextStep(waypoint_, next);
+    const Drive drive = driveTo(s.me, spot, stop, turnAhead, aheadAngle);
+    s.heading = !stop;
+    s.goal = spot;
+    activity_ = atRock ? Activity::BreakingRock : Activity::Driving;
+    if (activity_ == Activity::Driving && s.update - waypointSince_ > NO_HEADWAY_TICKS) {
+        waypointSince_ = s.update;
+        beginUnstick(s.update, leverOf(s.me) > 0 ? -1 : 1);
+    }
+    return drive;
+}
 
+void ComputerDriver::planFight(const Situation& s, Drive& drive) {
+    MasterPlanner* planner = planner_.get();
     // Planning ahead: in a fight (the other tank in sight and near, or its
     // shots in flight) the hull and lever follow the best plan played forward.
-    if (MasterPlanner* planner = planner_.get()) {
-        planner->watch(world, tank, update);
-        bool foeShots = false;
-        for (std::int32_t i = 0; i < world.shotCount && !foeShots; ++i)
-            foeShots = world.shots[i].owner == 1 - tank;
-        const bool fight = (visible && distance < 1.3f * skill_.engageRange) || foeShots;
-        if (fight && activity_ != Activity::Unsticking && !validCell(rock)) {
-            if (planner->choose(world, tank, route_, random_, drive.lever, drive.turn, drive.lever,
-                                drive.turn))
-                activity_ = Activity::Engaging;
-        } else {
-            planner->rest();
-        }
+    planner->watch(s.world, s.tank, s.update);
+    bool foeShots = false;
+    for (std::int32_t i = 0; i < s.world.shotCount && !foeShots; ++i)
+        foeShots = s.world.shots[i].owner == 1 - s.tank;
+    const bool fight = (s.visible && s.distance < 1.3f * skill_.engageRange) || foeShots;
+    if (fight && activity_ != Activity::Unsticking && !validCell(s.rock)) {
+        if (planner->choose(s.world, s.tank, route_, random_, drive.lever, drive.turn, drive.lever,
+                            drive.turn))
+            activity_ = Activity::Engaging;
+    } else {
+        planner->rest();
     }
+}
 
+void ComputerDriver::keepToPassages(const Situation& s, Drive& drive) {
+    const Arena& arena = *s.world.arena;
     // In the other's sight, a hull turn or a move that a hit could make a
     // wedge of waits.
-    const Drive wanted = drive;
-    if (skill_.dodge && visible && (drive.turn != 0 || drive.lever != 0))
-        holdBackWedges(*world.arena, me, foePos, heading, goal, drive);
+    if (skill_.dodge && s.visible && (drive.turn != 0 || drive.lever != 0))
+        holdBackWedges(arena, s.me, s.foePos, s.heading, s.goal, drive);
     else
         wedgeWait_ = 0;
 
     // A hull turned across a passage one cell wide wedges itself between its
     // walls: there the hull only turns back along the passage.
-    if (drive.turn != 0) {
-        const int axis = passageAxis(*world.arena, myCell);
-        if (axis != 0) {
-            const float off = offPassage(axis, me.bodyAngle);
-            const int back = std::fabs(off) > 0.7f ? -signOf(off) : 0;
-            // A turn on the spot refused (the way lies behind): the
-            // passage goes only two ways, so it drives along it, backwards
-            // when the way lies behind, rather than stand there.
-            if (drive.turn != back && back == 0 && drive.lever == 0 && heading &&
-                activity_ != Activity::Engaging)
-                drive.lever = leverAlongHull(me, goal, ARRIVED);
-            if (drive.turn != back)
-                drive.turn = back;
-        }
-    }
+    if (drive.turn == 0)
+        return;
+    const int axis = passageAxis(arena, s.myCell);
+    if (axis == 0)
+        return;
+    const float off = offPassage(axis, s.me.bodyAngle);
+    const int back = std::fabs(off) > 0.7f ? -signOf(off) : 0;
+    // A turn on the spot refused (the way lies behind): the passage goes
+    // only two ways, so it drives along it, backwards when the way lies
+    // behind, rather than stand there.
+    if (drive.turn != back && back == 0 && drive.lever == 0 && s.heading &&
+        activity_ != Activity::Engaging)
+        drive.lever = leverAlongHull(s.me, s.goal, ARRIVED);
+    if (drive.turn != back)
+        drive.turn = back;
+}
 
-    // The gun: at the rock in the way while the other tank is out of sight,
-    // otherwise at where the other tank will be when the shot gets there.
-    const Vec2 firingFrom = me.position + polar(me.speed, me.bodyAngle);
-    const Vec2 foeNext = foePos + foeVel;
+bool ComputerDriver::lieInWait(const Situation& s) {
+    const Cell rock = s.rock;
     // The last rock between the two tanks while the other shoots at it from
     // its side: it lets the other open the way, its gun already on it (the
     // other reloads after its breaking shot), for a while of its own.
-    bool ambush = false;
     if (validCell(rock) && skill_.predictHit &&
-        onlyRockBetween(*world.arena, me.position, foe.position, rock) &&
-        std::fabs(angleBetween(foe.gunAngle, angleOf(me.position - foe.position))) < 10.0f) {
+        onlyRockBetween(*s.world.arena, s.me.position, s.foe.position, rock) &&
+        std::fabs(angleBetween(s.foe.gunAngle, angleOf(s.me.position - s.foe.position))) < 10.0f) {
         // Afresh whenever the other wears the rock down: it is coming.
-        const std::int32_t kind = world.arena->tileAt(rock.row, rock.column);
+        const std::int32_t kind = s.world.arena->tileAt(rock.row, rock.column);
         if (ambushLeft_ < 0 || kind < ambushKind_)
             ambushLeft_ = AMBUSH_MIN + random_.below(AMBUSH_SPREAD);
         ambushKind_ = kind;
         if (ambushLeft_ > 0) {
             --ambushLeft_;
-            ambush = true;
+            return true;
         }
     } else if (!validCell(rock)) {
         ambushLeft_ = -1;
     }
-    const bool atRock = validCell(rock) && !visible && !ambush;
+    return false;
+}
+
+ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn) {
+    const Constants& c = s.c;
+    const MatchWorld& world = s.world;
+    const Tank& me = s.me;
+    const Cell rock = s.rock;
+    // The gun: at the rock in the way while the other tank is out of sight,
+    // otherwise at where the other tank will be when the shot gets there.
+    const Vec2 firingFrom = me.position + polar(me.speed, me.bodyAngle);
+    const Vec2 foeNext = s.foePos + s.foeVel;
+    const bool ambush = lieInWait(s);
+    const bool atRock = validCell(rock) && !s.visible && !ambush;
     float aim;
     Vec2 aimPoint;
     if (atRock) {
         aimPoint = cellCentre(rock);
         aim = angleOf(aimPoint - firingFrom);
     } else {
-        LeadSolution s;
+        LeadSolution lead;
         if (skill_.predictHit) {
             // The best read the other tank's lever and speed off its panel
             // and reckon with how it will speed up or slow down.
-            forecastMotion(*world.arena, foePos, foe.speed, foeBody, foe.lever, c.acceleration,
-                           c.maxSpeed * foe.armor / c.maxArmor, FORECAST, forecast_);
-            s = leadAlong(firingFrom, forecast_, FORECAST, c.shotSpeed);
+            forecastMotion(*world.arena, s.foePos, s.foe.speed, s.foeBody, s.foe.lever,
+                           c.acceleration, c.maxSpeed * s.foe.armor / c.maxArmor, FORECAST,
+                           forecast_);
+            lead = leadAlong(firingFrom, forecast_, FORECAST, c.shotSpeed);
         } else {
-            s = leadTarget(firingFrom, foeNext, foeVel, c.shotSpeed, skill_.leadFactor);
+            lead = leadTarget(firingFrom, foeNext, s.foeVel, c.shotSpeed, skill_.leadFactor);
         }
-        aimPoint = s.aimPoint;
-        aim = wrapAngle(s.angle + aimError_);
+        aimPoint = lead.aimPoint;
+        aim = wrapAngle(lead.angle + aimError_);
     }
-    const float bodyStep = static_cast<float>(drive.turn) * c.bodyRotationSpeed;
-    const float gunError = angleBetween(me.gunAngle + bodyStep, aim);
-    const int gunTurn = std::fabs(gunError) > 0.5f * c.gunRotationSpeed ? signOf(gunError) : 0;
+    Gun gun;
+    gun.turn = gunTurnTowards(me.gunAngle, bodyTurn, aim, c).turn;
     const float gunAfter =
-        wrapAngle(me.gunAngle + bodyStep + static_cast<float>(gunTurn) * c.gunRotationSpeed);
+        wrapAngle(me.gunAngle + static_cast<float>(bodyTurn) * c.bodyRotationSpeed +
+                  static_cast<float>(gun.turn) * c.gunRotationSpeed);
 
     // Fire: aimed, a shot that can land, and the heat allows it.
-    bool fire = false;
     const bool gunReady = me.reloadCounter <= 1;
-    const bool finishing = !atRock && foe.armor <= c.damagePerHit;
-    const bool closeDuel = !atRock && visible && distance < CLOSE_DUEL_RANGE;
+    const bool finishing = !atRock && s.foe.armor <= c.damagePerHit;
+    const bool closeDuel = !atRock && s.visible && s.distance < CLOSE_DUEL_RANGE;
     // Breaking rock with the other tank near, the gun is kept cool for the
     // moment the way opens.
     const bool keepCool =
-        atRock && distance < BREACH_RANGE && skill_.checkLine && me.heat > BREACH_HEAT;
-    if (gunReady && (atRock || visible) && !keepCool &&
-        heatAllowsShot(me.heat, c, skill_.heatDiscipline, finishing || closeDuel)) {
-        float range = lengthOf(aimPoint - firingFrom);
-        if (range < 1.0f)
-            range = 1.0f;
-        const float tolerance =
-            static_cast<float>(std::atan2(skill_.aimSlackPixels, range) * 57.29578);
-        const bool aimed = std::fabs(angleBetween(gunAfter, aim)) <= tolerance;
-        if (aimed) {
-            bool lands = true;
-            if (skill_.predictHit || skill_.checkLine) {
-                const Vec2 muzzle = firingFrom + polar(MUZZLE_OFFSET, gunAfter);
-                ShotTrace t =
-                    skill_.predictHit && !atRock
-                        ? traceShotAlong(world, muzzle, gunAfter, forecast_, FORECAST, foeBody)
-                        : traceShot(world, muzzle, gunAfter, foeNext, foeVel, foeBody);
-                if (atRock)
-                    lands = t.end == ShotEnd::Rock && sameCell(t.rock, rock);
-                else if (skill_.predictHit)
-                    lands = t.end == ShotEnd::Target;
-                else
-                    lands = t.end != ShotEnd::Rock;
-                // The other tank pressed into breakable rock (at the edge, in
-                // a corner) is seen, but the shot strikes that rock first:
-                // wearing it away is what opens the way.
-                if (!atRock && t.end == ShotEnd::Rock && breakableBy(*world.arena, t.rock, foeCell))
-                    lands = true;
-            }
-            fire = lands;
-            if (!atRock && engage) {
-                blocked_ = lands ? 0 : blocked_ + 1;
-                if (blocked_ > BLOCKED_TICKS) {
-                    blocked_ = 0;
-                    closeInLeft_ = CLOSE_IN_TICKS;
-                }
-            }
+        atRock && s.distance < BREACH_RANGE && skill_.checkLine && me.heat > BREACH_HEAT;
+    if (!gunReady || !(atRock || s.visible) || keepCool ||
+        !heatAllowsShot(me.heat, c, skill_.heatDiscipline, finishing || closeDuel))
+        return gun;
+    float range = lengthOf(aimPoint - firingFrom);
+    if (range < 1.0f)
+        range = 1.0f;
+    const float tolerance = static_cast<float>(std::atan2(skill_.aimSlackPixels, range) * 57.29578);
+    if (std::fabs(angleBetween(gunAfter, aim)) > tolerance)
+        return gun;
+    bool lands = true;
+    if (skill_.predictHit || skill_.checkLine) {
+        const Vec2 muzzle = firingFrom + polar(MUZZLE_OFFSET, gunAfter);
+        ShotTrace t = skill_.predictHit && !atRock
+                          ? traceShotAlong(world, muzzle, gunAfter, forecast_, FORECAST, s.foeBody)
+                          : traceShot(world, muzzle, gunAfter, foeNext, s.foeVel, s.foeBody);
+        if (atRock)
+            lands = t.end == ShotEnd::Rock && sameCell(t.rock, rock);
+        else if (skill_.predictHit)
+            lands = t.end == ShotEnd::Target;
+        else
+            lands = t.end != ShotEnd::Rock;
+        // The other tank pressed into breakable rock (at the edge, in a
+        // corner) is seen, but the shot strikes that rock first: wearing it
+        // away is what opens the way.
+        if (!atRock && t.end == ShotEnd::Rock && breakableBy(*world.arena, t.rock, s.foeCell))
+            lands = true;
+    }
+    gun.fire = lands;
+    if (!atRock && s.engage) {
+        blocked_ = lands ? 0 : blocked_ + 1;
+        if (blocked_ > BLOCKED_TICKS) {
+            blocked_ = 0;
+            closeInLeft_ = CLOSE_IN_TICKS;
         }
     }
+    return gun;
+}
 
-    pressTowards(latch.body, drive.turn, out.bodyLeft, out.bodyRight);
-    pressTowards(latch.gun, gunTurn, out.gunLeft, out.gunRight);
-    out.lever = leverOf(me) != drive.lever;
-    out.fire = fire;
+TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std::int64_t update) {
+    TankControls out;
+    const Activity lastActivity = activity_;
+    activity_ = Activity::Idle;
+    if (!world.constants || !world.arena || tank < 0 || tank > 1 || update < 0)
+        return out;
+    Situation s(world, tank, update);
+    if (!costsSet_) {
+        costs_ = routeCostsFrom(s.c);
+        accel_ = s.c.acceleration > 0.001f ? s.c.acceleration : 0.001f;
+        costsSet_ = true;
+    }
+    perceive(s);
+    if (s.me.armor <= 0.0f || s.foe.armor <= 0.0f || update - firstSeen_ < startDelay_)
+        return out;
+
+    // A shot has just left: the next one is aimed off anew.
+    if (s.me.reloadCounter > lastReload_ && s.me.reloadCounter > 1)
+        aimError_ = random_.signedUnit() * skill_.aimErrorDegrees;
+    lastReload_ = s.me.reloadCounter;
+
+    const bool dodgeStuck = watchHeadway(s, lastActivity);
+    watchFoeGun(s.foe);
+    s.myCell = cellOf(s.me.position);
+    s.foeCell = cellOf(s.foePos);
+    planIfDue(world, s.foeCell, update, s.foe);
+    judgeFight(s);
+    if (skill_.useCover)
+        decideCover(s);
+
+    Drive drive = chooseDrive(s, dodgeStuck);
+    if (planner_.get())
+        planFight(s, drive);
+    const Drive wanted = drive;
+    keepToPassages(s, drive);
+    const Gun gun = aimAndFire(s, drive.turn);
+
+    pressTowards(world.latches[tank].body, drive.turn, out.bodyLeft, out.bodyRight);
+    pressTowards(world.latches[tank].gun, gun.turn, out.gunLeft, out.gunRight);
+    out.lever = leverOf(s.me) != drive.lever;
+    out.fire = gun.fire;
     lastDrive_ = drive;
     lastWanted_ = wanted;
     return out;

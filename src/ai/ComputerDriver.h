@@ -18,6 +18,7 @@
 #include "ai/AiRandom.h"
 #include "ai/MasterPlanner.h"
 #include "ai/RouteMap.h"
+#include "ai/Steering.h"
 #include "ai/StuckWatch.h"
 #include "control/ControlSource.h"
 
@@ -27,9 +28,6 @@
 // The seed of one tank's driver from a match's seed: the two tanks draw
 // different streams from one seed.
 std::uint32_t computerDriverSeed(std::uint32_t matchSeed, int tank);
-
-// The presses that take a latch (-1, 0, +1) to `wanted` in one update.
-void pressTowards(float latch, int wanted, bool& leftPress, bool& rightPress);
 
 class ComputerDriver : public ControlSource {
   public:
@@ -66,6 +64,30 @@ class ComputerDriver : public ControlSource {
         int lever = 0; // wanted lever: -1, 0, +1
         int turn = 0;  // wanted hull latch
     };
+    struct Gun {
+        int turn = 0; // wanted gun latch
+        bool fire = false;
+    };
+    struct Situation;
+
+    // One update's decision, step by step: what it sees of the other tank,
+    // whether it is stuck, whether it fights, its cover, its drive (the
+    // route, a weave, cover, backing out), the Master's plans, the passages
+    // and wedges its hull keeps out of, and the gun.
+    void perceive(Situation& s);
+    bool watchHeadway(const Situation& s, Activity lastActivity);
+    void beginUnstick(std::int64_t update, int lever);
+    void watchFoeGun(const Tank& foe);
+    void judgeFight(Situation& s);
+    void decideCover(const Situation& s);
+    Drive chooseDrive(Situation& s, bool dodgeStuck);
+    Drive followRoute(Situation& s);
+    void planFight(const Situation& s, Drive& drive);
+    void keepToPassages(const Situation& s, Drive& drive);
+    // Whether it holds its gun on the last rock between the two tanks while
+    // the other shoots it open.
+    bool lieInWait(const Situation& s);
+    Gun aimAndFire(const Situation& s, int bodyTurn);
     void planIfDue(const MatchWorld& world, Cell goal, std::int64_t update, const Tank& foe);
     // Whether `me` stands in the line of the other tank's gun.
     static bool inLineOfGun(const Tank& me, const Tank& foe);

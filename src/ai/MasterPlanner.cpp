@@ -1,7 +1,7 @@
 #include "ai/MasterPlanner.h"
 
-#include "ai/ComputerDriver.h"
 #include "ai/Gunnery.h"
+#include "ai/Steering.h"
 #include "ai/StuckWatch.h"
 #include "config/Constants.h"
 #include "core/Random.h"
@@ -10,14 +10,6 @@
 #include <new>
 
 namespace {
-
-int signOf(float v) {
-    return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
-}
-
-int leverOf(const Tank& t) {
-    return t.lever > 0.0f ? 1 : (t.lever < 0.0f ? -1 : 0);
-}
 
 // The lever and hull turn of each fixed plan.
 constexpr int PLAN_LEVER[MasterPlanner::ROUTE_PLAN] = {1, 1, 1, 0, 0, 0, -1, -1, -1};
@@ -50,39 +42,21 @@ constexpr float JITTER = 0.5f;
 // for the hull's own turn this update; true when it points there already.
 bool aimGun(const Tank& t, const TurnLatches& latch, int bodyTurn, float wanted, const Constants& c,
             TankControls& out) {
-    const float bodyStep = static_cast<float>(bodyTurn) * c.bodyRotationSpeed;
-    const float error = angleBetween(t.gunAngle + bodyStep, wanted);
-    const int turn = std::fabs(error) > 0.5f * c.gunRotationSpeed ? signOf(error) : 0;
-    pressTowards(latch.gun, turn, out.gunLeft, out.gunRight);
-    return std::fabs(error) < 2.0f * c.gunRotationSpeed;
+    const GunTurn g = gunTurnTowards(t.gunAngle, bodyTurn, wanted, c);
+    pressTowards(latch.gun, g.turn, out.gunLeft, out.gunRight);
+    return std::fabs(g.error) < 2.0f * c.gunRotationSpeed;
 }
 
 } // namespace
 
-MasterPlanner::MasterPlanner() {
-    sim_.shots.reset(new (std::nothrow) Shot[SHOT_SLOTS]);
-    sim_.shotCount = sim_.shots ? SHOT_SLOTS : 0;
-    sim_.particlesEnabled = false;
-    rest();
+MasterPlanner::SnapshotWorld::SnapshotWorld() {
+    shots.reset(new (std::nothrow) Shot[SHOT_SLOTS]);
+    shotCount = shots ? SHOT_SLOTS : 0;
+    particlesEnabled = false;
 }
 
-MasterPlanner::MasterPlanner(const MasterPlanner& o) : MasterPlanner() {
-    for (int i = 0; i < PLAN_COUNT; ++i) {
-        score_[i] = o.score_[i];
-        scored_[i] = o.scored_[i];
-    }
-    nextPlan_ = o.nextPlan_;
-    chosen_ = o.chosen_;
-    plansPlayed_ = o.plansPlayed_;
-    seenOnce_ = o.seenOnce_;
-    lastBody_ = o.lastBody_;
-    lastGun_ = o.lastGun_;
-    foeBodyTurn_ = o.foeBodyTurn_;
-    foeGunTurn_ = o.foeGunTurn_;
-    gunTurnedAt_ = o.gunTurnedAt_;
-    lampOffAt_ = o.lampOffAt_;
-    lampWasOff_ = o.lampWasOff_;
-    now_ = o.now_;
+MasterPlanner::MasterPlanner() {
+    rest();
 }
 
 void MasterPlanner::rest() {

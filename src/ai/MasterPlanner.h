@@ -35,7 +35,8 @@ class MasterPlanner {
     static constexpr int SHOT_SLOTS = 64;
 
     MasterPlanner();
-    MasterPlanner(const MasterPlanner& other);
+    // A copy plans on in a snapshot store of its own.
+    MasterPlanner(const MasterPlanner&) = default;
     MasterPlanner& operator=(const MasterPlanner&) = delete;
 
     // What the screen showed of the other tank this update: its gun's
@@ -59,8 +60,17 @@ class MasterPlanner {
                    std::uint32_t randomState);
     void copyIn(const MatchWorld& world, int tank);
 
+    // The snapshot's world: its own shot store of SHOT_SLOTS, no particles.
+    // What it holds is copied in afresh for every plan, so a copy of it is
+    // a fresh store.
+    struct SnapshotWorld : MatchWorld {
+        SnapshotWorld();
+        SnapshotWorld(const SnapshotWorld&) : SnapshotWorld() {}
+        SnapshotWorld& operator=(const SnapshotWorld&) = delete;
+    };
+
     Arena arena_;
-    MatchWorld sim_; // the snapshot, with its own shot store
+    SnapshotWorld sim_;
 
     float score_[PLAN_COUNT];
     bool scored_[PLAN_COUNT];

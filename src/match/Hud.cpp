@@ -79,7 +79,7 @@ void composeResultLine(char* out, std::size_t size, int winner, const char* gree
     const std::string line =
         winner != 0 && winner != 1
             ? std::string(tr("Well fought, but neither of you is victorious!"))
-            : fillIn(flawless ? tr("%s wins this round(flawless)!") : tr("%s wins this round!"),
+            : fillIn(flawless ? tr("%s wins the match (flawless)!") : tr("%s wins the match!"),
                      {winner == 0 ? greenName : redName});
     std::snprintf(out, size, "%s", line.c_str());
 }

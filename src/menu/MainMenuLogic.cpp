@@ -4,9 +4,9 @@
 
 // (Shown through tr().)
 const char* const mainMenuEntries[MENU_ENTRY_COUNT] = {
-    N_("Start Game"),   N_("Choose Players"), N_("View Scores"),
-    N_("View Manual"),  N_("Replays"),        N_("Versus Computer"),
-    N_("Network Game"), N_("Options"),        N_("Exit Game"),
+    N_("Start Match"),   N_("Choose Players"), N_("View Scores"),
+    N_("View Manual"),   N_("Replays"),        N_("Versus Computer"),
+    N_("Network Match"), N_("Options"),        N_("Exit Game"),
 };
 
 MenuPass MainMenuLogic::decide(const MenuKeys& now) {

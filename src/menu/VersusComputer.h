@@ -49,9 +49,9 @@ class VersusComputer {
     // (Shown through tr().)
     static constexpr const char* TITLE = N_("--- VERSUS COMPUTER ---");
     static constexpr const char* HINT_1 =
-        N_("(use up and down cursor keys to choose your opponent and enter key to start)");
+        N_("(up/down choose your opponent, enter starts the match on the arena shown)");
     static constexpr const char* HINT_2 =
-        N_("(the computer drives the red tank; escape key goes back to the main menu)");
+        N_("(the computer drives the red tank; esc goes back to the main menu)");
     static constexpr const char* SAVE_FAILED =
         N_("! - error saving your choice to settings.cfg - !");
 

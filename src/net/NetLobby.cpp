@@ -17,7 +17,7 @@ std::string orDefault(const std::string& name, const char* fallback) {
 // through the meeting service. (The screen's lines are made in the game's
 // language; the network's own messages come in English and are shown
 // translated.)
-const char* const CHOICES[] = {N_("Host a game"), N_("Join a game"), N_("Host over the internet"),
+const char* const CHOICES[] = {N_("Host a match"), N_("Join a match"), N_("Host over the internet"),
                                N_("Join over the internet")};
 constexpr int CHOICE_COUNT = 4;
 } // namespace
@@ -201,7 +201,7 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
                 }
             } else {
                 stop();
-                note_ = tr("you left the game");
+                note_ = tr("you left the match");
                 stage_ = Stage::JoinEntry;
                 typed.clear();
             }
@@ -292,10 +292,10 @@ LobbyView NetLobby::makeView() const {
         add(service_.empty() ? tr("(internet games need net.meetingService in settings.cfg)")
                              : fillIn(tr("(internet games meet at %s)"), {service_}),
             LobbyInk::Black);
-        v.hint = tr("(up and down choose, enter selects, esc goes back to the main menu)");
+        v.hint = tr("(up/down choose, enter selects, esc goes back to the main menu)");
     } else if (stage_ == Stage::JoinEntry) {
         add(internet_ ? tr("Join over the internet: the room code on the host's screen")
-                      : tr("Join a game: the host's address (ADDRESS or ADDRESS:PORT)"),
+                      : tr("Join a match: the host's address (ADDRESS or ADDRESS:PORT)"),
             LobbyInk::Black);
         add("[" + field_ + "]", LobbyInk::White);
         std::string marker(static_cast<std::size_t>(cursor_) + 1, ' ');
@@ -323,7 +323,7 @@ LobbyView NetLobby::makeView() const {
             // Translators: this computer's addresses, separated by commas.
             add(fillIn(tr("this computer: %s"), {list}), LobbyInk::Black);
         } else {
-            add(tr("Joined game"), LobbyInk::White);
+            add(tr("Joined the match"), LobbyInk::White);
         }
         if (together) {
             // Translators: the battle arena's file name.
@@ -355,7 +355,7 @@ LobbyView NetLobby::makeView() const {
             add(note_, LobbyInk::Yellow);
         }
         v.hint = hosting ? tr("(enter starts the match, esc stops hosting)")
-                         : tr("(esc leaves the game)");
+                         : tr("(esc leaves the host)");
     }
     return v;
 }

@@ -50,10 +50,8 @@ struct MainMenuLayout {
     }
     static constexpr const char* TITLE = N_("--- Ferrovox ---");
     static constexpr const char* HINT1 =
-        N_("(use up and down cursor keys to navigate menu and enter "
-           "key to select highlighted entry)");
-    static constexpr const char* HINT2 =
-        N_("(use left and right cursor keys to change battle arena)");
+        N_("(up/down choose an entry, enter selects it, left/right change the arena)");
+    static constexpr const char* HINT2 = N_("(esc leaves Ferrovox)");
 };
 
 // Choose Players: the register's names, a row each, and the new player's name
@@ -72,14 +70,13 @@ struct ChoosePlayersLayout {
     static constexpr const char* TITLE = N_("--- CHOOSE PLAYERS ---");
     static constexpr const char* REGISTER = N_("- register new player -");
     static constexpr const char* NAME_LABEL = N_("Name:");
-    static constexpr const char* HINT1 = N_("(use up/down cursor keys to navigate through players, "
-                                            "escape to go back, del to remove player)");
+    static constexpr const char* HINT1 =
+        N_("(up/down choose a player, left/right give it the green/red tank, del removes it)");
     static constexpr const char* HINT2 =
-        N_("(use left/right cursor keys to assign highlighted player to green/red tank)");
+        N_("(move past the end of the list to register a new player; esc goes back)");
     static constexpr const char* ENTRY_HINT1 =
-        N_("(enter new player name(max 16 chars) and confirm with enter)");
-    static constexpr const char* ENTRY_HINT2 =
-        N_("(press escape or cursor up/down to cancel entry)");
+        N_("(type the new player's name (at most 16 characters) and press enter)");
+    static constexpr const char* ENTRY_HINT2 = N_("(esc or up/down cancel the new name)");
 };
 
 // The scores table.
@@ -89,14 +86,12 @@ struct ScoresLayout {
     static constexpr TextPlace HEADER_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 46);
     static constexpr TextPlace row(int k) { return centredIn(BOX, PICTURE_MIDDLE_Y - 36 + 10 * k); }
     static constexpr const char* TITLE = N_("--- SCORES ---");
+    // The columns of formatScoreRow (players/ScoresTable.h), ranked by Score.
     static constexpr const char* HEADER =
-        // Translators: the columns' headings over the rows of figures, each
-        // starting where its column starts: rank at 0, name at 9, games won
-        // at 27, flawless victories at 42, games played at 64 (in letters).
-        N_("Rank     Name              Games-Won      Flawless-Victories    Games-Played");
+        N_("Rank   Name                Score     Won   Flawless    Played");
     static constexpr const char* HINT1 =
-        N_("(use up and down cursor keys and page up/page down to scroll through positions)");
-    static constexpr const char* HINT2 = N_("(use escape key to go back to main menu)");
+        N_("(up/down and page up/page down scroll the table, home/end go to its ends)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
 };
 
 // The manual viewer: a page of the manual's lines, written from the left.
@@ -108,8 +103,8 @@ struct ManualLayout {
     }
     static constexpr const char* TITLE = N_("--- FERROVOX MANUAL ---");
     static constexpr const char* HINT1 =
-        N_("(use up/down cursor keys and page up/page down and home/end to scroll the text)");
-    static constexpr const char* HINT2 = N_("(use escape key to go back to main menu)");
+        N_("(up/down, page up/page down and home/end scroll the text)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
 };
 
 // The Replays list, and the lines written over a recording being watched.
@@ -125,7 +120,7 @@ struct ReplaysLayout {
     static constexpr const char* HINT1 =
         N_("(up/down choose a recording, enter watches it; watching: "
            "space pauses, left/right speed)");
-    static constexpr const char* HINT2 = N_("(use escape key to go back)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
 
     // Watching: the status line in the strip between the two panels, and the
     // recorded result in the match's result box when the recording ends first.
@@ -148,7 +143,7 @@ struct NetworkLayout {
     static constexpr TextPlace largeLine(int rows, int y) {
         return TextPlace{box(rows), PICTURE_MIDDLE_X, y + 2, true, LARGE};
     }
-    static constexpr const char* TITLE = N_("--- Network Game ---");
+    static constexpr const char* TITLE = N_("--- Network Match ---");
     // (In the game's language.)
     static std::string portHint(int defaultPort) {
         return fillIn(tr("(the default port is %s; the host's port must be reachable)"),
@@ -188,7 +183,20 @@ struct OptionsLayout {
     static constexpr const char* PAD_TITLE = N_("--- GAMEPAD BUTTONS ---");
     static constexpr const char* HINT1 =
         N_("(up/down choose, left/right change, enter selects or sets a key)");
-    static constexpr const char* HINT2 = N_("(use escape key to go back)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
+};
+
+// The results screen after a match: a title, the result in a line or two,
+// the table of the two tanks (a label column and a column for each), the
+// match's length and the sitting's tally; clear of the panels at the top.
+struct ResultsLayout {
+    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y + 40, 250, 92);
+    static constexpr int LINE_STEP = 12;
+    static constexpr int LABEL_CHARS = 16; // the table's label column
+    static constexpr int VALUE_CHARS = 20; // each tank's column, the name at its longest
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, BOX.top + 8);
+    // Line i of the screen under its title, centred.
+    static constexpr TextPlace line(int i) { return centredIn(BOX, BOX.top + 28 + LINE_STEP * i); }
 };
 
 // The match picture's text: each tank's name on its panel's name plate, the
@@ -204,9 +212,9 @@ struct MatchTextLayout {
     static constexpr TextBox RESULT_BOX = boxAround(PICTURE_MIDDLE_X, 60, 200, 12);
     static constexpr TextPlace RESULT = centredIn(RESULT_BOX, 60);
     static constexpr TextPlace TIME_UP_PLACE = centredIn(RESULT_BOX, 50);
-    static constexpr const char* TIME_UP = N_("Time is up! (press escape or wait)");
+    static constexpr const char* TIME_UP = N_("Time is up! (press esc or wait)");
     static constexpr const char* NO_START_CELLS =
-        N_("The selected battle arena is missing start position(s)!");
+        N_("The selected arena is missing start position(s)!");
     static constexpr const char* NO_SHOT_STORE =
         N_("! - Error allocating memory for shots. Sorry. - !");
     static constexpr const char* REPLAY_NOT_SAVED =

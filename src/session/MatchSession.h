@@ -116,6 +116,11 @@ class MatchSession {
     void discardRecording() { discarded_ = true; }
     // The recording, once ended; null when nothing was recorded.
     const Replay* recording() const;
+    // The recording as far as it goes, while the match runs (its starting
+    // state from start() on); null when nothing is recorded.
+    const Replay* recordingSoFar() const {
+        return recorder_.recording() ? &recorder_.replay() : nullptr;
+    }
     // Counts the result that stood for both players; false when nothing counts.
     bool countResult(Scoreboard& board) const;
 

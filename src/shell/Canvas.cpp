@@ -5,7 +5,7 @@
 #include "screens/ScreenLayout.h"
 #include "shell/AllegroMatchView.h"
 #include "shell/MatchRepaint.h"
-#include "shell/ScaledDisplay.h"
+#include "shell/Platform.h"
 #include "shell/TextOut.h"
 
 #include <allegro.h>
@@ -35,13 +35,26 @@ void Canvas::write(const TextPlace& place, std::string_view text, int colour, in
         writeText(backbuffer_, shown, place.x, place.y, colour, background);
 }
 
-void Canvas::showMessage(const std::string& text, int holdMilliseconds) {
-    messageBand(text);
-    if (screen)
-        ScaledDisplay::instance().present(backbuffer_, MessageBandLayout::BOX.top,
-                                          MessageBandLayout::BOX.bottom + 1);
-    if (holdMilliseconds > 0)
-        rest(holdMilliseconds);
+void Canvas::holdMessage(const HeldBand& band) {
+    if (held_.empty() && backbuffer_) {
+        messageBand(band.text);
+        presentBand();
+    }
+    held_.push_back(band);
+}
+
+bool Canvas::takeHeld(HeldBand& band) {
+    if (held_.empty())
+        return false;
+    band = std::move(held_.front());
+    held_.pop_front();
+    return true;
+}
+
+void Canvas::presentBand() {
+    if (platform_ && backbuffer_)
+        platform_->present(backbuffer_, MessageBandLayout::BOX.top,
+                           MessageBandLayout::BOX.bottom + 1);
 }
 
 void Canvas::messageBand(const std::string& text) {
@@ -60,6 +73,6 @@ void Canvas::messageBand(const std::string& text) {
 
 void Canvas::present() {
     repaint_.invalidate();
-    if (screen)
-        ScaledDisplay::instance().present(backbuffer_);
+    if (platform_ && backbuffer_)
+        platform_->present(backbuffer_);
 }

@@ -20,9 +20,8 @@
 #include "shell/Canvas.h"
 #include "shell/MatchRepaint.h"
 #include "shell/Resources.h"
+#include "shell/ScreenLoop.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,9 +32,8 @@ struct Replay;
 class ReplayRecorder;
 struct SAMPLE;
 class LibraryPort;
-class AllegroSoundOutput;
-class NetLink;
-class MatchKind;
+class AllegroPlatform;
+class Platform;
 class MatchSession;
 struct MatchPlan;
 
@@ -48,17 +46,13 @@ struct LocalSides {
     bool alone = false;
 };
 
-// Set by the window's close button (from Allegro's window thread), by the main
-// menu's Exit Game and ESC, and by the scoreboard start-up when it gives up.
-extern std::atomic<bool> quitFlag;
-void closeButtonHandler();
-
 class GameState {
   public:
     // port: the library steps of start-up and shutdown; null selects Allegro.
-    // logFileName: where the log goes; null keeps no log (the runner draws
-    // with a GameState and writes no file).
-    explicit GameState(LibraryPort* port = nullptr, const char* logFileName = LOG_FILE_NAME);
+    // logFileName: where the log goes; null keeps no log.
+    // platform: the keys, pads, time, screen and sound; null selects Allegro's.
+    explicit GameState(LibraryPort* port = nullptr, const char* logFileName = LOG_FILE_NAME,
+                       Platform* platform = nullptr);
     static constexpr const char* LOG_FILE_NAME = "errorLog.txt";
     // The log of a copy started while another copy runs in the same folder.
     static constexpr const char* SECOND_COPY_LOG_FILE_NAME = "errorLog.secondCopy.txt";
@@ -74,6 +68,8 @@ class GameState {
     // message saying so for a few seconds (or until a key or the close
     // button) over an empty screen. Touches no game file.
     void tellAlreadyRunning();
+    // The keys, pads, time, screen and sound the game runs on.
+    Platform& platform() { return *platform_; }
     // Reads the tuning file; controls.cfg is read from the same folder when
     // the game runs (run(), once the library and the resources are up).
     bool readConfiguration(const char* fileName);
@@ -114,22 +110,17 @@ class GameState {
     int buildArenaList();
     void switchArena(int step);
 
-    // --- match (GameStateMatch.cpp) and its drawing (GameStateRender.cpp)
-    // A match between the chosen players on this computer.
-    void runMatch();
-    // A match between these two on this computer.
-    void runMatch(const LocalSides& sides);
+    // --- match (GameStateMatch.cpp: the match screens, Screens.h) and its
+    // drawing (GameStateRender.cpp)
+    // The chosen players, each on its own keys and pad.
+    LocalSides chosenSides() const { return LocalSides{greenPlayerName, redPlayerName, false}; }
     // The plan of a match in this game: its tuning, this computer's screen,
     // the date, and the recording kept in replaysFolder.
     MatchPlan matchPlan(const Constants& tuning, const Arena& matchArena,
                         const std::string& matchArenaName) const;
-    // The one match loop: the timer (when the kind is timed), passes of the
-    // kind and frames until it stops or the window closes, then the sound and
-    // the timer stopped. False when the timer could not be started.
-    bool playMatch(MatchSession& session, MatchKind& kind);
-    // After playMatch: the result ended, the recording saved and the result
-    // counted (saving the register). played: false for a match that could not
-    // be played out. The result's over when counted.
+    // When a match screen closes: the result ended, the recording saved and the result counted
+    // (saving the register). played: false for a match that could not be played out. The result's
+    // over when counted.
     bool closeMatch(MatchSession& session, bool played = true);
 
     // The match picture of the world with this computer's players' names.
@@ -160,20 +151,13 @@ class GameState {
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
     void saveRecording(const Replay& replay);
-    // A message band that stays until ESC, ENTER or SPACE (or six seconds).
-    void showReplayMessage(const std::string& text);
-    // Plays a replay in the match view; false with the reason shown when it
-    // does not play as it was recorded.
-    bool playReplay(const Replay& replay);
+    // A message band held until ESC, ENTER or SPACE (or six seconds).
+    void holdReplayMessage(const std::string& text);
     // The list of recordings (ReplayListScreen.cpp).
     void drawReplayList(const std::vector<std::string>& files,
                         const std::vector<std::string>& lines, int selected, int top);
 
-    // --- network duels (GameStateNetwork.cpp; the screen: NetworkLobbyScreen.cpp)
-    // Plays the match the link agreed; back at the network screen after it.
-    // The link keeps one clock throughout: milliseconds since linkClock, as
-    // the network screen pumps it (its silence and timeouts count on it).
-    void playNetworkMatch(NetLink& link, std::chrono::steady_clock::time_point linkClock);
+    // --- network duels (GameStateNetwork.cpp: the match; NetworkLobbyScreen.cpp)
     NetworkStart networkStart; // from the command line; Choose opens the menu
 
     // --- players (GameStatePlayers.cpp)
@@ -191,7 +175,6 @@ class GameState {
     Constants constants;                          // all 21 tuning values (reverseStereo included)
     ControlBindings controls = defaultBindings(); // the players' keys and pad inputs (controls.cfg)
     std::string controlsFileName = "controls.cfg"; // beside the tuning file
-    int padCount = 0;                              // gamepads found at start
     std::unique_ptr<Logger> logger;
     // Whether the sound driver is installed; the match sound holds the fact.
     bool soundEnabled() const { return sound.enabled; }
@@ -227,7 +210,6 @@ class GameState {
 
     TileMasks tileMasks;
     MatchSound sound;
-    std::unique_ptr<AllegroSoundOutput> soundOutput;
 
     int screenWidth() const;
     int screenHeight() const;
@@ -241,6 +223,8 @@ class GameState {
   private:
     LibraryPort* port_;
     Resources resources_;
+    std::unique_ptr<AllegroPlatform> ownPlatform_; // when no other is given
+    Platform* platform_;
     Canvas canvas_{resources_, repaint};
     ArenaCatalog arenas_;
     // The match picture drawn with this game's images and colours into the

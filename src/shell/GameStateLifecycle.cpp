@@ -3,9 +3,7 @@
 #include "config/UserSettings.h"
 #include "core/Translate.h"
 #include "screens/ScreenLayout.h"
-#include "shell/AllegroKeys.h"
-#include "shell/AllegroPads.h"
-#include "shell/AllegroSoundOutput.h"
+#include "shell/AllegroPlatform.h"
 #include "shell/GameState.h"
 #include "shell/LibraryPort.h"
 #include "shell/Screens.h"
@@ -13,12 +11,6 @@
 #include <allegro.h>
 
 #include <string>
-
-std::atomic<bool> quitFlag{false};
-
-void closeButtonHandler() {
-    quitFlag.store(true);
-}
 
 namespace {
 const char* const WINDOW_TITLE = "Ferrovox 1.0e, Build: 4th Jan 2010";
@@ -29,9 +21,11 @@ void allowStartupAgain() {
     startupAllowed.store(true);
 }
 
-GameState::GameState(LibraryPort* port, const char* logFileName)
-    : greenTank(world.greenTank), redTank(world.redTank),
-      port_(port ? port : allegroLibraryPort()) {
+GameState::GameState(LibraryPort* port, const char* logFileName, Platform* platform)
+    : greenTank(world.greenTank), redTank(world.redTank), port_(port ? port : allegroLibraryPort()),
+      ownPlatform_(platform ? nullptr : new AllegroPlatform(resources_.sampleSlots())),
+      platform_(platform ? platform : ownPlatform_.get()) {
+    canvas_.usePlatform(platform_);
     greenPlayerName.clear();
     redPlayerName.clear();
     arena.clearArena();
@@ -50,14 +44,13 @@ GameState::GameState(LibraryPort* port, const char* logFileName)
     world.arena = &arena;
     world.masks = &tileMasks;
     world.sound = &sound;
-    soundOutput.reset(new AllegroSoundOutput(resources_.sampleSlots()));
     {
         // The player's sound settings (settings.cfg in the user's folder).
         UserSettings user;
         readSettingsFile(settingsFileIn(""), user, nullptr);
-        soundOutput->volumePercent = user.soundOn ? user.effectsVolume : 0;
+        platform_->setSoundVolume(user.soundOn ? user.effectsVolume : 0);
     }
-    sound.output = soundOutput.get();
+    sound.output = &platform_->sound();
     sound.enabled = false;
     sound.constants = &constants;
 }
@@ -205,7 +198,7 @@ void GameState::shutdown() {
 
 void GameState::installPads() {
     std::vector<std::string> lines;
-    padCount = ::installPads(lines);
+    platform_->findPads(lines);
     for (const std::string& line : lines)
         log(LOG_MSG, line);
 }
@@ -224,14 +217,15 @@ void GameState::run() {
         log(LOG_ERROR, startNotice);
         drawBackdrop();
         canvas_.present();
-        for (int i = 0; i < 3; ++i)
-            canvas_.showMessage(startNotice);
+        canvas_.showMessage(startNotice, 3 * canvas_.messageMilliseconds());
+        runScreens(*platform_, canvas_, {});
     }
     if (!quitFlag.load() && !unsavedNotices.empty() && canvas_.bitmap()) {
         drawBackdrop();
         canvas_.present();
         for (const std::string& notice : unsavedNotices)
             canvas_.showMessage(notice);
+        runScreens(*platform_, canvas_, {});
     }
     unsavedNotices.clear();
     if (quitFlag.load())
@@ -242,7 +236,7 @@ void GameState::run() {
     screens.push_back(mainMenuScreen(*this));
     if (networkStart.mode != NetworkStart::Choose)
         screens.push_back(networkLobbyScreen(*this, networkStart));
-    runScreens(std::move(screens));
+    runScreens(*platform_, canvas_, std::move(screens));
 }
 
 void GameState::tellAlreadyRunning() {
@@ -251,16 +245,11 @@ void GameState::tellAlreadyRunning() {
     if (!canvas_.bitmap())
         return;
     resources_.makePalette();
-    quitFlag.store(false);
-    set_close_button_callback(closeButtonHandler);
     clear_to_color(canvas_.bitmap(), palette().background);
-    canvas_.messageBand(tr(MessageBandLayout::ALREADY_RUNNING));
     canvas_.present();
-    typedKeys().clear();
-    for (int waited = 0; waited < 5000 && !quitFlag.load() && !typedKeys().keyWaiting();
-         waited += 10)
-        rest(10);
-    set_close_button_callback(nullptr);
+    canvas_.holdMessage(
+        HeldBand{tr(MessageBandLayout::ALREADY_RUNNING), 5000, HeldBand::Until::TypedKey});
+    runScreens(*platform_, canvas_, {});
 }
 
 // The game's picture is 800 by 600 whatever the size of the window that shows

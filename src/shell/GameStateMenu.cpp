@@ -12,10 +12,12 @@
 
 namespace {
 
-// The screen each entry before Exit Game opens; null for Start Game, whose
-// match runs from the menu's pass.
+// The screen each entry before Exit Game opens: Start Game a match between
+// the chosen players.
 std::unique_ptr<Screen> entryScreen(GameState& game, int entry) {
     switch (entry) {
+    case MENU_START_GAME:
+        return localMatchScreen(game, game.chosenSides());
     case MENU_CHOOSE_PLAYERS:
         return choosePlayersScreen(game);
     case MENU_VIEW_SCORES:
@@ -44,8 +46,6 @@ class MainMenuScreen : public Screen {
         if (pass.openEntry >= 0) {
             if (std::unique_ptr<Screen> next = entryScreen(game_, pass.openEntry))
                 return ScreenStep::open(std::move(next));
-            if (pass.openEntry == MENU_START_GAME)
-                game_.runMatch();
             resumed(keys);
             return ScreenStep::stay();
         }

@@ -7,11 +7,8 @@
 #include "core/Translate.h"
 #include "options/OptionsScreen.h"
 #include "screens/ScreenLayout.h"
-#include "shell/AllegroKeys.h"
-#include "shell/AllegroPads.h"
-#include "shell/AllegroSoundOutput.h"
 #include "shell/GameState.h"
-#include "shell/ScaledDisplay.h"
+#include "shell/Platform.h"
 #include "shell/Screens.h"
 
 #include <allegro.h>
@@ -20,19 +17,6 @@ namespace {
 
 // A stick counts as pushed one way beyond half of its travel.
 constexpr int STICK_PUSH = 64;
-
-OptionsDisplay displayNow() {
-    ScaledDisplay& display = ScaledDisplay::instance();
-    OptionsDisplay d;
-    d.widthCount = display.windowWidths(d.widths);
-    if (d.widthCount < 1) {
-        d.widths[0] = GAME_PICTURE_W;
-        d.widthCount = 1;
-    }
-    d.width = display.windowWidth();
-    d.fullscreen = display.fullscreen();
-    return d;
-}
 
 UserSettings settingsNow() {
     UserSettings s;
@@ -58,13 +42,13 @@ constexpr PadInputKind pushKinds[4] = {PAD_STICK_LEFT, PAD_STICK_RIGHT, PAD_STIC
 class OptionsShellScreen : public Screen {
   public:
     explicit OptionsShellScreen(GameState& game)
-        : game_(game), options_(game.controls, settingsNow(), displayNow()) {}
+        : game_(game), options_(game.controls, settingsNow(), game.platform().displayModes()) {}
 
     bool open(const ScreenKeys& keys) override {
         // Keys and pad inputs down as the screen opens are not new ones.
-        sampleKeyState(keysBefore_);
+        game_.platform().keyState(keysBefore_);
         samplePadInputs(padBefore_, pushBefore_);
-        typedKeys().clear();
+        game_.platform().typedKeys().clear();
         OptionsInput in;
         in.keys = keys;
         in.padPresent = padPresent_;
@@ -77,7 +61,7 @@ class OptionsShellScreen : public Screen {
         OptionsInput in;
         in.keys = keys;
         KeyState now;
-        sampleKeyState(now);
+        game_.platform().keyState(now);
         for (int code = 1; code < KEY_CODE_COUNT && in.newKey == 0; ++code)
             if (now.down[code] && !keysBefore_.down[code])
                 in.newKey = code;
@@ -101,7 +85,7 @@ class OptionsShellScreen : public Screen {
         std::copy(buttons, buttons + PAD_BUTTONS, padBefore_);
         std::copy(&pushes[0][0], &pushes[0][0] + PAD_STICKS * 4, &pushBefore_[0][0]);
 
-        KeyBuffer& typed = typedKeys();
+        KeyBuffer& typed = game_.platform().typedKeys();
         if (options_.waiting() == OptionsWait::Address) {
             while (in.typedCount < 16 && typed.keyWaiting())
                 in.typed[in.typedCount++] = typed.readKey();
@@ -121,7 +105,7 @@ class OptionsShellScreen : public Screen {
   private:
     void samplePadInputs(bool buttons[PAD_BUTTONS], bool pushes[PAD_STICKS][4]) {
         PadSnapshot pads[2];
-        samplePads(pads, game_.padCount);
+        game_.platform().pads(pads);
         padPresent_ = pads[0].present || pads[1].present;
         bool b2[PAD_BUTTONS];
         bool p2[PAD_STICKS][4];
@@ -145,9 +129,9 @@ class OptionsShellScreen : public Screen {
                           game_.controlsFileName + " cannot be written: " + failure.reason);
         }
         if (fx.applyDisplay)
-            ScaledDisplay::instance().choose(options_.windowWidth(), options_.fullscreen());
-        if (fx.applySound && game_.soundOutput)
-            game_.soundOutput->volumePercent = chosen.soundOn ? chosen.effectsVolume : 0;
+            game_.platform().chooseDisplay(options_.windowWidth(), options_.fullscreen());
+        if (fx.applySound)
+            game_.platform().setSoundVolume(chosen.soundOn ? chosen.effectsVolume : 0);
         if (fx.applyColours)
             game_.resources().loadTankImages(game_.dataFolder,
                                              chosen.tankColours == TankColours::ColourSafe,

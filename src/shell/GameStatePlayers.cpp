@@ -9,8 +9,8 @@
 #include "players/ScoreboardStartup.h"
 #include "players/ScoresTable.h"
 #include "screens/ScreenLayout.h"
-#include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
+#include "shell/Platform.h"
 #include "shell/Screens.h"
 #include "shell/TextOut.h"
 
@@ -49,14 +49,16 @@ class ChoosePlayersShellScreen : public Screen {
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        const ChoosePlayersScreen::Pass pass = screen_.pass(keys, typedKeys());
+        const ChoosePlayersScreen::Pass pass = screen_.pass(keys, game_.platform().typedKeys());
         for (const std::string& text : pass.messages)
             game_.canvas().showMessage(text);
         if (pass.draw || !pass.messages.empty())
-            game_.drawChoosePlayers(screen_.highlightedName(), screen_.entryCursor(),
-                                    screen_.entryField(), screen_.removalQuestion());
+            draw();
         return screen_.leaving() ? ScreenStep::close() : ScreenStep::stay();
     }
+
+    // After a message band: drawn again.
+    void resumed(const ScreenKeys&) override { draw(); }
 
     void close() override {
         // Players may have come or gone: the rank list must not keep a departed one.
@@ -66,6 +68,11 @@ class ChoosePlayersShellScreen : public Screen {
     }
 
   private:
+    void draw() {
+        game_.drawChoosePlayers(screen_.highlightedName(), screen_.entryCursor(),
+                                screen_.entryField(), screen_.removalQuestion());
+    }
+
     GameState& game_;
     ChoosePlayersScreen screen_;
 };

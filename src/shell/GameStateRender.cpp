@@ -4,9 +4,7 @@
 #include "shell/GameStateRender.h"
 
 #include "shell/GameState.h"
-#include "shell/ScaledDisplay.h"
-
-#include <allegro.h>
+#include "shell/Platform.h"
 
 MatchPicture GameState::picture(bool matchOver, bool timeUp, int winner) const {
     return MatchPicture{world, greenPlayerName, redPlayerName, matchOver, timeUp, winner};
@@ -14,13 +12,10 @@ MatchPicture GameState::picture(bool matchOver, bool timeUp, int winner) const {
 
 void GameState::drawMatchFrame(const MatchPicture& picture) {
     matchView_.drawLive(picture);
-    if (!screen)
-        return;
-    if (repaint.wasWhole()) {
-        ScaledDisplay::instance().present(canvas_.bitmap());
-        return;
-    }
-    ScaledDisplay::instance().presentAreas(canvas_.bitmap(), repaint.rects(), repaint.rectCount());
+    if (repaint.wasWhole())
+        platform_->present(canvas_.bitmap());
+    else
+        platform_->presentAreas(canvas_.bitmap(), repaint.rects(), repaint.rectCount());
 }
 
 void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {

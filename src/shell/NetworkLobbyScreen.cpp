@@ -2,7 +2,7 @@
 // (ENet and a NetLink, open only while the screen or its match is up; over
 // the internet a RoomConnector first meets the other game at the meeting
 // service and the link runs over the path it opened), the match it starts
-// (GameState::playNetworkMatch) and its drawing.
+// (networkMatchScreen, GameStateNetwork.cpp) and its drawing.
 #include "config/UserSettings.h"
 #include "core/Random.h"
 #include "core/Translate.h"
@@ -13,42 +13,52 @@
 #include "net/NetMessages.h"
 #include "net/RoomConnector.h"
 #include "screens/ScreenLayout.h"
-#include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
+#include "shell/Platform.h"
 #include "shell/Screens.h"
 #include "shell/TextOut.h"
 
 #include <allegro.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class NetworkLobbyScreen : public Screen, private LobbyNetwork {
   public:
     NetworkLobbyScreen(GameState& game, const NetworkStart& start)
-        : game_(game), start_(Clock::now()),
+        : game_(game), startUs_(game.platform().nowMicroseconds()),
           lobby_(withMeetingService(start, game), *this, game.greenPlayerName, game.redPlayerName) {
     }
 
     bool open(const ScreenKeys& keys) override {
-        act(lobby_.open(keys, typedKeys()));
+        act(lobby_.open(keys, game_.platform().typedKeys()));
         return true;
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        const NetLobby::Pass pass = lobby_.pass(keys, typedKeys());
+        const NetLobby::Pass pass = lobby_.pass(keys, game_.platform().typedKeys());
         if (pass.leave)
             return ScreenStep::close();
+        if (pass.playMatch && link_) {
+            showMessages(pass);
+            matchOpen_ = true;
+            return ScreenStep::open(networkMatchScreen(game_, *link_, startUs_));
+        }
         act(pass);
         return ScreenStep::stay();
     }
 
+    // After the match: the keys count afresh; after a message band: drawn again.
+    void resumed(const ScreenKeys&) override {
+        if (matchOpen_)
+            lobby_.returned(game_.platform().typedKeys());
+        matchOpen_ = false;
+        draw();
+    }
+
     void close() override { lobby_.close(); }
-    int restMilliseconds() const override { return 5; }
+    ScreenWait wait() const override { return ScreenWait::milliseconds(5); }
 
   private:
     // The meeting service is the player's setting (settings.cfg in the
@@ -60,14 +70,13 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         return start;
     }
 
-    void act(const NetLobby::Pass& pass) {
+    void showMessages(const NetLobby::Pass& pass) {
         for (const std::string& text : pass.messages)
             game_.canvas().showMessage(text);
-        if (pass.playMatch && link_) {
-            game_.playNetworkMatch(*link_, start_);
-            lobby_.returned(typedKeys());
-            return;
-        }
+    }
+
+    void act(const NetLobby::Pass& pass) {
+        showMessages(pass);
         if (pass.draw)
             draw();
     }
@@ -125,9 +134,10 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         canvas.present();
     }
 
+    // Milliseconds since the screen opened, the one clock of its link.
     std::uint64_t now() const {
-        return static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
+        const std::uint64_t us = game_.platform().nowMicroseconds();
+        return us > startUs_ ? (us - startUs_) / 1000u : 0;
     }
 
     // --- LobbyNetwork
@@ -254,7 +264,8 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     }
 
     GameState& game_;
-    Clock::time_point start_;
+    std::uint64_t startUs_;
+    bool matchOpen_ = false;
     std::unique_ptr<RoomConnector> room_; // over the internet: the meeting, then the path
     bool roomHost_ = false;
     std::string roomName_;

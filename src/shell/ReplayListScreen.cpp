@@ -1,10 +1,9 @@
 // The Replays screen: the list of recorded matches, newest first (the
 // decisions are ReplayBrowser's), its drawing, and the playback of the one
-// chosen (GameState::playReplay).
+// chosen (replayScreen, GameStateReplays.cpp).
 #include "core/Translate.h"
 #include "replay/ReplayBrowser.h"
 #include "screens/ScreenLayout.h"
-#include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
 
@@ -29,13 +28,10 @@ class ReplayListScreen : public Screen {
             Replay replay;
             std::string message;
             std::string logLine;
-            if (browser_.choose(replay, message, logLine)) {
-                game_.playReplay(replay);
-            } else {
-                game_.log(LOG_ERROR, logLine);
-                game_.showReplayMessage(message);
-            }
-            browser_.returned(sampleScreenKeys()); // the playback had the keys
+            if (browser_.choose(replay, message, logLine))
+                return ScreenStep::open(replayScreen(game_, replay));
+            game_.log(LOG_ERROR, logLine);
+            game_.holdReplayMessage(message);
             return ScreenStep::stay();
         }
         if (pass.draw)
@@ -43,6 +39,9 @@ class ReplayListScreen : public Screen {
                                  browser_.top());
         return ScreenStep::stay();
     }
+
+    // The playback or a message band had the keys.
+    void resumed(const ScreenKeys& keys) override { browser_.returned(keys); }
 
   private:
     GameState& game_;

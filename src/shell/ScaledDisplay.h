@@ -41,8 +41,8 @@ class ScaledDisplay {
     void presentAreas(BITMAP* picture, const PixelBox* areas, int count);
     // F10 and F11 as sampled now (down or up): a press switches the mode,
     // shows the last picture again and saves the choice. Returns whether the
-    // mode changed. Every screen's key sampling calls it (pollKeyboardIfNeeded
-    // in AllegroKeys.cpp, which reads the keys).
+    // mode changed. Every sample of the keys calls it (AllegroPlatform, which
+    // reads the keys).
     bool handleKeys(bool f10, bool f11);
     // The Options screen's choice: a window of that width or full screen.
     // Returns whether the display is now as asked.

@@ -40,14 +40,21 @@ class VersusComputerScreen : public Screen {
             return ScreenStep::close();
         if (pass.start) {
             remember(pass.match.level);
-            game_.runMatch(LocalSides{pass.match.greenName, pass.match.redName, true});
-            chooser_.matchPlayed();
-            draw();
-            return ScreenStep::stay();
+            matchOpen_ = true;
+            return ScreenStep::open(localMatchScreen(
+                game_, LocalSides{pass.match.greenName, pass.match.redName, true}));
         }
         if (pass.draw)
             draw();
         return ScreenStep::stay();
+    }
+
+    // After the match (or a message band): drawn again.
+    void resumed(const ScreenKeys&) override {
+        if (matchOpen_)
+            chooser_.matchPlayed();
+        matchOpen_ = false;
+        draw();
     }
 
   private:
@@ -67,6 +74,7 @@ class VersusComputerScreen : public Screen {
 
     GameState& game_;
     VersusComputer chooser_;
+    bool matchOpen_ = false;
 };
 
 void VersusComputerScreen::draw() {

@@ -1025,8 +1025,8 @@ class Game:
 # --------------------------------------------------------------------------
 # Recognising screens
 
-# The main menu: Start Game, Choose Players, View Scores, View Manual,
-# Replays, Versus Computer, Network Game, Options, Exit Game. The box holds
+# The main menu: Start Match, Choose Players, View Scores, View Manual,
+# Replays, Versus Computer, Network Match, Options, Exit Game. The box holds
 # five entries in 80 pixels and grows by 10 for each further one; the entries
 # stay centred.
 MENU_ENTRY_COUNT = 9

@@ -16,7 +16,7 @@ loss and duplication, loopback only), with real key presses on both:
   player and the guest's red player ("Dan", from the guest's file).
 
 And a fault as the host's player meets it: the guest joins through the
-main menu (Network Game, Join a game, the address typed), then its game is
+main menu (Network Match, Join a match, the address typed), then its game is
 killed in the middle of a match; within 3 s the host shows "connection lost", is back
 at the network screen waiting for a guest, and players.fvs is unchanged. The
 host's port is open while the network screen is up and closed once it is left.
@@ -228,12 +228,12 @@ class NetworkMatch(unittest.TestCase):
             guest.press_until(Keys.UP, lambda im: menu_selection(im) == MENU_NETWORK_GAME,
                               what="Network Game")
             guest.tap(Keys.ENTER)
-            guest.wait_screen(lambda im: shows_anywhere(im, "Host a game", YELLOW), timeout=10,
+            guest.wait_screen(lambda im: shows_anywhere(im, "Host a match", YELLOW), timeout=10,
                               what="the network screen")
-            guest.press_until(Keys.DOWN, lambda im: shows_anywhere(im, "Join a game", YELLOW),
-                              what="Join a game")
+            guest.press_until(Keys.DOWN, lambda im: shows_anywhere(im, "Join a match", YELLOW),
+                              what="Join a match")
             guest.tap(Keys.ENTER)
-            guest.wait_screen(lambda im: not shows_anywhere(im, "Join a game", YELLOW),
+            guest.wait_screen(lambda im: not shows_anywhere(im, "Join a match", YELLOW),
                               timeout=10, what="the address field")
             guest.type_text("127.0.0.1:%d" % port)
             guest.tap(Keys.ENTER)
@@ -318,7 +318,7 @@ class NetworkMatch(unittest.TestCase):
                 guest.send_signal(signal.SIGSTOP)
                 stopped = time.monotonic()
                 host.tap(Keys.ESC)
-                host.wait_screen(lambda im: shows_anywhere(im, "Host a game", YELLOW) or
+                host.wait_screen(lambda im: shows_anywhere(im, "Host a match", YELLOW) or
                                  shows_anywhere(im, "waiting for a guest to join ...", YELLOW)
                                  or is_menu_frame(im), timeout=10, what="the match left")
                 took = time.monotonic() - stopped

@@ -67,7 +67,7 @@ def open_network_choice(game, entry):
     game.press_until(Keys.UP, lambda im: menu_selection(im) == MENU_NETWORK_GAME,
                      what="Network Game")
     game.tap(Keys.ENTER)
-    game.wait_screen(lambda im: shows_anywhere(im, "Host a game", YELLOW), timeout=10,
+    game.wait_screen(lambda im: shows_anywhere(im, "Host a match", YELLOW), timeout=10,
                      what="the network screen")
     for _ in range(4):  # the choice moves one entry per press
         if shows_anywhere(game.screenshot(), entry, YELLOW):

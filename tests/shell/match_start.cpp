@@ -1,8 +1,6 @@
-// The ways a match cannot start: each is reported, nothing is counted, no
-// timer is installed (Allegro without a display has no timer: installing one
-// here would crash the test) and the arena is restored afterwards.
+// The ways a match cannot start: each is reported, nothing is counted, and
+// the arena is restored afterwards.
 #include "render_kit.h"
-#include "shell/GameStateMatch.h"
 
 #include <fstream>
 #include <sstream>
@@ -57,13 +55,13 @@ class MatchStartTest : public RenderTest {
 
 TEST_F(MatchStartTest, MissingStartCellIsReportedAndTheArenaRestored) {
     game->arena.redStart = {-1, -1};
-    game->runMatch();
+    runScreen(*game, localMatchScreen(*game, game->chosenSides()));
     const std::string log = logText();
     EXPECT_NE(log.find("the map files\"lost arena.txt\" is missing at least one tank start "
                        "position!"),
               std::string::npos)
         << log;
-    expectBand("The selected battle arena is missing start position(s)!");
+    expectBand("The selected arena is missing start position(s)!");
     expectNothingCounted();
     // The arena was read again (here: the built-in one), the tanks are home
     // and the stores are gone.
@@ -79,7 +77,7 @@ TEST_F(MatchStartTest, MissingStartCellIsReportedAndTheArenaRestored) {
 TEST_F(MatchStartTest, ClosingTheWindowLeavesTheArenaAsItWas) {
     game->arena.greenStart = {-1, 4};
     quitFlag = true;
-    game->runMatch();
+    runScreen(*game, localMatchScreen(*game, game->chosenSides()));
     EXPECT_EQ(game->arena.tileAt(3, 3), TILE_SOLID_ROCK);
     EXPECT_EQ(game->arena.greenStart.row, -1);
     expectNothingCounted();
@@ -87,7 +85,7 @@ TEST_F(MatchStartTest, ClosingTheWindowLeavesTheArenaAsItWas) {
 
 TEST_F(MatchStartTest, ShotStoreThatCannotBeMadeIsReported) {
     game->constants.maxShots = (1 << 24) + 1; // more slots than a store may have
-    game->runMatch();
+    runScreen(*game, localMatchScreen(*game, game->chosenSides()));
     const std::string log = logText();
     EXPECT_NE(log.find("could not start match, not enough memory for shots."), std::string::npos)
         << log;
@@ -101,7 +99,7 @@ TEST_F(MatchStartTest, EveryCheckRunsAndIsLoggedInOrder) {
     game->arena.greenStart = {-1, -1};
     game->constants.maxShots = (1 << 24) + 1;
     game->constants.maxParticles = 0;
-    game->runMatch();
+    runScreen(*game, localMatchScreen(*game, game->chosenSides()));
     const std::string log = logText();
     const size_t start = log.find("is missing at least one tank start position!");
     const size_t shots = log.find("could not start match, not enough memory for shots.");
@@ -116,18 +114,6 @@ TEST_F(MatchStartTest, EveryCheckRunsAndIsLoggedInOrder) {
     // The last message shown is the shot store's.
     expectBand("! - Error allocating memory for shots. Sorry. - !");
     expectNothingCounted();
-}
-
-TEST(MatchTimer, PeriodIsTheLogicRateInTimerUnitsAndNeverZero) {
-    EXPECT_EQ(matchTimerPeriod(30), 39772);
-    EXPECT_EQ(matchTimerPeriod(1), 1193181);
-    EXPECT_EQ(matchTimerPeriod(1193181), 1);
-    EXPECT_EQ(matchTimerPeriod(1193182), 1); // would be 0: no timer at all
-    EXPECT_EQ(matchTimerPeriod(0), 1);
-    const std::int32_t before = dueTicks;
-    matchTimerTick();
-    matchTimerTick();
-    EXPECT_EQ(dueTicks - before, 2);
 }
 
 } // namespace

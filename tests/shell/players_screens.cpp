@@ -99,8 +99,7 @@ TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
     }
     EXPECT_EQ(game->playersByRank[10]->name, "%s%s%n");
     EXPECT_EQ(count(81, 294, 719, 369, white), 0); // no rows after the last player
-    const char* header =
-        "Rank     Name              Games-Won      Flawless-Victories    Games-Played";
+    const char* header = "Rank   Name                Score     Won   Flawless    Played";
     EXPECT_EQ(inkDifferences(81, 254, 719, 261, game->palette().yellow,
                              [&](BITMAP* b) {
                                  textout_centre_ex(b, font, header, 400, 254,
@@ -192,28 +191,27 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
              game->drawChoosePlayers("Ann", -1, std::string(16, ' '));
          },
          234, "--- CHOOSE PLAYERS ---",
-         "(use up/down cursor keys to navigate through players, escape to go back, del to "
-         "remove player)",
-         "(use left/right cursor keys to assign highlighted player to green/red tank)"},
+         "(up/down choose a player, left/right give it the green/red tank, del removes it)",
+         "(move past the end of the list to register a new player; esc goes back)"},
         {"choose players while registering",
          [&] {
              game->playersByName = board.playersByName();
              game->drawChoosePlayers("Ann", 0, std::string(16, ' '));
          },
          234, "--- CHOOSE PLAYERS ---",
-         "(enter new player name(max 16 chars) and confirm with enter)",
-         "(press escape or cursor up/down to cancel entry)"},
+         "(type the new player's name (at most 16 characters) and press enter)",
+         "(esc or up/down cancel the new name)"},
         {"scores",
          [&] {
              game->playersByRank = board.rankedPlayers();
              game->drawScores(0);
          },
          234, "--- SCORES ---",
-         "(use up and down cursor keys and page up/page down to scroll through positions)",
-         "(use escape key to go back to main menu)"},
+         "(up/down and page up/page down scroll the table, home/end go to its ends)",
+         "(esc goes back to the main menu)"},
         {"manual", [&] { game->drawManualPage(manual, 0); }, 64, "--- FERROVOX MANUAL ---",
-         "(use up/down cursor keys and page up/page down and home/end to scroll the text)",
-         "(use escape key to go back to main menu)"},
+         "(up/down, page up/page down and home/end scroll the text)",
+         "(esc goes back to the main menu)"},
     };
     const int yellow = game->palette().yellow;
     for (const Case& c : cases) {

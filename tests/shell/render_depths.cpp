@@ -71,7 +71,7 @@ TEST_P(DepthTest, BusyFrameWithTheGameImages) {
 
     // The result line's white pixels are exactly those of the text.
     clear_to_color(reference, game->palette().background);
-    textout_centre_ex(reference, font, "Player One wins this round(flawless)!", 400, 60,
+    textout_centre_ex(reference, font, "Player One wins the match (flawless)!", 400, 60,
                       game->palette().white, -1);
     differing = 0;
     for (int y = 60; y < 68; ++y)

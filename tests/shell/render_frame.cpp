@@ -203,7 +203,7 @@ class EndBoxTest : public RenderTest {
         game->canvas().attach(drawn);
         textout_centre_ex(reference, font, line, 400, 60, game->palette().white, -1);
         if (timeUp)
-            textout_centre_ex(reference, font, "Time is up! (press escape or wait)", 400, 50,
+            textout_centre_ex(reference, font, "Time is up! (press esc or wait)", 400, 50,
                               game->palette().white, -1);
     }
 };
@@ -217,12 +217,12 @@ TEST_F(EndBoxTest, ResultLineForDrawWinAndFlawlessWin) {
     } cases[] = {
         {-1, 40.0f, 40.0f, true, "Well fought, but neither of you is victorious!"},
         {-1, 0.0f, 0.0f, false, "Well fought, but neither of you is victorious!"},
-        {0, 100.0f, 0.0f, false, "Ann wins this round(flawless)!"},
-        {0, 99.5f, 0.0f, false, "Ann wins this round!"},
-        {0, 60.0f, 20.0f, true, "Ann wins this round!"},
-        {1, 0.0f, 100.0f, false, "Bob wins this round(flawless)!"},
-        {1, 100.0f, 100.0f, true, "Bob wins this round(flawless)!"},
-        {1, 0.0f, 80.0f, false, "Bob wins this round!"},
+        {0, 100.0f, 0.0f, false, "Ann wins the match (flawless)!"},
+        {0, 99.5f, 0.0f, false, "Ann wins the match!"},
+        {0, 60.0f, 20.0f, true, "Ann wins the match!"},
+        {1, 0.0f, 100.0f, false, "Bob wins the match (flawless)!"},
+        {1, 100.0f, 100.0f, true, "Bob wins the match (flawless)!"},
+        {1, 0.0f, 80.0f, false, "Bob wins the match!"},
     };
     for (const Case& c : cases) {
         char composed[128];
@@ -246,7 +246,7 @@ TEST_F(EndBoxTest, LineComposedAfreshEveryFrame) {
     game->greenTank.armor = 80.0f;
     clear_to_color(game->canvas().bitmap(), game->palette().background);
     game->drawEndOfMatch(false, 0);
-    expectBox("Ann wins this round!", false);
+    expectBox("Ann wins the match!", false);
     EXPECT_EQ(differences(190, 40, 610, 80), 0);
 }
 
@@ -257,12 +257,12 @@ TEST_F(EndBoxTest, NamesWithPercentSignsAndLongNamesShownAsTyped) {
         clear_to_color(game->canvas().bitmap(), game->palette().background);
         clear_to_color(reference, game->palette().background);
         game->drawEndOfMatch(false, 0);
-        expectBox((std::string(name) + " wins this round(flawless)!").c_str(), false);
+        expectBox((std::string(name) + " wins the match (flawless)!").c_str(), false);
         EXPECT_EQ(differences(190, 40, 610, 80), 0) << name;
     }
     // The longest line, 43 characters, stays inside the box.
     game->greenPlayerName = "1234567890123456";
-    EXPECT_LE(text_length(font, "1234567890123456 wins this round(flawless)!"), 398);
+    EXPECT_LE(text_length(font, "1234567890123456 wins the match (flawless)!"), 398);
 }
 
 TEST_F(EndBoxTest, FrameShowsTheBoxOnlyOnceTheMatchIsOver) {

@@ -3,6 +3,7 @@
 // bitmap with images the test makes itself (known sizes and colours), a
 // reference bitmap to draw the expected picture into, and a recorder that
 // stands in for the sound output.
+#include "RecordingOutput.h"
 #include "ShellFixture.h"
 #include "match/SoundOutput.h"
 
@@ -64,32 +65,4 @@ class RenderTest : public ::testing::Test {
 
     std::unique_ptr<GameState> game;
     BITMAP* reference = nullptr;
-};
-
-// Remembers every call; every sample slot counts as loaded.
-class RecordingSoundOutput : public SoundOutput {
-  public:
-    struct Play {
-        int id, volume, pan, frequency;
-        bool loop;
-    };
-    std::vector<Play> plays;
-    std::vector<int> stops;
-
-    bool hasSample(int) const override { return true; }
-    int play(int id, int volume, int pan, int frequency, bool loop) override {
-        plays.push_back({id, volume, pan, frequency, loop});
-        return static_cast<int>(plays.size()) % 8;
-    }
-    void adjust(int, int, int, int, bool) override {}
-    void stop(int id) override { stops.push_back(id); }
-    void voiceSetVolume(int, int) override {}
-    void voiceSetPan(int, int) override {}
-    void voiceStop(int) override {}
-    int playsOf(int id) const {
-        int n = 0;
-        for (const Play& p : plays)
-            n += p.id == id;
-        return n;
-    }
 };

@@ -47,7 +47,7 @@ TEST_F(PanelTest, TimeImageCentredAtTheTopAndNoClockOnTheMenuPanel) {
 }
 
 TEST_F(PanelTest, AlarmSoundsOncePerEvenSecondOfTheLastThirty) {
-    RecordingSoundOutput recorder;
+    RecordingOutput recorder;
     game->sound.output = &recorder;
     game->sound.enabled = true;
     int frames = 0;
@@ -62,7 +62,7 @@ TEST_F(PanelTest, AlarmSoundsOncePerEvenSecondOfTheLastThirty) {
     // 30, 28, ..., 2, 0: sixteen alarms.
     EXPECT_EQ(recorder.playsOf(SFX_ALARM), 16);
     EXPECT_EQ(recorder.plays.size(), 16u);
-    for (const RecordingSoundOutput::Play& p : recorder.plays) {
+    for (const RecordingOutput::Play& p : recorder.plays) {
         EXPECT_EQ(p.pan, 127); // x 320: the middle
         EXPECT_EQ(p.volume, 255);
         EXPECT_EQ(p.frequency, 1000);

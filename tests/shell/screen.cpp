@@ -41,7 +41,7 @@ class FakeDisplay {
     BITMAP* bitmap = nullptr;
 };
 
-class Screen : public ::testing::Test {
+class ScreenPieces : public ::testing::Test {
   protected:
     void SetUp() override { game = makeDrawingGameState(32, false); }
     void TearDown() override { releaseDrawingGameState(*game); }
@@ -65,7 +65,7 @@ class Screen : public ::testing::Test {
 
 } // namespace
 
-TEST_F(Screen, BoxTintsThroughItsPatternAndHasAnOutline) {
+TEST_F(ScreenPieces, BoxTintsThroughItsPatternAndHasAnOutline) {
     const int under = makecol(10, 20, 30);
     struct Case {
         const char* name;
@@ -107,7 +107,7 @@ TEST_F(Screen, BoxTintsThroughItsPatternAndHasAnOutline) {
     }
 }
 
-TEST_F(Screen, TilesAreDrawnFromTheirImagesAndMirroredCellsFlipped) {
+TEST_F(ScreenPieces, TilesAreDrawnFromTheirImagesAndMirroredCellsFlipped) {
     const int rock = makecol(200, 10, 10);
     // A rock image solid only in its left half.
     game->resources().setImage(GFX_ROCK3, image(32, rock, [](int x, int) { return x < 16; }));
@@ -128,7 +128,7 @@ TEST_F(Screen, TilesAreDrawnFromTheirImagesAndMirroredCellsFlipped) {
     EXPECT_EQ(at(5 * 32 + 10, 5 * 32 + 10), game->palette().background);
 }
 
-TEST_F(Screen, FooterBoxAndHints) {
+TEST_F(ScreenPieces, FooterBoxAndHints) {
     game->resources().setImage(GFX_PATTERN,
                                image(2, makecol(1, 1, 1), [](int x, int y) { return x == y; }));
     clear_to_color(game->canvas().bitmap(), game->palette().background);
@@ -149,7 +149,7 @@ TEST_F(Screen, FooterBoxAndHints) {
     EXPECT_EQ(yellowRows(570), 0);
 }
 
-TEST_F(Screen, MessageBandCoversOnlyItsRows) {
+TEST_F(ScreenPieces, MessageBandCoversOnlyItsRows) {
     const int under = makecol(5, 6, 7);
     clear_to_color(game->canvas().bitmap(), under);
     game->canvas().showMessage("! - a message - !");
@@ -166,7 +166,7 @@ TEST_F(Screen, MessageBandCoversOnlyItsRows) {
     EXPECT_GT(text, 0);
 }
 
-TEST_F(Screen, AMessageWiderThanTheScreenIsCutAtBothEdges) {
+TEST_F(ScreenPieces, AMessageWiderThanTheScreenIsCutAtBothEdges) {
     const int under = makecol(5, 6, 7);
     clear_to_color(game->canvas().bitmap(), under);
     const std::string text(120, 'M'); // 960 pixels
@@ -194,7 +194,7 @@ TEST_F(Screen, AMessageWiderThanTheScreenIsCutAtBothEdges) {
     EXPECT_EQ(at(400, 316), under);
 }
 
-TEST_F(Screen, MessageBandAloneIsCopiedToTheScreen) {
+TEST_F(ScreenPieces, MessageBandAloneIsCopiedToTheScreen) {
     const int shown = makecol(9, 9, 9);
     FakeDisplay display(shown);
     ASSERT_EQ(game->screenWidth(), 800);
@@ -220,7 +220,7 @@ TEST_F(Screen, MessageBandAloneIsCopiedToTheScreen) {
 
 // Every menu screen starts from the same backdrop: cleared, the arena's
 // tiles, the panels without the clock, then both tanks over everything.
-TEST_F(Screen, EveryMenuScreenDrawsTheSameBackdropInOrder) {
+TEST_F(ScreenPieces, EveryMenuScreenDrawsTheSameBackdropInOrder) {
     const int rock = makecol(200, 10, 10);
     const int status = makecol(0, 60, 0);
     const int green = makecol(0, 250, 0);
@@ -265,7 +265,7 @@ TEST_F(Screen, EveryMenuScreenDrawsTheSameBackdropInOrder) {
     }
 }
 
-TEST_F(Screen, MainMenuShowsTheWholePicture) {
+TEST_F(ScreenPieces, MainMenuShowsTheWholePicture) {
     const int shown = makecol(9, 9, 9);
     FakeDisplay display(shown);
     game->resources().setImage(GFX_PATTERN,

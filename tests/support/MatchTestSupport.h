@@ -2,6 +2,7 @@
 // A small match for tests: an open arena built in code, hand-made rock masks,
 // a sound recorder and key scripts in the runner's format.
 #include "KeyScript.h"
+#include "MatchFixture.h"
 
 #include "arena/Arena.h"
 #include "config/Constants.h"
@@ -20,60 +21,10 @@
 #include <string>
 #include <vector>
 
-// Records every call as one line, in the runner's words.
-class RecordingOutput : public SoundOutput {
-  public:
-    std::vector<std::string> calls;
-    bool loaded[SFX_COUNT];
-    int nextVoice = 0;
-
-    RecordingOutput() {
-        for (bool& b : loaded)
-            b = true;
-    }
-    bool hasSample(int id) const override { return id >= 0 && id < SFX_COUNT && loaded[id]; }
-    int play(int id, int volume, int pan, int frequency, bool loop) override {
-        int voice = nextVoice++;
-        add("play %s %d %d %d %d %d", sampleIdNames[id], pan, volume, frequency, loop ? 1 : 0,
-            voice);
-        return voice;
-    }
-    void adjust(int id, int volume, int pan, int frequency, bool loop) override {
-        add("adjust %s %d %d %d %d", sampleIdNames[id], pan, volume, frequency, loop ? 1 : 0);
-    }
-    void stop(int id) override { add("stop %s", sampleIdNames[id]); }
-    void voiceSetVolume(int voice, int volume) override { add("volume %d %d", voice, volume); }
-    void voiceSetPan(int voice, int pan) override { add("pan %d %d", voice, pan); }
-    void voiceStop(int voice) override { add("voicestop %d", voice); }
-
-    // Calls whose text starts with prefix.
-    int count(const std::string& prefix) const {
-        int n = 0;
-        for (const std::string& c : calls)
-            if (c.compare(0, prefix.size(), prefix) == 0)
-                ++n;
-        return n;
-    }
-
-  private:
-    template <typename... Args> void add(const char* format, Args... args) {
-        char line[160];
-        std::snprintf(line, sizeof line, format, args...);
-        calls.push_back(line);
-    }
-};
-
 // Green starts at cell (9, 3) = (112, 304) facing right, red at (9, 21) =
 // (688, 304) facing left. Every rock mask is solid all over unless a test
 // changes it; the default constants apply.
-struct TestMatch {
-    Constants constants;
-    Arena arena;
-    TileMasks masks;
-    RecordingOutput output;
-    MatchSound sound;
-    MatchWorld world;
-    MatchRun run;
+struct TestMatch : MatchFixture {
     KeyScript script;
     // Both tanks on the keyboard, as in the game; `last` holds the controls
     // of the latest update.
@@ -84,27 +35,14 @@ struct TestMatch {
     std::int64_t done = 0;
 
     TestMatch() {
-        std::memset(masks.solid, 1, sizeof masks.solid);
         arena.setTile(9, 3, TILE_GREEN_START_MARKER);
         arena.setTile(9, 21, TILE_RED_START_MARKER);
-        sound.output = &output;
-        sound.enabled = true;
-        sound.constants = &constants;
-        world.constants = &constants;
-        world.arena = &arena;
-        world.masks = &masks;
-        world.sound = &sound;
     }
-    TestMatch(const TestMatch&) = delete;
-    TestMatch& operator=(const TestMatch&) = delete;
 
     // Tanks on their start cells, fresh stores, match clock running.
     void begin() {
         resetGameRandom();
-        world.resetTanks();
-        world.createShots();
-        world.createParticles();
-        run.start(world);
+        startMatch();
         keyboard.reset();
         done = 0;
     }

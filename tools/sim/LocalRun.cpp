@@ -120,6 +120,9 @@ class LocalRun {
     std::unique_ptr<ClipSpan> span_;
     std::int64_t limit_ = -1;
     bool mismatch_ = false;
+    bool clipFull_ = false; // the clip holds what it may: no more frames
+    // Tick lines: a clip prints them only when --every asks.
+    bool ticks_ = true;
     // The cells as the last update left them, for --tiles.
     std::int32_t cells_[ARENA_ROWS][ARENA_COLUMNS];
 };
@@ -240,6 +243,7 @@ int LocalRun::startClip() {
     span_.reset(new ClipSpan(o_, session_->tuning().logicUpdatesPerSecond, limit_));
     if (!o_.gif)
         return 0;
+    ticks_ = o_.everyGiven;
     clip_.reset(new ClipMaker);
     std::string why;
     if (span_->frames() <= 0) {
@@ -294,7 +298,7 @@ void LocalRun::printTiles(std::int64_t done) {
 }
 
 void LocalRun::printUpdate(std::int64_t done, std::int32_t left, bool last) {
-    if (done % o_.every == 0 || last) {
+    if (ticks_ && (done % o_.every == 0 || last)) {
         std::printf("tick %lld left %d", static_cast<long long>(done), left);
         printTank("green", world_.greenTank);
         printTank("red", world_.redTank);
@@ -307,6 +311,18 @@ void LocalRun::printUpdate(std::int64_t done, std::int32_t left, bool last) {
 
 bool LocalRun::addFrame() {
     std::string why;
+    if (clipFull_)
+        return true;
+    if (clip_->full(&why)) {
+        // The clip keeps what it has; the playback goes on to its end, so a
+        // recording that does not play as recorded still leaves no clip.
+        clipFull_ = true;
+        std::fprintf(stderr,
+                     "\nferrovox-sim: %s: the clip stops after frame %d: %s (--from and --to "
+                     "choose another part)\n",
+                     o_.gif, clip_->frames(), why.c_str());
+        return true;
+    }
     const int frame = clip_->frames();
     if (!clip_->frame(session_->picture(), gifDelay(frame, span_->fps), &why)) {
         std::fprintf(stderr, "\nferrovox-sim: %s\n", why.c_str());

@@ -2,6 +2,8 @@
 // A small match for the computer drivers' tests: an arena drawn as text
 // (the arena file's characters), solid rock masks, no sound, any two
 // control sources.
+#include "MatchFixture.h"
+
 #include "ai/ComputerDriver.h"
 #include "arena/Arena.h"
 #include "config/Constants.h"
@@ -15,18 +17,12 @@
 #include <string>
 #include <vector>
 
-struct AiMatch {
-    Constants constants;
-    Arena arena;
-    TileMasks masks;
-    MatchWorld world;
-    MatchRun run;
+struct AiMatch : MatchFixture {
     std::int64_t done = 0;
 
     // Up to 19 rows of up to 25 characters; missing cells are floor. X and Y
     // mark the green and red start cells.
-    explicit AiMatch(const std::vector<std::string>& rows) {
-        std::memset(masks.solid, 1, sizeof masks.solid);
+    explicit AiMatch(const std::vector<std::string>& rows) : MatchFixture(false) {
         for (int r = 0; r < static_cast<int>(rows.size()) && r < ARENA_ROWS; ++r)
             for (int c = 0; c < static_cast<int>(rows[r].size()) && c < ARENA_COLUMNS; ++c) {
                 const char* at = std::strchr(ARENA_TILE_CHARACTERS, rows[r][c]);
@@ -36,17 +32,9 @@ struct AiMatch {
                 }
                 arena.setTile(r, c, static_cast<int>(at - ARENA_TILE_CHARACTERS));
             }
-        world.constants = &constants;
-        world.arena = &arena;
-        world.masks = &masks;
         resetGameRandom();
-        world.resetTanks();
-        world.createShots();
-        world.createParticles();
-        run.start(world);
+        startMatch();
     }
-    AiMatch(const AiMatch&) = delete;
-    AiMatch& operator=(const AiMatch&) = delete;
 
     // Runs up to n updates; `last` holds the controls of the latest.
     void step(ControlSource& green, ControlSource& red, int n = 1) {

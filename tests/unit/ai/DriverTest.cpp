@@ -1,5 +1,6 @@
 #include "AiTestSupport.h"
 #include "ai/Gunnery.h"
+#include "ai/Steering.h"
 #include "ai/StuckWatch.h"
 #include "match/StateHash.h"
 

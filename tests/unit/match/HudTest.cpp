@@ -93,11 +93,11 @@ TEST(ResultLine, DrawWinFlawlessWinAndNamesAsValues) {
         {-1, false, "Ann", "Well fought, but neither of you is victorious!"},
         {-1, true, "Ann", "Well fought, but neither of you is victorious!"},
         {7, false, "Ann", "Well fought, but neither of you is victorious!"},
-        {0, true, "Ann", "Ann wins this round(flawless)!"},
-        {0, false, "Ann", "Ann wins this round!"},
-        {1, true, "Ann", "Bob wins this round(flawless)!"},
-        {1, false, "Ann", "Bob wins this round!"},
-        {0, false, "100%s%d%%", "100%s%d%% wins this round!"},
+        {0, true, "Ann", "Ann wins the match (flawless)!"},
+        {0, false, "Ann", "Ann wins the match!"},
+        {1, true, "Ann", "Bob wins the match (flawless)!"},
+        {1, false, "Ann", "Bob wins the match!"},
+        {0, false, "100%s%d%%", "100%s%d%% wins the match!"},
     };
     for (const Case& c : cases) {
         char line[128];

@@ -18,8 +18,8 @@ TEST(NetLobby, TheChoiceMovesWithUpAndDownAndIsDrawnOnlyWhenItChanges) {
     NetLobby::Pass first = l.idle();
     EXPECT_TRUE(first.draw);
     ASSERT_EQ(l.lobby.view().lines.size(), 7u);
-    EXPECT_EQ(l.lobby.view().lines[0], (LobbyLine{"Host a game", LobbyInk::Yellow}));
-    EXPECT_EQ(l.lobby.view().lines[1], (LobbyLine{"Join a game", LobbyInk::Black}));
+    EXPECT_EQ(l.lobby.view().lines[0], (LobbyLine{"Host a match", LobbyInk::Yellow}));
+    EXPECT_EQ(l.lobby.view().lines[1], (LobbyLine{"Join a match", LobbyInk::Black}));
     EXPECT_EQ(l.lobby.view().lines[2], (LobbyLine{"Host over the internet", LobbyInk::Black}));
     EXPECT_EQ(l.lobby.view().lines[3], (LobbyLine{"Join over the internet", LobbyInk::Black}));
     EXPECT_EQ(l.lobby.view().lines[5].text,
@@ -105,13 +105,13 @@ TEST(NetLobby, BackFromAMatchThisComputerLeftTheScreenSaysWhatNowHolds) {
          false,
          NetLobby::Stage::Choose,
          {"stop", "host " + DEFAULT_PORT + " Green"},
-         {"Host a game", "Join a game"}},
+         {"Host a match", "Join a match"}},
         {"a guest is back at the address",
          join,
          true,
          NetLobby::Stage::JoinEntry,
          {"join 192.0.2.7 " + DEFAULT_PORT + " Red", "stop"},
-         {"Join a game: the host's address (ADDRESS or ADDRESS:PORT)",
+         {"Join a match: the host's address (ADDRESS or ADDRESS:PORT)",
           "[192.0.2.7" + std::string(LOBBY_ADDRESS_WIDTH - 9, ' ') + "]"}},
     };
     for (const Case& c : cases) {
@@ -136,7 +136,7 @@ TEST(NetLobby, BackFromAMatchThisComputerLeftTheScreenSaysWhatNowHolds) {
         for (const std::string& t : texts)
             EXPECT_EQ(t.find("connecting"), std::string::npos) << c.what << ": " << t;
         if (c.stage == NetLobby::Stage::JoinEntry) {
-            EXPECT_EQ(texts.back(), "you left the game") << c.what;
+            EXPECT_EQ(texts.back(), "you left the match") << c.what;
         }
         if (!c.hostWorks) {
             EXPECT_EQ(back.messages, (std::vector<std::string>{"port in use"})) << c.what;
@@ -175,7 +175,7 @@ TEST(NetLobby, JoiningTypesTheAddressAndConnectsAsTheRedPlayer) {
     EXPECT_EQ(l.network.calls, (std::vector<std::string>{"stop", "join 192.0.2.7 4000 Carol"}));
     EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Joined);
     EXPECT_EQ(l.texts(),
-              (std::vector<std::string>{"Joined game", "connecting to 192.0.2.7:4000 ..."}));
+              (std::vector<std::string>{"Joined the match", "connecting to 192.0.2.7:4000 ..."}));
 
     // In the host's lobby: the host's name from the link, this one's marked.
     l.network.linkState = NetLink::State::Lobby;
@@ -385,7 +385,7 @@ TEST(NetLobby, JoiningOverTheInternetTakesTheCodeAsTypedInItsOwnField) {
         EXPECT_EQ(l.lobby.stage(), c.stage);
         if (c.stage == NetLobby::Stage::Joined) {
             EXPECT_EQ(l.network.calls.back(), "join room meet.example.org k7m xq4-pa2 Carol");
-            EXPECT_EQ(l.texts(), (std::vector<std::string>{"Joined game", c.said}));
+            EXPECT_EQ(l.texts(), (std::vector<std::string>{"Joined the match", c.said}));
             l.network.linkState = NetLink::State::Lobby;
             l.network.pathFound = "direct";
             l.idle();
@@ -422,7 +422,7 @@ TEST(NetLobby, EscapeStepsBackAndLeavesFromTheChoice) {
     NetLobby fresh(NetworkStart(), network, "", "");
     fresh.open(downHeld, typing);
     fresh.pass(downHeld, typing);
-    EXPECT_EQ(fresh.view().lines[0].ink, LobbyInk::Yellow) << "still on Host a game";
+    EXPECT_EQ(fresh.view().lines[0].ink, LobbyInk::Yellow) << "still on Host a match";
 }
 
 TEST(NetLobby, AHostThatCannotStartFromTheCommandLineShowsWhyAtTheChoice) {

@@ -33,41 +33,22 @@ inline TankControls scriptedControls(std::uint32_t seed, int tank, std::int64_t 
 // One game's match: its own world, arena, sound and random generator state.
 // Two games in one process share the generator, so each keeps its own state
 // and swaps it in around everything it runs (`enter`/`leave`).
-struct NetGame {
-    Constants constants;
-    Arena arena;
-    TileMasks masks;
-    RecordingOutput output;
-    MatchSound sound;
-    MatchWorld world;
-    MatchRun run;
+struct NetGame : MatchFixture {
     std::uint32_t random = 1;
 
     // matchFrames: the match clock at the start (0: the default constants).
     explicit NetGame(std::int32_t matchFrames = 0) {
         if (matchFrames > 0)
             constants.logicFramesPerMatch = matchFrames;
-        std::memset(masks.solid, 1, sizeof masks.solid);
         arena.setTile(9, 3, TILE_GREEN_START_MARKER);
         arena.setTile(9, 21, TILE_RED_START_MARKER);
         for (int r = 5; r <= 13; ++r)
             arena.setTile(r, 12, TILE_ROCK1 + (r % 3));
-        sound.output = &output;
-        sound.enabled = true;
-        world.constants = &constants;
-        world.arena = &arena;
-        world.masks = &masks;
-        world.sound = &sound;
         random = 1;
         enter();
-        world.resetTanks();
-        world.createShots();
-        world.createParticles();
-        run.start(world);
+        startMatch();
         leave();
     }
-    NetGame(const NetGame&) = delete;
-    NetGame& operator=(const NetGame&) = delete;
     void enter() { setGameRandomState(random); }
     void leave() { random = gameRandomState(); }
     std::uint64_t hash() {

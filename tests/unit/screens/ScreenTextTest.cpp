@@ -30,6 +30,7 @@
 #include "players/ScoresTable.h"
 #include "replay/ReplayBrowser.h"
 #include "replay/ReplayLibrary.h"
+#include "results/ResultsScreen.h"
 #include "session/Pacing.h"
 
 #include <gtest/gtest.h>
@@ -277,7 +278,7 @@ void network(Lines& out) {
     Lobby plain(choose, LONGEST_NAME, LONGEST_NAME);
     plain.idle();
     lobbyView(out, "choosing, no meeting service", plain.lobby);
-    lobbyMessages(out, plain.tap(&ScreenKeys::down)); // "Join a game"
+    lobbyMessages(out, plain.tap(&ScreenKeys::down)); // "Join a match"
     plain.tap(&ScreenKeys::down);
     lobbyMessages(out, plain.tap(&ScreenKeys::enter)); // no meeting service is set
     choose.meetingService = UNBOUNDED;
@@ -384,6 +385,32 @@ void match(Lines& out) {
         band(out, s, "message", tr(message));
 }
 
+// The results screen with the longest names, the widest counts and tally.
+void results(Lines& out) {
+    const std::string s = "results";
+    footer(out, s, tr(ResultsScreen::HINT1), tr(ResultsScreen::HINT2));
+    MatchReport r;
+    r.names[0] = LONGEST_NAME;
+    r.names[1] = LONGEST_NAME;
+    r.result.over = true;
+    r.tally.tanks[0] = {INT32_MAX, INT32_MAX};
+    r.tally.tanks[1] = {INT32_MAX, 0};
+    r.tally.decidedAfter = INT64_MAX;
+    r.updatesPerSecond = 1;
+    const PairScore widest{{INT32_MAX, INT32_MAX}, INT32_MAX};
+    for (int winner : {-1, 0, 1})
+        for (bool flawless : {false, true})
+            for (float loser : {0.0f, 40.0f}) {
+                r.result.winner = winner;
+                r.result.flawless = flawless;
+                r.armour[0] = winner == 1 ? loser : 100.0f;
+                r.armour[1] = winner == 0 ? loser : 100.0f;
+                const ResultsScreen screen(r, widest);
+                for (const ResultsLine& l : screen.lines())
+                    out.push_back({s, "line", l.place, l.text});
+            }
+}
+
 Lines everyLine() {
     Lines out;
     mainMenu(out);
@@ -395,6 +422,7 @@ Lines everyLine() {
     network(out);
     options(out);
     match(out);
+    results(out);
     return out;
 }
 
@@ -425,7 +453,7 @@ TEST(ScreenText, EveryScreensTextFitsItsBox) {
         EXPECT_EQ(screens,
                   (std::set<std::string>{"every screen", "start-up", "main menu", "Versus Computer",
                                          "Choose Players", "Scores", "manual", "Replays", "network",
-                                         "Options", "match"}));
+                                         "Options", "match", "results"}));
     }
     speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }
@@ -484,3 +512,31 @@ TEST(ScreenText, TooLongTextIsCutWithAMark) {
 }
 
 } // namespace
+
+// Each number of a scores row ends under the last letter of its column's
+// title, whatever its width, and the table's rows are as wide as the header
+// (both centred on the box: a narrower row would shift its columns).
+TEST(ScreenText, ScoresColumnsEndUnderTheirTitles) {
+    const std::string header = ScoresLayout::HEADER;
+    auto titleEnd = [&](const char* title) {
+        const std::size_t at = header.find(title);
+        EXPECT_NE(at, std::string::npos) << title;
+        return at + std::string(title).size() - 1;
+    };
+    const std::size_t ends[] = {titleEnd("Score"), titleEnd("Won"), titleEnd("Flawless"),
+                                titleEnd("Played")};
+    const PlayerRecord records[] = {{"Ann", 3, 1, 7}, {"Bob", 0, 0, 0}, {"Cy", 12345, 678, 99999}};
+    for (const PlayerRecord& r : records) {
+        const std::string row = formatScoreRow(1, r);
+        EXPECT_EQ(row.size(), header.size()) << row;
+        const std::string numbers[] = {std::to_string(r.rankScore()), std::to_string(r.gamesWon),
+                                       std::to_string(r.flawlessVictories),
+                                       std::to_string(r.gamesPlayed)};
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t end = ends[k];
+            const std::size_t begin = end + 1 - numbers[k].size();
+            EXPECT_EQ(row.substr(begin, numbers[k].size()), numbers[k]) << row;
+            EXPECT_EQ(row[begin - 1], ' ') << row;
+        }
+    }
+}
