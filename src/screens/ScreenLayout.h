@@ -88,6 +88,10 @@ struct ScoresLayout {
     static constexpr const char* TITLE = N_("--- SCORES ---");
     // The columns of formatScoreRow (players/ScoresTable.h), ranked by Score.
     static constexpr const char* HEADER =
+        // Translators: the headings over the table's columns, each ending where
+        // its column of figures ends (counted in letters from 0): rank from 0,
+        // name from 7, score ending at 31 (at most 6 letters), won at 39 (at
+        // most 7), flawless at 50 (at most 10), played at 60 (at most 9).
         N_("Rank   Name                Score     Won   Flawless    Played");
     static constexpr const char* HINT1 =
         N_("(up/down and page up/page down scroll the table, home/end go to its ends)");
