@@ -8,8 +8,8 @@
 // check that it ended as recorded (endedAsRecorded, as the runner checks
 // it). What the screen writes: the status line, and the message when the
 // recording does not play as it was recorded.
-#include "core/Translate.h"
 #include "core/KeyEdges.h"
+#include "core/Translate.h"
 #include "replay/ReplaySource.h"
 #include "session/MatchSession.h"
 #include "session/MatchSources.h"

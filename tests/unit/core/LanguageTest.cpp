@@ -107,8 +107,9 @@ TEST(Language, ValuesComeBackOutOfTheTextAPatternMade) {
     for (const auto& c : cases) {
         std::vector<std::string> values;
         EXPECT_EQ(valuesIn(c.pattern, c.text, values), c.matches) << c.pattern << " / " << c.text;
-        if (c.matches)
+        if (c.matches) {
             EXPECT_EQ(values, c.values) << c.pattern;
+        }
     }
 }
 
