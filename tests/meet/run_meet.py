@@ -557,6 +557,9 @@ def case_operators(meet):
     code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-cert", cert])
     check(code == 2 and "--relay-cert and --relay-key go together" in out,
           f"a certificate without its key: exit {code}, said {out.strip()!r}", failures)
+    code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-tls-port", "443"])
+    check(code == 2 and "--relay-tls-port needs --relay-cert and --relay-key" in out,
+          f"a TLS port without a certificate: exit {code}, said {out.strip()!r}", failures)
     code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-cert", cert,
                                                "--relay-key", os.path.join(folder, "none")])
     check(code == 17 and "the relay's key" in out and "does not exist" in out,
