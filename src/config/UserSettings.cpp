@@ -130,7 +130,7 @@ bool parseSettings(std::string_view text, UserSettings& s, Logger* logger) {
 bool readSettingsFile(const std::string& path, UserSettings& s, Logger* logger) {
     s = UserSettings();
     std::string reason;
-    std::FILE* in = openRegularFile(path.c_str(), FileMode::Read, &reason);
+    std::FILE* in = openFileToRead(path.c_str(), SETTINGS_FILE_MAX_BYTES, &reason);
     if (!in) {
         logTo(logger, isMissingReason(reason) ? LOG_MSG : LOG_ERROR,
               "settings file " + path + " not read (" + reason + "): default settings used");
