@@ -1,139 +1,107 @@
 // The playback of a recorded match in the match view with its sounds (pause,
 // five speeds) as a screen of the screen loop, and the replay messages. The
 // list is ReplayListScreen.cpp. Watching changes nothing in players.fvs.
+#include "core/Translate.h"
 #include "replay/ReplayLibrary.h"
-#include "replay/ReplaySource.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
-#include "session/Pacing.h"
+#include "session/ReplayPlayback.h"
 #include "shell/GameState.h"
 #include "shell/GameStateMatch.h"
 #include "shell/Platform.h"
 #include "shell/Screens.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace {
 
-// A replay being watched: its sources and the check of its recorded states,
-// at the speed the keys choose (SPACE pauses, LEFT and RIGHT change the
-// speed), with the status line over the picture. ESC leaves.
+// A replay being watched (ReplayPlayback decides): every tick that fell due
+// at the recording's logic rate, one frame of the whole picture with the
+// status line over it, and the sound stopped at the end.
 class ReplayScreen : public Screen {
   public:
-    ReplayScreen(GameState& game, const Replay& replay)
-        : game_(game), replay_(replay), green_(replay_), red_(replay_), checker_(replay_) {}
+    ReplayScreen(GameState& game, const Replay& replay) : game_(game), replay_(replay) {}
 
     bool open(const ScreenKeys& keys) override {
         // The replay's tuning (with this computer's speakers), arena, screen,
         // generator and names, for as long as it plays.
         MatchPlan plan = replayMatchPlan(replay_);
-        plan.tuning = withOwnSettings(replay_.constants, game_.constants);
-        session_ = std::make_unique<MatchSession>(game_.world, plan);
+        plan.tuning = withOwnSettings(replay_.constants, game_.stage().tuning());
+        session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
         if (!session_->start().shots) {
             session_.reset();
             if (!quitFlag.load())
                 game_.switchArena(0); // the menu's arena again
             game_.log(LOG_ERROR, "could not start the replay's match (memory or timer).");
-            game_.holdReplayMessage("! - The replay could not be started. - !");
+            game_.holdReplayMessage(tr(ReplayPlayback::NOT_STARTED));
             return false;
         }
-        keys_.sample(keys);
-        escKeys_.sample(keys);
-        game_.repaint.invalidate();
+        playback_ = std::make_unique<ReplayPlayback>(replay_, *session_);
+        playback_->open(keys);
+        game_.repaint().invalidate();
         due_ = std::make_unique<DueUpdates>(game_, *session_);
         return true;
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        keys_.sample(keys);
-        if (keys_.released(&ScreenKeys::esc))
+        if (playback_->pass(keys).leave)
             return ScreenStep::close();
-        if (keys_.pressed(&ScreenKeys::space) && !ended_) {
-            pace_.togglePause();
-            draw_ = true;
-        }
-        if (keys_.pressed(&ScreenKeys::right) && pace_.faster())
-            draw_ = true;
-        if (keys_.pressed(&ScreenKeys::left) && pace_.slower())
-            draw_ = true;
-        if (ended_ || pace_.paused())
+        bool left = false;
+        if (!playback_->running())
             due_->skip(); // nothing would run
         else
-            // A batch answers ESC at once, however many updates are due (a
-            // recording may ask for any logic rate).
             due_->run([&] {
-                escKeys_.sample(game_.platform().screenKeys());
-                if (escKeys_.released(&ScreenKeys::esc)) {
-                    left_ = true;
+                if (playback_->leaving(game_.platform().screenKeys())) {
+                    left = true;
                     return false;
                 }
-                for (int n = pace_.tick(); n > 0 && !ended_; --n)
-                    update();
-                return !ended_;
+                if (playback_->tick() && game_.soundEnabled())
+                    game_.stage().sound().stopAll();
+                return !playback_->ended();
             });
-        if (left_ || mismatch_)
+        if (left || !playback_->playsAsRecorded())
             return ScreenStep::close();
-        if (draw_)
+        if (playback_->takeDraw())
             draw();
-        draw_ = false;
         return ScreenStep::stay();
     }
 
-    // Until the next update falls due, looking at the keys at least every
+    // Until the next tick falls due, looking at the keys at least every
     // 10 ms.
     ScreenWait wait() const override {
         const std::uint64_t soon = game_.platform().nowMicroseconds() + 10000u;
-        if (ended_ || pace_.paused())
+        if (!playback_->running())
             return ScreenWait::untilTime(soon);
         return ScreenWait::untilTime(std::min(soon, due_->wait().microseconds));
     }
 
     void close() override {
         if (game_.soundEnabled())
-            game_.sound.stopAll();
+            game_.stage().sound().stopAll();
+        const bool asRecorded = playback_->playsAsRecorded();
+        const std::string message = playback_->mismatchMessage();
+        const std::string shown = playback_->shownMismatchMessage();
+        playback_.reset();
         due_.reset();
         session_.reset();
         if (!quitFlag.load())
             game_.switchArena(0); // the menu's arena again
-        if (mismatch_) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "This replay does not play as it was recorded (after update %lld).",
-                          static_cast<long long>(checker_.mismatchUpdate));
-            game_.log(LOG_ERROR, text);
-            game_.holdReplayMessage(text);
+        if (!asRecorded) {
+            game_.log(LOG_ERROR, message);
+            game_.holdReplayMessage(shown);
         }
     }
 
   private:
-    void update() {
-        session_->update(green_, red_);
-        if (!checker_.check(done_, session_->world(), session_->run())) {
-            mismatch_ = true;
-            ended_ = true;
-        }
-        ++done_;
-        if (done_ >= replay_.updates || session_->run().finished()) {
-            ended_ = true;
-            if (game_.soundEnabled())
-                game_.sound.stopAll();
-        }
-        draw_ = true;
-    }
-
     // The whole picture, the status line over it and, at an end the
     // recording reached before the match's, the recorded result.
     void draw() {
-        const MatchRun& run = session_->run();
         Canvas& canvas = game_.canvas();
         const Palette& c = game_.palette();
         game_.matchView().drawWhole(session_->picture());
-        char status[64];
-        canvas.write(ReplaysLayout::STATUS, pace_.statusLine(ended_, status, sizeof status),
-                     c.yellow, c.black);
-        if (ended_ && !run.matchOver) {
+        canvas.write(ReplaysLayout::STATUS, playback_->statusLine(), c.yellow, c.black);
+        if (playback_->showsRecordedResult()) {
             canvas.box(MatchTextLayout::RESULT_BOX, c.white, c.grey);
             canvas.write(MatchTextLayout::RESULT, replayResultText(replay_), c.white, c.none);
         }
@@ -142,19 +110,9 @@ class ReplayScreen : public Screen {
 
     GameState& game_;
     const Replay replay_;
-    ReplaySource green_;
-    ReplaySource red_;
-    ReplayChecker checker_;
     std::unique_ptr<MatchSession> session_;
+    std::unique_ptr<ReplayPlayback> playback_;
     std::unique_ptr<DueUpdates> due_;
-    KeyEdges keys_;    // the pass's keys: pause, speed, ESC
-    KeyEdges escKeys_; // ESC, looked for after every due update too
-    ReplayPace pace_;
-    bool ended_ = false;
-    bool mismatch_ = false;
-    bool left_ = false;
-    bool draw_ = true;
-    std::int64_t done_ = 0;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // plays it at once. VersusComputer decides; this file reads and writes the
 // remembered level in settings.cfg, starts the match and draws.
 #include "config/UserSettings.h"
+#include "core/Translate.h"
 #include "menu/VersusComputer.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
@@ -15,18 +16,13 @@ static_assert(VersusComputerLayout::level(COMPUTER_PLAYER_COUNT - 1).y + 8 <
                   VersusComputerLayout::BOX.bottom,
               "the last level's line fits the box");
 
-int rememberedLevel(GameState& game) {
-    UserSettings s;
-    readSettingsFile(settingsFileIn(""), s, game.logger.get());
-    return s.aloneLevel;
-}
-
 class VersusComputerScreen : public Screen {
   public:
     explicit VersusComputerScreen(GameState& game)
         : game_(game),
-          chooser_(rememberedLevel(game),
-                   alonePlayerName(game.greenPlayerName, game.redPlayerName, game.playersByName)) {}
+          chooser_(game.settings().get().aloneLevel,
+                   alonePlayerName(game.players().greenName(), game.players().redName(),
+                                   game.players().byName())) {}
 
     bool open(const ScreenKeys&) override {
         draw();
@@ -57,16 +53,14 @@ class VersusComputerScreen : public Screen {
     }
 
   private:
-    // Read, change and write back, so every other setting survives; the
-    // choice is kept at once, before the match.
+    // The choice is kept at once, before the match.
     void remember(int level) {
-        const std::string path = settingsFileIn("");
-        UserSettings file;
-        readSettingsFile(path, file, nullptr);
-        if (writeSettingsFile(path, VersusComputer::remembering(file, level)))
+        SettingsStore& store = game_.settings();
+        if (store.set(VersusComputer::remembering(store.get(), level)))
             return;
-        game_.log(LOG_ERROR, path + " cannot be written: the computer level is not remembered");
-        game_.canvas().showMessage(VersusComputer::SAVE_FAILED);
+        game_.log(LOG_ERROR,
+                  store.path() + " cannot be written: the computer level is not remembered");
+        game_.canvas().showMessage(tr(VersusComputer::SAVE_FAILED));
     }
 
     void draw();
@@ -86,12 +80,12 @@ void VersusComputerScreen::draw() {
     // highlighted.
     game_.drawBackdrop(chooser_.person(), computerPlayerName(chooser_.selection()));
     canvas.box(L::BOX, c.white, c.grey);
-    canvas.write(L::TITLE_PLACE, VersusComputer::TITLE, c.yellow, c.none);
+    canvas.write(L::TITLE_PLACE, tr(VersusComputer::TITLE), c.yellow, c.none);
     canvas.write(L::PLAYER_PLACE, VersusComputer::playerLine(chooser_.person()), c.white, c.none);
     for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
         canvas.write(L::level(level), VersusComputer::levelLine(level),
                      level == chooser_.selection() ? c.yellow : c.black, c.none);
-    canvas.footer(VersusComputer::HINT_1, VersusComputer::HINT_2);
+    canvas.footer(tr(VersusComputer::HINT_1), tr(VersusComputer::HINT_2));
     canvas.present();
 }
 

@@ -1,8 +1,8 @@
 // The replay reader: any bytes give a result and never a crash; what it
 // accepts has controls for exactly its updates, the hashes the format
 // promises (after every 300th update and the last, so no more updates than
-// 300 for each hash the file holds), a repaired tuning and an arena of tile kinds with its start cells
-// inside, and writes back to bytes that read again to the same replay.
+// 300 for each hash the file holds), a repaired tuning and an arena of tile kinds with its start
+// cells inside, and writes back to bytes that read again to the same replay.
 #include "FuzzInput.h"
 #include "replay/Replay.h"
 

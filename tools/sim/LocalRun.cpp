@@ -6,7 +6,6 @@
 #include "SimClip.h"
 #include "SimShared.h"
 
-#include "ai/ComputerDriver.h"
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
 #include "core/ResourceIds.h"
@@ -17,6 +16,7 @@
 #include "replay/Replay.h"
 #include "replay/ReplaySource.h"
 #include "session/MatchSession.h"
+#include "session/MatchSources.h"
 #include "shell/GameFolders.h"
 
 #include <cinttypes>
@@ -115,7 +115,10 @@ class LocalRun {
     MatchSound sound_;
     std::unique_ptr<MatchSession> session_;
     MatchKeyboard keyboard_;
-    std::unique_ptr<ControlSource> sources_[2];
+    // A tank the script drives (either of them) reads the one keyboard.
+    KeyboardSource greenKeys_{keyboard_};
+    KeyboardSource redKeys_{keyboard_};
+    MatchSources sources_;
     std::unique_ptr<ReplayChecker> checker_;
     std::unique_ptr<ClipSpan> span_;
     std::int64_t limit_ = -1;
@@ -229,16 +232,10 @@ int LocalRun::startMatch() {
     return 0;
 }
 
+// As the game makes them: the recording's, each computer from its recorded
+// driver, the script's keys for the others.
 void LocalRun::makeSources() {
-    const std::uint32_t seed = static_cast<std::uint32_t>(o_.aiSeed);
-    for (int t = 0; t < 2; ++t) {
-        if (playback_)
-            sources_[t].reset(new ReplaySource(replay_));
-        else if (o_.ai[t])
-            sources_[t].reset(new ComputerDriver(o_.aiLevel[t], computerDriverSeed(seed, t)));
-        else
-            sources_[t].reset(new KeyboardSource(keyboard_));
-    }
+    sources_ = ::makeSources(session_->plan(), &greenKeys_, &redKeys_);
 }
 
 int LocalRun::startClip() {
@@ -265,7 +262,7 @@ bool LocalRun::step(std::int64_t done, int& code) {
     const std::int32_t left = world_.ticksLeft;
     if (!playback_)
         keyboard_.sample(script_.keysFor(done));
-    session_->update(*sources_[0], *sources_[1]);
+    session_->update(sources_[0], sources_[1]);
     if (o_.tiles)
         printTiles(done);
     if (!playback_ && keyboard_.released(MK_ESC))
@@ -346,9 +343,7 @@ int LocalRun::endMatch(std::int64_t done) {
                 static_cast<long long>(done));
     if (!playback_)
         return 0;
-    const ReplayResult& want = replay_.result;
-    if (done != replay_.updates || want.over != result.over || want.timeUp != result.timeUp ||
-        (want.over && want.winner != result.winner) || want.flawless != result.flawless) {
+    if (!endedAsRecorded(replay_, done, result)) {
         std::printf("mismatch result\n");
         std::fprintf(stderr, "ferrovox-sim: %s: the match ended otherwise than recorded\n",
                      o_.replay);

@@ -8,7 +8,6 @@
 #include "SimShared.h"
 
 #include "ai/AiLevel.h"
-#include "ai/ComputerDriver.h"
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
 #include "core/Logger.h"
@@ -23,6 +22,7 @@
 #include "net/RoomConnector.h"
 #include "replay/Replay.h"
 #include "session/MatchSession.h"
+#include "session/MatchSources.h"
 #include "session/NetworkMatch.h"
 #include "session/Pacing.h"
 
@@ -388,11 +388,13 @@ int runNetMatch(const NetRunOptions& o) {
     if (o.hooks)
         o.hooks->begun(session, agreed.updateLimit);
 
-    // The local tank's driver: its key script (either key set) or a computer.
+    // The local tank's driver: its key script (either key set) or the
+    // computer its plan records, made as the game makes it.
     MatchKeyboard keyboard;
     EitherKeysSource keys(keyboard);
-    ComputerDriver driver(o.aiLevel, computerDriverSeed(o.aiSeed, localTank));
-    ControlSource& local = o.ai ? static_cast<ControlSource&>(driver) : keys;
+    MatchSources sources =
+        makeSources(plan, localTank == 0 ? &keys : nullptr, localTank == 1 ? &keys : nullptr);
+    ControlSource& local = sources[localTank];
     std::uint32_t junkState = 12345;
     NetPacer pacer(constants.logicUpdatesPerSecond, nowUs(start));
     const std::uint64_t matchStart = pacer.dueUs();

@@ -24,7 +24,7 @@ bool ClipMaker::start(const std::string& path, const std::string& dataFolder, in
                       std::string* why, const ClipLimits& limits) {
     set_color_depth(32);
     resources_.makePalette();
-    if (resources_.loadImages(dataFolder, nullptr) != GFX_COUNT) {
+    if (resources_.loadImages(dataFolder, false, nullptr) != GFX_COUNT) {
         *why = "cannot load the game's images from " + dataFolder + "/gfx/";
         return false;
     }

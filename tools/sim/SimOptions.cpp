@@ -167,7 +167,8 @@ const Option OPTIONS[] = {
          l.ladder.keyFile = v[0];
          return *v[0] != '\0';
      }},
-    {"--no-watching", 0, nullptr, [](CommandLine& l, Values) { return !(l.ladder.watchable = false); }},
+    {"--no-watching", 0, nullptr,
+     [](CommandLine& l, Values) { return !(l.ladder.watchable = false); }},
     {"--ladder-wait", 1, "--ladder-wait needs seconds from 1 to 3600",
      [](CommandLine& l, Values v) { return count(v[0], 1, 3600, l.ladder.waitSeconds); }},
     {"--ladder-alter-control", 1, "--ladder-alter-control needs an update number",

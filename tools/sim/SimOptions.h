@@ -39,7 +39,7 @@ struct CommandLine {
     bool net = false;       // one side of a network match
     RunOptions run;
     NetRunOptions network;
-    LadderRunOptions ladder;        // --ladder: one quick match
+    LadderRunOptions ladder;         // --ladder: one quick match
     std::string spectate, watchCode; // --spectate SERVER CODE
 };
 

@@ -47,14 +47,17 @@ TEST(Verdict, WhatTheReportsProve) {
         int winner;
     } cases[] = {
         {"both agree", report(true, 1, match), report(true, 1, match), false, K::Rated, 1},
-        {"both agree on a draw", report(true, -1, match), report(true, -1, match), false, K::Rated, -1},
+        {"both agree on a draw", report(true, -1, match), report(true, -1, match), false, K::Rated,
+         -1},
         {"one control differs", report(true, 1, match), report(true, 1, other), false, K::Held, -1},
-        {"each claims its own win", report(true, 0, match), report(true, 1, match), false, K::Held, -1},
+        {"each claims its own win", report(true, 0, match), report(true, 1, match), false, K::Held,
+         -1},
         {"a recording that does not hold", refused(), report(true, 1, match), false, K::Held, -1},
         {"one silent, before the deadline", report(true, 0, match), none(), false, K::Pending, -1},
-        {"one silent after the deadline: it stands", none(), report(true, 0, match), true, K::Rated, 0},
-        {"the silent side left a match unfinished", report(false, -1, shorter, LADDER_ENDED_PARTNER),
-         none(), true, K::Rated, 0},
+        {"one silent after the deadline: it stands", none(), report(true, 0, match), true, K::Rated,
+         0},
+        {"the silent side left a match unfinished",
+         report(false, -1, shorter, LADDER_ENDED_PARTNER), none(), true, K::Rated, 0},
         {"a side that says it left", report(false, -1, shorter, LADDER_ENDED_I_LEFT), none(), true,
          K::Rated, 1},
         {"one played out, the other broke off at the end", report(true, 1, match),
@@ -113,8 +116,8 @@ TEST(QuickMatch, AnyoneWithin30SecondsWhoeverElseWaits) {
 
 TEST(LadderProtocol, NamesTheLadderTakes) {
     const char* good[] = {"Anna", "Boris K.", "x-1_y", "ab", "1234567890123456"};
-    const char* bad[] = {"", "a", " Anna", "Anna ", "An  na", "12345678901234567", "An\tna",
-                         "Änna", "a<b>"};
+    const char* bad[] = {"",       "a",    " Anna", "Anna ", "An  na", "12345678901234567",
+                         "An\tna", "Änna", "a<b>"};
     for (const char* n : good)
         EXPECT_TRUE(ladderNameValid(n)) << n;
     for (const char* n : bad)

@@ -616,3 +616,31 @@ TEST(ReplayDate, LocalTimeAsTheListShowsIt) {
         unsetenv("TZ");
     tzset();
 }
+
+// A playback ended as recorded after the recorded updates with the recorded
+// result; who won only matters when the match was decided.
+TEST(ReplayEnd, EndedAsRecorded) {
+    Replay replay;
+    replay.updates = 300;
+    replay.result.over = true;
+    replay.result.winner = 0;
+    struct Case {
+        const char* what;
+        std::int64_t updates;
+        MatchResult result;
+        bool asRecorded;
+    };
+    const Case cases[] = {
+        {"as recorded", 300, {true, false, 0, false}, true},
+        {"fewer updates", 299, {true, false, 0, false}, false},
+        {"more updates", 301, {true, false, 0, false}, false},
+        {"not decided", 300, {false, false, 0, false}, false},
+        {"by the clock", 300, {true, true, 0, false}, false},
+        {"another winner", 300, {true, false, 1, false}, false},
+        {"flawless", 300, {true, false, 0, true}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(endedAsRecorded(replay, c.updates, c.result), c.asRecorded) << c.what;
+    replay.result = ReplayResult(); // left before it was decided
+    EXPECT_TRUE(endedAsRecorded(replay, 300, MatchResult{false, false, 1, false}));
+}
