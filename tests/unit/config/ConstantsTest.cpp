@@ -1,6 +1,6 @@
 #include "config/Constants.h"
-#include "core/Files.h"
 #include "TempFolder.h"
+#include "core/Files.h"
 #include "core/Logger.h"
 
 #include <gtest/gtest.h>
