@@ -50,6 +50,7 @@ class SmallDesktop(unittest.TestCase):
                             break
                         time.sleep(0.3)
                     small.screenshot("640x480", full=True)
+                    print(f"640x480: {share:.4f} of the screen shows the picture's own pixels")
                     self.assertGreater(share, 0.98, "the whole menu is not on the screen")
                     log = small.log_text()
                     self.assertIn("display: full screen 640x480, picture 640x480 at 0,0 (the "
