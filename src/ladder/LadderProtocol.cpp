@@ -37,6 +37,7 @@ const Field* fieldsOf(std::uint8_t type) {
     static const Field RECORDING[] = {F_MATCH, F_FLAG, F_BLOB, F_END};
     static const Field FEED_START[] = {F_CODE, F_BLOB, F_END};
     static const Field FEED[] = {F_CODE, F_CONTROLS, F_END};
+    static const Field CONTROLS[] = {F_MATCH, F_CONTROLS, F_END};
     static const Field CODE[] = {F_CODE, F_END};
     static const Field WELCOME[] = {F_CHALLENGE, F_END};
     static const Field ACCOUNT[] = {F_NAME, F_FLAG, F_RATING, F_VOLATILITY, F_MATCHES, F_END};
@@ -68,6 +69,8 @@ const Field* fieldsOf(std::uint8_t type) {
         return FEED_START;
     case LADDER_FEED:
         return FEED;
+    case LADDER_CONTROLS:
+        return CONTROLS;
     case LADDER_WATCH:
         return CODE;
     case LADDER_WELCOME:
@@ -400,7 +403,7 @@ std::vector<std::uint8_t> signedBytes(const std::uint8_t* body, std::size_t size
 } // namespace
 
 bool ladderIsRequest(std::uint8_t type) {
-    return type >= LADDER_HELLO && type <= LADDER_WATCH;
+    return type >= LADDER_HELLO && type <= LADDER_CONTROLS;
 }
 
 const char* ladderFaultName(LadderFault fault) {

@@ -21,7 +21,12 @@
 //   ROOM (match, room code)   -> (host) the service hands the code to the guest as ROOM
 //   RECORDING (match, ending, the replay) -> RECEIVED, later RATED
 //   TOP / LIVE                -> TOP_LIST / LIVE_LIST
-//   FEED_START/FEED/FEED_END  (a host whose match may be watched: its final updates)
+//   CONTROLS (match, updates) (each side of a rated match: its final updates as
+//                             they come; the service keeps the sender's own
+//                             tank's controls, the proof of what that side did,
+//                             and feeds the host's to the match's spectators)
+//   FEED_START/FEED/FEED_END  (a host whose match may be watched: its start, its
+//                             final updates of an unrated duel, its end)
 //   WATCH (code)              -> WATCHING (the match's start), FEED ..., FEED_END
 #include "ladder/Identity.h"
 
@@ -57,6 +62,7 @@ enum LadderType : std::uint8_t {
     LADDER_FEED = 9,
     LADDER_FEED_END = 10,
     LADDER_WATCH = 11,
+    LADDER_CONTROLS = 12,
     // Answers.
     LADDER_WELCOME = 64,
     LADDER_ACCOUNT = 65,
@@ -128,7 +134,7 @@ struct LadderMessage {
     std::uint8_t challenge[LADDER_CHALLENGE_SIZE] = {};
     std::string name;      // HELLO, ACCOUNT, PAIRED (the opponent)
     std::string text;      // ERROR, RATED
-    std::string matchId;   // ROOM, RECORDING, PAIRED, ROOM_CODE, RECEIVED, RATED
+    std::string matchId;   // ROOM, RECORDING, CONTROLS, PAIRED, ROOM_CODE, RECEIVED, RATED
     std::string code;      // ROOM, ROOM_CODE, FEED_START, FEED, FEED_END, WATCH, WATCHING
     std::string arena;     // PAIRED
     std::string address;   // PAIRED: the meeting service
@@ -138,8 +144,8 @@ struct LadderMessage {
     std::int32_t newRating = 0, newDeviation = 0; // RATED: after
     std::uint32_t volatility = 0;                 // ACCOUNT: millionths
     std::uint32_t matches = 0;                    // ACCOUNT: rated matches
-    std::int64_t first = 0;                       // FEED, FEED_UPDATES: the first update's number
-    std::vector<std::uint16_t> controls;          // FEED, FEED_UPDATES: packed (packControls)
+    std::int64_t first = 0;              // CONTROLS, FEED, FEED_UPDATES: the first update's number
+    std::vector<std::uint16_t> controls; // CONTROLS, FEED, FEED_UPDATES: packed (packControls)
     std::vector<std::uint8_t>
         blob; // RECORDING, FEED_START, WATCHING: replay bytes; FEED_END, FEED_OVER: the result
     std::vector<LadderListEntry> top;  // TOP_LIST
