@@ -38,15 +38,17 @@
 constexpr std::uint8_t LADDER_PROTOCOL_VERSION = 1;
 constexpr int DEFAULT_LADDER_PORT = 27600;
 constexpr std::size_t LADDER_CHALLENGE_SIZE = 16;
-constexpr std::size_t LADDER_HEADER_SIZE = 4;        // magic, version, type
-constexpr std::size_t LADDER_MAX_FRAME = 256u << 10; // a recording fits many times over
-constexpr std::size_t LADDER_MAX_NAME = 16;          // a player's name, in bytes
-constexpr std::size_t LADDER_MAX_TEXT = 200;         // a message to show
-constexpr std::size_t LADDER_MAX_ID = 16;            // a match id or a room code
-constexpr std::size_t LADDER_MAX_ARENA = 64;         // an arena's file name
-constexpr std::size_t LADDER_MAX_ADDRESS = 100;      // "HOST:PORT" of a meeting service
-constexpr std::size_t LADDER_MAX_CONTROLS = 4096;    // updates in one FEED
-constexpr std::size_t LADDER_MAX_LIST = 20;          // entries of a TOP or LIVE list
+constexpr std::size_t LADDER_HEADER_SIZE = 4;                    // magic, version, type
+constexpr std::size_t LADDER_MAX_FRAME = 256u << 10;             // a recording fits many times over
+constexpr std::size_t LADDER_MAX_NAME = 16;                      // a player's name, in bytes
+constexpr std::size_t LADDER_MAX_TEXT = 200;                     // a message to show
+constexpr std::size_t LADDER_MAX_ID = 16;                        // a match id or a room code
+constexpr std::size_t LADDER_MAX_ARENA = 64;                     // an arena's file name
+constexpr std::size_t LADDER_MAX_ADDRESS = 100;                  // "HOST:PORT" of a meeting service
+constexpr std::size_t LADDER_MAX_CONTROLS = 4096;                // updates in one FEED
+constexpr std::size_t LADDER_MAX_LIST = 20;                      // entries of a TOP or LIVE list
+constexpr std::size_t LADDER_MAX_BLOB = LADDER_MAX_FRAME - 1024; // a recording or a start
+constexpr std::int64_t LADDER_MAX_FIRST = std::int64_t(1) << 31; // the first update's number
 constexpr std::size_t LADDER_SIGNED_TAIL = 4 + LADDER_PUBLIC_KEY_SIZE + LADDER_SIGNATURE_SIZE;
 
 enum LadderType : std::uint8_t {
@@ -179,6 +181,11 @@ bool ladderNameValid(const std::string& name, std::string* why = nullptr);
 std::vector<std::uint8_t> encodeLadder(const LadderMessage& m, const LadderKey* key = nullptr,
                                        const std::uint8_t* challenge = nullptr,
                                        std::uint32_t sequence = 0);
+
+// The frame of a message as decodeLadder read it: a request with the
+// sequence, key and signature it came with (what it holds, re-signed by
+// nobody). Every body decodeLadder accepts is written back byte for byte.
+std::vector<std::uint8_t> encodeLadderAsRead(const LadderMessage& m);
 
 // Reads one frame's body (the bytes after the length). Signatures are not
 // checked here: ladderSignatureValid does that with the connection's challenge.

@@ -40,6 +40,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "net"))
 from run_routers import SKIP, SERVICE, World, Runner, can_run, sh, lines_of  # noqa: E402
+from web_pages import check_pages  # noqa: E402
 
 MEET_PORT = 27532
 LADDER_PORT = 27600
@@ -269,6 +270,7 @@ def main():
             check(results[0] and results[0] == results[1], "rated: both print one result line")
             for r in (a, b):
                 check(" change rating " in r.out(), f"rated: {r.out_path}: the ladder rated the match")
+            rated_match.append(match_of(a))
             winner = check_glicko("rated", match_of(a), before)
             if winner is not None and results[0]:
                 words = results[0][0].split()
@@ -329,6 +331,7 @@ def main():
                   f"a name bound to another key is refused with a message ({code}: {thief.err().strip()})")
 
         recordings_dir = recordings
+        rated_match = []
         scenarios = [
             rated,
             # One control changed, then the other result claimed: held, nothing moves.
@@ -365,6 +368,18 @@ def main():
         check([(p["name"], round(p["rating"], 1), p["matches"]) for p in top] ==
               [(r[0], round(float(r[1]) + 1e-9, 1), int(r[2])) for r in stored],
               f"web: /api/top is the database's players ({top} / {stored})")
+
+        # The leaderboard as a browser shows it, on a desktop and on a phone:
+        # the rated match's two players with their ratings as stored.
+        shown = {}
+        for name in ("Anna", "Boris"):
+            r = rating(name)
+            if r:
+                shown[name] = (f"{r[0]:.1f}" + ("?" if r[3] < 10 else ""), int(r[3]))
+        if check(len(shown) == 2 and rated_match, "web: the rated match's players are stored"):
+            for ok, what in check_pages(f"http://127.0.0.1:{HTTP_PORT}", shown, rated_match[0], work,
+                                        ns=world.internet):
+                check(ok, what)
     finally:
         for s in services:
             s.terminate()

@@ -199,8 +199,9 @@ TEST(LadderProtocol, SignedRequestsReadBackAndRefuseAnyChange) {
             EXPECT_FALSE(ladderSignatureValid(changed.data(), c, challenge)) << "byte " << i;
         }
     }
-    // Re-encoded, what was read is the same frame.
+    // Re-encoded, what was read is the same frame; so is it written as read.
     EXPECT_EQ(encodeLadder(back, &key, challenge, 7), frame);
+    EXPECT_EQ(encodeLadderAsRead(back), frame);
 }
 
 TEST(LadderProtocol, MalformedFramesAreRefused) {
