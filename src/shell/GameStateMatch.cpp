@@ -4,6 +4,7 @@
 #include "shell/GameStateMatch.h"
 
 #include "control/PlayerSource.h"
+#include "core/Translate.h"
 #include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
 #include "screens/ScreenLayout.h"
@@ -63,7 +64,7 @@ namespace {
 class LocalMatchScreen : public Screen {
   public:
     LocalMatchScreen(GameState& game, const LocalSides& sides)
-        : game_(game), sides_(sides), controls_(game.controls) {}
+        : game_(game), sides_(sides), controls_(game.bindings()) {}
 
     bool open(const ScreenKeys&) override {
         const std::string arenaName = game_.arenas().currentName();
@@ -72,7 +73,7 @@ class LocalMatchScreen : public Screen {
         const std::uint32_t seed =
             static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
         const int levels[2] = {computerPlayerLevel(sides_.green), computerPlayerLevel(sides_.red)};
-        MatchPlan plan = game_.matchPlan(game_.constants, game_.arena, arenaName);
+        MatchPlan plan = game_.matchPlan(game_.stage().tuning(), game_.stage().arena(), arenaName);
         plan.sides[0].name = sides_.green;
         plan.sides[1].name = sides_.red;
         for (int tank = 0; tank < 2; ++tank)
@@ -80,16 +81,16 @@ class LocalMatchScreen : public Screen {
                 plan.sides[tank].driver =
                     computerDriverRecord(static_cast<AiLevel>(levels[tank]), seed, tank);
 
-        session_ = std::make_unique<MatchSession>(game_.world, plan);
+        session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
         const MatchStartCheck check = session_->start();
         if (!check.startCells) {
             game_.log(LOG_ERROR, "the map files\"" + arenaName +
                                      "\" is missing at least one tank start position!");
-            game_.canvas().showMessage(MatchTextLayout::NO_START_CELLS);
+            game_.canvas().showMessage(tr(MatchTextLayout::NO_START_CELLS));
         }
         if (!check.shots) {
             game_.log(LOG_ERROR, "could not start match, not enough memory for shots.");
-            game_.canvas().showMessage(MatchTextLayout::NO_SHOT_STORE);
+            game_.canvas().showMessage(tr(MatchTextLayout::NO_SHOT_STORE));
         }
         if (!check.particles)
             game_.log(LOG_ERROR, "not enough memory for particles, try reducing maxParticles in "
@@ -100,7 +101,7 @@ class LocalMatchScreen : public Screen {
         }
         sources_ = makeSources(session_->plan(), &controls_.player(0, sides_.alone),
                                &controls_.player(1, sides_.alone));
-        game_.repaint.invalidate();
+        game_.repaint().invalidate();
         due_ = std::make_unique<DueUpdates>(game_, *session_);
         return true;
     }
@@ -129,7 +130,7 @@ class LocalMatchScreen : public Screen {
 
     void close() override {
         if (game_.soundEnabled())
-            game_.sound.stopAll();
+            game_.stage().sound().stopAll();
         finish();
     }
 
@@ -175,7 +176,7 @@ bool GameState::closeMatch(MatchSession& session, bool played) {
     session.end(quitFlag, played);
     if (const Replay* replay = session.recording())
         saveRecording(*replay);
-    if (!session.countResult(scoreboard))
+    if (!session.countResult(roster_.board()))
         return false;
     saveScoreboard();
     return true;
@@ -184,10 +185,10 @@ bool GameState::closeMatch(MatchSession& session, bool played) {
 void GameState::saveRecording(const Replay& replay) {
     std::string name;
     std::string why;
-    if (saveReplay(replaysFolder, replay, &name, &why))
-        log(LOG_OK, "match recorded: " + replaysFolder + "/" + name);
+    if (saveReplay(replaysFolder_, replay, &name, &why))
+        log(LOG_OK, "match recorded: " + replaysFolder_ + "/" + name);
     else {
         log(LOG_ERROR, "could not record the match: " + why);
-        canvas_.showMessage(MatchTextLayout::REPLAY_NOT_SAVED);
+        canvas_.showMessage(tr(MatchTextLayout::REPLAY_NOT_SAVED));
     }
 }

@@ -5,6 +5,7 @@
 // saves what it says.
 #include "config/UserSettings.h"
 #include "core/AtomicFile.h"
+#include "core/Translate.h"
 #include "options/NewInputs.h"
 #include "options/OptionsScreen.h"
 #include "screens/ScreenLayout.h"
@@ -20,8 +21,8 @@ class OptionsShellScreen : public Screen {
   public:
     explicit OptionsShellScreen(GameState& game)
         : game_(game),
-          options_(game.controls, game.settings().get(), game.platform().displayModes()),
-          inputs_(game.controls) {}
+          options_(game.bindings(), game.settings().get(), game.platform().displayModes()),
+          inputs_(game.bindings()) {}
 
     bool open(const ScreenKeys& keys) override {
         // Keys and pad inputs down as the screen opens are not new ones.
@@ -69,21 +70,20 @@ class OptionsShellScreen : public Screen {
     void apply(const OptionsEffects& fx) {
         const UserSettings& chosen = options_.settings();
         if (fx.saveControls) {
-            game_.controls = options_.bindings();
+            game_.bindings() = options_.bindings();
             AtomicWriteFailure failure;
-            if (!writeFileAtomically(game_.controlsFileName, bindingsText(game_.controls),
+            if (!writeFileAtomically(game_.bindingsFile(), bindingsText(game_.bindings()),
                                      &failure))
                 game_.log(LOG_ERROR,
-                          game_.controlsFileName + " cannot be written: " + failure.reason);
+                          game_.bindingsFile() + " cannot be written: " + failure.reason);
         }
         if (fx.applyDisplay)
             game_.platform().chooseDisplay(options_.windowWidth(), options_.fullscreen());
         if (fx.applySound)
             game_.platform().setSoundVolume(chosen.soundOn ? chosen.effectsVolume : 0);
         if (fx.applyColours)
-            game_.resources().loadTankImages(game_.dataFolder,
-                                             chosen.tankColours == TankColours::ColourSafe,
-                                             game_.logger.get());
+            game_.resources().loadTankImages(
+                game_.dataFolder(), chosen.tankColours == TankColours::ColourSafe, game_.logger());
         if (fx.saveSettings) {
             // Only what this screen sets: the window's width is the display's
             // to keep.
@@ -118,7 +118,7 @@ void OptionsShellScreen::draw() {
                         : options_.page() == OptionsPage::RedKeys   ? L::RED_KEYS_TITLE
                         : options_.page() == OptionsPage::PadInputs ? L::PAD_TITLE
                                                                     : L::TITLE;
-    canvas.write(L::TITLE_PLACE, title, c.yellow, c.none);
+    canvas.write(L::TITLE_PLACE, tr(title), c.yellow, c.none);
     int y = L::FIRST_ROW_Y;
     for (int row = 0; row < options_.rowCount(); ++row) {
         if (options_.page() == OptionsPage::Main && row == OPTIONS_PAD && !options_.padRowShown())
@@ -137,7 +137,7 @@ void OptionsShellScreen::draw() {
     }
     if (!options_.message().empty())
         canvas.write(L::MESSAGE, options_.message(), c.white, c.none);
-    canvas.footer(L::HINT1, L::HINT2);
+    canvas.footer(tr(L::HINT1), tr(L::HINT2));
     canvas.present();
 }
 

@@ -1,6 +1,7 @@
 // The playback of a recorded match in the match view with its sounds (pause,
 // five speeds) as a screen of the screen loop, and the replay messages. The
 // list is ReplayListScreen.cpp. Watching changes nothing in players.fvs.
+#include "core/Translate.h"
 #include "replay/ReplayLibrary.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
@@ -26,19 +27,19 @@ class ReplayScreen : public Screen {
         // The replay's tuning (with this computer's speakers), arena, screen,
         // generator and names, for as long as it plays.
         MatchPlan plan = replayMatchPlan(replay_);
-        plan.tuning = withOwnSettings(replay_.constants, game_.constants);
-        session_ = std::make_unique<MatchSession>(game_.world, plan);
+        plan.tuning = withOwnSettings(replay_.constants, game_.stage().tuning());
+        session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
         if (!session_->start().shots) {
             session_.reset();
             if (!quitFlag.load())
                 game_.switchArena(0); // the menu's arena again
             game_.log(LOG_ERROR, "could not start the replay's match (memory or timer).");
-            game_.holdReplayMessage(ReplayPlayback::NOT_STARTED);
+            game_.holdReplayMessage(tr(ReplayPlayback::NOT_STARTED));
             return false;
         }
         playback_ = std::make_unique<ReplayPlayback>(replay_, *session_);
         playback_->open(keys);
-        game_.repaint.invalidate();
+        game_.repaint().invalidate();
         due_ = std::make_unique<DueUpdates>(game_, *session_);
         return true;
     }
@@ -56,7 +57,7 @@ class ReplayScreen : public Screen {
                     return false;
                 }
                 if (playback_->tick() && game_.soundEnabled())
-                    game_.sound.stopAll();
+                    game_.stage().sound().stopAll();
                 return !playback_->ended();
             });
         if (left || !playback_->playsAsRecorded())
@@ -77,9 +78,10 @@ class ReplayScreen : public Screen {
 
     void close() override {
         if (game_.soundEnabled())
-            game_.sound.stopAll();
+            game_.stage().sound().stopAll();
         const bool asRecorded = playback_->playsAsRecorded();
         const std::string message = playback_->mismatchMessage();
+        const std::string shown = playback_->shownMismatchMessage();
         playback_.reset();
         due_.reset();
         session_.reset();
@@ -87,7 +89,7 @@ class ReplayScreen : public Screen {
             game_.switchArena(0); // the menu's arena again
         if (!asRecorded) {
             game_.log(LOG_ERROR, message);
-            game_.holdReplayMessage(message);
+            game_.holdReplayMessage(shown);
         }
     }
 

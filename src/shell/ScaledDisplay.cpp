@@ -120,7 +120,7 @@ void ScaledDisplay::loadSettings() {
         savedWidth_ = userSettings->get().windowWidth;
     if (settingsFile.empty())
         return;
-    std::FILE* in = openRegularFile(settingsFile.c_str(), FileMode::Read);
+    std::FILE* in = openFileToRead(settingsFile.c_str(), SETTINGS_FILE_MAX_BYTES);
     if (!in)
         return;
     char buffer[256];

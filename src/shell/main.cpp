@@ -1,6 +1,7 @@
 // Ferrovox: a tank duel for two players on one keyboard, or on two computers.
 #include "config/UserSettings.h"
 #include "core/Files.h"
+#include "core/Language.h"
 #include "net/EnetTransport.h"
 #include "net/Protocol.h"
 #include "shell/DisplayLoss.h"
@@ -74,13 +75,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ferrovox: %s\n", problem.c_str());
         return 1;
     }
+    // The player's language, chosen before any other thread runs (it is
+    // handed to gettext through the environment: core/Translate.cpp).
+    std::string languageProblem;
+    const std::string language = chooseLanguage("", readLanguageEnvironment());
+    const bool speaking = speakLanguage(language, paths.localeFolder, &languageProblem);
     // One copy of the game per folder: a second one would save only what it
     // loaded and so lose the first one's results. The lock on the folder that
     // holds the players file lasts as long as the process.
     FolderLock folderLock;
     if (folderLock.lock(".") == FolderLock::Result::HeldElsewhere) {
         GameState game(nullptr, GameState::SECOND_COPY_LOG_FILE_NAME);
-        watchForDisplayLoss(game.logger.get());
+        watchForDisplayLoss(game.logger());
         if (game.startup() == 0)
             game.tellAlreadyRunning();
         game.shutdown();
@@ -90,13 +96,15 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         GameState game;
-        watchForDisplayLoss(game.logger.get());
-        game.networkStart = start;
-        game.dataFolder = gameDataFolder(paths);
+        watchForDisplayLoss(game.logger());
+        game.setNetworkStart(start);
+        game.setDataFolder(gameDataFolder(paths));
         if (!paths.portable) { // a portable game's log stays as it always was
             game.log(LOG_MSG, "data folder: " + paths.dataFolder);
             game.log(LOG_MSG, "user folder: " + paths.userFolder);
         }
+        if (!speaking) // (English always speaks: its log stays as it was)
+            game.log(LOG_ERROR, "language " + language + ": " + languageProblem);
         game.readConfiguration("constants.cfg");
         ScaledDisplay& display = ScaledDisplay::instance();
         display.settingsFile = "display.cfg";

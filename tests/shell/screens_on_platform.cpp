@@ -82,14 +82,14 @@ TEST_F(ScreensOnPlatform, MainMenuToOptionsAKeyReboundAndBack) {
     runScreen(*game, mainMenuScreen(*game));
 
     EXPECT_TRUE(quitFlag.load());
-    const KeyList& gunLeft = game->controls.keys[0][ACTION_GUN_LEFT];
+    const KeyList& gunLeft = game->bindings().keys[0][ACTION_GUN_LEFT];
     ASSERT_EQ(gunLeft.count, 1);
     EXPECT_EQ(gunLeft.code[0], KEY_Z);
-    EXPECT_EQ(fileText(game->controlsFileName), bindingsText(game->controls));
+    EXPECT_EQ(fileText(game->bindingsFile()), bindingsText(game->bindings()));
     // The other tank's keys and the other actions are as they were.
-    EXPECT_EQ(game->controls.keys[1][ACTION_GUN_LEFT].code[0],
+    EXPECT_EQ(game->bindings().keys[1][ACTION_GUN_LEFT].code[0],
               defaultBindings().keys[1][ACTION_GUN_LEFT].code[0]);
-    EXPECT_EQ(game->controls.keys[0][ACTION_FIRE].code[0],
+    EXPECT_EQ(game->bindings().keys[0][ACTION_FIRE].code[0],
               defaultBindings().keys[0][ACTION_FIRE].code[0]);
 
     // The screen showed Options, then the menu with Options selected again.
@@ -106,13 +106,13 @@ TEST_F(ScreensOnPlatform, MainMenuToOptionsAKeyReboundAndBack) {
 // counted for both and saved, and the match recorded.
 TEST_F(ScreensOnPlatform, MatchSteppedUpdateByUpdateToItsResultAndCounted) {
     makeGame();
-    ASSERT_TRUE(game->scoreboard.addPlayer("Ann"));
-    ASSERT_TRUE(game->scoreboard.addPlayer("Bob"));
-    game->greenPlayerName = "Ann";
-    game->redPlayerName = "Bob";
+    ASSERT_TRUE(game->players().board().addPlayer("Ann"));
+    ASSERT_TRUE(game->players().board().addPlayer("Bob"));
+    game->players().greenName() = "Ann";
+    game->players().redName() = "Bob";
     // The shortest match the tuning allows at two updates a second.
-    game->constants.logicUpdatesPerSecond = 2;
-    game->constants.logicFramesPerMatch = 120;
+    game->stage().tuning().logicUpdatesPerSecond = 2;
+    game->stage().tuning().logicFramesPerMatch = 120;
     const std::uint64_t start = platform.now;
 
     runScreen(*game, localMatchScreen(*game, game->chosenSides()));
@@ -129,7 +129,7 @@ TEST_F(ScreensOnPlatform, MatchSteppedUpdateByUpdateToItsResultAndCounted) {
     EXPECT_FALSE(quitFlag.load());
 
     for (const char* name : {"Ann", "Bob"}) {
-        const PlayerRecord* record = game->scoreboard.findPlayer(name);
+        const PlayerRecord* record = game->players().board().findPlayer(name);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->gamesPlayed, 1u) << name;
         EXPECT_EQ(record->gamesWon, 0u) << name;
@@ -138,18 +138,18 @@ TEST_F(ScreensOnPlatform, MatchSteppedUpdateByUpdateToItsResultAndCounted) {
     ASSERT_TRUE(saved.load("players.fvs"));
     ASSERT_NE(saved.findPlayer("Ann"), nullptr);
     EXPECT_EQ(saved.findPlayer("Ann")->gamesPlayed, 1u);
-    const std::vector<std::string> recorded = listReplayFiles(game->replaysFolder);
+    const std::vector<std::string> recorded = listReplayFiles(game->replaysFolder());
     ASSERT_EQ(recorded.size(), 1u);
     Replay replay;
-    const ReplayReadResult read = readReplayFile(game->replaysFolder + "/" + recorded[0], replay);
+    const ReplayReadResult read = readReplayFile(game->replaysFolder() + "/" + recorded[0], replay);
     ASSERT_TRUE(read.ok) << read.text();
     EXPECT_EQ(replay.updates, updates);
     EXPECT_TRUE(replay.result.over);
     EXPECT_TRUE(replay.result.timeUp);
     EXPECT_EQ(replay.result.winner, -1);
     // The arena is the menu's again and the tanks are home.
-    EXPECT_FALSE(game->world.shots);
-    EXPECT_EQ(game->greenTank.armor, game->constants.maxArmor);
+    EXPECT_FALSE(game->stage().world().shots);
+    EXPECT_EQ(game->stage().world().greenTank.armor, game->stage().tuning().maxArmor);
 }
 
 // A screen under the message bands: a colour of its own, drawn again when
