@@ -24,9 +24,9 @@ std::string programFolder() {
 }
 
 // Opens the internet duel module once per process and keeps it open: beside
-// the program (the game folder, the release archive), in PREFIX/lib/ferrovox
-// beside PREFIX/bin (an installation), or in the build's game folder (the
-// tests). Null, and `why` set, when none can be opened.
+// the program (the game folder, the release archive), in
+// PREFIX/lib/ferrovox/modules beside PREFIX/bin (an installation), or in the build's game folder
+// (the tests). Null, and `why` set, when none can be opened.
 IceBackendMaker moduleMaker(std::string& why) {
     static IceBackendMaker maker = nullptr;
     static std::string failure;
@@ -38,7 +38,7 @@ IceBackendMaker moduleMaker(std::string& why) {
     std::vector<std::string> places;
     if (!here.empty()) {
         places.push_back(here + "/" + ICE_MODULE_FILE);
-        places.push_back(here + "/../lib/ferrovox/" + ICE_MODULE_FILE);
+        places.push_back(here + "/../lib/ferrovox/modules/" + ICE_MODULE_FILE);
     }
 #ifdef FERROVOX_BUILD_MODULE_DIR
     places.push_back(std::string(FERROVOX_BUILD_MODULE_DIR) + "/" + ICE_MODULE_FILE);
