@@ -612,10 +612,16 @@ def case_operators(meet):
     code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-tls-port", "443"])
     check(code == 2 and "--relay-tls-port needs --relay-cert and --relay-key" in out,
           f"a TLS port without a certificate: exit {code}, said {out.strip()!r}", failures)
-    code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-cert", cert,
-                                               "--relay-key", os.path.join(folder, "none")])
-    check(code == 17 and "the relay's key" in out and "does not exist" in out,
-          f"a missing key: exit {code}, said {out.strip()!r}", failures)
+    for name, args, text in (
+            ("a missing key", ["--relay-cert", cert, "--relay-key", os.path.join(folder, "none")],
+             "the relay's key " + os.path.join(folder, "none") + " does not exist"),
+            ("cert and key swapped", ["--relay-cert", key, "--relay-key", cert],
+             "the relay's certificate " + key + " holds no PEM CERTIFICATE"),
+            ("a key that is not one", ["--relay-cert", cert, "--relay-key", secret],
+             "the relay's key " + secret + " holds no PEM PRIVATE KEY")):
+        code, out = run_briefly([meet] + listen + ["--secret-file", secret] + args)
+        check(code == 17 and text in out, f"{name}: exit {code}, said {out.strip()!r}",
+              failures)
 
     first = Service(meet, base=base, secret=good)
     try:
