@@ -547,6 +547,21 @@ def case_operators(meet):
     tls_blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     tls_blocker.bind(("127.0.0.1", base + 4))
     tls_blocker.listen()
+    # A relay port that only a closed connection still holds (TIME_WAIT on its
+    # side, as the relay's own connections leave it) is free for the relay.
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", base + 2))
+    listener.listen()
+    client = socket.create_connection(("127.0.0.1", base + 2))
+    accepted, _ = listener.accept()
+    accepted.close()  # this side closes first: it is the one left in TIME_WAIT
+    client.recv(1)
+    client.close()
+    listener.close()
+    code, out = run_briefly([meet] + listen + ["--secret-file", secret], wait_for=started)
+    check(code == 0 and started in out,
+          f"a relay port in TIME_WAIT: exit {code}, said {out.strip()!r}", failures)
     cert, key = make_certificate(folder)
     code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-tls-port",
                                                str(base + 4), "--relay-cert", cert,

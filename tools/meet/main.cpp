@@ -463,6 +463,12 @@ int checkRelayPort(const std::string& host, int port, int type, const char* what
     const int fd = socket(address.ss_family, type | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
+    // A TCP port that only the last run's closed connections still hold
+    // (TIME_WAIT) is free for the relay, which binds it with SO_REUSEADDR;
+    // a listener on it is not. (For UDP the option would share a port.)
+    const int one = 1;
+    if (type == SOCK_STREAM)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     const int status = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
     close(fd);
     if (status == 0)
