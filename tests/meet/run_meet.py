@@ -15,6 +15,8 @@ Cases:
   newcomers   20 CREATEs from each of 1,020 loopback addresses (one per /24) at
               the service as it starts by default, then 40 newcomers from
               networks of their own: at least 39 get a room.
+  quota       the relay's allocations counted per network, whatever the room or
+              the login's expiry (--relay-allocations-per-network 3).
   relay_dies  the relay killed: the service says so and exits non-zero.
   expiry      a room left unused expires (--room-expiry 2).
   operators   every bad secret file, a relay port held by another program
@@ -397,6 +399,41 @@ def case_newcomers(meet):
     return failures
 
 
+def case_quota(meet):
+    failures = []
+    s = Service(meet, ["--relay-allocations-per-network", "3"])
+    try:
+        check(s.wait_relay(), "the relay does not answer", failures)
+        server = ("127.0.0.1", s.relay_port)
+
+        def login(bind):
+            client = mc.Client(bind=bind)
+            room = client.ask(s.port, lambda n: mc.create(n))
+            client.close()
+            check(room and room["kind"] == mc.ROOM, f"no room from {bind}: {room}", failures)
+            return room or {"user": "0:none", "password": "x"}
+        first = login("127.0.0.1")
+        results = [mc.turn_allocate(server, first["user"], first["password"]) for _ in range(4)]
+        check([k for k, _ in results] == [0x0103] * 3 + [0x0113] and results[3][1] == 486,
+              f"one network's allocations: {results}", failures)
+        time.sleep(1.1)  # a later expiry: another user name, the same network
+        second = login("127.0.0.1")
+        check(second["user"] != first["user"] and
+              second["user"].split(":")[1] == first["user"].split(":")[1],
+              f"logins of one network: {first['user']} {second['user']}", failures)
+        kind, error = mc.turn_allocate(server, second["user"], second["password"])
+        check(kind == 0x0113 and error == 486,
+              f"another room of the full network allocated ({kind:#x}, {error})", failures)
+        other = login("127.0.9.1")
+        kind, error = mc.turn_allocate(server, other["user"], other["password"])
+        check(kind == 0x0103, f"another network is refused ({kind:#x}, {error})", failures)
+        s.proc.send_signal(signal.SIGTERM)
+        s.proc.wait(timeout=10)
+    finally:
+        s.close()
+    return failures
+
+
 def case_relay_dies(meet):
     failures = []
     s = Service(meet)
@@ -499,6 +536,10 @@ def case_operators(meet):
     os.mkdir(os.path.join(folder, "dir"), 0o700)
     # An unreadable file: root reads everything, so that case runs as nobody.
     unreadable_user = "65534" if os.geteuid() == 0 else None
+    # That user may not reach the build's folder (a clone under /root): a copy it can run.
+    meet_for_all = os.path.join(folder, "ferrovox-meet")
+    shutil.copy(meet, meet_for_all)
+    os.chmod(meet_for_all, 0o755)
     started = "ferrovox-meet: instance 0"
     # (case, secret file, exit status, what it must say, started and stopped)
     cases = [
@@ -525,7 +566,8 @@ def case_operators(meet):
     for name, path, status, text, starts in cases:
         user = unreadable_user if name == "unreadable" else None
         t0 = time.monotonic()
-        code, out = run_briefly([meet] + listen + ["--secret-file", path, "--no-relay"],
+        code, out = run_briefly([meet_for_all if user else meet] + listen +
+                                ["--secret-file", path, "--no-relay"],
                                 wait_for=started if starts else None, user=user)
         took = time.monotonic() - t0
         check(code == status and text in out and (starts == (started in out)),
@@ -575,10 +617,16 @@ def case_operators(meet):
     code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-tls-port", "443"])
     check(code == 2 and "--relay-tls-port needs --relay-cert and --relay-key" in out,
           f"a TLS port without a certificate: exit {code}, said {out.strip()!r}", failures)
-    code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-cert", cert,
-                                               "--relay-key", os.path.join(folder, "none")])
-    check(code == 17 and "the relay's key" in out and "does not exist" in out,
-          f"a missing key: exit {code}, said {out.strip()!r}", failures)
+    for name, args, text in (
+            ("a missing key", ["--relay-cert", cert, "--relay-key", os.path.join(folder, "none")],
+             "the relay's key " + os.path.join(folder, "none") + " does not exist"),
+            ("cert and key swapped", ["--relay-cert", key, "--relay-key", cert],
+             "the relay's certificate " + key + " holds no PEM CERTIFICATE"),
+            ("a key that is not one", ["--relay-cert", cert, "--relay-key", secret],
+             "the relay's key " + secret + " holds no PEM PRIVATE KEY")):
+        code, out = run_briefly([meet] + listen + ["--secret-file", secret] + args)
+        check(code == 17 and text in out, f"{name}: exit {code}, said {out.strip()!r}",
+              failures)
 
     first = Service(meet, base=base, secret=good)
     try:
@@ -694,8 +742,8 @@ def case_restart(meet):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--meet", required=True)
-    p.add_argument("case", choices=["serve", "flood", "newcomers", "relay_dies", "expiry",
-                                    "operators", "sigkill", "restart"])
+    p.add_argument("case", choices=["serve", "flood", "newcomers", "quota", "relay_dies",
+                                    "expiry", "operators", "sigkill", "restart"])
     a = p.parse_args()
     failures = globals()["case_" + a.case](a.meet)
     if failures:
