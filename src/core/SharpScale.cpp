@@ -121,6 +121,34 @@ void SharpScaler::rowsShowing(int y0, int y1, int& first, int& end) const {
         end = static_cast<int>(m);
 }
 
+void SharpScaler::columnsShowing(int x0, int x1, int& first, int& end) const {
+    if (x0 < 0)
+        x0 = 0;
+    if (x1 > fromW_)
+        x1 = fromW_;
+    first = end = 0;
+    if (x0 >= x1 || fromW_ <= 0)
+        return;
+    const long long n = fromW_, m = toWidth();
+    if (m < n) { // shrinking: the nearest pixels, found whole
+        end = static_cast<int>(m);
+        return;
+    }
+    first = static_cast<int>(x0 * m / n);
+    end = static_cast<int>((x1 * m + n - 1) / n);
+    if (end > m)
+        end = static_cast<int>(m);
+}
+
+void SharpScaler::scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint32_t* out) const {
+    const std::uint16_t* source = columns_.source.data();
+    const std::uint16_t* weight = columns_.weight.data();
+    for (int c = c0; c < c1; ++c) {
+        const std::uint32_t p = in[source[c]];
+        *out++ = weight[c] == 0 ? p : mixPixels(p, in[source[c] + 1], weight[c]);
+    }
+}
+
 const std::uint32_t* SharpScaler::scaledRow(const std::uint32_t* const* sourceRows, int y,
                                             int keep) {
     for (int i = 0; i < 2; ++i)

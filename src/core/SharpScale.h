@@ -77,7 +77,41 @@ class SharpScaler {
         }
     }
 
+    // The screen columns [first, end) that show anything of picture columns
+    // [x0, x1).
+    void columnsShowing(int x0, int x1, int& first, int& end) const;
+
+    // Scales what the picture's area [x0, x1) x [y0, y1) shows: for every
+    // screen row r among those showing it, span(r, c0, pixels, count) is
+    // called with the screen pixels of columns [c0, c0 + count), those that
+    // show anything of the area (a seam pixel mixes in the pixel beside the
+    // area). Each is the very pixel scale() makes there.
+    template <typename SpanSink>
+    void scaleArea(const std::uint32_t* const* sourceRows, int x0, int x1, int y0, int y1,
+                   SpanSink&& span) {
+        int first = 0, end = 0, c0 = 0, c1 = 0;
+        rowsShowing(y0, y1, first, end);
+        columnsShowing(x0, x1, c0, c1);
+        if (c0 >= c1)
+            return;
+        for (int r = first; r < end; ++r) {
+            const int a = rows_.source[r];
+            const std::uint32_t w = rows_.weight[r];
+            scaledSpan(sourceRows[a], c0, c1, cache_[0].data());
+            if (w == 0) {
+                span(r, c0, cache_[0].data(), c1 - c0);
+                continue;
+            }
+            scaledSpan(sourceRows[a + 1], c0, c1, cache_[1].data());
+            mixRows(cache_[0].data(), cache_[1].data(), w, mixed_.data(), c1 - c0);
+            span(r, c0, mixed_.data(), c1 - c0);
+        }
+        cached_[0] = cached_[1] = -1; // the row keep holds spans now
+    }
+
   private:
+    // Screen columns [c0, c1) of a picture row, from out[0].
+    void scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint32_t* out) const;
     // Picture row y scaled across, kept for the next screen rows (the row
     // keep stays kept).
     const std::uint32_t* scaledRow(const std::uint32_t* const* sourceRows, int y, int keep);

@@ -16,14 +16,22 @@ namespace {
 // One pixel of 1, 2, 3 or 4 bytes.
 template <int N> struct Pixel { std::uint8_t bytes[N]; };
 
+// The nearest picture pixels of the area [x0, x1) x [y0, y1): every screen
+// pixel that shows one of them.
 template <int N>
-void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
-                  std::vector<std::uint8_t>& row) {
+void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int x1, int y0,
+                  int y1, std::vector<std::uint8_t>& row) {
     using P = Pixel<N>;
     row.resize(static_cast<std::size_t>(p.w) * N);
     P* out = reinterpret_cast<P*>(row.data());
     const int firstRow = firstRowShowing(p, y0);
     const int endRow = y1 >= GAME_PICTURE_H ? p.h : firstRowShowing(p, y1);
+    const int firstColumn = firstColumnShowing(p, x0);
+    const int endColumn = x1 >= GAME_PICTURE_W ? p.w : firstColumnShowing(p, x1);
+    if (firstColumn >= endColumn)
+        return;
+    const int k = p.w / GAME_PICTURE_W;
+    const bool whole = k * GAME_PICTURE_W == p.w;
     int built = -1;
     acquire_bitmap(target);
     for (int r = firstRow; r < endRow; ++r) {
@@ -34,15 +42,14 @@ void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int y0, i
             // firstColumn(x + 1): a whole factor k in a window, 3 or 4 in turn
             // at a full screen's size.
             P* o = out;
-            const int k = p.w / GAME_PICTURE_W;
-            if (k * GAME_PICTURE_W == p.w) {
-                for (int x = 0; x < GAME_PICTURE_W; ++x)
+            if (whole) {
+                for (int x = x0; x < x1; ++x)
                     for (int i = 0; i < k; ++i)
                         *o++ = in[x];
             } else {
-                int from = 0;
-                for (int x = 0; x < GAME_PICTURE_W; ++x) {
-                    const int to = firstColumnShowing(p, x + 1);
+                int from = firstColumn;
+                for (int x = x0; x < x1; ++x) {
+                    const int to = x + 1 >= GAME_PICTURE_W ? p.w : firstColumnShowing(p, x + 1);
                     for (int c = from; c < to; ++c)
                         *o++ = in[x];
                     from = to;
@@ -51,60 +58,78 @@ void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int y0, i
             built = source;
         }
         const uintptr_t line = bmp_write_line(target, p.y + r);
-        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x) * N), out,
-                    static_cast<std::size_t>(p.w) * N);
+        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x + firstColumn) * N),
+                    out, static_cast<std::size_t>(endColumn - firstColumn) * N);
     }
     bmp_unwrite_line(target);
     release_bitmap(target);
 }
 
-// 32 bits a pixel: sharp pixels at any factor.
-void drawSharp(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
+// 32 bits a pixel: sharp pixels at any factor, every screen pixel that shows
+// anything of the area [x0, x1) x [y0, y1).
+void drawSharp(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int x1, int y0, int y1,
                SharpScaler& sharp) {
-    sharp.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
     const auto* rows = reinterpret_cast<const std::uint32_t* const*>(picture->line);
     acquire_bitmap(target);
-    sharp.scale(rows, y0, y1, [&](int r, const std::uint32_t* pixels) {
+    auto put = [&](int r, int c0, const std::uint32_t* pixels, int count) {
         const uintptr_t line = bmp_write_line(target, p.y + r);
-        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x) * 4), pixels,
-                    static_cast<std::size_t>(p.w) * 4);
-    });
+        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x + c0) * 4), pixels,
+                    static_cast<std::size_t>(count) * 4);
+    };
+    if (x0 == 0 && x1 == GAME_PICTURE_W)
+        sharp.scale(rows, y0, y1,
+                    [&](int r, const std::uint32_t* pixels) { put(r, 0, pixels, p.w); });
+    else
+        sharp.scaleArea(rows, x0, x1, y0, y1, put);
     bmp_unwrite_line(target);
     release_bitmap(target);
+}
+
+// What the area [x0, x1) x [y0, y1) of the picture shows, at its depth.
+void drawScaledArea(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int x1, int y0,
+                    int y1, std::vector<std::uint8_t>& row, SharpScaler& sharp) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, GAME_PICTURE_W);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, GAME_PICTURE_H);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    switch (bitmap_color_depth(picture)) {
+    case 8:
+        drawScaledAs<1>(picture, target, p, x0, x1, y0, y1, row);
+        break;
+    case 15:
+    case 16:
+        drawScaledAs<2>(picture, target, p, x0, x1, y0, y1, row);
+        break;
+    case 24:
+        drawScaledAs<3>(picture, target, p, x0, x1, y0, y1, row);
+        break;
+    case 32:
+        sharp.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
+        if (sharp.keepsEveryPixel())
+            drawSharp(picture, target, p, x0, x1, y0, y1, sharp);
+        else
+            drawScaledAs<4>(picture, target, p, x0, x1, y0, y1, row);
+        break;
+    default:
+        drawScaledAs<4>(picture, target, p, x0, x1, y0, y1, row);
+        break;
+    }
 }
 
 } // namespace
 
 void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
                 std::vector<std::uint8_t>& row, SharpScaler& sharp) {
-    if (y0 < 0)
-        y0 = 0;
-    if (y1 > GAME_PICTURE_H)
-        y1 = GAME_PICTURE_H;
-    if (y0 >= y1)
-        return;
-    switch (bitmap_color_depth(picture)) {
-    case 8:
-        drawScaledAs<1>(picture, target, p, y0, y1, row);
-        break;
-    case 15:
-    case 16:
-        drawScaledAs<2>(picture, target, p, y0, y1, row);
-        break;
-    case 24:
-        drawScaledAs<3>(picture, target, p, y0, y1, row);
-        break;
-    case 32:
-        sharp.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
-        if (sharp.keepsEveryPixel())
-            drawSharp(picture, target, p, y0, y1, sharp);
-        else
-            drawScaledAs<4>(picture, target, p, y0, y1, row);
-        break;
-    default:
-        drawScaledAs<4>(picture, target, p, y0, y1, row);
-        break;
-    }
+    drawScaledArea(picture, target, p, 0, GAME_PICTURE_W, y0, y1, row, sharp);
+}
+
+void drawScaledAreas(BITMAP* picture, BITMAP* target, const Placement& p, const PixelBox* areas,
+                     int count, std::vector<std::uint8_t>& row, SharpScaler& sharp) {
+    for (int i = 0; i < count; ++i)
+        drawScaledArea(picture, target, p, areas[i].x0, areas[i].x1 + 1, areas[i].y0,
+                       areas[i].y1 + 1, row, sharp);
 }
 
 ScaledDisplay& ScaledDisplay::instance() {
@@ -275,11 +300,8 @@ void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int cou
         }
         return;
     }
-    // Scaled rows are copied whole: each band of rows once.
-    PixelBox bands[RepaintGrid::MAX_RECTS];
-    const int n = rowBands(areas, std::min(count, RepaintGrid::MAX_RECTS), bands);
-    for (int i = 0; i < n; ++i)
-        drawScaled(picture, screen, placement_, bands[i].y0, bands[i].y1 + 1, row_, sharp_);
+    // Only the screen pixels that show something of the rectangles.
+    drawScaledAreas(picture, screen, placement_, areas, count, row_, sharp_);
 }
 
 bool ScaledDisplay::handleKeys(bool f10, bool f11) {

@@ -23,6 +23,11 @@ class SettingsStore;
 // (no allocation once they have the placement's size).
 void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
                 std::vector<std::uint8_t>& row, SharpScaler& sharp);
+// The same for only the screen pixels that show something of these picture
+// rectangles (both corners included): each exactly as drawScaled of the
+// whole picture makes it; the rest of target is left as it is.
+void drawScaledAreas(BITMAP* picture, BITMAP* target, const Placement& p, const PixelBox* areas,
+                     int count, std::vector<std::uint8_t>& row, SharpScaler& sharp);
 
 class ScaledDisplay {
   public:
@@ -38,8 +43,8 @@ class ScaledDisplay {
 
     // Shows picture rows [y0, y1) on the screen.
     void present(BITMAP* picture, int y0 = 0, int y1 = GAME_PICTURE_H);
-    // Shows these rectangles of the picture (given top row first, as
-    // RepaintGrid makes them); when scaled, the bands of rows they cover.
+    // Shows these rectangles of the picture (as RepaintGrid makes them):
+    // when scaled, only the screen pixels that show something of them.
     void presentAreas(BITMAP* picture, const PixelBox* areas, int count);
     // F10 and F11 as sampled now (down or up): a press switches the mode,
     // shows the last picture again and saves the choice. Returns whether the

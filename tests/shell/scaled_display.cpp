@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -109,6 +110,74 @@ TEST_P(Depth, FullScreenFillsBetweenBarsAndBandsStayInTheirRows) {
         destroy_bitmap(target);
     }
     destroy_bitmap(picture);
+}
+
+namespace {
+
+// A picture changed only inside some boxes: the rectangles of the 32x32
+// blocks they touch as RepaintGrid merges them (as a match frame changes),
+// or the boxes themselves (any edges).
+int changeBlocks(BITMAP* picture, std::uint32_t& seed, PixelBox* rects, bool blocks) {
+    RepaintGrid grid;
+    const int depth = bitmap_color_depth(picture);
+    for (int n = 0; n < 6; ++n) {
+        seed = seed * 1103515245u + 12345u;
+        const int x = static_cast<int>(seed >> 8) % GAME_PICTURE_W;
+        const int y = static_cast<int>(seed >> 18) % GAME_PICTURE_H;
+        const int r = 3 + static_cast<int>(seed % 40);
+        const PixelBox box{x - r, y - r, x + r, y + r};
+        grid.mark(box);
+        if (!blocks)
+            rects[n] = box;
+        // Inside the box, and only there.
+        for (int py = std::max(box.y0, 0); py <= std::min(box.y1, GAME_PICTURE_H - 1); ++py)
+            for (int px = std::max(box.x0, 0); px <= std::min(box.x1, GAME_PICTURE_W - 1); ++px)
+                putpixel(picture, px, py,
+                         makecol_depth(depth, (px * 13 + n * 50) & 255, (py * 3 + n) & 255,
+                                       (seed >> (n % 8)) & 255));
+    }
+    return blocks ? grid.rects(rects) : 6;
+}
+
+} // namespace
+
+// Only the screen pixels that show something of the changed rectangles are
+// scaled and copied, and the screen is then byte for byte what scaling the
+// whole picture makes: in windows of whole and half scales, full screens of
+// sharp pixels (with seams inside a screen pixel at 3.6x) and of nearest
+// pixels, at every depth, frame after frame.
+TEST_P(Depth, ScaledRectanglesAreTheWholePictureScaled) {
+    const int depth = GetParam();
+    for (const Placement& p :
+         {windowPlacementOfWidth(1200), windowPlacementOfWidth(1600), windowPlacementOfWidth(2000),
+          fullScreenPlacement(1920, 1080), fullScreenPlacement(1366, 768)}) {
+        SCOPED_TRACE(p.w);
+        BITMAP* picture = patternPicture(depth);
+        BITMAP* shown = create_bitmap_ex(depth, p.screenW, p.screenH);
+        BITMAP* whole = create_bitmap_ex(depth, p.screenW, p.screenH);
+        clear_to_color(shown, makecol_depth(depth, 1, 2, 3));
+        clear_to_color(whole, makecol_depth(depth, 1, 2, 3));
+        std::vector<std::uint8_t> row, wholeRow;
+        SharpScaler sharp, wholeSharp;
+        drawScaled(picture, shown, p, 0, GAME_PICTURE_H, row, sharp);
+        std::uint32_t seed = 99u + static_cast<std::uint32_t>(p.w);
+        for (int frame = 0; frame < 12; ++frame) {
+            SCOPED_TRACE(frame);
+            PixelBox rects[RepaintGrid::MAX_RECTS];
+            const int count = changeBlocks(picture, seed, rects, frame % 2 == 0);
+            drawScaledAreas(picture, shown, p, rects, count, row, sharp);
+            drawScaled(picture, whole, p, 0, GAME_PICTURE_H, wholeRow, wholeSharp);
+            int differing = 0;
+            for (int y = 0; y < p.screenH; ++y)
+                differing +=
+                    std::memcmp(shown->line[y], whole->line[y],
+                                static_cast<std::size_t>(p.screenW) * ((depth + 7) / 8)) != 0;
+            ASSERT_EQ(differing, 0) << "rows";
+        }
+        destroy_bitmap(whole);
+        destroy_bitmap(shown);
+        destroy_bitmap(picture);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ScaledDisplay, Depth, ::testing::Values(8, 15, 16, 24, 32));
