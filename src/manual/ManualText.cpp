@@ -68,3 +68,9 @@ ManualViewer::Pass ManualViewer::pass(const ManualKeys& keys) {
     }
     return result;
 }
+
+std::string manualFileName(const std::string& language) {
+    if (language.empty() || language == "en" || language.find('/') != std::string::npos)
+        return ENGLISH_MANUAL;
+    return "readme." + language + ".txt";
+}

@@ -2,15 +2,17 @@
 
 #include "core/AtomicFile.h"
 #include "core/Files.h"
+#include "core/Translate.h"
 #include "players/ComputerPlayers.h"
 
 #include <cctype>
 #include <cstdio>
 #include <sys/stat.h>
 
-const char* const SCOREBOARD_SAVE_ERROR_MESSAGE = "! - error saving scoreboard changes to file - !";
+const char* const SCOREBOARD_SAVE_ERROR_MESSAGE =
+    N_("! - error saving scoreboard changes to file - !");
 const char* const SCOREBOARD_READ_ERROR_MESSAGE =
-    "! - error reading expected Scoreboard file: \"players.fvs\" - !";
+    N_("! - error reading expected Scoreboard file: \"players.fvs\" - !");
 
 namespace {
 
@@ -122,11 +124,12 @@ bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
         std::string kept;
         const bool mayReplace = keepUnreadableFile(path, log, kept);
         if (message && !kept.empty())
-            *message = "! - \"" + baseName(path) + "\" could not be read; it was kept as \"" +
-                       kept + "\" - !";
+            *message = fillIn(tr("! - \"%1$s\" could not be read; it was kept as \"%2$s\" - !"),
+                              {baseName(path), kept});
         else if (message && !mayReplace)
-            *message = "! - \"" + baseName(path) +
-                       "\" could not be read and could not be kept as a backup - !";
+            *message =
+                fillIn(tr("! - \"%s\" could not be read and could not be kept as a backup - !"),
+                       {baseName(path)});
         logTo(log, LOG_BEGIN, "creating default players...");
         board.clear();
         ok = board.addPlayer(DEFAULT_PLAYER_ONE);
@@ -186,7 +189,7 @@ bool saveScoreboardReported(Scoreboard& board, Logger* log, const std::string& p
         return true;
     }
     if (showMessage)
-        showMessage(SCOREBOARD_SAVE_ERROR_MESSAGE);
+        showMessage(tr(SCOREBOARD_SAVE_ERROR_MESSAGE));
     logTo(log, LOG_ERROR, "Failed to save Scoreboard to \"players.fvs\" after changes.");
     return false;
 }

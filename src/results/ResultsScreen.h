@@ -6,6 +6,7 @@
 // again (the same players, arena and computer levels), ESC goes to the menu.
 // The decisions and every text are here; the shell only draws them.
 #include "core/KeyEdges.h"
+#include "core/Translate.h"
 #include "match/MatchResult.h"
 #include "match/MatchTally.h"
 #include "results/SittingTally.h"
@@ -56,10 +57,11 @@ std::string resultHeadline(const MatchReport& report);
 
 class ResultsScreen {
   public:
-    static constexpr const char* TITLE = "--- RESULTS ---";
+    // (Shown through tr().)
+    static constexpr const char* TITLE = N_("--- RESULTS ---");
     static constexpr const char* HINT1 =
-        "(enter plays again: the same players, arena and computer levels)";
-    static constexpr const char* HINT2 = "(esc goes back to the main menu)";
+        N_("(enter plays again: the same players, arena and computer levels)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
 
     // sitting: the tally with this match already counted.
     ResultsScreen(const MatchReport& report, const PairScore& sitting);

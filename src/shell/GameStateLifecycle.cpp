@@ -1,6 +1,7 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
 #include "config/UserSettings.h"
+#include "core/Translate.h"
 #include "screens/ScreenLayout.h"
 #include "shell/AllegroPlatform.h"
 #include "shell/GameState.h"
@@ -226,7 +227,7 @@ void GameState::tellAlreadyRunning() {
     clear_to_color(canvas_.bitmap(), palette().background);
     canvas_.present();
     canvas_.holdMessage(
-        HeldBand{MessageBandLayout::ALREADY_RUNNING, 5000, HeldBand::Until::TypedKey});
+        HeldBand{tr(MessageBandLayout::ALREADY_RUNNING), 5000, HeldBand::Until::TypedKey});
     runScreens(*platform_, canvas_, {});
 }
 
