@@ -91,6 +91,16 @@ void SharpScaler::plan(int fromW, int fromH, int toW, int toH) {
             else
                 seam_[x] = w;
         }
+    // Per screen column: the pixel after the one it starts in (never past
+    // the row), and its weight four times, one for each byte of a pixel.
+    nextSource_.assign(columns_.source.size(), 0);
+    columnWeights_.assign(columns_.source.size() * 4, 0);
+    for (std::size_t c = 0; c < columns_.source.size(); ++c) {
+        const int next = columns_.source[c] + 1;
+        nextSource_[c] = static_cast<std::uint16_t>(next < fromW ? next : fromW - 1);
+        for (int b = 0; b < 4; ++b)
+            columnWeights_[c * 4 + b] = columns_.weight[c];
+    }
     // Each seam weight four times, one for each byte of its pixel.
     seamWeights_.assign(seam_.size() * 4, 0);
     for (std::size_t x = 0; x < seam_.size(); ++x)
@@ -140,13 +150,43 @@ void SharpScaler::columnsShowing(int x0, int x1, int& first, int& end) const {
         end = static_cast<int>(m);
 }
 
-void SharpScaler::scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint32_t* out) const {
+void SharpScaler::scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint32_t* out) {
+    // Column by column: the pixel each starts in mixed with the next by the
+    // column's weight (weight 0 gives the pixel itself, exactly), four
+    // columns at a time where the processor can.
     const std::uint16_t* source = columns_.source.data();
+    const std::uint16_t* next = nextSource_.data();
     const std::uint16_t* weight = columns_.weight.data();
-    for (int c = c0; c < c1; ++c) {
-        const std::uint32_t p = in[source[c]];
-        *out++ = weight[c] == 0 ? p : mixPixels(p, in[source[c] + 1], weight[c]);
+    int c = c0;
+#if defined(__SSE2__)
+    const std::uint16_t* weights = columnWeights_.data() + static_cast<std::size_t>(c0) * 4;
+    for (; c + 4 <= c1; c += 4, weights += 16, out += 4) {
+        const __m128i p =
+            _mm_set_epi32(static_cast<int>(in[source[c + 3]]), static_cast<int>(in[source[c + 2]]),
+                          static_cast<int>(in[source[c + 1]]), static_cast<int>(in[source[c]]));
+        const __m128i q =
+            _mm_set_epi32(static_cast<int>(in[next[c + 3]]), static_cast<int>(in[next[c + 2]]),
+                          static_cast<int>(in[next[c + 1]]), static_cast<int>(in[next[c]]));
+        const __m128i wLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+        const __m128i wHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), mixFour(p, q, wLow, wHigh));
     }
+#endif
+    for (; c < c1; ++c)
+        *out++ = mixPixels(in[source[c]], in[next[c]], weight[c]);
+}
+
+const std::uint32_t* SharpScaler::spanRow(const std::uint32_t* const* sourceRows, int y, int keep,
+                                          int c0, int c1) {
+    for (int i = 0; i < 2; ++i)
+        if (cached_[i] == y)
+            return cache_[i].data();
+    int slot = cached_[0] <= cached_[1] ? 0 : 1;
+    if (cached_[slot] == keep && keep >= 0)
+        slot ^= 1;
+    cached_[slot] = y;
+    scaledSpan(sourceRows[y], c0, c1, cache_[slot].data());
+    return cache_[slot].data();
 }
 
 const std::uint32_t* SharpScaler::scaledRow(const std::uint32_t* const* sourceRows, int y,

@@ -94,24 +94,28 @@ class SharpScaler {
         columnsShowing(x0, x1, c0, c1);
         if (c0 >= c1)
             return;
+        cached_[0] = cached_[1] = -1; // the row keep holds this area's spans
         for (int r = first; r < end; ++r) {
             const int a = rows_.source[r];
             const std::uint32_t w = rows_.weight[r];
-            scaledSpan(sourceRows[a], c0, c1, cache_[0].data());
+            const std::uint32_t* upper = spanRow(sourceRows, a, -1, c0, c1);
             if (w == 0) {
-                span(r, c0, cache_[0].data(), c1 - c0);
+                span(r, c0, upper, c1 - c0);
                 continue;
             }
-            scaledSpan(sourceRows[a + 1], c0, c1, cache_[1].data());
-            mixRows(cache_[0].data(), cache_[1].data(), w, mixed_.data(), c1 - c0);
+            const std::uint32_t* lower = spanRow(sourceRows, a + 1, a, c0, c1);
+            mixRows(upper, lower, w, mixed_.data(), c1 - c0);
             span(r, c0, mixed_.data(), c1 - c0);
         }
-        cached_[0] = cached_[1] = -1; // the row keep holds spans now
+        cached_[0] = cached_[1] = -1; // whole rows again for scale()
     }
 
   private:
+    // Screen columns [c0, c1) of picture row y, kept like scaledRow's.
+    const std::uint32_t* spanRow(const std::uint32_t* const* sourceRows, int y, int keep, int c0,
+                                 int c1);
     // Screen columns [c0, c1) of a picture row, from out[0].
-    void scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint32_t* out) const;
+    void scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint32_t* out);
     // Picture row y scaled across, kept for the next screen rows (the row
     // keep stays kept).
     const std::uint32_t* scaledRow(const std::uint32_t* const* sourceRows, int y, int keep);
@@ -124,9 +128,11 @@ class SharpScaler {
     bool growing_ = false;
     std::vector<std::uint16_t> plain_;
     std::vector<std::uint16_t> seam_;
-    std::vector<std::uint16_t> seamWeights_; // seam_ four times over, one per byte
-    std::vector<std::uint32_t> seamMixed_;   // a row's game pixels mixed at their seams
-    bool seams_ = false;                     // whether any column is a seam
+    std::vector<std::uint16_t> nextSource_;    // per screen column: the game pixel it mixes in
+    std::vector<std::uint16_t> columnWeights_; // per screen column: its weight, four times
+    std::vector<std::uint16_t> seamWeights_;   // seam_ four times over, one per byte
+    std::vector<std::uint32_t> seamMixed_;     // a row's game pixels mixed at their seams
+    bool seams_ = false;                       // whether any column is a seam
     ScaleAxis columns_;
     ScaleAxis rows_;
     int fromW_ = 0;

@@ -120,6 +120,32 @@ void drawScaledArea(BITMAP* picture, BITMAP* target, const Placement& p, int x0,
 
 } // namespace
 
+Placement atCorner(const Placement& p) {
+    Placement at = p;
+    at.x = 0;
+    at.y = 0;
+    at.screenW = p.w;
+    at.screenH = p.h;
+    return at;
+}
+
+PixelBox screenArea(const Placement& p, const PixelBox& area) {
+    // Every screen pixel that shows something of the area, by the nearest
+    // pixels' rule and by the sharp pixels' (a seam pixel mixes two).
+    const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1 + 1, GAME_PICTURE_W);
+    const int y0 = std::max(area.y0, 0), y1 = std::min(area.y1 + 1, GAME_PICTURE_H);
+    if (x0 >= x1 || y0 >= y1)
+        return PixelBox{};
+    const long long w = p.w, h = p.h;
+    const int c0 = std::min(firstColumnShowing(p, x0), static_cast<int>(x0 * w / GAME_PICTURE_W));
+    const int c1 = std::max(x1 >= GAME_PICTURE_W ? p.w : firstColumnShowing(p, x1),
+                            static_cast<int>((x1 * w + GAME_PICTURE_W - 1) / GAME_PICTURE_W));
+    const int r0 = std::min(firstRowShowing(p, y0), static_cast<int>(y0 * h / GAME_PICTURE_H));
+    const int r1 = std::max(y1 >= GAME_PICTURE_H ? p.h : firstRowShowing(p, y1),
+                            static_cast<int>((y1 * h + GAME_PICTURE_H - 1) / GAME_PICTURE_H));
+    return PixelBox{p.x + c0, p.y + r0, p.x + std::min(c1, p.w) - 1, p.y + std::min(r1, p.h) - 1};
+}
+
 void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
                 std::vector<std::uint8_t>& row, SharpScaler& sharp) {
     drawScaledArea(picture, target, p, 0, GAME_PICTURE_W, y0, y1, row, sharp);
@@ -277,6 +303,24 @@ std::string ScaledDisplay::description() const {
     return text;
 }
 
+// The scaled picture is kept in a memory bitmap of its own, always the whole
+// picture scaled; what changed is scaled into it and then copied to the
+// screen one rectangle at a time (a window system takes a rectangle at once
+// far more cheaply than a row at a time).
+BITMAP* ScaledDisplay::scaledBuffer(BITMAP* picture) {
+    const int depth = bitmap_color_depth(picture);
+    if (scaled_ && (scaled_->w != placement_.w || scaled_->h != placement_.h ||
+                    bitmap_color_depth(scaled_) != depth)) {
+        destroy_bitmap(scaled_);
+        scaled_ = nullptr;
+    }
+    if (!scaled_) {
+        scaled_ = create_bitmap_ex(depth, placement_.w, placement_.h);
+        scaledWhole_ = false;
+    }
+    return scaled_;
+}
+
 void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
     if (!screen || !picture)
         return;
@@ -285,7 +329,22 @@ void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
         blit(picture, screen, 0, y0, 0, y0, GAME_PICTURE_W, y1 - y0);
         return;
     }
-    drawScaled(picture, screen, placement_, y0, y1, row_, sharp_);
+    BITMAP* buffer = scaledBuffer(picture);
+    if (!buffer) {
+        drawScaled(picture, screen, placement_, y0, y1, row_, sharp_);
+        return;
+    }
+    // The buffer is whole once the whole picture went into it.
+    if (!scaledWhole_) {
+        y0 = 0;
+        y1 = GAME_PICTURE_H;
+    }
+    const Placement inBuffer = atCorner(placement_);
+    drawScaled(picture, buffer, inBuffer, y0, y1, row_, sharp_);
+    scaledWhole_ = true;
+    const PixelBox shown = screenArea(inBuffer, PixelBox{0, y0, GAME_PICTURE_W - 1, y1 - 1});
+    blit(buffer, screen, shown.x0, shown.y0, placement_.x + shown.x0, placement_.y + shown.y0,
+         shown.x1 - shown.x0 + 1, shown.y1 - shown.y0 + 1);
 }
 
 void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int count) {
@@ -300,8 +359,21 @@ void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int cou
         }
         return;
     }
+    BITMAP* buffer = scaledBuffer(picture);
+    if (!buffer || !scaledWhole_) {
+        present(picture);
+        return;
+    }
     // Only the screen pixels that show something of the rectangles.
-    drawScaledAreas(picture, screen, placement_, areas, count, row_, sharp_);
+    const Placement inBuffer = atCorner(placement_);
+    drawScaledAreas(picture, buffer, inBuffer, areas, count, row_, sharp_);
+    for (int i = 0; i < count; ++i) {
+        if (areas[i].empty())
+            continue;
+        const PixelBox shown = screenArea(inBuffer, areas[i]);
+        blit(buffer, screen, shown.x0, shown.y0, placement_.x + shown.x0, placement_.y + shown.y0,
+             shown.x1 - shown.x0 + 1, shown.y1 - shown.y0 + 1);
+    }
 }
 
 bool ScaledDisplay::handleKeys(bool f10, bool f11) {

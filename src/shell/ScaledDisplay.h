@@ -29,6 +29,14 @@ void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int
 void drawScaledAreas(BITMAP* picture, BITMAP* target, const Placement& p, const PixelBox* areas,
                      int count, std::vector<std::uint8_t>& row, SharpScaler& sharp);
 
+// The placement of the same picture in a target of its own size: at the
+// corner, no bars.
+Placement atCorner(const Placement& p);
+// The rectangle of the screen (of placement p) that holds every screen pixel
+// showing something of the picture's area (both corners included); empty
+// when the area is.
+PixelBox screenArea(const Placement& p, const PixelBox& area);
+
 class ScaledDisplay {
   public:
     static ScaledDisplay& instance();
@@ -73,6 +81,9 @@ class ScaledDisplay {
     std::vector<std::string> takeComplaints();
 
   private:
+    // The scaled picture's own bitmap, of the placement's size (made or
+    // made again when it changes); null when it cannot be had.
+    BITMAP* scaledBuffer(BITMAP* picture);
     void loadSettings();
     void saveSettings() const;
     bool setMode(bool fullscreen, int width);
@@ -93,4 +104,6 @@ class ScaledDisplay {
     std::vector<std::uint8_t> row_;
     SharpScaler sharp_;
     BITMAP* picture_ = nullptr; // the picture shown last
+    BITMAP* scaled_ = nullptr;  // the whole picture scaled, once scaledWhole_
+    bool scaledWhole_ = false;
 };

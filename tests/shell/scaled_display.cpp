@@ -160,13 +160,35 @@ TEST_P(Depth, ScaledRectanglesAreTheWholePictureScaled) {
         std::vector<std::uint8_t> row, wholeRow;
         SharpScaler sharp, wholeSharp;
         drawScaled(picture, shown, p, 0, GAME_PICTURE_H, row, sharp);
+        drawScaled(picture, whole, p, 0, GAME_PICTURE_H, wholeRow, wholeSharp);
         std::uint32_t seed = 99u + static_cast<std::uint32_t>(p.w);
         for (int frame = 0; frame < 12; ++frame) {
             SCOPED_TRACE(frame);
             PixelBox rects[RepaintGrid::MAX_RECTS];
             const int count = changeBlocks(picture, seed, rects, frame % 2 == 0);
             drawScaledAreas(picture, shown, p, rects, count, row, sharp);
+            BITMAP* before = create_bitmap_ex(depth, p.screenW, p.screenH);
+            blit(whole, before, 0, 0, 0, 0, p.screenW, p.screenH);
             drawScaled(picture, whole, p, 0, GAME_PICTURE_H, wholeRow, wholeSharp);
+            // What changed on the screen lies inside the rectangles' screen
+            // areas (the display copies those to the screen, nothing else).
+            const std::size_t rowBytes = static_cast<std::size_t>(p.screenW) * ((depth + 7) / 8);
+            int outside = 0;
+            for (int y = 0; y < p.screenH && frame < 3; ++y)
+                for (int x = 0; x < p.screenW; ++x) {
+                    if (x == 0 && std::memcmp(before->line[y], whole->line[y], rowBytes) == 0)
+                        break;
+                    if (getpixel(before, x, y) == getpixel(whole, x, y))
+                        continue;
+                    bool inside = false;
+                    for (int i = 0; i < count && !inside; ++i) {
+                        const PixelBox a = screenArea(p, rects[i]);
+                        inside = x >= a.x0 && x <= a.x1 && y >= a.y0 && y <= a.y1;
+                    }
+                    outside += !inside;
+                }
+            destroy_bitmap(before);
+            ASSERT_EQ(outside, 0) << "changed pixels outside the areas copied";
             int differing = 0;
             for (int y = 0; y < p.screenH; ++y)
                 differing +=
