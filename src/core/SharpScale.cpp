@@ -1,5 +1,7 @@
 #include "core/SharpScale.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
@@ -176,17 +178,65 @@ void SharpScaler::scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint3
         *out++ = mixPixels(in[source[c]], in[next[c]], weight[c]);
 }
 
-const std::uint32_t* SharpScaler::spanRow(const std::uint32_t* const* sourceRows, int y, int keep,
-                                          int c0, int c1) {
-    for (int i = 0; i < 2; ++i)
-        if (cached_[i] == y)
-            return cache_[i].data();
-    int slot = cached_[0] <= cached_[1] ? 0 : 1;
-    if (cached_[slot] == keep && keep >= 0)
-        slot ^= 1;
-    cached_[slot] = y;
-    scaledSpan(sourceRows[y], c0, c1, cache_[slot].data());
-    return cache_[slot].data();
+void SharpScaler::scaleArea(const std::uint32_t* const* sourceRows, int x0, int x1, int y0, int y1,
+                            std::uint32_t* const* targetRows) {
+    int first = 0, end = 0, c0 = 0, c1 = 0;
+    rowsShowing(y0, y1, first, end);
+    columnsShowing(x0, x1, c0, c1);
+    const int n = c1 - c0;
+    if (n <= 0)
+        return;
+    // The last two picture rows scaled across the area, wherever they are
+    // (a screen row of the target, or one of the two rows kept here), so a
+    // row mixed from two others reuses what is already there.
+    int knownRow[2] = {-1, -1};
+    const std::uint32_t* known[2] = {nullptr, nullptr};
+    int older = 0;
+    auto find = [&](int y) -> const std::uint32_t* {
+        return knownRow[0] == y ? known[0] : knownRow[1] == y ? known[1] : nullptr;
+    };
+    auto remember = [&](int y, const std::uint32_t* at) {
+        knownRow[older] = y;
+        known[older] = at;
+        older ^= 1;
+    };
+    // One of the kept rows, not the one still wanted.
+    auto keptRow = [&](const std::uint32_t* inUse) {
+        std::uint32_t* row = cache_[0].data() == inUse ? cache_[1].data() : cache_[0].data();
+        for (int i = 0; i < 2; ++i)
+            if (known[i] == row)
+                knownRow[i] = -1;
+        return row;
+    };
+    for (int r = first; r < end; ++r) {
+        const int a = rows_.source[r];
+        const std::uint32_t w = rows_.weight[r];
+        std::uint32_t* out = targetRows[r] + c0;
+        if (w == 0) {
+            if (const std::uint32_t* done = find(a))
+                std::memcpy(out, done, static_cast<std::size_t>(n) * 4);
+            else
+                scaledSpan(sourceRows[a], c0, c1, out);
+            remember(a, out);
+            continue;
+        }
+        const std::uint32_t* upper = find(a);
+        if (!upper) {
+            std::uint32_t* row = keptRow(nullptr);
+            scaledSpan(sourceRows[a], c0, c1, row);
+            remember(a, row);
+            upper = row;
+        }
+        const std::uint32_t* lower = find(a + 1);
+        if (!lower) {
+            std::uint32_t* row = keptRow(upper);
+            scaledSpan(sourceRows[a + 1], c0, c1, row);
+            remember(a + 1, row);
+            lower = row;
+        }
+        mixRows(upper, lower, w, out, n);
+    }
+    cached_[0] = cached_[1] = -1; // the kept rows hold this area's spans
 }
 
 const std::uint32_t* SharpScaler::scaledRow(const std::uint32_t* const* sourceRows, int y,

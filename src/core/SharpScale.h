@@ -81,39 +81,15 @@ class SharpScaler {
     // [x0, x1).
     void columnsShowing(int x0, int x1, int& first, int& end) const;
 
-    // Scales what the picture's area [x0, x1) x [y0, y1) shows: for every
-    // screen row r among those showing it, span(r, c0, pixels, count) is
-    // called with the screen pixels of columns [c0, c0 + count), those that
-    // show anything of the area (a seam pixel mixes in the pixel beside the
-    // area). Each is the very pixel scale() makes there.
-    template <typename SpanSink>
+    // Scales what the picture's area [x0, x1) x [y0, y1) shows into the
+    // target: every screen pixel that shows anything of it (a seam pixel
+    // mixes in the pixel beside the area), each the very pixel scale() makes
+    // there. targetRows[r] is screen row r from its column 0; the other
+    // pixels of the target are left as they are.
     void scaleArea(const std::uint32_t* const* sourceRows, int x0, int x1, int y0, int y1,
-                   SpanSink&& span) {
-        int first = 0, end = 0, c0 = 0, c1 = 0;
-        rowsShowing(y0, y1, first, end);
-        columnsShowing(x0, x1, c0, c1);
-        if (c0 >= c1)
-            return;
-        cached_[0] = cached_[1] = -1; // the row keep holds this area's spans
-        for (int r = first; r < end; ++r) {
-            const int a = rows_.source[r];
-            const std::uint32_t w = rows_.weight[r];
-            const std::uint32_t* upper = spanRow(sourceRows, a, -1, c0, c1);
-            if (w == 0) {
-                span(r, c0, upper, c1 - c0);
-                continue;
-            }
-            const std::uint32_t* lower = spanRow(sourceRows, a + 1, a, c0, c1);
-            mixRows(upper, lower, w, mixed_.data(), c1 - c0);
-            span(r, c0, mixed_.data(), c1 - c0);
-        }
-        cached_[0] = cached_[1] = -1; // whole rows again for scale()
-    }
+                   std::uint32_t* const* targetRows);
 
   private:
-    // Screen columns [c0, c1) of picture row y, kept like scaledRow's.
-    const std::uint32_t* spanRow(const std::uint32_t* const* sourceRows, int y, int keep, int c0,
-                                 int c1);
     // Screen columns [c0, c1) of a picture row, from out[0].
     void scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint32_t* out);
     // Picture row y scaled across, kept for the next screen rows (the row

@@ -66,21 +66,26 @@ void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int x0, i
 }
 
 // 32 bits a pixel: sharp pixels at any factor, every screen pixel that shows
-// anything of the area [x0, x1) x [y0, y1).
+// anything of the area [x0, x1) x [y0, y1). A part of the picture goes
+// straight into a memory bitmap's rows; anything else (the screen) takes
+// the whole rows the area covers.
 void drawSharp(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int x1, int y0, int y1,
-               SharpScaler& sharp) {
+               SharpScaler& sharp, std::vector<std::uint32_t*>& targetRows) {
     const auto* rows = reinterpret_cast<const std::uint32_t* const*>(picture->line);
+    if ((x0 > 0 || x1 < GAME_PICTURE_W) && is_memory_bitmap(target)) {
+        targetRows.resize(static_cast<std::size_t>(p.h));
+        for (int r = 0; r < p.h; ++r)
+            targetRows[static_cast<std::size_t>(r)] =
+                reinterpret_cast<std::uint32_t*>(target->line[p.y + r]) + p.x;
+        sharp.scaleArea(rows, x0, x1, y0, y1, targetRows.data());
+        return;
+    }
     acquire_bitmap(target);
-    auto put = [&](int r, int c0, const std::uint32_t* pixels, int count) {
+    sharp.scale(rows, y0, y1, [&](int r, const std::uint32_t* pixels) {
         const uintptr_t line = bmp_write_line(target, p.y + r);
-        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x + c0) * 4), pixels,
-                    static_cast<std::size_t>(count) * 4);
-    };
-    if (x0 == 0 && x1 == GAME_PICTURE_W)
-        sharp.scale(rows, y0, y1,
-                    [&](int r, const std::uint32_t* pixels) { put(r, 0, pixels, p.w); });
-    else
-        sharp.scaleArea(rows, x0, x1, y0, y1, put);
+        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x) * 4), pixels,
+                    static_cast<std::size_t>(p.w) * 4);
+    });
     bmp_unwrite_line(target);
     release_bitmap(target);
 }
@@ -88,6 +93,8 @@ void drawSharp(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int 
 // What the area [x0, x1) x [y0, y1) of the picture shows, at its depth.
 void drawScaledArea(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int x1, int y0,
                     int y1, std::vector<std::uint8_t>& row, SharpScaler& sharp) {
+    // Scratch kept between calls: no allocation once it has the size.
+    static std::vector<std::uint32_t*> targetRows;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, GAME_PICTURE_W);
     y0 = std::max(y0, 0);
@@ -108,7 +115,7 @@ void drawScaledArea(BITMAP* picture, BITMAP* target, const Placement& p, int x0,
     case 32:
         sharp.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
         if (sharp.keepsEveryPixel())
-            drawSharp(picture, target, p, x0, x1, y0, y1, sharp);
+            drawSharp(picture, target, p, x0, x1, y0, y1, sharp, targetRows);
         else
             drawScaledAs<4>(picture, target, p, x0, x1, y0, y1, row);
         break;
