@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "core/GamePaths.h"
+#include "core/Language.h"
 #include "core/Logger.h"
 #include "core/TextTrim.h"
 
@@ -99,6 +100,11 @@ template <auto M, bool (*RULE)(std::string_view)> SettingRow text(const char* ke
 
 constexpr const char* tankColourWords[] = {"standard", "colour-safe"};
 
+// The desktop's language, or one the game ships.
+bool languageRule(std::string_view value) {
+    return value == LANGUAGE_OF_DESKTOP || languageIndex(value) >= 0;
+}
+
 // 0 (not chosen) or a width the game could open.
 bool windowWidthRule(int width) {
     return width == 0 || width >= 800;
@@ -111,6 +117,7 @@ const SettingRow settingRows[] = {
     number<&UserSettings::windowWidth, 0, 16384, windowWidthRule>(SETTING_WINDOW_WIDTH),
     text<&UserSettings::meetingService, plainAddress>(SETTING_MEETING_SERVICE),
     choice<&UserSettings::aloneLevel, levelNames>(SETTING_ALONE_LEVEL),
+    text<&UserSettings::language, languageRule>(SETTING_LANGUAGE),
 };
 
 const SettingRow* rowOf(std::string_view key) {
@@ -240,7 +247,7 @@ bool readSettingsText(const std::string& path, std::string& text, UserSettings& 
     s = UserSettings();
     text.clear();
     std::string reason;
-    std::FILE* in = openRegularFile(path.c_str(), FileMode::Read, &reason);
+    std::FILE* in = openFileToRead(path.c_str(), SETTINGS_FILE_MAX_BYTES, &reason);
     if (!in) {
         note(notes, isMissingReason(reason) ? LOG_MSG : LOG_ERROR,
              "settings file " + path + " not read (" + reason + "): default settings used");

@@ -1,8 +1,8 @@
 #pragma once
 // The player's own settings, "settings.cfg" in the user's folder: sound on or
 // off, the effects volume, the tanks' colours, the window's size, the meeting
-// service's address for internet duels and the computer level last chosen for
-// playing alone. One "key = value" line each, as controls.cfg has them; a
+// service's address for internet duels, the computer level last chosen for
+// playing alone and the language. One "key = value" line each, as controls.cfg has them; a
 // line with an unknown key or a bad value keeps that setting's default and is
 // logged. A missing, empty or truncated file (its last line cut short) counts
 // as missing: every setting keeps its default.
@@ -22,6 +22,9 @@ class Logger;
 
 enum class TankColours { Standard = 0, ColourSafe = 1 };
 
+// The language setting that follows the desktop's language.
+constexpr const char* LANGUAGE_OF_DESKTOP = "auto";
+
 struct UserSettings {
     bool soundOn = true;
     int effectsVolume = 100; // percent, 0 to 100
@@ -35,6 +38,9 @@ struct UserSettings {
     // The computer level last chosen for playing alone: 0 rookie, 1 veteran,
     // 2 ace, 3 master (the computer opponents' levels, in their order).
     int aloneLevel = 1;
+    // The language the game speaks: a code of core/Language.h ("de"), or
+    // LANGUAGE_OF_DESKTOP to follow the environment as gettext does.
+    std::string language = LANGUAGE_OF_DESKTOP;
 
     bool operator==(const UserSettings&) const = default;
 };
@@ -49,6 +55,7 @@ constexpr const char* SETTING_TANK_COLOURS = "tanks.colours";
 constexpr const char* SETTING_WINDOW_WIDTH = "window.width";
 constexpr const char* SETTING_MEETING_SERVICE = "net.meetingService";
 constexpr const char* SETTING_ALONE_LEVEL = "alone.level";
+constexpr const char* SETTING_LANGUAGE = "language";
 
 // The longest meeting service address kept (longer values are refused).
 constexpr std::size_t MAX_MEETING_SERVICE = 255;

@@ -443,7 +443,7 @@ bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger,
     b = defaultBindings();
     logTo(logger, LOG_BEGIN, std::string("reading controls file: ") + fileName);
     std::string reason;
-    std::FILE* in = openRegularFile(fileName, FileMode::Read, &reason);
+    std::FILE* in = openFileToRead(fileName, SETTINGS_FILE_MAX_BYTES, &reason);
     if (!in) {
         if (!isMissingReason(reason)) {
             logTo(logger, LOG_FAILED,

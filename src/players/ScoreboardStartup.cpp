@@ -19,21 +19,6 @@ namespace {
 const char* const DEFAULT_PLAYER_ONE = "Player One";
 const char* const DEFAULT_PLAYER_TWO = "Player Two";
 
-enum class ReadWhole { Ok, Missing, Failed };
-
-ReadWhole readWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* in = openRegularFile(path.c_str(), FileMode::Read);
-    if (!in)
-        return ReadWhole::Failed;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        bytes.append(chunk, n);
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    return failed ? ReadWhole::Failed : ReadWhole::Ok;
-}
-
 bool onlyWhiteSpace(const std::string& bytes) {
     for (unsigned char c : bytes)
         if (!std::isspace(c))
@@ -61,7 +46,7 @@ bool keepUnreadableFile(const std::string& path, Logger* log, std::string& kept)
     const std::string backup = backupName(path, pathTaken);
     std::string bytes;
     bool done = false;
-    if (readWholeFile(path, bytes) == ReadWhole::Ok) {
+    if (readRegularFile(path.c_str(), PLAYERS_FILE_MAX_BYTES, bytes)) {
         if (onlyWhiteSpace(bytes))
             return true; // nothing worth keeping
         done = writeFileAtomically(backup, bytes);

@@ -1,10 +1,11 @@
 // The Options screen: the players' keys and pad inputs, the window, sound,
-// the tanks' colours and the meeting service's address. OptionsScreen
+// the tanks' colours, the meeting service's address and the language. OptionsScreen
 // decides and NewInputs finds the key or pad input that went down for the one
 // being set; this file samples the keys and pads, draws, and applies and
 // saves what it says.
 #include "config/UserSettings.h"
 #include "core/AtomicFile.h"
+#include "core/Language.h"
 #include "core/Translate.h"
 #include "options/NewInputs.h"
 #include "options/OptionsScreen.h"
@@ -22,7 +23,9 @@ class OptionsPainter : public Screen {
     explicit OptionsPainter(GameState& game)
         : game_(game),
           options_(game.bindings(), game.settings().get(), game.platform().displayModes()),
-          inputs_(game.bindings()) {}
+          inputs_(game.bindings()) {
+        options_.setDesktopLanguage(environmentLanguage(readLanguageEnvironment()));
+    }
 
     bool open(const ScreenKeys& keys) override {
         // Keys and pad inputs down as the screen opens are not new ones.
@@ -84,6 +87,13 @@ class OptionsPainter : public Screen {
         if (fx.applyColours)
             game_.resources().loadTankImages(
                 game_.dataFolder(), chosen.tankColours == TankColours::ColourSafe, game_.logger());
+        if (fx.applyLanguage) {
+            // At once: this screen and every one after it speak the language.
+            const std::string code = chooseLanguage(chosen.language, readLanguageEnvironment());
+            std::string problem;
+            if (!speakLanguage(code, &problem))
+                game_.log(LOG_ERROR, "language " + code + ": " + problem);
+        }
         if (fx.saveSettings) {
             // Only what this screen sets: the window's width is the display's
             // to keep.
@@ -93,6 +103,7 @@ class OptionsPainter : public Screen {
                     s.effectsVolume = chosen.effectsVolume;
                     s.tankColours = chosen.tankColours;
                     s.meetingService = chosen.meetingService;
+                    s.language = chosen.language;
                 }))
                 game_.log(LOG_ERROR, store.path() + " cannot be written");
         }

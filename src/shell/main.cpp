@@ -75,11 +75,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ferrovox: %s\n", problem.c_str());
         return 1;
     }
-    // The player's language, chosen before any other thread runs (it is
-    // handed to gettext through the environment: core/Translate.cpp).
+    // The desktop's language, chosen before any other thread runs (it is
+    // handed to gettext through the environment: core/Translate.cpp); the
+    // player's own choice in settings.cfg follows below.
     std::string languageProblem;
-    const std::string language = chooseLanguage("", readLanguageEnvironment());
-    const bool speaking = speakLanguage(language, paths.localeFolder, &languageProblem);
+    speakLanguage(chooseLanguage("", readLanguageEnvironment()), paths.localeFolder,
+                  &languageProblem);
     // One copy of the game per folder: a second one would save only what it
     // loaded and so lose the first one's results. The lock on the folder that
     // holds the players file lasts as long as the process.
@@ -103,7 +104,10 @@ int main(int argc, char** argv) {
             game.log(LOG_MSG, "data folder: " + paths.dataFolder);
             game.log(LOG_MSG, "user folder: " + paths.userFolder);
         }
-        if (!speaking) // (English always speaks: its log stays as it was)
+        // The language chosen on the Options screen, else the desktop's.
+        const std::string language =
+            chooseLanguage(game.settings().get().language, readLanguageEnvironment());
+        if (!speakLanguage(language, &languageProblem)) // (English always speaks)
             game.log(LOG_ERROR, "language " + language + ": " + languageProblem);
         game.readConfiguration("constants.cfg");
         ScaledDisplay& display = ScaledDisplay::instance();

@@ -44,7 +44,7 @@ struct MeetConfig {
     std::uint16_t relayTlsPort = 0;    // TURN over TLS there, 0 for none
     std::string relaySecret;           // the operator's secret: relay logins and room tokens
     std::uint32_t relayLifetime = 900; // seconds a relay login stays valid (never past its room)
-    std::uint32_t limiterSlots = 4096; // addresses and prefixes remembered (multiple of 4)
+    std::uint32_t limiterSlots = 8192; // addresses and prefixes remembered (multiple of 4)
     std::uint32_t limitWindow = 60;    // seconds
     std::uint32_t joinsPerWindow = 20; // JOIN requests one address may make per window
     std::uint32_t createsPerWindow = 20;
@@ -84,6 +84,8 @@ void hmacSha1Base64(const std::string& key, const char* text, char out[MEET_MAX_
 
 // The relay login of a room side: user "expiry:tag" and password
 // base64(HMAC-SHA1(secret, user)), the shared-secret scheme of TURN servers.
+// The tag names the side's network (MEET_RELAY_TAG_LENGTH characters).
+constexpr int MEET_RELAY_TAG_LENGTH = 10;
 void relayLogin(const std::string& secret, std::uint64_t expiry, const char* tag,
                 char user[MEET_MAX_LOGIN + 1], char password[MEET_MAX_LOGIN + 1]);
 
@@ -179,6 +181,7 @@ class MeetService {
                    std::uint8_t token[MEET_TOKEN_SIZE]) const;
     MeetMessage roomAnswer(const Room& room, std::uint64_t nonce, const Side& side,
                            std::uint8_t which) const;
+    void relayTag(const MeetAddress& seen, char out[MEET_RELAY_TAG_LENGTH + 1]) const;
 
     std::size_t create(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
                        std::size_t size, std::uint8_t* out);

@@ -64,6 +64,7 @@ struct Options {
     std::uint32_t relayLifetime = 900;
     std::uint32_t attempts = 20;
     std::uint32_t networkAttempts = 60;
+    std::uint32_t relayPerNetwork = 64;
     bool noRelay = false;
 };
 
@@ -92,6 +93,8 @@ const char* USAGE =
     "  --attempts-per-minute N rooms one address may create, and codes it may try, a minute\n"
     "                          (default 20)\n"
     "  --network-attempts-per-minute N  the same for one network together (default 60)\n"
+    "  --relay-allocations-per-network N  relayed addresses one network holds at the\n"
+    "                          relay at once (default 64)\n"
     "  --turnserver PROGRAM    the relay program (default turnserver)\n"
     "  --no-relay              run without a relay of its own (another instance's, same\n"
     "                          --relay-port and --secret-file)\n";
@@ -188,6 +191,9 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--attempts-per-minute") {
             ok = number(v, 1, 100000000, n);
             o.attempts = static_cast<std::uint32_t>(n);
+        } else if (a == "--relay-allocations-per-network") {
+            ok = number(v, 1, 4096, n);
+            o.relayPerNetwork = static_cast<std::uint32_t>(n);
         } else if (a == "--network-attempts-per-minute") {
             ok = number(v, 1, 100000000, n);
             o.networkAttempts = static_cast<std::uint32_t>(n);
@@ -214,6 +220,12 @@ bool parse(int argc, char** argv, Options& o) {
     if (!o.relayCert.empty() && o.noRelay) {
         std::fputs("ferrovox-meet: --relay-cert is for the relay this instance starts; with "
                    "--no-relay, --relay-tls-port tells the games the other relay's TLS port\n",
+                   stderr);
+        return false;
+    }
+    if (o.relayCert.empty() && o.relayTlsPort != 0 && !o.noRelay) {
+        std::fputs("ferrovox-meet: --relay-tls-port needs --relay-cert and --relay-key (or "
+                   "--no-relay, to name another instance's)\n",
                    stderr);
         return false;
     }
@@ -408,17 +420,47 @@ int readSecret(const Options& o, std::string& secret) {
     return 0;
 }
 
+// Whether the file holds a PEM block of this kind ("CERTIFICATE", or any
+// "PRIVATE KEY"): the relay takes a file without one and then serves no TLS
+// at all, with nothing but its own log to say so. Reads at most 1 MB.
+bool holdsPem(int fd, const char* kind) {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || text.size() > (1u << 20))
+            break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    const std::size_t begin = text.find("-----BEGIN ");
+    return begin != std::string::npos &&
+           text.find(std::string(kind) + "-----", begin) != std::string::npos;
+}
+
 int checkCertificates(const Options& o) {
     if (o.relayCert.empty())
         return 0;
-    int fd = -1;
-    if (const int status =
-            openOperatorFile("the relay's certificate", o.relayCert, fd, true, false))
-        return status;
-    close(fd);
-    if (const int status = openOperatorFile("the relay's key", o.relayKey, fd, true, true))
-        return status;
-    close(fd);
+    const struct {
+        const char* what;
+        const std::string& path;
+        bool secret;
+        const char* kind;
+    } files[] = {{"the relay's certificate", o.relayCert, false, "CERTIFICATE"},
+                 {"the relay's key", o.relayKey, true, "PRIVATE KEY"}};
+    for (const auto& f : files) {
+        int fd = -1;
+        if (const int status = openOperatorFile(f.what, f.path, fd, true, f.secret))
+            return status;
+        const bool pem = holdsPem(fd, f.kind);
+        close(fd);
+        if (!pem) {
+            std::fprintf(stderr, "ferrovox-meet: %s %s holds no PEM %s\n", f.what, f.path.c_str(),
+                         f.kind);
+            return EXIT_CERTIFICATE;
+        }
+    }
     return 0;
 }
 
@@ -457,6 +499,12 @@ int checkRelayPort(const std::string& host, int port, int type, const char* what
     const int fd = socket(address.ss_family, type | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
+    // A TCP port that only the last run's closed connections still hold
+    // (TIME_WAIT) is free for the relay, which binds it with SO_REUSEADDR;
+    // a listener on it is not. (For UDP the option would share a port.)
+    const int one = 1;
+    if (type == SOCK_STREAM)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     const int status = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
     close(fd);
     if (status == 0)
@@ -541,12 +589,13 @@ std::string relayConfig(const Options& o, const std::string& secret) {
     line("no-stun-backward-compatibility");
     line("no-multicast-peers");
     // A duel is two players and a few packets a second: a small allocation
-    // lifetime, a user quota of a few allocations, a bandwidth cap far above
+    // lifetime, a quota of allocations per network, a bandwidth cap far above
     // a duel's 2 KB/s and far below what would make the relay worth abusing.
     line("max-allocate-lifetime=600");
     line("channel-lifetime=600");
     line("permission-lifetime=300");
-    line("user-quota=4");
+    // Logins of one network share a tag, which the relay counts by.
+    line("user-quota=" + std::to_string(o.relayPerNetwork));
     line("total-quota=4096");
     line("max-bps=64000");
     // A peer the relay may not reach is refused when a game asks for its

@@ -110,13 +110,17 @@ const char* const USAGE =
     "      deviation D matches M\", queues, prints \"paired MATCH host|guest arena A\n"
     "      against NAME R after S s\", plays the match through the meeting service\n"
     "      the ladder names on the arena it drew (the lines of a network match), sends\n"
-    "      the recording and prints the verdict: \"ladder change|held|nothing rating\n"
-    "      B -> A (+C) deviation ...: REASON\". --green-ai or --red-ai LEVEL gives the\n"
-    "      tank to a computer whichever side it plays; --no-watching keeps a hosted\n"
-    "      match from spectators; --ladder-wait S (default 120) bounds the waits.\n"
+    "      its final updates every second while it plays (the proof of its own\n"
+    "      controls), sends the recording and prints the verdict: \"ladder\n"
+    "      change|held|nothing rating B -> A (+C) deviation ...: REASON\".\n"
+    "      --green-ai or --red-ai LEVEL gives the tank to a computer whichever side\n"
+    "      it plays; --no-watching keeps a hosted match from spectators;\n"
+    "      --ladder-wait S (default 120) bounds the waits.\n"
     "      To test the ladder: --ladder-alter-control U sends the recording with one\n"
     "      control of update U changed, --ladder-claim-winner W claiming winner W\n"
-    "      (0 green, 1 red, 2 a draw).\n"
+    "      (0 green, 1 red, 2 a draw), --ladder-forge-other with the other tank's\n"
+    "      controls made up (the match played again with it left alone),\n"
+    "      --ladder-silent sends none (it prints \"silent: no recording sent\").\n"
     "  ferrovox-sim --spectate SERVER[:PORT] CODE [--every K] [--hash-every K]\n"
     "      Watches the live match of CODE through the ladder service, a couple of\n"
     "      seconds behind, and prints the tick, hash and result lines its players\n"
@@ -230,7 +234,8 @@ int run(CommandLine& line) {
         if (o.arena || line.dumpArena)
             return usageError("--constants takes no arena");
         Constants c;
-        readTuning(o.config, c);
+        if (!readTuning(o.config, c))
+            return 1;
         return printConstants(c);
     }
     if (!line.spectate.empty())
