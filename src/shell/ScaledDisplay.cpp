@@ -136,6 +136,37 @@ Placement atCorner(const Placement& p) {
     return at;
 }
 
+PixelBox changedWithin(BITMAP* now, BITMAP* before, const PixelBox& area) {
+    const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, now->w - 1);
+    const int y0 = std::max(area.y0, 0), y1 = std::min(area.y1, now->h - 1);
+    PixelBox changed;
+    if (x0 > x1 || y0 > y1)
+        return changed;
+    const std::size_t size = static_cast<std::size_t>((bitmap_color_depth(now) + 7) / 8);
+    const std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * size;
+    for (int y = y0; y <= y1; ++y) {
+        const std::uint8_t* a = now->line[y] + static_cast<std::size_t>(x0) * size;
+        std::uint8_t* b = before->line[y] + static_cast<std::size_t>(x0) * size;
+        if (std::memcmp(a, b, bytes) == 0)
+            continue;
+        int first = 0, last = x1 - x0;
+        while (std::memcmp(a + first * size, b + first * size, size) == 0)
+            ++first;
+        while (std::memcmp(a + last * size, b + last * size, size) == 0)
+            --last;
+        if (changed.empty()) {
+            changed = PixelBox{x0 + first, y, x0 + last, y};
+        } else {
+            changed.x0 = std::min(changed.x0, x0 + first);
+            changed.x1 = std::max(changed.x1, x0 + last);
+            changed.y1 = y;
+        }
+        std::memcpy(b + first * size, a + first * size,
+                    static_cast<std::size_t>(last - first + 1) * size);
+    }
+    return changed;
+}
+
 PixelBox screenArea(const Placement& p, const PixelBox& area) {
     // Every screen pixel that shows something of the area, by the nearest
     // pixels' rule and by the sharp pixels' (a seam pixel mixes two).
@@ -332,11 +363,17 @@ BITMAP* ScaledDisplay::scaledBuffer(BITMAP* picture) {
         destroy_bitmap(scaled_);
         scaled_ = nullptr;
     }
+    if (last_ && bitmap_color_depth(last_) != depth) {
+        destroy_bitmap(last_);
+        last_ = nullptr;
+    }
+    if (!last_)
+        last_ = create_bitmap_ex(depth, GAME_PICTURE_W, GAME_PICTURE_H);
     if (!scaled_) {
         scaled_ = create_bitmap_ex(depth, placement_.w, placement_.h);
         scaledWhole_ = false;
     }
-    return scaled_;
+    return scaled_ && last_ ? scaled_ : nullptr;
 }
 
 void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
@@ -359,6 +396,7 @@ void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
     }
     const Placement inBuffer = atCorner(placement_);
     drawScaled(picture, buffer, inBuffer, y0, y1, row_, sharp_);
+    blit(picture, last_, 0, y0, 0, y0, GAME_PICTURE_W, y1 - y0);
     scaledWhole_ = true;
     const PixelBox shown = screenArea(inBuffer, PixelBox{0, y0, GAME_PICTURE_W - 1, y1 - 1});
     blit(buffer, screen, shown.x0, shown.y0, placement_.x + shown.x0, placement_.y + shown.y0,
@@ -382,13 +420,19 @@ void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int cou
         present(picture);
         return;
     }
-    // Only the screen pixels that show something of the rectangles.
+    // Only the screen pixels that show something of what changed in the
+    // rectangles (a rectangle of whole blocks holds much that did not).
+    PixelBox changed[RepaintGrid::MAX_RECTS];
+    int n = 0;
+    for (int i = 0; i < count && i < RepaintGrid::MAX_RECTS; ++i) {
+        const PixelBox within = changedWithin(picture, last_, areas[i]);
+        if (!within.empty())
+            changed[n++] = within;
+    }
     const Placement inBuffer = atCorner(placement_);
-    drawScaledAreas(picture, buffer, inBuffer, areas, count, row_, sharp_);
-    for (int i = 0; i < count; ++i) {
-        if (areas[i].empty())
-            continue;
-        const PixelBox shown = screenArea(inBuffer, areas[i]);
+    drawScaledAreas(picture, buffer, inBuffer, changed, n, row_, sharp_);
+    for (int i = 0; i < n; ++i) {
+        const PixelBox shown = screenArea(inBuffer, changed[i]);
         blit(buffer, screen, shown.x0, shown.y0, placement_.x + shown.x0, placement_.y + shown.y0,
              shown.x1 - shown.x0 + 1, shown.y1 - shown.y0 + 1);
     }

@@ -32,6 +32,11 @@ void drawScaledAreas(BITMAP* picture, BITMAP* target, const Placement& p, const 
 // The placement of the same picture in a target of its own size: at the
 // corner, no bars.
 Placement atCorner(const Placement& p);
+// The smallest box of the area (both corners included) holding every pixel
+// of `now` that differs from `before`; those pixels are copied into
+// `before`. Empty when nothing differs. Both bitmaps are the picture's size
+// and depth, in memory.
+PixelBox changedWithin(BITMAP* now, BITMAP* before, const PixelBox& area);
 // The rectangle of the screen (of placement p) that holds every screen pixel
 // showing something of the picture's area (both corners included); empty
 // when the area is.
@@ -105,5 +110,6 @@ class ScaledDisplay {
     SharpScaler sharp_;
     BITMAP* picture_ = nullptr; // the picture shown last
     BITMAP* scaled_ = nullptr;  // the whole picture scaled, once scaledWhole_
+    BITMAP* last_ = nullptr;    // and the picture it was scaled from
     bool scaledWhole_ = false;
 };

@@ -161,11 +161,26 @@ TEST_P(Depth, ScaledRectanglesAreTheWholePictureScaled) {
         SharpScaler sharp, wholeSharp;
         drawScaled(picture, shown, p, 0, GAME_PICTURE_H, row, sharp);
         drawScaled(picture, whole, p, 0, GAME_PICTURE_H, wholeRow, wholeSharp);
+        // The picture as last shown: the display scales only what changed in
+        // each rectangle since.
+        BITMAP* last = create_bitmap_ex(depth, GAME_PICTURE_W, GAME_PICTURE_H);
+        blit(picture, last, 0, 0, 0, 0, GAME_PICTURE_W, GAME_PICTURE_H);
         std::uint32_t seed = 99u + static_cast<std::uint32_t>(p.w);
         for (int frame = 0; frame < 12; ++frame) {
             SCOPED_TRACE(frame);
             PixelBox rects[RepaintGrid::MAX_RECTS];
-            const int count = changeBlocks(picture, seed, rects, frame % 2 == 0);
+            int count = changeBlocks(picture, seed, rects, frame % 2 == 0);
+            if (frame % 4 < 2) { // as the display does: what changed in each
+                int n = 0;
+                for (int i = 0; i < count; ++i) {
+                    const PixelBox changed = changedWithin(picture, last, rects[i]);
+                    if (!changed.empty())
+                        rects[n++] = changed;
+                }
+                count = n;
+            } else {
+                blit(picture, last, 0, 0, 0, 0, GAME_PICTURE_W, GAME_PICTURE_H);
+            }
             drawScaledAreas(picture, shown, p, rects, count, row, sharp);
             BITMAP* before = create_bitmap_ex(depth, p.screenW, p.screenH);
             blit(whole, before, 0, 0, 0, 0, p.screenW, p.screenH);
@@ -196,10 +211,41 @@ TEST_P(Depth, ScaledRectanglesAreTheWholePictureScaled) {
                                 static_cast<std::size_t>(p.screenW) * ((depth + 7) / 8)) != 0;
             ASSERT_EQ(differing, 0) << "rows";
         }
+        destroy_bitmap(last);
         destroy_bitmap(whole);
         destroy_bitmap(shown);
         destroy_bitmap(picture);
     }
+}
+
+// What changed in an area since the picture was last shown: the smallest box
+// of the area holding every differing pixel, and those pixels noted as shown.
+TEST_P(Depth, ChangedWithinAnAreaIsItsSmallestBox) {
+    const int depth = GetParam();
+    BITMAP* now = patternPicture(depth);
+    BITMAP* before = create_bitmap_ex(depth, GAME_PICTURE_W, GAME_PICTURE_H);
+    blit(now, before, 0, 0, 0, 0, GAME_PICTURE_W, GAME_PICTURE_H);
+    // A pixel changed: one bit of it flipped.
+    auto change = [&](int x, int y) { putpixel(now, x, y, getpixel(now, x, y) ^ 1); };
+    auto same = [](const PixelBox& a, const PixelBox& b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    };
+    const PixelBox area{64, 32, 127, 95};
+    EXPECT_TRUE(changedWithin(now, before, area).empty());
+    change(70, 40);
+    change(100, 90);
+    change(130, 50); // outside the area: not its business
+    EXPECT_TRUE(same(changedWithin(now, before, area), PixelBox{70, 40, 100, 90}));
+    EXPECT_TRUE(changedWithin(now, before, area).empty()); // noted as shown
+    EXPECT_TRUE(
+        same(changedWithin(now, before, PixelBox{0, 0, 799, 599}), PixelBox{130, 50, 130, 50}));
+    // Corners and the picture's edge.
+    change(799, 599);
+    change(0, 0);
+    EXPECT_TRUE(
+        same(changedWithin(now, before, PixelBox{-5, -5, 900, 700}), PixelBox{0, 0, 799, 599}));
+    destroy_bitmap(before);
+    destroy_bitmap(now);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScaledDisplay, Depth, ::testing::Values(8, 15, 16, 24, 32));
