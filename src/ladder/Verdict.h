@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-struct MatchReport {
+struct RecordingReport {
     bool received = false;
     bool verified = false;    // played back as recorded and fits the match
     std::string why;          // when not verified
@@ -49,7 +49,7 @@ struct MatchVerdict {
 // reports[0] is green's (the host), reports[1] red's; sent[t] is the stream
 // tank t's own side sent: its tank's six control bits per update, in order.
 // deadlinePassed: the time for the other side's report is over.
-MatchVerdict decideMatch(const MatchReport reports[2], const std::vector<std::uint8_t> sent[2],
+MatchVerdict decideMatch(const RecordingReport reports[2], const std::vector<std::uint8_t> sent[2],
                          bool deadlinePassed);
 
 // Tank t's six control bits of a packed update (packControls).

@@ -2,6 +2,7 @@
 
 #include "SimAllegro.h"
 
+#include "config/TuningCodec.h"
 #include "core/GamePaths.h"
 #include "ladder/LadderClient.h"
 #include "match/MatchRun.h"
@@ -258,9 +259,19 @@ int runLadderMatch(const LadderRunOptions& l, NetRunOptions n) {
                 ladderFromTenths(p.rating), (nowMs() - queued) / 1000.0);
     std::fflush(stdout);
 
-    // The match through the meeting service the ladder named.
+    // The match through the meeting service the ladder named, with the
+    // ladder's tuning.
     n.host = host;
     n.meet = p.address;
+    Constants tuning;
+    resetConstants(tuning, nullptr);
+    if (decodeTuning(p.blob.data(), p.blob.size(), TuningSet::Match, tuning).status !=
+        TuningDecode::Ok) {
+        std::fprintf(stderr, "ferrovox-sim: the ladder's tuning cannot be read\n");
+        return 1;
+    }
+    validateConstants(tuning);
+    n.tuning = &tuning;
     std::string arenaPath;
     if (host) {
         arenaPath = joinPath(joinPath(locateGameFolders().dataFolder, "maps"), p.arena);

@@ -257,7 +257,9 @@ int runNetMatch(const NetRunOptions& o) {
 
     StartMessage offer;
     if (o.host) {
-        if (!readTuning(o.config, offer.constants))
+        if (o.tuning)
+            offer.constants = *o.tuning;
+        else if (!readTuning(o.config, offer.constants))
             return 1;
         if (!loadArena(o.arena, offer.arena))
             return 1;

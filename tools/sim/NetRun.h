@@ -3,6 +3,7 @@
 // logic rate like the game, its tank driven by a key script or a computer
 // driver.
 #include "ai/AiLevel.h"
+#include "config/Constants.h"
 #include "match/MatchResult.h"
 
 #include <cstdint>
@@ -40,8 +41,9 @@ struct NetRunOptions {
     std::string code;                // the guest's room code (with meet)
     std::vector<std::string> locals; // the only local addresses offered (with meet)
     std::string name;
-    const char* arena = nullptr;  // the host's arena
-    const char* config = nullptr; // the host's tuning
+    const char* arena = nullptr;       // the host's arena
+    const char* config = nullptr;      // the host's tuning
+    const Constants* tuning = nullptr; // the host's tuning as given (the ladder's), over config
     const char* script = nullptr;
     bool ai = false;                   // this side's tank driven by a computer
     AiLevel aiLevel = AiLevel::Rookie; // (the host's green, the guest's red)

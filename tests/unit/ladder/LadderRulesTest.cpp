@@ -6,9 +6,10 @@
 
 namespace {
 
-MatchReport report(bool over, int winner, std::vector<std::uint16_t> controls,
-                   std::uint8_t ending = LADDER_ENDED_PLAYED, float green = 100, float red = 100) {
-    MatchReport r;
+RecordingReport report(bool over, int winner, std::vector<std::uint16_t> controls,
+                       std::uint8_t ending = LADDER_ENDED_PLAYED, float green = 100,
+                       float red = 100) {
+    RecordingReport r;
     r.received = true;
     r.verified = true;
     r.over = over;
@@ -21,12 +22,12 @@ MatchReport report(bool over, int winner, std::vector<std::uint16_t> controls,
     return r;
 }
 
-MatchReport none() {
-    return MatchReport();
+RecordingReport none() {
+    return RecordingReport();
 }
 
-MatchReport refused() {
-    MatchReport r;
+RecordingReport refused() {
+    RecordingReport r;
     r.received = true;
     r.why = "it plays otherwise than recorded";
     return r;
@@ -55,7 +56,7 @@ TEST(Verdict, WhatTheReportsProve) {
     const std::vector<std::uint8_t> nothing;
     struct Case {
         const char* what;
-        MatchReport green, red;
+        RecordingReport green, red;
         std::vector<std::uint8_t> sentGreen, sentRed;
         bool deadline;
         K kind;
@@ -112,7 +113,7 @@ TEST(Verdict, WhatTheReportsProve) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const MatchReport reports[2] = {c.green, c.red};
+        const RecordingReport reports[2] = {c.green, c.red};
         const std::vector<std::uint8_t> sent[2] = {c.sentGreen, c.sentRed};
         const MatchVerdict v = decideMatch(reports, sent, c.deadline);
         EXPECT_EQ(v.kind, c.kind) << v.reason;
