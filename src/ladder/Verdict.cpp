@@ -57,14 +57,21 @@ bool proven(const RecordingReport reports[2], const std::vector<std::uint8_t> se
 
 MatchVerdict decideMatch(const RecordingReport reports[2], const std::vector<std::uint8_t> sent[2],
                          bool deadlinePassed) {
+    // A held match waits for the other side's report too (or the deadline),
+    // so that the operator has both recordings and both sides are told.
+    const bool othersIn = deadlinePassed || (reports[0].received && reports[1].received);
     for (int s = 0; s < 2; ++s)
         if (reports[s].received && !reports[s].verified)
-            return verdict(MatchVerdict::Kind::Held, -1,
-                           std::string(SIDE[s]) + "'s recording does not hold: " + reports[s].why);
+            return othersIn ? verdict(MatchVerdict::Kind::Held, -1,
+                                      std::string(SIDE[s]) +
+                                          "'s recording does not hold: " + reports[s].why)
+                            : MatchVerdict();
     for (int s = 0; s < 2; ++s)
         for (int t = 0; t < 2; ++t) {
             const std::int64_t at =
                 reports[s].received ? contradiction(reports[s], sent[t], t) : -1;
+            if (at >= 0 && !othersIn)
+                return MatchVerdict();
             if (at >= 0)
                 return verdict(MatchVerdict::Kind::Held, -1,
                                std::string(SIDE[s]) + "'s recording gives " + SIDE[t] +

@@ -8,7 +8,9 @@
 // tank's controls faithfully and invent the other's, and a made-up match
 // verifies as well as a real one.
 //   - a recording whose controls of either tank differ from what that tank's
-//     own side streamed is held, like one that does not play back;
+//     own side streamed is held, like one that does not play back; a held
+//     match is decided once both sides reported (or the deadline passed), so
+//     both recordings are kept and both sides told;
 //   - a recording that does not play back as recorded, or two that disagree,
 //     change nothing: the match is held for the operator;
 //   - two that agree: the result they show counts;

@@ -20,6 +20,7 @@
 #include "ladder/LadderProtocol.h"
 #include "ladder/QuickMatch.h"
 #include "ladder/Verdict.h"
+#include "replay/LiveReplay.h"
 #include "replay/Replay.h"
 
 #include <algorithm>
@@ -1081,9 +1082,10 @@ void Ladder::feedStart(Conn& c, const LadderMessage& m) {
     if (existing != feeds_.end() && existing->second.hostConn != c.id &&
         conn(existing->second.hostConn))
         return error(c, LADDER_ERR_NOT_WATCHABLE, "another game feeds that code");
-    Replay start;
-    if (!decodeReplay(m.blob.data() + 4, m.blob.size() - 4, start).ok)
+    LiveReplay live;
+    if (!live.start(m.blob))
         return error(c, LADDER_ERR_MALFORMED, "the match's start cannot be read");
+    const Replay& start = live.replay();
     Feed f;
     f.code = m.code;
     f.hostConn = c.id;

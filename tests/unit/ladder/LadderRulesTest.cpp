@@ -73,6 +73,9 @@ TEST(Verdict, WhatTheReportsProve) {
          K::Held, -1},
         {"a recording that does not hold", refused(), report(true, 1, match), g, r, false, K::Held,
          -1},
+        {"one that does not hold waits for the other side", refused(), none(), g, r, false,
+         K::Pending, -1},
+        {"one that does not hold, the other silent", refused(), none(), g, r, true, K::Held, -1},
         {"a recording against its own side's stream", report(true, 1, match),
          report(true, 1, match), own(other, 0), r, false, K::Held, -1},
         {"one silent, before the deadline", report(true, 0, match), none(), g, r, false, K::Pending,
@@ -81,6 +84,8 @@ TEST(Verdict, WhatTheReportsProve) {
          report(true, 0, match), g, r, true, K::Rated, 0},
         {"one silent, the recording gives it other controls than it sent", none(),
          report(true, 1, redForged), g, r, true, K::Held, -1},
+        {"a made-up recording waits for the other side", none(), report(true, 1, redForged), g, r,
+         false, K::Pending, -1},
         {"one silent that sent none of its controls", report(true, 0, match), none(), g, nothing,
          true, K::Nothing, -1},
         {"the silent side's stream stops early: it left", report(true, 0, match), none(), g, rShort,
@@ -218,7 +223,7 @@ TEST(LadderProtocol, MalformedFramesAreRefused) {
         {"a byte too many", {'F', 'L', 1, LADDER_QUEUED, 0}, LadderFault::BadSize},
         {"a name cut short", {'F', 'L', 1, LADDER_ACCOUNT, 5, 'A'}, LadderFault::BadSize},
         {"a side out of range",
-         {'F', 'L', 1, LADDER_PAIRED, 1, 'M', 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {'F', 'L', 1, LADDER_PAIRED, 1, 'M', 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          LadderFault::BadValue},
     };
     for (const Case& c : cases) {
