@@ -314,7 +314,7 @@ OnlineView OnlineLobby::makeView(std::uint64_t nowMs) const {
             const LadderLiveEntry& e = live_[i];
             add(fillIn(tr(L::LIVE_ENTRY),
                        {e.green, wholePoints(e.greenRating), e.red, wholePoints(e.redRating),
-                        e.arena, clockText(e.seconds)}),
+                        clockText(e.seconds), e.arena}),
                 liveChoice_ == static_cast<int>(i) ? OnlineInk::Yellow : OnlineInk::Black);
         }
         add(fillIn(tr(L::ROOM_CODE), {code_}),

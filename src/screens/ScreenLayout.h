@@ -166,7 +166,7 @@ struct OnlineLayout {
     static constexpr TextPlace line(int rows, int y) { return NetworkLayout::line(rows, y); }
     static constexpr const char* TITLE = N_("--- Online ---");
     static constexpr const char* NO_LADDER =
-        N_("no ladder is set: put ladder.server = HOST[:PORT] in settings.cfg");
+        N_("no ladder set: put ladder.server = HOST[:PORT] in settings.cfg");
     static constexpr const char* CONNECTING = N_("going online as %1$s at %2$s ...");
     static constexpr const char* NO_ANSWER = N_("no ladder answers at %s");
     static constexpr const char* ACCOUNT = N_("%1$s: rating %2$s, %3$s rated matches");
@@ -182,6 +182,7 @@ struct OnlineLayout {
     static constexpr const char* HELD = N_("held for the ladder's operator: %s");
     static constexpr const char* NOT_RATED = N_("not rated: %s");
     static constexpr const char* LIVE_NONE = N_("no live match to watch just now");
+    // (The arena's name last: a long one is cut, the rest stays.)
     static constexpr const char* LIVE_ENTRY = N_("%1$s (%2$s) against %3$s (%4$s), %5$s, %6$s");
     static constexpr const char* ROOM_CODE = N_("a room code: %s");
     static constexpr const char* TOP_ENTRY = N_("%1$s. %2$s %3$s (%4$s rated matches)");

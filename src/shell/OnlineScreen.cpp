@@ -428,7 +428,7 @@ class OnlineScreen : public Screen {
             case OnlineInk::Red:
                 return c.red;
             case OnlineInk::Green:
-                return c.green;
+                return c.lightGreen; // readable on the grey box
             case OnlineInk::Black:
                 break;
             }

@@ -58,7 +58,7 @@ TEST(OnlineLobby, WhatStopsGoingOnline) {
          "",
          {},
          10,
-         "no ladder is set: put ladder.server = HOST[:PORT] in settings.cfg"},
+         "no ladder set: put ladder.server = HOST[:PORT] in settings.cfg"},
         {"the connection refused",
          "192.0.2.9",
          false,
@@ -201,8 +201,8 @@ TEST(OnlineLobby, TheLiveMatchesAndARoomCode) {
     o.ladder.answer(live);
     o.idle();
     EXPECT_TRUE(
-        shows(o.lobby, "Carl (1662) against Dora (1338), duel.txt, 1:23", OnlineInk::Yellow));
-    EXPECT_TRUE(shows(o.lobby, "Emil (0) against Fay (0), canyon.txt, 0:05", OnlineInk::Black));
+        shows(o.lobby, "Carl (1662) against Dora (1338), 1:23, duel.txt", OnlineInk::Yellow));
+    EXPECT_TRUE(shows(o.lobby, "Emil (0) against Fay (0), 0:05, canyon.txt", OnlineInk::Black));
     // Asked again every two seconds.
     const std::size_t asked = o.ladder.sent.size();
     o.idle(ONLINE_LIVE_REFRESH_MS);
