@@ -61,9 +61,9 @@ namespace {
 // update it was seen in. A batch that runs too long is cut short, so frames
 // and the close button keep coming. Between batches the loop waits until the
 // next update falls due.
-class LocalMatchScreen : public Screen {
+class LocalMatchPainter : public Screen {
   public:
-    LocalMatchScreen(GameState& game, const LocalSides& sides)
+    LocalMatchPainter(GameState& game, const LocalSides& sides)
         : game_(game), sides_(sides), controls_(game.bindings()) {}
 
     bool open(const ScreenKeys&) override {
@@ -156,7 +156,7 @@ class LocalMatchScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> localMatchScreen(GameState& game, const LocalSides& sides) {
-    return std::make_unique<LocalMatchScreen>(game, sides);
+    return std::make_unique<LocalMatchPainter>(game, sides);
 }
 
 MatchPlan GameState::matchPlan(const Constants& tuning, const Arena& matchArena,

@@ -23,9 +23,9 @@ namespace {
 // leaves the match, looked for at every pass, also while the match waits for
 // the other player (the tank's keys are sampled only when an update takes
 // them).
-class NetworkMatchScreen : public Screen {
+class NetworkMatchPainter : public Screen {
   public:
-    NetworkMatchScreen(GameState& game, NetLink& link, std::uint64_t startUs, NetMatchHooks* hooks)
+    NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs, NetMatchHooks* hooks)
         : game_(game), link_(link), startUs_(startUs), hooks_(hooks), controls_(game.bindings()) {}
 
     bool open(const ScreenKeys& keys) override {
@@ -137,5 +137,5 @@ class NetworkMatchScreen : public Screen {
 
 std::unique_ptr<Screen> networkMatchScreen(GameState& game, NetLink& link,
                                            std::uint64_t linkStartUs, NetMatchHooks* hooks) {
-    return std::make_unique<NetworkMatchScreen>(game, link, linkStartUs, hooks);
+    return std::make_unique<NetworkMatchPainter>(game, link, linkStartUs, hooks);
 }

@@ -18,9 +18,9 @@
 
 namespace {
 
-class OptionsShellScreen : public Screen {
+class OptionsPainter : public Screen {
   public:
-    explicit OptionsShellScreen(GameState& game)
+    explicit OptionsPainter(GameState& game)
         : game_(game),
           options_(game.bindings(), game.settings().get(), game.platform().displayModes()),
           inputs_(game.bindings()) {
@@ -116,7 +116,7 @@ class OptionsShellScreen : public Screen {
     NewInputs inputs_;
 };
 
-void OptionsShellScreen::draw() {
+void OptionsPainter::draw() {
     using L = OptionsLayout;
     Canvas& canvas = game_.canvas();
     BITMAP* to = canvas.bitmap();
@@ -155,5 +155,5 @@ void OptionsShellScreen::draw() {
 } // namespace
 
 std::unique_ptr<Screen> optionsScreen(GameState& game) {
-    return std::make_unique<OptionsShellScreen>(game);
+    return std::make_unique<OptionsPainter>(game);
 }
