@@ -118,6 +118,7 @@ const SettingRow settingRows[] = {
     text<&UserSettings::meetingService, plainAddress>(SETTING_MEETING_SERVICE),
     choice<&UserSettings::aloneLevel, levelNames>(SETTING_ALONE_LEVEL),
     text<&UserSettings::language, languageRule>(SETTING_LANGUAGE),
+    text<&UserSettings::ladderServer, plainAddress>(SETTING_LADDER_SERVER),
 };
 
 const SettingRow* rowOf(std::string_view key) {

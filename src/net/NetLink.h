@@ -71,6 +71,8 @@ class NetLink : private SessionObserver {
     // Why the link failed, what the partner did, or empty.
     const std::string& message() const { return message_; }
     const std::string& partnerName() const { return partnerName_; }
+    // This computer's player, as it told the other.
+    const std::string& localName() const { return name_; }
     int roundTripMs() const;
 
     // Host, in the lobby or after a match: offers this match to the guest.

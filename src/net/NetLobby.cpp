@@ -15,12 +15,14 @@ std::string orDefault(const std::string& name, const char* fallback) {
 }
 
 // The choice's entries: hosting and joining at a direct address, then
-// through the meeting service. (The screen's lines are made in the game's
-// language; the network's own messages come in English and are shown
-// translated.)
+// through the meeting service, then the Online screen (the ladder). (The
+// screen's lines are made in the game's language; the network's own
+// messages come in English and are shown translated.)
 const char* const CHOICES[] = {N_("Host a match"), N_("Join a match"), N_("Host over the internet"),
-                               N_("Join over the internet")};
-constexpr int CHOICE_COUNT = 4;
+                               N_("Join over the internet"),
+                               N_("Online: quick match, live matches, the ladder")};
+constexpr int CHOICE_COUNT = 5;
+constexpr int ONLINE_CHOICE = 4;
 
 // An arena's name in a game heard is cut to this many characters, so that
 // the longest name, arena and address fit one line.
@@ -179,6 +181,12 @@ void NetLobby::useField(bool internet) {
 }
 
 bool NetLobby::choose(Pass& out, KeyBuffer& typed) {
+    if (choice_ == ONLINE_CHOICE) {
+        out.online = true;
+        fresh_ = true;
+        drawn_ = false;
+        return true;
+    }
     internet_ = choice_ >= 2;
     if (internet_ && service_.empty()) {
         out.messages.push_back(

@@ -109,6 +109,7 @@ class NetLobby {
         std::vector<std::string> messages; // message bands to show first, in order
         bool draw = false;                 // draw view() now
         bool playMatch = false;            // a match is agreed: play it, then returned()
+        bool online = false;               // open the Online screen (the ladder), then returned()
         bool leave = false;                // the screen closes (then close())
     };
     // When the screen opens, with the keys as they are: hosting or joining

@@ -25,15 +25,15 @@ namespace {
 // them).
 class NetworkMatchPainter : public Screen {
   public:
-    NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs)
-        : game_(game), link_(link), startUs_(startUs), controls_(game.bindings()) {}
+    NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs, NetMatchHooks* hooks)
+        : game_(game), link_(link), startUs_(startUs), hooks_(hooks), controls_(game.bindings()) {}
 
     bool open(const ScreenKeys& keys) override {
         // The host's match: its arena, the tuning values a match reads and its
         // generator. This computer keeps its screen and stereo settings; its
         // files are not changed.
         MatchSide local;
-        local.name = link_.isHost() ? game_.players().greenName() : game_.players().redName();
+        local.name = link_.localName(); // as the other computer knows it
         MatchPlan plan = networkMatchPlan(link_, game_.stage().tuning(), local, link_.arenaName());
         const MatchPlan own =
             game_.matchPlan(game_.stage().tuning(), game_.stage().arena(), std::string());
@@ -42,12 +42,15 @@ class NetworkMatchPainter : public Screen {
         plan.date = own.date;
         session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
         finalUpdates_ = std::make_unique<FinalUpdateRecorder>(*session_, link_.session());
+        finalUpdates_->tell(hooks_);
         const MatchStartCheck check = session_->start();
         if (!check.shots || !link_.beginMatch(session_->world(), session_->run(),
                                               networkInputDelay(link_.roundTripMs(), false),
                                               finalUpdates_.get(), milliseconds())) {
             game_.log(LOG_ERROR, "network match could not start: " + link_.message());
             link_.leave(milliseconds());
+        } else if (hooks_) {
+            hooks_->begun(*session_, link_.match().updateLimit);
         }
         pacer_ = std::make_unique<NetPacer>(link_.match().constants.logicUpdatesPerSecond,
                                             microseconds());
@@ -61,6 +64,8 @@ class NetworkMatchPainter : public Screen {
         if (left_ || link_.state() != NetLink::State::Playing)
             return ScreenStep::close();
         link_.pump(milliseconds());
+        if (hooks_)
+            hooks_->pump();
         if (link_.state() != NetLink::State::Playing)
             return ScreenStep::close();
         leaveKeys_.sample(keys);
@@ -101,6 +106,8 @@ class NetworkMatchPainter : public Screen {
             else
                 game_.canvas().showMessage(shownNetMessage(link_.message()));
         }
+        if (hooks_)
+            hooks_->ended(session_->recording());
         finalUpdates_.reset();
         session_.reset();
         game_.switchArena(0);
@@ -116,6 +123,7 @@ class NetworkMatchPainter : public Screen {
     GameState& game_;
     NetLink& link_;
     std::uint64_t startUs_;
+    NetMatchHooks* hooks_;
     LocalControls controls_;
     std::unique_ptr<NetPacer> pacer_;
     std::unique_ptr<MatchSession> session_;
@@ -128,6 +136,6 @@ class NetworkMatchPainter : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> networkMatchScreen(GameState& game, NetLink& link,
-                                           std::uint64_t linkStartUs) {
-    return std::make_unique<NetworkMatchPainter>(game, link, linkStartUs);
+                                           std::uint64_t linkStartUs, NetMatchHooks* hooks) {
+    return std::make_unique<NetworkMatchPainter>(game, link, linkStartUs, hooks);
 }

@@ -47,6 +47,10 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
             matchOpen_ = true;
             return ScreenStep::open(networkMatchScreen(game_, *link_, startUs_));
         }
+        if (pass.online) {
+            matchOpen_ = true; // the keys count afresh after it, as after a match
+            return ScreenStep::open(onlineScreen(game_));
+        }
         act(pass);
         return ScreenStep::stay();
     }

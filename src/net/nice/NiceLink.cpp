@@ -532,9 +532,11 @@ std::string NiceLink::gatheringSummary() const {
         std::string& into = relayed[static_cast<int>(w.path)] ? answered : silent;
         into += (into.empty() ? "" : ", ") + std::string(w.name);
     }
+    // One relay candidate is all libnice keeps: once one way answered, the
+    // others were not needed, not refused.
     if (!answered.empty())
         text += "; the relay took this side over " + answered;
-    if (!silent.empty())
+    else if (!silent.empty())
         text += "; no relay over " + silent;
     return text;
 }

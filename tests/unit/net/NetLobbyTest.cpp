@@ -17,12 +17,14 @@ TEST(NetLobby, TheChoiceMovesWithUpAndDownAndIsDrawnOnlyWhenItChanges) {
     Lobby l;
     NetLobby::Pass first = l.idle();
     EXPECT_TRUE(first.draw);
-    ASSERT_EQ(l.lobby.view().lines.size(), 7u);
+    ASSERT_EQ(l.lobby.view().lines.size(), 8u);
     EXPECT_EQ(l.lobby.view().lines[0], (LobbyLine{"Host a match", LobbyInk::Yellow}));
     EXPECT_EQ(l.lobby.view().lines[1], (LobbyLine{"Join a match", LobbyInk::Black}));
     EXPECT_EQ(l.lobby.view().lines[2], (LobbyLine{"Host over the internet", LobbyInk::Black}));
     EXPECT_EQ(l.lobby.view().lines[3], (LobbyLine{"Join over the internet", LobbyInk::Black}));
-    EXPECT_EQ(l.lobby.view().lines[5].text,
+    EXPECT_EQ(l.lobby.view().lines[4],
+              (LobbyLine{"Online: quick match, live matches, the ladder", LobbyInk::Black}));
+    EXPECT_EQ(l.lobby.view().lines[6].text,
               "(the other computer must reach this one's port " + DEFAULT_PORT + ")");
     EXPECT_FALSE(l.idle().draw) << "nothing changed";
     EXPECT_TRUE(l.down(&ScreenKeys::down).draw) << "acts when the key goes down";
@@ -33,7 +35,12 @@ TEST(NetLobby, TheChoiceMovesWithUpAndDownAndIsDrawnOnlyWhenItChanges) {
     EXPECT_EQ(l.lobby.view().lines[0].ink, LobbyInk::Yellow);
     l.idle();
     l.down(&ScreenKeys::up);
-    EXPECT_EQ(l.lobby.view().lines[3].ink, LobbyInk::Yellow) << "up from the top wraps";
+    EXPECT_EQ(l.lobby.view().lines[4].ink, LobbyInk::Yellow) << "up from the top wraps";
+    EXPECT_TRUE(l.network.calls.empty());
+    // The last entry opens the Online screen, the network untouched.
+    l.idle();
+    l.down(&ScreenKeys::enter);
+    EXPECT_TRUE(l.idle().online);
     EXPECT_TRUE(l.network.calls.empty());
 }
 
