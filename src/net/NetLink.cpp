@@ -7,20 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-void copyText(char* out, const std::string& text, int length) {
-    std::memset(out, 0, static_cast<std::size_t>(length) + 1);
-    int n = 0;
-    for (char c : text) {
-        if (n >= length)
-            break;
-        out[n++] = (c >= 32 && c <= 126) ? c : '?';
-    }
-}
-
-} // namespace
-
 NetLink::NetLink() = default;
 
 void NetLink::setVersion(std::uint16_t protocol, const std::string& version) {
@@ -81,10 +67,10 @@ void NetLink::send(const std::uint8_t* data, std::size_t size, bool reliable) {
 void NetLink::sendHello() {
     HelloMessage h;
     h.protocol = protocol_;
-    copyText(h.version, version_, NET_VERSION_LENGTH);
-    copyText(h.name, name_, NET_NAME_LENGTH);
+    copyNetText(h.version, version_, NET_VERSION_LENGTH);
+    copyNetText(h.name, name_, NET_NAME_LENGTH);
     if (isHost_)
-        copyText(h.arena, arenaName_, NET_ARENA_LENGTH);
+        copyNetText(h.arena, arenaName_, NET_ARENA_LENGTH);
     std::uint8_t packet[NET_MAX_PACKET];
     send(packet, encodeHello(h, packet), true);
     helloSent_ = true;
@@ -102,7 +88,7 @@ void NetLink::pump(std::uint64_t now) {
                 RefuseMessage r;
                 r.reason = REFUSE_BUSY;
                 r.protocol = protocol_;
-                copyText(r.version, version_, NET_VERSION_LENGTH);
+                copyNetText(r.version, version_, NET_VERSION_LENGTH);
                 std::uint8_t packet[NET_MAX_PACKET];
                 transport_->send(e.peer, packet, encodeRefuse(r, packet), true);
                 transport_->disconnect(e.peer);
@@ -235,7 +221,7 @@ bool NetLink::onHello(const HelloMessage& h) {
         RefuseMessage r;
         r.reason = REFUSE_VERSION;
         r.protocol = protocol_;
-        copyText(r.version, version_, NET_VERSION_LENGTH);
+        copyNetText(r.version, version_, NET_VERSION_LENGTH);
         std::uint8_t packet[NET_MAX_PACKET];
         send(packet, encodeRefuse(r, packet), true);
         fail(mismatchText(h.version, h.protocol));

@@ -74,6 +74,20 @@ def moved(first, later, box):
     return not first.crop(box).same(later.crop(box))
 
 
+def prepare_match(host, guest):
+    """The files play_one_match expects, before the start: the duel arena
+    alone on both, the host's one-hit tuning, no players.fvs on the host
+    (its default players) and the guest's "Cleo" and "Dan"."""
+    for g in (host, guest):
+        g.clear_dir("maps")
+        with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
+            g.write_file("maps/duel.txt", f.read())
+        g.remove_file("players.fvs")
+    host.write_file("constants.cfg", constants(damagePerHit="100.000000"))
+    guest.write_file("constants.cfg", constants())
+    guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
+
+
 def play_one_match(test, host, guest):
     """Both games at the host's lobby (the host's arena duel.txt): ENTER on the
     host starts the match; each player's lever key moves its tank on both
@@ -168,14 +182,7 @@ class NetworkMatch(unittest.TestCase):
         relay.stdout.readline()  # listening
         try:
             with Game(time_limit=240) as host, Game(time_limit=240) as guest:
-                for g in (host, guest):
-                    g.clear_dir("maps")
-                    with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
-                        g.write_file("maps/duel.txt", f.read())
-                    g.remove_file("players.fvs")
-                host.write_file("constants.cfg", constants(damagePerHit="100.000000"))
-                guest.write_file("constants.cfg", constants())
-                guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
+                prepare_match(host, guest)
                 host.start(args=["--host", host_port])
                 guest.start(args=["--join", "127.0.0.1:%d" % relay_port])
 
