@@ -6,16 +6,22 @@
 # tools/assets/CMakeLists.txt.
 set(FERROVOX_APP_ID org.ferrovox.Ferrovox)
 
-install(TARGETS ferrovox ferrovox-sim ferrovox-meet RUNTIME DESTINATION bin)
+install(TARGETS ferrovox ferrovox-sim ferrovox-meet ferrovox-ladder RUNTIME DESTINATION bin)
+# The internet duel module, found by the programs from bin/ as
+# ../lib/ferrovox/modules (a folder of its own: the package's scripts need no
+# ldconfig for a module nobody links against).
+install(TARGETS ferrovox_internet LIBRARY DESTINATION lib/ferrovox/modules)
 # The meeting service's unit for systemd (it runs the installed ferrovox-meet).
-install(FILES ${CMAKE_SOURCE_DIR}/data/ferrovox-meet.service DESTINATION lib/systemd/system)
-install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.desktop DESTINATION share/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/data/ferrovox-meet.service ${CMAKE_SOURCE_DIR}/data/ferrovox-ladder.service
+  DESTINATION lib/systemd/system)
+# Both with their translations (cmake/Translations.cmake).
+install(FILES ${DESKTOP_ENTRY} DESTINATION share/applications)
+install(FILES ${METAINFO_FILE} DESTINATION share/metainfo)
 
 # Manual pages, compressed as Debian installs them (-n: no name or time stamp,
 # so the output is the same on every build).
 set(MAN_OUTPUTS)
-foreach(page ferrovox ferrovox-sim ferrovox-meet)
+foreach(page ferrovox ferrovox-sim ferrovox-meet ferrovox-ladder)
   set(out ${CMAKE_BINARY_DIR}/man/${page}.6.gz)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
@@ -36,7 +42,7 @@ add_custom_target(dist
           -DREADME=${CMAKE_SOURCE_DIR}/data/README.dist.txt
           -DMAPS_SOURCE_DIR=${CMAKE_SOURCE_DIR}/tools/assets/maps
           -P ${CMAKE_SOURCE_DIR}/cmake/Dist.cmake
-  DEPENDS ferrovox ferrovox-sim ferrovox-meet game_data
+  DEPENDS ferrovox ferrovox-sim ferrovox-meet ferrovox_internet game_data translations
   COMMENT "Packing the release archive ${FERROVOX_DIST_NAME}.tar.gz"
   VERBATIM)
 

@@ -122,8 +122,10 @@ gtest_discover_tests(sim_tile_masks_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINA
 
 # The runner's GIF clips, decoded again with giflib.
 find_package(GIF REQUIRED)
-add_executable(sim_gif_tests ${CMAKE_SOURCE_DIR}/tools/sim/tests/GifClipTest.cpp)
-target_include_directories(sim_gif_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+add_executable(sim_gif_tests ${CMAKE_SOURCE_DIR}/tools/sim/tests/GifClipTest.cpp
+  ${CMAKE_SOURCE_DIR}/tools/sim/GifClip.cpp)
+target_include_directories(sim_gif_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shell
+  ${CMAKE_SOURCE_DIR}/tools/sim)
 target_link_libraries(sim_gif_tests PRIVATE ferrovox_shell GIF::GIF GTest::gtest GTest::gtest_main)
 target_compile_definitions(sim_gif_tests PRIVATE ${TEST_DEFINITIONS})
 add_dependencies(sim_gif_tests ferrovox-sim)
@@ -158,6 +160,14 @@ add_test(NAME sim_replay_round_trip_computers
     "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|5|--events|--hash-every|300"
     -DREPLAY=${REPLAY_WORK}/computers.fvr -P ${GOLDEN}/replay_round_trip.cmake)
 set_tests_properties(sim_replay_round_trip_computers PROPERTIES LABELS sim)
+# The largest stores the tuning allows: the match is recorded, and the
+# recording plays back and verifies.
+add_test(NAME sim_replay_round_trip_largest_stores
+  COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR}
+    "-DARGS=${GOLDEN_MATCH}|--config|${GOLDEN}/largest_stores.cfg|--updates|120|--every|20|--hash-every|40"
+    "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|20|--hash-every|40"
+    -DREPLAY=${REPLAY_WORK}/largest_stores.fvr -P ${GOLDEN}/replay_round_trip.cmake)
+set_tests_properties(sim_replay_round_trip_largest_stores PROPERTIES LABELS sim)
 if(Python3_Interpreter_FOUND)
   add_test(NAME sim_replay_flipped_control
     COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR} "-DARGS=${GOLDEN_MATCH}|--every|100"
@@ -197,6 +207,45 @@ foreach(bad "empty.fvr@byte 0: the file is empty"
   get_filename_component(n ${file} NAME_WE)
   sim_test(sim_replay_bad_${n} "-DARGS=--replay|${GOLDEN}/bad_replays/${file}" -DRC=1
     "-DSTDERR_REGEX=${file}: ${message}")
+endforeach()
+# A short recording whose update count was rewritten to 2,147,483,647 (one run
+# of controls, the hashes dropped) under a tuning that allows so long a match,
+# with no damage (claims_forever) or the usual damage (longmatch): refused at
+# once, and --gif writes no clip.
+foreach(n claims_forever longmatch)
+  set(claim "byte 668: 2147483647 updates need 7158280 state hashes .one every 300 updates and one after the last., the file has 0")
+  sim_test(sim_replay_bad_${n} "-DARGS=--replay|${GOLDEN}/bad_replays/${n}.fvr" -DRC=1
+    -DTIME_LIMIT=1 "-DSTDERR_REGEX=${n}.fvr: ${claim}")
+  sim_test(sim_gif_bad_${n} "-DARGS=--replay|${GOLDEN}/bad_replays/${n}.fvr|--gif|clip.gif"
+    -DRC=1 -DTIME_LIMIT=1 "-DSTDERR_REGEX=${n}.fvr: ${claim}"
+    -DEMPTY_WORKDIR=1 -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/sim-gif-${n})
+endforeach()
+
+# Every file the runner reads is read the safe way: a device, a named pipe or
+# a file over its limit ends the run at once (exit 1) with a message naming
+# the file (a key script from /dev/zero once grew until the memory ran out, a
+# pipe was waited on for good, a tuning from /dev/urandom never returned).
+set(SIM_PIPES ${CMAKE_CURRENT_BINARY_DIR}/sim-pipes)
+set(GOLDEN_ARENA --arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx)
+foreach(bad
+    "script_device@${GOLDEN_ARENA}|--script|/dev/zero@@cannot read the script /dev/zero: it is a device, not a regular file"
+    "script_pipe@${GOLDEN_ARENA}|--script|${SIM_PIPES}/keys.script@${SIM_PIPES}/keys.script@cannot read the script .*keys.script: it is a named pipe, not a regular file"
+    "config_device@${GOLDEN_ARENA}|--config|/dev/urandom@@cannot read the tuning /dev/urandom: it is a device, not a regular file"
+    "constants_config_device@--constants|--config|/dev/urandom@@cannot read the tuning /dev/urandom: it is a device"
+    "config_pipe@${GOLDEN_ARENA}|--config|${SIM_PIPES}/tuning.cfg@${SIM_PIPES}/tuning.cfg@cannot read the tuning .*tuning.cfg: it is a named pipe"
+    "arena_device@--arena|/dev/zero|--gfx|${GOLDEN}/gfx@@cannot load the arena /dev/zero: it is a device, not a regular file"
+    "rock_image_pipe@--arena|${GOLDEN}/arena.txt|--gfx|${SIM_PIPES}/gfx@${SIM_PIPES}/gfx/ROCK0.PCX@cannot load the rock image .*ROCK0.PCX: it is a named pipe")
+  string(REPLACE "@" ";" parts "${bad}")
+  list(GET parts 0 n)
+  list(GET parts 1 args)
+  list(GET parts 2 fifo)
+  list(GET parts 3 message)
+  set(pipe "")
+  if(fifo)
+    set(pipe -DFIFO=${fifo})
+  endif()
+  sim_test(sim_unreadable_${n} "-DARGS=${args}" -DRC=1 -DTIME_LIMIT=1 ${pipe}
+    "-DSTDERR_REGEX=ferrovox-sim: ${message}")
 endforeach()
 
 # The network options' mistakes.

@@ -1,5 +1,5 @@
 #pragma once
-// The battle arena: 25 x 19 cells of 32 pixels, each with a tile kind and a
+// The arena: 25 x 19 cells of 32 pixels, each with a tile kind and a
 // mirror flag, plus the two tanks' start cells.
 #include <cstdint>
 #include <cstdio>

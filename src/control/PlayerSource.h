@@ -37,3 +37,38 @@ class LonePlayerSource : public ControlSource {
     const PadReader& firstPad_;
     const PadReader& secondPad_;
 };
+
+// The players at this computer as a match meets them: the keyboard read by
+// the players' bindings and the first two pads, sampled together before
+// each update that takes them, and the source that drives each tank: its own
+// keys and pad, or for a person alone either key set and either pad.
+class LocalControls {
+  public:
+    explicit LocalControls(const ControlBindings& bindings)
+        : keyboard_(bindings), greenPad_(bindings), redPad_(bindings), green_(keyboard_, greenPad_),
+          red_(keyboard_, redPad_), lone_(keyboard_, greenPad_, redPad_) {}
+    LocalControls(const LocalControls&) = delete;
+    LocalControls& operator=(const LocalControls&) = delete;
+
+    // Every key and both pads as they are before the next update.
+    void sample(const KeyState& keys, const PadSnapshot pads[2]) {
+        keyboard_.sample(keys);
+        greenPad_.sample(pads[0]);
+        redPad_.sample(pads[1]);
+    }
+    ControlSource& player(int tank, bool alone) {
+        if (alone)
+            return lone_;
+        return tank == 0 ? static_cast<ControlSource&>(green_) : red_;
+    }
+    // A key released between the last two samples (ESC leaves a match).
+    bool released(int code) const { return keyboard_.released(code); }
+
+  private:
+    BoundKeyboard keyboard_;
+    PadReader greenPad_;
+    PadReader redPad_;
+    PlayerSource green_;
+    PlayerSource red_;
+    LonePlayerSource lone_;
+};

@@ -10,31 +10,67 @@
 // Single-threaded: libnice runs on a main context of its own that pump()
 // iterates without waiting, so everything (including the receive callback)
 // happens inside the caller's own calls.
+//
+// libnice (with GLib, GnuTLS and what they bring) lives in a module of its
+// own, ferrovox-internet.so, opened the first time a path is started: a game
+// that never goes online never loads it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class IceBackend;
+
+enum class IceState {
+    Idle,
+    Gathering, // finding this side's candidates
+    Gathered,  // localDescription() is ready to hand over
+    Checking,  // trying the pairs
+    Connected, // a pair answers: datagrams flow
+    Failed     // error() says why
+};
+
+// Received datagrams kept until read (more are dropped, like a full socket
+// buffer would), and the largest one.
+constexpr int ICE_QUEUE = 64;
+constexpr std::size_t ICE_DATAGRAM = 1500;
+
 // A STUN/TURN server and the time-limited relay credentials for it.
 struct RelayServer {
     std::string host; // numeric IPv4 address
-    int port = 3478;
+    int port = 3478;  // STUN, and TURN over UDP
+    int tcpPort = 0;  // TURN over TCP (0: not offered)
+    int tlsPort = 0;  // TURN over TLS (0: not offered)
     std::string user; // empty: no relay, only address discovery
     std::string password;
 };
 
+// How the pair in use carries the match.
+enum class IcePath { Direct, RelayedUdp, RelayedTcp, RelayedTls };
+// "direct", "relayed", "relayed over TCP", "relayed over TLS".
+const char* icePathText(IcePath path);
+
+// What the other side's candidates are checked against: where the meeting
+// service sees each side (its public address; empty when unknown).
+struct IceSites {
+    std::string ours;
+    std::string theirs;
+};
+
+// Whether a host candidate of the other side at `address` can ever answer:
+// on one of our own networks (`ownNetwork`), at the address the service sees
+// it at (no router between it and the internet), or behind the same public
+// address as ours (one site, perhaps several networks). Any other host
+// address lies inside another home and is never checked: the relay, asked to
+// reach it, fails and gives up its allocations. Without the sites known, only
+// private ranges count as another home's.
+bool iceHostReachable(const std::string& address, bool ownNetwork, const IceSites& sites);
+
 class IceLink {
   public:
-    enum class State {
-        Idle,
-        Gathering, // finding this side's candidates
-        Gathered,  // localDescription() is ready to hand over
-        Checking,  // trying the pairs
-        Connected, // a pair answers: datagrams flow
-        Failed     // error() says why
-    };
+    using State = IceState;
 
-    IceLink();
+    IceLink() = default;
     ~IceLink();
     IceLink(const IceLink&) = delete;
     IceLink& operator=(const IceLink&) = delete;
@@ -42,21 +78,33 @@ class IceLink {
     // Starts gathering. `controlling`: this side decides the pair (the host).
     // `server` may have an empty host (no STUN/TURN: local addresses only).
     // `localAddresses`, when not empty, are the only ones this side uses.
+    // Loads the internet duel module first (False, and error() saying so,
+    // when it cannot be found or opened).
     bool start(bool controlling, const RelayServer& server,
                const std::vector<std::string>& localAddresses = {});
     // Handles what libnice has due; never waits.
     void pump();
-    State state() const { return state_; }
-    const std::string& error() const { return error_; }
+    State state() const;
+    const std::string& error() const;
 
     // This side's credentials and candidates, as text (once Gathered).
-    const std::string& localDescription() const { return localDescription_; }
+    const std::string& localDescription() const;
+    // This side's public address as the meeting service sees it: offered as
+    // a candidate of its own (on each host candidate's port, as routers that
+    // keep one mapping per socket usually keep the port too) when no STUN
+    // answer told it, as behind a network that blocks the relay's port.
+    // Call before start().
+    void setSeenAddress(const std::string& address) { seen_ = address; }
     // The other side's: starts the checks. False when it cannot be read.
-    bool setRemoteDescription(const std::string& description);
-    // Once Connected: whether the pair in use goes through the relay.
-    bool relayed() const { return relayed_; }
+    bool setRemoteDescription(const std::string& description, const IceSites& sites = {});
+    // Once Connected: whether the pair in use goes through the relay, and how.
+    bool relayed() const { return path() != IcePath::Direct; }
+    IcePath path() const;
+    // What gathering found, for the message when no path opens ("the relay
+    // took this side over TCP; no relay over UDP, TLS").
+    std::string gatheringSummary() const;
     // The pair in use, for the log ("10.0.0.2:5000 -> 203.0.113.7:6000").
-    const std::string& pairText() const { return pairText_; }
+    const std::string& pairText() const;
 
     // Sends one datagram over the pair in use (dropped when there is none).
     bool send(const std::uint8_t* data, std::size_t size);
@@ -64,26 +112,12 @@ class IceLink {
     // bytes); its real size in `size`.
     bool receive(std::uint8_t* out, std::size_t room, std::size_t& size);
 
-    // Received datagrams kept until read; more are dropped, like a full
-    // socket buffer would.
-    static constexpr int QUEUE = 64;
-    static constexpr std::size_t DATAGRAM = 1500;
+    static constexpr int QUEUE = ICE_QUEUE;
+    static constexpr std::size_t DATAGRAM = ICE_DATAGRAM;
 
   private:
-    struct Impl;
-    friend struct Impl;
-    Impl* impl_ = nullptr;
-    State state_ = State::Idle;
+    IceBackend* backend_ = nullptr;
+    State state_ = State::Idle; // before a backend, or when none could be had
     std::string error_;
-    std::string localDescription_;
-    std::string pairText_;
-    bool relayed_ = false;
-
-    struct Slot {
-        std::size_t size = 0;
-        std::uint8_t data[DATAGRAM];
-    };
-    std::vector<Slot> queue_; // reserved once: QUEUE slots
-    int head_ = 0;
-    int count_ = 0;
+    std::string seen_;
 };

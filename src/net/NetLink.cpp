@@ -1,30 +1,11 @@
 #include "net/NetLink.h"
+#include "net/NetMessages.h"
 
 #include "core/TextTrim.h"
 #include "match/StateHash.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-void copyText(char* out, const std::string& text, int length) {
-    std::memset(out, 0, static_cast<std::size_t>(length) + 1);
-    int n = 0;
-    for (char c : text) {
-        if (n >= length)
-            break;
-        out[n++] = (c >= 32 && c <= 126) ? c : '?';
-    }
-}
-
-std::string versionText(const char* version, std::uint16_t protocol) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%s (protocol %u)", version, static_cast<unsigned>(protocol));
-    return line;
-}
-
-} // namespace
 
 NetLink::NetLink() = default;
 
@@ -86,10 +67,10 @@ void NetLink::send(const std::uint8_t* data, std::size_t size, bool reliable) {
 void NetLink::sendHello() {
     HelloMessage h;
     h.protocol = protocol_;
-    copyText(h.version, version_, NET_VERSION_LENGTH);
-    copyText(h.name, name_, NET_NAME_LENGTH);
+    copyNetText(h.version, version_, NET_VERSION_LENGTH);
+    copyNetText(h.name, name_, NET_NAME_LENGTH);
     if (isHost_)
-        copyText(h.arena, arenaName_, NET_ARENA_LENGTH);
+        copyNetText(h.arena, arenaName_, NET_ARENA_LENGTH);
     std::uint8_t packet[NET_MAX_PACKET];
     send(packet, encodeHello(h, packet), true);
     helloSent_ = true;
@@ -107,7 +88,7 @@ void NetLink::pump(std::uint64_t now) {
                 RefuseMessage r;
                 r.reason = REFUSE_BUSY;
                 r.protocol = protocol_;
-                copyText(r.version, version_, NET_VERSION_LENGTH);
+                copyNetText(r.version, version_, NET_VERSION_LENGTH);
                 std::uint8_t packet[NET_MAX_PACKET];
                 transport_->send(e.peer, packet, encodeRefuse(r, packet), true);
                 transport_->disconnect(e.peer);
@@ -126,7 +107,7 @@ void NetLink::pump(std::uint64_t now) {
             if (state_ == State::Failed)
                 continue;
             if (state_ == State::Connecting)
-                fail("no answer from the host");
+                fail(N_("no answer from the host"));
             else if (wasHere)
                 partnerGone(false);
         } else if (e.peer == 0) {
@@ -138,16 +119,36 @@ void NetLink::pump(std::uint64_t now) {
     if (state_ == State::Failed)
         return;
     if (state_ == State::Connecting && now - since_ > NET_CONNECT_MS) {
-        fail("no answer from the host");
+        fail(N_("no answer from the host"));
         return;
     }
-    if (partnerConnected_ && state_ != State::Listening && now - lastHeard_ > NET_SILENCE_MS) {
-        fail("connection lost");
+    // A silent partner in a match: the match waits for the path to come
+    // back (both games notice the silence and hold their clocks), and is
+    // lost only when it stays away. Elsewhere silence is a lost connection.
+    const bool waiting = state_ == State::Playing;
+    const std::uint64_t silent = now - lastHeard_;
+    if (partnerConnected_ && state_ != State::Listening &&
+        silent > (waiting ? NET_RECONNECT_MS : NET_SILENCE_MS)) {
+        reconnecting_ = false;
+        fail(N_("connection lost"));
         return;
+    }
+    if (patient_ != waiting) {
+        patient_ = waiting;
+        transport_->setPatient(waiting);
+    }
+    if (waiting && partnerConnected_ && silent > NET_SILENCE_MS && !reconnecting_) {
+        reconnecting_ = true;
+        logTo(logger_, LOG_MSG, "network: reconnecting (nothing heard for 2 s)");
+    } else if (reconnecting_ && silent <= NET_SILENCE_MS) {
+        reconnecting_ = false;
+        logTo(logger_, LOG_MSG, "network: the other game is heard again; the match goes on");
     }
     // Keep the partner hearing from us while we wait: acknowledgements in a
-    // match, or the inputs of an idle lobby's keep-alive.
-    if (state_ == State::Playing && now - lastInputSent_ >= 30)
+    // match (a little over an update after the last controls sent, so a
+    // match running at its pace sends one packet an update), or the inputs of
+    // an idle lobby's keep-alive.
+    if (state_ == State::Playing && now - lastInputSent_ >= periodMs() + 10)
         sendInputs(now);
     // After a match, the last controls go on being repeated (the partner may
     // still miss some to end it).
@@ -185,7 +186,7 @@ void NetLink::receive(int, const std::uint8_t* data, std::size_t size, std::uint
 
 // Each message kind has its handler; each says whether the message was taken
 // in (only that counts as hearing from the partner).
-bool NetLink::handle(const NetMessage& m, std::uint64_t) {
+bool NetLink::handle(const NetMessage& m, std::uint64_t now) {
     switch (m.kind) {
     case NET_HELLO:
         return onHello(m.hello);
@@ -196,7 +197,7 @@ bool NetLink::handle(const NetMessage& m, std::uint64_t) {
     case NET_STARTED:
         return onStarted(m.started);
     case NET_INPUT:
-        return onInput(m.input);
+        return onInput(m.input, now);
     case NET_HASH:
         return onHash(m.hash);
     case NET_LEAVE:
@@ -207,8 +208,8 @@ bool NetLink::handle(const NetMessage& m, std::uint64_t) {
 }
 
 std::string NetLink::mismatchText(const char* theirVersion, std::uint16_t theirProtocol) const {
-    return "version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
-           ", the other is " + versionText(theirVersion, theirProtocol);
+    return fillIn(NetSays::VERSION_MISMATCH, {version_, std::to_string(protocol_), theirVersion,
+                                              std::to_string(theirProtocol)});
 }
 
 bool NetLink::onHello(const HelloMessage& h) {
@@ -220,7 +221,7 @@ bool NetLink::onHello(const HelloMessage& h) {
         RefuseMessage r;
         r.reason = REFUSE_VERSION;
         r.protocol = protocol_;
-        copyText(r.version, version_, NET_VERSION_LENGTH);
+        copyNetText(r.version, version_, NET_VERSION_LENGTH);
         std::uint8_t packet[NET_MAX_PACKET];
         send(packet, encodeRefuse(r, packet), true);
         fail(mismatchText(h.version, h.protocol));
@@ -237,7 +238,7 @@ bool NetLink::onHello(const HelloMessage& h) {
 
 bool NetLink::onRefuse(const RefuseMessage& r) {
     if (r.reason == REFUSE_BUSY)
-        fail("the host already has a guest");
+        fail(N_("the host already has a guest"));
     else
         fail(mismatchText(r.version, r.protocol));
     return true;
@@ -263,7 +264,7 @@ bool NetLink::onStarted(const StartedMessage& started) {
     return true;
 }
 
-bool NetLink::onInput(const InputMessage& in) {
+bool NetLink::onInput(const InputMessage& in, std::uint64_t now) {
     if ((state_ != State::Playing && state_ != State::MatchOver) || in.match != matchId_) {
         if (in.match != static_cast<std::uint8_t>(matchId_ + 128) && state_ == State::Playing)
             bad(PacketFault::OutOfWindow, "controls of another match");
@@ -284,23 +285,8 @@ bool NetLink::onInput(const InputMessage& in) {
     }
     if (in.acknowledged > partnerHolds_)
         partnerHolds_ = in.acknowledged;
-    if (in.current > partnerUpdate_)
-        partnerUpdate_ = in.current;
-    partnerAdvantage_ = in.advantage;
-    measureLead();
+    measureLead(in, now);
     return true;
-}
-
-// How far we run ahead of the partner, halved so that both games move toward
-// each other; smoothed over a few packets.
-void NetLink::measureLead() {
-    const double rttUpdates = transport_->roundTripMs(0) * 0.5 /
-                              (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
-                                             ? start_.constants.logicUpdatesPerSecond
-                                             : 30));
-    const double ours = static_cast<double>(session_.current()) -
-                        (static_cast<double>(partnerUpdate_) + rttUpdates);
-    lead_ = lead_ * 0.8 + 0.2 * ((ours - partnerAdvantage_) * 0.5);
 }
 
 bool NetLink::onHash(const HashMessage& hash) {
@@ -317,7 +303,7 @@ bool NetLink::onHash(const HashMessage& hash) {
 
 bool NetLink::onLeave(const LeaveMessage& leave) {
     if (leave.reason == LEAVE_MISMATCH)
-        fail("the two games disagree about the match; it is stopped and not counted");
+        fail(N_("the two games disagree about the match; it is stopped and not counted"));
     else
         partnerGone(true);
     return true;
@@ -327,13 +313,13 @@ bool NetLink::startMatch(const StartMessage& match, std::uint64_t now) {
     if (!isHost_ || (state_ != State::Lobby && state_ != State::MatchOver))
         return false;
     if (!networkConstantsValid(match.constants)) {
-        message_ = "these tuning values cannot be played over the network";
+        message_ = N_("these tuning values cannot be played over the network");
         return false;
     }
     const Cell starts[2] = {match.arena.greenStart, match.arena.redStart};
     for (const Cell& c : starts)
         if (c.row < 0 || c.row >= ARENA_ROWS || c.column < 0 || c.column >= ARENA_COLUMNS) {
-            message_ = "the battle arena is missing a tank start position";
+            message_ = N_("the arena is missing a tank start position");
             return false;
         }
     start_ = match;
@@ -357,13 +343,12 @@ bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
     observer_ = observer;
     inputDelay_ = inputDelay;
     if (!session_.begin(world, run, isHost_ ? 0 : 1, inputDelay, start_.updateLimit, this)) {
-        fail("not enough memory to play over the network");
+        fail(N_("not enough memory to play over the network"));
         return false;
     }
     partnerHolds_ = 0;
-    partnerUpdate_ = 0;
-    partnerAdvantage_ = 0;
-    lead_ = 0.0;
+    givenAt_ = now;
+    ownLeadMs_ = leadMs_ = owedMs_ = 0.0;
     for (HashSlot& s : ours_)
         s = HashSlot();
     for (HashSlot& s : theirs_)
@@ -385,10 +370,23 @@ bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
 bool NetLink::step(const TankControls& local, std::uint64_t now) {
     if (state_ != State::Playing)
         return false;
-    if (wantsLocalControls())
+    if (reconnecting_) {
+        // The clock held: nothing runs and no controls are taken.
+        session_.settle();
+        transport_->flush();
+        return false;
+    }
+    bool sent = false;
+    if (wantsLocalControls()) {
         session_.addLocalControls(local);
+        givenAt_ = now;
+        // Off at once, so that a partner whose clock is even with ours has
+        // them before it runs this update.
+        sendInputs(now);
+        sent = true;
+    }
     bool ran = false;
-    if (session_.canAdvance()) {
+    if (session_.canAdvance() && !waitForPartner(now)) {
         session_.advance();
         ran = true;
     } else {
@@ -396,9 +394,26 @@ bool NetLink::step(const TankControls& local, std::uint64_t now) {
     }
     if (state_ == State::Playing && session_.over())
         state_ = State::MatchOver;
-    sendInputs(now);
+    // What this step changed goes out with the next controls; the pump's
+    // keep-alive carries the acknowledgements meanwhile.
+    if (!sent && ran)
+        sendInputs(now);
     transport_->flush();
     return ran;
+}
+
+// With the clocks even and a round trip well under an update, the partner's
+// controls of the update about to run are on their way, sent when it gave
+// them: waiting a few milliseconds for them costs less than running on a
+// prediction and going back. Only without input delay (with one they are
+// there long before) and never longer than a quarter of an update.
+bool NetLink::waitForPartner(std::uint64_t now) const {
+    if (inputDelay_ != 0 || session_.remoteKnown() > session_.current())
+        return false;
+    const double budget = roundTripMs() * 0.5 + NET_PARTNER_WAIT_MARGIN_MS;
+    if (budget > periodMs() / 2.0)
+        return false;
+    return static_cast<double>(now - givenAt_) < budget;
 }
 
 bool NetLink::step(ControlSource& local, std::uint64_t now) {
@@ -410,11 +425,16 @@ bool NetLink::step(ControlSource& local, std::uint64_t now) {
 
 // The partner left (a leave message) or its connection ended.
 void NetLink::partnerGone(bool leftOnPurpose) {
-    const std::string who = partnerName_.empty() ? std::string("the other player") : partnerName_;
+    // What the partner did, said with its name when it gave one.
+    const bool named = !partnerName_.empty();
+    auto said = [&](const char* pattern, const char* unnamed) {
+        return named ? fillIn(pattern, {partnerName_}) : std::string(unnamed);
+    };
     if (state_ == State::Playing && finishFromKnown())
         return; // it left after the end, with our every control: the match stands
     if (state_ == State::Playing || state_ == State::Ready || state_ == State::Starting) {
-        fail(leftOnPurpose ? who + " left the match" : "connection lost");
+        fail(leftOnPurpose ? said(NetSays::NAMED_LEFT_MATCH, N_("the other player left the match"))
+                           : N_("connection lost"));
         return;
     }
     if (isHost_) {
@@ -422,18 +442,19 @@ void NetLink::partnerGone(bool leftOnPurpose) {
         if (transport_ && partnerConnected_)
             transport_->disconnect(0);
         partnerConnected_ = false;
-        message_ = who + " left";
+        message_ = said(NetSays::NAMED_LEFT, N_("the other player left"));
         partnerName_.clear();
         helloSent_ = false;
         state_ = State::Listening;
         return;
     }
-    fail(who + (leftOnPurpose ? " left" : " closed the game"));
+    fail(leftOnPurpose ? said(NetSays::NAMED_LEFT, N_("the other player left"))
+                       : said(NetSays::NAMED_CLOSED, N_("the other player closed the game")));
 }
 
 bool NetLink::wantsLocalControls() const {
-    return state_ == State::Playing && session_.localKnown() <= session_.current() + inputDelay_ &&
-           !session_.over();
+    return state_ == State::Playing && !reconnecting_ &&
+           session_.localKnown() <= session_.current() + inputDelay_ && !session_.over();
 }
 
 // The partner left or went away: if it had finished the match and we hold
@@ -448,11 +469,52 @@ bool NetLink::finishFromKnown() {
     return true;
 }
 
-int NetLink::pacingMs(int periodMs) const {
-    if (state_ != State::Playing || lead_ < 0.75)
+double NetLink::periodMs() const {
+    const int rate = start_.constants.logicUpdatesPerSecond;
+    return 1000.0 / (rate > 0 ? rate : 30);
+}
+
+// The update this side's clock is at: the one whose controls it gave last
+// (at that update's due time), counted without the input delay.
+std::int64_t NetLink::clockUpdate() const {
+    const std::int64_t at = session_.localKnown() - inputDelay_;
+    return at > 0 ? at : 0;
+}
+
+// Where the two clocks stand, as GGPO keeps them: this side's position (the
+// update its clock is at and the time since its controls were given) against
+// the partner's as the packet tells it (the same two, and half the round
+// trip on the way). The partner measures the same from its side and sends
+// its figure along; half the difference of the two is the lead, whatever the
+// round trip estimate got wrong (it cancels out).
+void NetLink::measureLead(const InputMessage& in, std::uint64_t now) {
+    // Before its first update a side's clock has not started.
+    if (in.current == 0 || clockUpdate() == 0)
+        return;
+    const double period = periodMs();
+    const double ours = static_cast<double>(clockUpdate()) * period +
+                        static_cast<double>(now >= givenAt_ ? now - givenAt_ : 0);
+    const double theirs =
+        static_cast<double>(in.current) * period + in.phase + transport_->roundTripMs(0) * 0.5;
+    ownLeadMs_ = ours - theirs;
+    leadMs_ = leadMs_ * 0.8 + 0.2 * ((ownLeadMs_ - in.advantage) * 0.5);
+}
+
+int NetLink::pacingMs(int periodMs) {
+    // Within a millisecond the clocks count as even: the measure is no finer
+    // than that. Ahead, each update waits an eighth of the lead (at most an
+    // eighth of an update; the fractions add up over the updates), so the two
+    // meet within a few dozen updates without overshooting while the
+    // smoothed measure catches up.
+    if (state_ != State::Playing || leadMs_ < 1.0) {
+        owedMs_ = 0.0;
         return 0;
-    const double lead = lead_ > 4.0 ? 4.0 : lead_;
-    return static_cast<int>(lead * periodMs / 8.0);
+    }
+    const double most = periodMs / 8.0;
+    owedMs_ += leadMs_ / 8.0 < most ? leadMs_ / 8.0 : most;
+    const int wait = static_cast<int>(owedMs_);
+    owedMs_ -= wait;
+    return wait;
 }
 
 void NetLink::leave(std::uint64_t now) {
@@ -473,15 +535,12 @@ void NetLink::leave(std::uint64_t now) {
 void NetLink::sendInputs(std::uint64_t now) {
     InputMessage in;
     in.match = matchId_;
-    in.current = static_cast<std::int32_t>(session_.current());
+    in.current = static_cast<std::int32_t>(clockUpdate());
     in.acknowledged = ackFault_ ? INT32_MAX : static_cast<std::int32_t>(session_.remoteKnown());
-    const double rttUpdates = roundTripMs() * 0.5 /
-                              (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
-                                             ? start_.constants.logicUpdatesPerSecond
-                                             : 30));
-    const double ahead = static_cast<double>(session_.current()) -
-                         (static_cast<double>(partnerUpdate_) + rttUpdates);
-    in.advantage = static_cast<std::int8_t>(ahead > 100 ? 100 : ahead < -100 ? -100 : ahead);
+    const double lead = ownLeadMs_ > 127 ? 127 : ownLeadMs_ < -127 ? -127 : ownLeadMs_;
+    in.advantage = static_cast<std::int8_t>(lead);
+    const std::uint64_t since = now >= givenAt_ ? now - givenAt_ : 0;
+    in.phase = static_cast<std::uint8_t>(since > 255 ? 255 : since);
     std::int64_t first = partnerHolds_;
     const std::int64_t end = session_.localKnown();
     // The oldest unacknowledged first: the partner needs them without a gap.
@@ -542,12 +601,7 @@ void NetLink::compareHashes() {
             l.reason = LEAVE_MISMATCH;
             std::uint8_t packet[NET_MAX_PACKET];
             send(packet, encodeLeave(l, packet), true);
-            char line[128];
-            std::snprintf(line, sizeof line,
-                          "the two games disagree about the match at update %lld; it is stopped "
-                          "and not counted",
-                          static_cast<long long>(a.update));
-            fail(line);
+            fail(fillIn(NetSays::DISAGREE_AT, {std::to_string(a.update)}));
             return;
         }
         a.update = b.update = -1;

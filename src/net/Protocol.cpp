@@ -13,19 +13,11 @@ class Writer : public ByteWriter {
     explicit Writer(std::uint8_t* out) : ByteWriter(out, NET_MAX_PACKET) {}
 };
 
-// Reads a message's fields; a text field holds printable characters, then
-// only zeros to its end.
+// Reads a message's fields.
 class Reader : public ByteReader {
   public:
     Reader(const std::uint8_t* data, std::size_t size) : ByteReader(data, size) {}
-    bool text(char* out, int length) {
-        if (!fixedText(out, static_cast<std::size_t>(length)))
-            return false;
-        for (const char* c = out; *c; ++c)
-            if (*c < 32 || *c > 126)
-                return false;
-        return true;
-    }
+    bool text(char* out, int length) { return readNetText(*this, out, length); }
 };
 
 constexpr std::size_t HELLO_SIZE = 1 + 2 + NET_VERSION_LENGTH + NET_NAME_LENGTH + NET_ARENA_LENGTH;
@@ -34,7 +26,7 @@ constexpr std::size_t CELLS = ARENA_ROWS * ARENA_COLUMNS;
 constexpr std::size_t MIRROR_BYTES = (CELLS + 7) / 8;
 constexpr std::size_t START_SIZE = 1 + 1 + 6 * 4 + 12 * 4 + CELLS + MIRROR_BYTES + 4 + 4 + 4;
 constexpr std::size_t STARTED_SIZE = 2;
-constexpr std::size_t INPUT_HEADER = 1 + 1 + 4 + 4 + 1 + 4 + 1;
+constexpr std::size_t INPUT_HEADER = 1 + 1 + 4 + 4 + 1 + 1 + 4 + 1;
 constexpr std::size_t HASH_SIZE = 1 + 1 + 4 + 8;
 constexpr std::size_t LEAVE_SIZE = 3;
 static_assert(START_SIZE <= NET_MAX_PACKET, "a start message fits a packet");
@@ -99,6 +91,25 @@ const char* packetFaultName(PacketFault fault) {
         break;
     }
     return "?";
+}
+
+void copyNetText(char* out, const std::string& text, int length) {
+    std::memset(out, 0, static_cast<std::size_t>(length) + 1);
+    int n = 0;
+    for (char c : text) {
+        if (n >= length)
+            break;
+        out[n++] = (c >= 32 && c <= 126) ? c : '?';
+    }
+}
+
+bool readNetText(ByteReader& r, char* out, int length) {
+    if (!r.fixedText(out, static_cast<std::size_t>(length)))
+        return false;
+    for (const char* c = out; *c; ++c)
+        if (*c < 32 || *c > 126)
+            return false;
+    return true;
 }
 
 bool networkConstantsValid(const Constants& c) {
@@ -169,6 +180,7 @@ std::size_t encodeInput(const InputMessage& m, std::uint8_t* out) {
     w.s32(m.current);
     w.s32(m.acknowledged);
     w.u8(static_cast<std::uint8_t>(m.advantage));
+    w.u8(m.phase);
     w.s32(m.first);
     const int count = m.count > NET_MAX_INPUTS ? NET_MAX_INPUTS : m.count;
     w.u8(static_cast<std::uint8_t>(count));
@@ -239,6 +251,7 @@ PacketFault decodeMessage(const std::uint8_t* data, std::size_t size, NetMessage
         m.current = r.s32();
         m.acknowledged = r.s32();
         m.advantage = static_cast<std::int8_t>(r.u8());
+        m.phase = r.u8();
         m.first = r.s32();
         m.count = r.u8();
         if (size != INPUT_HEADER + m.count)

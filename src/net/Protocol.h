@@ -10,9 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+class ByteReader;
 
 // The protocol's version: games that speak different ones refuse each other.
-constexpr std::uint16_t NET_PROTOCOL_VERSION = 1;
+constexpr std::uint16_t NET_PROTOCOL_VERSION = 2;
 // The port a host listens on unless told otherwise.
 constexpr int DEFAULT_NET_PORT = 27531;
 
@@ -90,14 +93,18 @@ struct StartedMessage {
 };
 
 // Controls of updates first..first+count-1 of the sender's tank (6 bits
-// each); `current` is the sender's current update and `acknowledged` how many of
-// the receiver's controls it holds; `advantage` is how many updates the
-// sender believes it runs ahead (for keeping the clocks in step).
+// each); `current` is the update the sender's clock is at (the updates whose
+// controls it has given, less its input delay) and `acknowledged` how many of
+// the receiver's controls it holds; `advantage` is how many milliseconds the
+// sender measures it runs ahead of the receiver, and `phase` how many
+// milliseconds ago it gave its last controls (0..255), so the receiver can
+// place the sender's clock within an update (for keeping the clocks even).
 struct InputMessage {
     std::uint8_t match = 0;
     std::int32_t current = 0;
     std::int32_t acknowledged = 0;
     std::int8_t advantage = 0;
+    std::uint8_t phase = 0;
     std::int32_t first = 0;
     std::uint8_t count = 0;
     std::uint8_t bits[NET_MAX_INPUTS] = {};
@@ -138,6 +145,14 @@ std::size_t encodeLeave(const LeaveMessage& m, std::uint8_t* out);
 // Reads one packet. PacketFault::None and `out` filled, or the fault (out
 // then holds nothing usable).
 PacketFault decodeMessage(const std::uint8_t* data, std::size_t size, NetMessage& out);
+
+// A text field of the protocol (a version, a player's name, an arena's
+// name): at most `length` printable ASCII characters, then zeros to its
+// width. copyNetText fills out (room for length + 1) from text, each
+// character that is not printable ASCII as '?'; readNetText reads one into
+// out, false when it holds anything else.
+void copyNetText(char* out, const std::string& text, int length);
+bool readNetText(ByteReader& r, char* out, int length);
 
 // Whether the tuning values can be played over the network: repaired values
 // only and stores no larger than NET_MAX_SHOTS / NET_MAX_PARTICLES.

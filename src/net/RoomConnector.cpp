@@ -1,6 +1,7 @@
 #include "net/RoomConnector.h"
 
 #include "net/EnetTransport.h"
+#include "net/NetMessages.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -18,6 +19,15 @@ namespace {
 constexpr std::uint64_t RESEND_MS = 500;
 // While in the room, how often each side publishes and asks for the other.
 constexpr std::uint64_t UPDATE_MS = 250;
+
+// A meeting address as text ("198.51.100.2"; empty when none or not IPv4).
+std::string addressText(const MeetAddress& a) {
+    if (a.family != 4)
+        return std::string();
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, a.bytes, text, sizeof text);
+    return text;
+}
 
 std::uint64_t freshNonce() {
     static std::random_device device;
@@ -64,7 +74,7 @@ void RoomConnector::cancel() {
 bool RoomConnector::open(const std::string& service, std::uint64_t now) {
     std::string hostName;
     if (!splitAddress(service, DEFAULT_MEET_PORT, hostName, servicePort_)) {
-        fail(Fault::NoService, "not a meeting service address: " + service);
+        fail(Fault::NoService, fillIn(NetSays::NOT_A_SERVICE, {service}));
         return false;
     }
     addrinfo hints{};
@@ -72,7 +82,7 @@ bool RoomConnector::open(const std::string& service, std::uint64_t now) {
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || !found) {
-        fail(Fault::NoService, "unknown meeting service address " + hostName);
+        fail(Fault::NoService, fillIn(NetSays::UNKNOWN_SERVICE, {hostName}));
         return false;
     }
     serviceAddress_ = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
@@ -84,7 +94,7 @@ bool RoomConnector::open(const std::string& service, std::uint64_t now) {
     serviceHost_ = text;
     socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket_ < 0) {
-        fail(Fault::NoService, "the network cannot be started");
+        fail(Fault::NoService, N_("the network cannot be started"));
         return false;
     }
     state_ = State::Asking;
@@ -108,7 +118,7 @@ bool RoomConnector::join(const std::string& service, const std::string& typedCod
                          std::uint64_t now) {
     isHost_ = false;
     if (!meetParseCode(typedCode.c_str(), code_)) {
-        fail(Fault::BadCode, "not a room code: " + typedCode);
+        fail(Fault::BadCode, fillIn(NetSays::NOT_A_CODE, {typedCode}));
         return false;
     }
     if (!open(service, now))
@@ -167,30 +177,34 @@ void RoomConnector::pump(std::uint64_t now) {
             return;
         }
         if (state_ == State::Checking && now - checksSince_ > ROOM_CHECKS_MS) {
-            fail(Fault::NoPath, "no path to the other game opened");
+            fail(Fault::NoPath, std::string(N_("no path to the other game opened")) + " (" +
+                                    ice_.gatheringSummary() + ")");
             return;
         }
     }
     if (now - heard_ > ROOM_SERVICE_SILENCE_MS) {
-        fail(Fault::NoService, state_ == State::Asking
-                                   ? "no meeting service answers at " + serviceHost_ + ":" +
-                                         std::to_string(servicePort_)
-                                   : "the meeting service stopped answering");
+        fail(Fault::NoService,
+             state_ == State::Asking
+                 ? fillIn(NetSays::NO_SERVICE_ANSWERS, {serviceHost_, std::to_string(servicePort_)})
+                 : N_("the meeting service stopped answering"));
         return;
     }
     if (state_ == State::Asking) {
         if (now - asked_ >= RESEND_MS)
             request(now);
     } else if (now - asked_ >= UPDATE_MS) {
-        // Publishes this side's description once gathered (an empty one
-        // keeps what was published) and asks for the other side's.
+        // Publishes this side's description once gathered and asks for the
+        // other side's. Every UPDATE carries it (a request is padded to its
+        // full size anyway): a meeting service restarted since the last one
+        // takes the room back from this request and knows the description
+        // again only from it.
         out_ = MeetMessage{};
         out_.type = MEET_UPDATE;
         out_.nonce = freshNonce();
         std::memcpy(out_.code, code_, sizeof out_.code);
         std::memcpy(out_.token, token_, sizeof out_.token);
         const std::string& d = ice_.localDescription();
-        if (!descriptionSent_ && ice_.state() != IceLink::State::Gathering && !d.empty() &&
+        if (ice_.state() != IceLink::State::Gathering && !d.empty() &&
             d.size() <= MEET_MAX_DESCRIPTION) {
             out_.descriptionLength = static_cast<std::uint16_t>(d.size());
             std::memcpy(out_.description, d.data(), d.size());
@@ -260,24 +274,27 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
         RelayServer relay;
         relay.host = serviceHost_;
         relay.port = m.relayPort;
+        relay.tcpPort = m.relayTcpPort;
+        relay.tlsPort = m.relayTlsPort;
         relay.user = m.relayUser;
         relay.password = m.relayPassword;
         state_ = State::Waiting;
         asked_ = 0;
+        sites_.ours = addressText(m.seen);
+        ice_.setSeenAddress(sites_.ours);
         if (!ice_.start(isHost_, relay, locals_))
             fail(Fault::NoPath, ice_.error());
         return;
     }
     if (m.type != MEET_PEER || (state_ != State::Waiting && state_ != State::Checking))
         return;
-    if (out_.descriptionLength > 0)
-        descriptionSent_ = true;
     if (m.peerPresent)
         partnerSeen_ = true;
     if (state_ == State::Waiting && m.peerPresent && m.descriptionLength > 0 &&
         ice_.state() == IceLink::State::Gathered) {
         const std::string theirs(reinterpret_cast<const char*>(m.description), m.descriptionLength);
-        if (!ice_.setRemoteDescription(theirs)) {
+        sites_.theirs = addressText(m.seen);
+        if (!ice_.setRemoteDescription(theirs, sites_)) {
             fail(Fault::NoPath, ice_.error());
             return;
         }

@@ -70,6 +70,7 @@ class RoomConnector {
     void closeSocket();
 
     IceLink ice_;
+    IceSites sites_; // where the service sees each side
     std::vector<std::string> locals_;
     State state_ = State::Idle;
     Fault fault_ = Fault::None;
@@ -84,7 +85,6 @@ class RoomConnector {
     std::string displayCode_;
     std::uint8_t token_[MEET_TOKEN_SIZE] = {};
     bool partnerSeen_ = false;
-    bool descriptionSent_ = false;
 
     MeetMessage out_;               // the request being asked (resent as it is)
     std::uint64_t asked_ = 0;       // when it was last sent

@@ -39,10 +39,11 @@ int scoresRowsShown(int count, int offset) {
 }
 
 std::string formatScoreRow(int position, const PlayerRecord& record) {
+    // Each number ends where its column's title in the header ends.
     char row[160];
-    std::snprintf(row, sizeof row, "%4i%c     %-18s%-9u      %-18u    %-12u", position, '.',
-                  record.name.c_str(), static_cast<unsigned>(record.gamesWon),
-                  static_cast<unsigned>(record.flawlessVictories),
-                  static_cast<unsigned>(record.gamesPlayed));
+    std::snprintf(
+        row, sizeof row, "%4i.  %-18s%7llu%8u%11u%10u", position, record.name.c_str(),
+        static_cast<unsigned long long>(record.rankScore()), static_cast<unsigned>(record.gamesWon),
+        static_cast<unsigned>(record.flawlessVictories), static_cast<unsigned>(record.gamesPlayed));
     return row;
 }

@@ -1,6 +1,39 @@
 #include "session/Pacing.h"
 
+#include "core/Translate.h"
+
 #include <cstdio>
+
+UpdateClock::UpdateClock(std::int32_t updatesPerSecond, std::uint64_t startUs)
+    : rate_(updatesPerSecond > 0 ? static_cast<std::uint64_t>(updatesPerSecond) : 1u),
+      startUs_(startUs) {}
+
+std::int64_t UpdateClock::fallen(std::uint64_t nowUs) const {
+    if (nowUs <= startUs_)
+        return 0;
+    // Wide enough for any rate over any time.
+    const unsigned __int128 n = static_cast<unsigned __int128>(nowUs - startUs_) * rate_ / 1000000u;
+    constexpr std::int64_t MOST = INT64_MAX / 2;
+    return n > static_cast<unsigned __int128>(MOST) ? MOST : static_cast<std::int64_t>(n);
+}
+
+std::int64_t UpdateClock::due(std::uint64_t nowUs) const {
+    const std::int64_t n = fallen(nowUs) - taken_;
+    return n > 0 ? n : 0;
+}
+
+std::int64_t UpdateClock::drop(std::uint64_t nowUs) {
+    const std::int64_t dropped = due(nowUs);
+    taken_ += dropped;
+    return dropped;
+}
+
+std::uint64_t UpdateClock::nextDueUs() const {
+    // The first microsecond at which taken_ + 1 updates have fallen due.
+    const unsigned __int128 wanted = static_cast<unsigned __int128>(taken_ + 1) * 1000000u;
+    const unsigned __int128 us = (wanted + rate_ - 1) / rate_;
+    return startUs_ + static_cast<std::uint64_t>(us);
+}
 
 NetPacer::NetPacer(std::int32_t updatesPerSecond, std::uint64_t startUs)
     : periodUs_(updatesPerSecond > 0 ? 1000000u / static_cast<std::uint64_t>(updatesPerSecond)
@@ -46,10 +79,11 @@ int ReplayPace::tick() {
 }
 
 const char* ReplayPace::statusLine(bool ended, char* out, int room) const {
-    if (ended)
-        std::snprintf(out, static_cast<std::size_t>(room), "END OF REPLAY (press escape)");
-    else
-        std::snprintf(out, static_cast<std::size_t>(room), "REPLAY %s%s", speedName(),
-                      paused_ ? "  PAUSED" : "");
+    const std::string line = ended ? std::string(tr("END OF REPLAY (press esc)"))
+                             : paused_
+                                 // Translators: the speed is "1/4x" ... "4x".
+                                 ? fillIn(tr("REPLAY %s  PAUSED"), {speedName()})
+                                 : fillIn(tr("REPLAY %s"), {speedName()});
+    std::snprintf(out, static_cast<std::size_t>(room), "%s", line.c_str());
     return out;
 }

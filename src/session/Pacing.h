@@ -1,13 +1,38 @@
 #pragma once
 // How the updates of a match are paced, apart from the clock that measures
-// time (the shell's timer and clock, the runner's clock): the network match's
-// steady updates and the replay playback's speeds. The local match's batches
-// of due updates and their limit are match/CatchUp.h.
+// time (the platform's clock in the game, the runner's clock): the updates
+// falling due at the logic rate, the network match's steady updates and the
+// replay playback's speeds. The local match's batches of due updates and
+// their limit are match/CatchUp.h.
 #include <cstdint>
 
+// The logic updates of a match (or a replay's ticks) fall due at the logic
+// rate from the moment it starts: the first one period after it. Updates
+// that are due and not yet taken wait; dropped ones are gone.
+class UpdateClock {
+  public:
+    // A rate below 1 counts as 1 a second.
+    UpdateClock(std::int32_t updatesPerSecond, std::uint64_t startUs);
+    // Updates due at nowUs and not yet taken (or dropped).
+    std::int64_t due(std::uint64_t nowUs) const;
+    // One due update is taken to run.
+    void take() { ++taken_; }
+    // Every update due at nowUs is dropped; returns how many.
+    std::int64_t drop(std::uint64_t nowUs);
+    // When the next update falls due (at or before now when one is due).
+    std::uint64_t nextDueUs() const;
+
+  private:
+    // Updates fallen due from the start to nowUs.
+    std::int64_t fallen(std::uint64_t nowUs) const;
+    std::uint64_t rate_;
+    std::uint64_t startUs_;
+    std::int64_t taken_ = 0;
+};
+
 // A network match: one update per period of the logic rate, each after the
-// one before plus the extra wait the link asks for (to let a partner that
-// runs behind catch up). A long wait is never made up with a burst.
+// one before plus the extra wait the link asks for (to let the other computer
+// catch up when it runs behind). A long wait is never made up with a burst.
 class NetPacer {
   public:
     NetPacer(std::int32_t updatesPerSecond, std::uint64_t startUs);
@@ -45,7 +70,7 @@ class ReplayPace {
     // paused; what is left of a quarter count waits for the next tick).
     int tick();
     // The line over the picture: "REPLAY 1x", "REPLAY 2x  PAUSED", or at the
-    // end "END OF REPLAY (press escape)".
+    // end "END OF REPLAY (press esc)".
     const char* statusLine(bool ended, char* out, int room) const;
 
   private:

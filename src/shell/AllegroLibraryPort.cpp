@@ -1,5 +1,6 @@
 #include "shell/LibraryPort.h"
 #include "shell/ScaledDisplay.h"
+#include "shell/ScreenLoop.h"
 
 #include <allegro.h>
 #ifdef __linux__
@@ -41,6 +42,8 @@ class AllegroLibraryPort final : public LibraryPort {
         set_clip_rect(backbuffer, 0, 0, 799, 599);
         set_window_title(title);
         ScaledDisplay::instance().setTitle(title);
+        // The window's close button ends the screen loop (quitFlag).
+        set_close_button_callback(closeButtonHandler);
     }
     int installKeyboard() override { return install_keyboard(); }
     int installMouse() override { return install_mouse(); }

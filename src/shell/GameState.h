@@ -1,28 +1,28 @@
 #pragma once
-// The one application object: owns the tuning constants, the log, the
-// resources (images, samples, colours: Resources) and the picture they are
-// drawn into (Canvas), the arena and its list, the match world, the player
-// register and the state of the screens. Its operations are implemented in
-// one file per concern (GameState*.cpp).
+// The one application object, made of the parts it owns: the platform it runs
+// on, the player's settings, the log, the resources (images, samples,
+// colours: Resources) and the picture they are drawn into (Canvas), the
+// match stage (the world, the menu's arena, the tuning: MatchStage), the
+// arena list, the players (Roster) and their keys. No part is public data:
+// each is reached through its accessor. Its operations are implemented in one
+// file per concern (GameState*.cpp).
 #include "arena/Arena.h"
 #include "arena/ArenaCatalog.h"
 #include "config/Constants.h"
+#include "config/UserSettings.h"
 #include "control/Bindings.h"
 #include "core/Logger.h"
 #include "core/ResourceIds.h"
-#include "match/MatchSound.h"
-#include "match/MatchWorld.h"
-#include "match/TileMasks.h"
 #include "net/NetLobby.h"
-#include "players/Scoreboard.h"
-#include "session/MatchView.h"
+#include "players/Roster.h"
+#include "session/MatchPicture.h"
+#include "session/MatchStage.h"
 #include "shell/AllegroMatchView.h"
 #include "shell/Canvas.h"
 #include "shell/MatchRepaint.h"
 #include "shell/Resources.h"
+#include "shell/ScreenLoop.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,9 +33,8 @@ struct Replay;
 class ReplayRecorder;
 struct SAMPLE;
 class LibraryPort;
-class AllegroSoundOutput;
-class NetLink;
-class MatchKind;
+class AllegroPlatform;
+class Platform;
 class MatchSession;
 struct MatchPlan;
 
@@ -48,17 +47,13 @@ struct LocalSides {
     bool alone = false;
 };
 
-// Set by the window's close button (from Allegro's window thread), by the main
-// menu's Exit Game and ESC, and by the scoreboard start-up when it gives up.
-extern std::atomic<bool> quitFlag;
-void closeButtonHandler();
-
 class GameState {
   public:
     // port: the library steps of start-up and shutdown; null selects Allegro.
-    // logFileName: where the log goes; null keeps no log (the runner draws
-    // with a GameState and writes no file).
-    explicit GameState(LibraryPort* port = nullptr, const char* logFileName = LOG_FILE_NAME);
+    // logFileName: where the log goes; null keeps no log.
+    // platform: the keys, pads, time, screen and sound; null selects Allegro's.
+    explicit GameState(LibraryPort* port = nullptr, const char* logFileName = LOG_FILE_NAME,
+                       Platform* platform = nullptr);
     static constexpr const char* LOG_FILE_NAME = "errorLog.txt";
     // The log of a copy started while another copy runs in the same folder.
     static constexpr const char* SECOND_COPY_LOG_FILE_NAME = "errorLog.secondCopy.txt";
@@ -74,12 +69,16 @@ class GameState {
     // message saying so for a few seconds (or until a key or the close
     // button) over an empty screen. Touches no game file.
     void tellAlreadyRunning();
+    // The keys, pads, time, screen and sound the game runs on.
+    Platform& platform() { return *platform_; }
+    // The player's settings (settings.cfg, read once as the game starts).
+    SettingsStore& settings() { return settings_; }
     // Reads the tuning file; controls.cfg is read from the same folder when
     // the game runs (run(), once the library and the resources are up).
     bool readConfiguration(const char* fileName);
     // Finds the gamepads (logs them, or that there is none).
     void installPads();
-    void log(int kind, const std::string& text) { logTo(logger.get(), kind, text); }
+    void log(int kind, const std::string& text) { logTo(logger_.get(), kind, text); }
 
     // --- resources (GameStateResources.cpp; the loading is Resources')
     int loadResources();
@@ -114,22 +113,19 @@ class GameState {
     int buildArenaList();
     void switchArena(int step);
 
-    // --- match (GameStateMatch.cpp) and its drawing (GameStateRender.cpp)
-    // A match between the chosen players on this computer.
-    void runMatch();
-    // A match between these two on this computer.
-    void runMatch(const LocalSides& sides);
+    // --- match (GameStateMatch.cpp: the match screens, Screens.h) and its
+    // drawing (GameStateRender.cpp)
+    // The chosen players, each on its own keys and pad.
+    LocalSides chosenSides() const {
+        return LocalSides{roster_.greenName(), roster_.redName(), false};
+    }
     // The plan of a match in this game: its tuning, this computer's screen,
     // the date, and the recording kept in replaysFolder.
     MatchPlan matchPlan(const Constants& tuning, const Arena& matchArena,
                         const std::string& matchArenaName) const;
-    // The one match loop: the timer (when the kind is timed), passes of the
-    // kind and frames until it stops or the window closes, then the sound and
-    // the timer stopped. False when the timer could not be started.
-    bool playMatch(MatchSession& session, MatchKind& kind);
-    // After playMatch: the result ended, the recording saved and the result
-    // counted (saving the register). played: false for a match that could not
-    // be played out. The result's over when counted.
+    // When a match screen closes: the result ended, the recording saved and the result counted
+    // (saving the register). played: false for a match that could not be played out. The result's
+    // over when counted.
     bool closeMatch(MatchSession& session, bool played = true);
 
     // The match picture of the world with this computer's players' names.
@@ -139,42 +135,18 @@ class GameState {
     void drawMatchFrame(bool matchOver, bool timeUp, int winner);
     void drawPanel(bool showClock);
     void drawTanks(Vec2 greenPoint, Vec2 redPoint);
-    void drawParticle(const Particle& particle);
     void drawParticles(int particleClass);
     void drawEndOfMatch(bool timeUp, int winner);
     // The match picture in the back buffer, not yet shown.
     void composeMatchFrame(bool matchOver, bool timeUp, int winner);
-    // How the match picture's drawing calls reach the back buffer: whole, or
-    // only where the picture changed since the last match frame
-    // (drawMatchFrame; see MatchRepaint).
-    MatchRepaint repaint;
-    MatchRepaint::Piece piece(const PixelBox& box, bool moving = true) {
-        return repaint.piece(canvas_.bitmap(), box, moving);
-    }
-    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving) {
-        matchView_.drawImagePiece(image, x, y, mirrored, moving);
-    }
-    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
-        matchView_.pivotPiece(image, at, pivotX, pivotY, angle);
-    }
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
     void saveRecording(const Replay& replay);
-    // A message band that stays until ESC, ENTER or SPACE (or six seconds).
-    void showReplayMessage(const std::string& text);
-    // Plays a replay in the match view; false with the reason shown when it
-    // does not play as it was recorded.
-    bool playReplay(const Replay& replay);
+    // A message band held until ESC, ENTER or SPACE (or six seconds).
+    void holdReplayMessage(const std::string& text);
     // The list of recordings (ReplayListScreen.cpp).
     void drawReplayList(const std::vector<std::string>& files,
                         const std::vector<std::string>& lines, int selected, int top);
-
-    // --- network duels (GameStateNetwork.cpp; the screen: NetworkLobbyScreen.cpp)
-    // Plays the match the link agreed; back at the network screen after it.
-    // The link keeps one clock throughout: milliseconds since linkClock, as
-    // the network screen pumps it (its silence and timeouts count on it).
-    void playNetworkMatch(NetLink& link, std::chrono::steady_clock::time_point linkClock);
-    NetworkStart networkStart; // from the command line; Choose opens the menu
 
     // --- players (GameStatePlayers.cpp)
     void initScoreboard();
@@ -187,63 +159,71 @@ class GameState {
     // --- manual (GameStateManual.cpp)
     void drawManualPage(const std::vector<std::string>& lines, int top);
 
-    // ===== members
-    Constants constants;                          // all 21 tuning values (reverseStereo included)
-    ControlBindings controls = defaultBindings(); // the players' keys and pad inputs (controls.cfg)
-    std::string controlsFileName = "controls.cfg"; // beside the tuning file
-    int padCount = 0;                              // gamepads found at start
-    std::unique_ptr<Logger> logger;
+    // --- the game's parts
+    // The world, the menu's arena, the rock masks, the match sound and the
+    // game's tuning (constants.cfg).
+    MatchStage& stage() { return stage_; }
+    const MatchStage& stage() const { return stage_; }
+    // The register, its two lists and the chosen players.
+    Roster& players() { return roster_; }
+    const Roster& players() const { return roster_; }
+    // The players' keys and pad inputs, and the file that keeps them
+    // (controls.cfg, beside the tuning file).
+    ControlBindings& bindings() { return bindings_; }
+    const std::string& bindingsFile() const { return bindingsFile_; }
+    // The log (null when none is kept).
+    Logger* logger() const { return logger_.get(); }
     // Whether the sound driver is installed; the match sound holds the fact.
-    bool soundEnabled() const { return sound.enabled; }
+    bool soundEnabled() const { return stage_.soundEnabled(); }
+    // How far start-up got (0 nothing, 5 all but the sound).
+    std::int32_t startupStage() const { return startupStage_; }
 
     // Where every match is recorded (in the game folder, beside players.fvs).
-    std::string replaysFolder = "./replays";
+    const std::string& replaysFolder() const { return replaysFolder_; }
+    // Where the game's data lives ("." for a portable game run from its own
+    // folder; an installed game's share/ferrovox). Files the game writes are
+    // in the working folder, which main makes the user's folder.
+    const std::string& dataFolder() const { return dataFolder_; }
+    void setDataFolder(const std::string& folder) { dataFolder_ = folder; }
+    std::string dataPath(const std::string& relative) const { return dataFolder_ + "/" + relative; }
+    // The network screen opens over the menu when the command line hosts or
+    // joins (Choose: the menu alone).
+    const NetworkStart& networkStart() const { return networkStart_; }
+    void setNetworkStart(const NetworkStart& start) { networkStart_ = start; }
 
-    std::string greenPlayerName;
-    std::string redPlayerName;
-
-    // The match world holds greenTank, redTank, the shot and particle stores
-    // and the match clock (ticksLeft).
-    MatchWorld world;
-    Tank& greenTank;
-    Tank& redTank;
-
-    Arena arena;
-
-    // The register, and the two ways the screens list it: by name for Choose
-    // Players, by rank for Scores. Each screen lists afresh when it opens and
-    // leaves both lists pointing into the register as it is.
-    Scoreboard scoreboard;
-    std::vector<PlayerRecord*> playersByName;
-    std::vector<PlayerRecord*> playersByRank;
-    // What the players must be told once the first screen is up (a players
-    // file that could not be read); empty when nothing.
-    std::string startNotice;
-    // Files of the game that could not be written at start-up (a full disk, a
-    // read-only folder): each is shown once the first screen is up.
-    std::vector<std::string> unsavedNotices;
-
-    std::int32_t startupStage = 0;
-
-    TileMasks tileMasks;
-    MatchSound sound;
-    std::unique_ptr<AllegroSoundOutput> soundOutput;
+    // How the match picture's drawing calls reach the back buffer: whole, or
+    // only where the picture changed since the last match frame
+    // (drawMatchFrame; see MatchRepaint).
+    MatchRepaint& repaint() { return repaint_; }
 
     int screenWidth() const;
     int screenHeight() const;
 
-    // Where the game's data lives ("." for a portable game run from its own
-    // folder; an installed game's share/ferrovox). Files the game writes are
-    // in the working folder, which main makes the user's folder.
-    std::string dataFolder = ".";
-    std::string dataPath(const std::string& relative) const { return dataFolder + "/" + relative; }
-
   private:
     LibraryPort* port_;
+    std::unique_ptr<Logger> logger_;
     Resources resources_;
-    Canvas canvas_{resources_, repaint};
+    std::unique_ptr<AllegroPlatform> ownPlatform_; // when no other is given
+    Platform* platform_;
+    SettingsStore settings_;
+    MatchStage stage_;
+    Roster roster_;
+    ControlBindings bindings_ = defaultBindings();
+    std::string bindingsFile_ = "controls.cfg";
+    std::string replaysFolder_ = "./replays";
+    std::string dataFolder_ = ".";
+    NetworkStart networkStart_;
+    std::int32_t startupStage_ = 0;
+    // What the players must be told once the first screen is up (a players
+    // file that could not be read); empty when nothing.
+    std::string startNotice_;
+    // Files of the game that could not be written at start-up (a full disk, a
+    // read-only folder): each is shown once the first screen is up.
+    std::vector<std::string> unsavedNotices_;
+    MatchRepaint repaint_;
+    Canvas canvas_{resources_, repaint_};
     ArenaCatalog arenas_;
     // The match picture drawn with this game's images and colours into the
     // back buffer (the clock's alarm through the match sound).
-    AllegroMatchView matchView_{resources_, canvas_.bitmapSlot(), repaint, &sound};
+    AllegroMatchView matchView_{resources_, canvas_.bitmapSlot(), repaint_, &stage_.sound()};
 };

@@ -1,67 +1,52 @@
-// The one match loop around a MatchSession, and the match between the chosen
-// players on this computer.
+// The match between the players on this computer as a screen of the screen
+// loop, the due updates every timed match runs in batches, and the end of
+// every match: its recording saved and its result counted.
 #include "shell/GameStateMatch.h"
 
-#include "ai/ComputerDriver.h"
-#include "control/BoundKeyboard.h"
-#include "control/Pad.h"
 #include "control/PlayerSource.h"
-#include "match/CatchUp.h"
+#include "core/Translate.h"
 #include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
-#include "shell/AllegroKeys.h"
-#include "shell/AllegroPads.h"
+#include "session/MatchSources.h"
 #include "shell/GameState.h"
+#include "shell/Platform.h"
+#include "shell/Screens.h"
 
-#include <allegro.h>
-
-#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
 
-std::atomic<std::int32_t> dueTicks{0};
-
-void matchTimerTick() {
-    dueTicks.fetch_add(1);
-    dueTicks.notify_one();
+DueUpdates::DueUpdates(GameState& game, MatchSession& session)
+    : game_(game), session_(session),
+      clock_(session.tuning().logicUpdatesPerSecond, game.platform().nowMicroseconds()) {
+    limit_.startMatch();
 }
 
-long matchTimerPeriod(std::int32_t logicUpdatesPerSecond) {
-    if (logicUpdatesPerSecond <= 0)
-        return 1;
-    const long period = BPS_TO_TIMER(static_cast<long>(logicUpdatesPerSecond));
-    return period > 0 ? period : 1;
+bool DueUpdates::due() {
+    return clock_.due(game_.platform().nowMicroseconds()) > 0;
 }
 
-void MatchKind::draw(GameState& game, MatchSession& session) {
-    game.drawMatchFrame(session.picture());
+void DueUpdates::skip() {
+    clock_.drop(game_.platform().nowMicroseconds());
 }
-
-namespace {
-std::int64_t clockMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-} // namespace
 
 void DueUpdates::startBatch() {
-    limit_.startBatch(clockMicroseconds());
+    limit_.startBatch(static_cast<std::int64_t>(game_.platform().nowMicroseconds()));
 }
 
-bool DueUpdates::endBatch(MatchSession& session) {
+bool DueUpdates::endBatch() {
     if (quitFlag.load())
         return true;
-    const CatchUpLimit::Verdict verdict = limit_.afterUpdate(clockMicroseconds());
+    const std::uint64_t now = game_.platform().nowMicroseconds();
+    const CatchUpLimit::Verdict verdict = limit_.afterUpdate(static_cast<std::int64_t>(now));
     if (!verdict.stop)
         return false;
-    const std::int32_t dropped = dueTicks.exchange(0);
+    const std::int64_t dropped = clock_.drop(now);
     if (verdict.logDrop)
         game_.log(LOG_MSG, "the match cannot keep up with logicUpdatesPerSecond = " +
-                               std::to_string(session.tuning().logicUpdatesPerSecond) + ": " +
+                               std::to_string(session_.tuning().logicUpdatesPerSecond) + ": " +
                                std::to_string(dropped) +
                                " due updates dropped to draw a frame (logged once per match)");
     return true;
@@ -69,88 +54,110 @@ bool DueUpdates::endBatch(MatchSession& session) {
 
 namespace {
 
-// Allegro's timer at the match's logic rate, for as long as the loop runs.
-class MatchTimer {
-  public:
-    explicit MatchTimer(std::int32_t rate) {
-        dueTicks = 0;
-        installed_ = install_int_ex(matchTimerTick, matchTimerPeriod(rate)) == 0;
-    }
-    ~MatchTimer() {
-        if (installed_)
-            remove_int(matchTimerTick);
-    }
-    MatchTimer(const MatchTimer&) = delete;
-    MatchTimer& operator=(const MatchTimer&) = delete;
-    bool installed() const { return installed_; }
-
-  private:
-    bool installed_ = false;
-};
-
 // Two tanks on this computer: each driven by its keys (from controls.cfg) and
 // its pad, both sampled once per update, or by a computer opponent (a person
 // alone against a computer drives with either key set and either pad). Every
 // update that fell due, then one frame; ESC released ends the match after the
 // update it was seen in. A batch that runs too long is cut short, so frames
-// and the close button keep coming. Between batches the loop sleeps until the
-// timer makes the next update due.
-class LocalMatch : public MatchKind {
+// and the close button keep coming. Between batches the loop waits until the
+// next update falls due.
+class LocalMatchPainter : public Screen {
   public:
-    LocalMatch(GameState& game, ControlSource& green, ControlSource& red)
-        : game_(game), keyboard_(game.controls), greenPad_(game.controls), redPad_(game.controls),
-          greenPlayer_(keyboard_, greenPad_), redPlayer_(keyboard_, redPad_),
-          lonePlayer_(keyboard_, greenPad_, redPad_), green_(&green), red_(&red) {}
-    // The players' own sources, for a tank without a computer: its own keys
-    // and pad, or for a person alone either key set and either pad.
-    ControlSource& player(int tank, bool alone) {
-        if (alone)
-            return lonePlayer_;
-        return tank == 0 ? static_cast<ControlSource&>(greenPlayer_) : redPlayer_;
-    }
-    void drive(ControlSource& green, ControlSource& red) {
-        green_ = &green;
-        red_ = &red;
+    LocalMatchPainter(GameState& game, const LocalSides& sides)
+        : game_(game), sides_(sides), controls_(game.bindings()) {}
+
+    bool open(const ScreenKeys&) override {
+        const std::string arenaName = game_.arenas().currentName();
+        // The computers' own random stream gets a new seed every match.
+        static std::uint32_t matchesStarted = 0;
+        const std::uint32_t seed =
+            static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
+        const int levels[2] = {computerPlayerLevel(sides_.green), computerPlayerLevel(sides_.red)};
+        MatchPlan plan = game_.matchPlan(game_.stage().tuning(), game_.stage().arena(), arenaName);
+        plan.sides[0].name = sides_.green;
+        plan.sides[1].name = sides_.red;
+        for (int tank = 0; tank < 2; ++tank)
+            if (levels[tank] >= 0)
+                plan.sides[tank].driver =
+                    computerDriverRecord(static_cast<AiLevel>(levels[tank]), seed, tank);
+
+        session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
+        const MatchStartCheck check = session_->start();
+        if (!check.startCells) {
+            game_.log(LOG_ERROR, "the map files\"" + arenaName +
+                                     "\" is missing at least one tank start position!");
+            game_.canvas().showMessage(tr(MatchTextLayout::NO_START_CELLS));
+        }
+        if (!check.shots) {
+            game_.log(LOG_ERROR, "could not start match, not enough memory for shots.");
+            game_.canvas().showMessage(tr(MatchTextLayout::NO_SHOT_STORE));
+        }
+        if (!check.particles)
+            game_.log(LOG_ERROR, "not enough memory for particles, try reducing maxParticles in "
+                                 "'constants.cfg'");
+        if (!check.ready()) {
+            finish();
+            return false;
+        }
+        sources_ = makeSources(session_->plan(), &controls_.player(0, sides_.alone),
+                               &controls_.player(1, sides_.alone));
+        game_.repaint().invalidate();
+        due_ = std::make_unique<DueUpdates>(game_, *session_);
+        return true;
     }
 
-    Next pass(MatchSession& session) override {
-        MatchRun& run = session.run();
-        if (run.finished())
-            return Next::Stop;
-        if (dueTicks.load() == 0)
-            return Next::WaitTimer;
+    ScreenStep pass(const ScreenKeys&) override {
+        MatchRun& run = session_->run();
         bool drew = false; // an update ran and the match goes on
-        due_.run(session, [&] {
-            sampleKeyState(keys_);
-            keyboard_.sample(keys_);
-            samplePads(pads_, game_.padCount);
-            greenPad_.sample(pads_[0]);
-            redPad_.sample(pads_[1]);
-            session.update(*green_, *red_);
-            if (keyboard_.released(KEYCODE_ESC))
+        due_->run([&] {
+            KeyState keys;
+            PadSnapshot pads[2];
+            game_.platform().keyState(keys);
+            game_.platform().pads(pads);
+            controls_.sample(keys, pads);
+            session_->update(sources_[0], sources_[1]);
+            if (controls_.released(KEYCODE_ESC))
                 run.stopRequested = true;
             drew = drew || !run.stopRequested;
             return !run.stopRequested;
         });
-        return drew ? Next::Draw : Next::WaitTimer;
+        if (drew)
+            game_.drawMatchFrame(session_->picture());
+        return run.finished() ? ScreenStep::close() : ScreenStep::stay();
+    }
+
+    ScreenWait wait() const override { return due_->wait(); }
+
+    void close() override {
+        if (game_.soundEnabled())
+            game_.stage().sound().stopAll();
+        finish();
     }
 
   private:
+    // However the match ends: the session closed and the menu's arena back
+    // unless the game quits.
+    void finish() {
+        game_.closeMatch(*session_);
+        due_.reset();
+        session_.reset();
+        if (!quitFlag)
+            game_.switchArena(0);
+    }
+
     GameState& game_;
-    KeyState keys_;
-    BoundKeyboard keyboard_;
-    PadSnapshot pads_[2];
-    PadReader greenPad_;
-    PadReader redPad_;
-    PlayerSource greenPlayer_;
-    PlayerSource redPlayer_;
-    LonePlayerSource lonePlayer_;
-    ControlSource* green_;
-    ControlSource* red_;
-    DueUpdates due_{game_};
+    LocalSides sides_;
+    LocalControls controls_;
+    std::unique_ptr<MatchSession> session_;
+    MatchSources sources_;
+    std::unique_ptr<DueUpdates> due_;
 };
 
 } // namespace
+
+std::unique_ptr<Screen> localMatchScreen(GameState& game, const LocalSides& sides) {
+    return std::make_unique<LocalMatchPainter>(game, sides);
+}
 
 MatchPlan GameState::matchPlan(const Constants& tuning, const Arena& matchArena,
                                const std::string& matchArenaName) const {
@@ -165,105 +172,23 @@ MatchPlan GameState::matchPlan(const Constants& tuning, const Arena& matchArena,
     return plan;
 }
 
-bool GameState::playMatch(MatchSession& session, MatchKind& kind) {
-    repaint.invalidate();
-    bool started = true;
-    {
-        std::unique_ptr<MatchTimer> timer;
-        if (kind.timed()) {
-            timer = std::make_unique<MatchTimer>(session.tuning().logicUpdatesPerSecond);
-            started = timer->installed();
-        }
-        while (started && !quitFlag) {
-            const MatchKind::Next next = kind.pass(session);
-            if (next == MatchKind::Next::Stop)
-                break;
-            if (next == MatchKind::Next::Draw || next == MatchKind::Next::DrawNap)
-                kind.draw(*this, session);
-            if (next == MatchKind::Next::WaitTimer && dueTicks.load() == 0)
-                dueTicks.wait(0);
-            else if (next == MatchKind::Next::Nap || next == MatchKind::Next::DrawNap)
-                rest(1);
-        }
-        if (soundEnabled())
-            sound.stopAll();
-    }
-    return started;
-}
-
 bool GameState::closeMatch(MatchSession& session, bool played) {
     session.end(quitFlag, played);
     if (const Replay* replay = session.recording())
         saveRecording(*replay);
-    if (!session.countResult(scoreboard))
+    if (!session.countResult(roster_.board()))
         return false;
     saveScoreboard();
     return true;
 }
 
-void GameState::runMatch() {
-    runMatch(LocalSides{greenPlayerName, redPlayerName, false});
-}
-
-void GameState::runMatch(const LocalSides& sides) {
-    const std::string arenaName = arenas_.currentName();
-    // The computers' own random stream gets a new seed every match.
-    static std::uint32_t matchesStarted = 0;
-    const std::uint32_t seed =
-        static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
-    const int levels[2] = {computerPlayerLevel(sides.green), computerPlayerLevel(sides.red)};
-    MatchPlan plan = matchPlan(constants, arena, arenaName);
-    plan.sides[0].name = sides.green;
-    plan.sides[1].name = sides.red;
-    for (int tank = 0; tank < 2; ++tank)
-        if (levels[tank] >= 0)
-            plan.sides[tank].driver =
-                computerDriverRecord(static_cast<AiLevel>(levels[tank]), seed, tank);
-
-    MatchSession session(world, plan);
-    const MatchStartCheck check = session.start();
-    if (!check.startCells) {
-        log(LOG_ERROR,
-            "the map files\"" + arenaName + "\" is missing at least one tank start position!");
-        canvas_.showMessage(MatchTextLayout::NO_START_CELLS);
-    }
-    if (!check.shots) {
-        log(LOG_ERROR, "could not start match, not enough memory for shots.");
-        canvas_.showMessage(MatchTextLayout::NO_SHOT_STORE);
-    }
-    if (!check.particles)
-        log(LOG_ERROR,
-            "not enough memory for particles, try reducing maxParticles in 'constants.cfg'");
-
-    if (check.ready()) {
-        ComputerDriver greenDriver(static_cast<AiLevel>(levels[0] < 0 ? 0 : levels[0]),
-                                   computerDriverSeed(seed, 0));
-        ComputerDriver redDriver(static_cast<AiLevel>(levels[1] < 0 ? 0 : levels[1]),
-                                 computerDriverSeed(seed, 1));
-        IdleControlSource idle;
-        LocalMatch local(*this, idle, idle);
-        local.drive(levels[0] >= 0 ? static_cast<ControlSource&>(greenDriver)
-                                   : local.player(0, sides.alone),
-                    levels[1] >= 0 ? static_cast<ControlSource&>(redDriver)
-                                   : local.player(1, sides.alone));
-        if (!playMatch(session, local)) {
-            log(LOG_ERROR, "can't start match, interrupt handler failed.");
-            session.run().stopRequested = true;
-            session.discardRecording();
-        }
-    }
-    closeMatch(session);
-    if (!quitFlag)
-        switchArena(0);
-}
-
 void GameState::saveRecording(const Replay& replay) {
     std::string name;
     std::string why;
-    if (saveReplay(replaysFolder, replay, &name, &why))
-        log(LOG_OK, "match recorded: " + replaysFolder + "/" + name);
+    if (saveReplay(replaysFolder_, replay, &name, &why))
+        log(LOG_OK, "match recorded: " + replaysFolder_ + "/" + name);
     else {
         log(LOG_ERROR, "could not record the match: " + why);
-        canvas_.showMessage(MatchTextLayout::REPLAY_NOT_SAVED);
+        canvas_.showMessage(tr(MatchTextLayout::REPLAY_NOT_SAVED));
     }
 }

@@ -1,71 +1,52 @@
 #pragma once
-// The shell's part of every match: Allegro's timer, the keys and pads, the
-// drawing and the pacing around a MatchSession (session/MatchSession.h),
-// which sets the match up, records it and counts it. GameState::playMatch is
-// the one loop; what differs between the kinds of match (two people or a
-// computer on this computer, a network match, a replay being watched) is a
-// MatchKind plugged into it.
+// The shell's part of every match: a screen of the screen loop (ScreenLoop.h)
+// around a MatchSession (session/MatchSession.h), which sets the match up,
+// records it and counts it. Each kind of match is its own screen (two people
+// or a computer on this computer: GameStateMatch.cpp; a network match:
+// GameStateNetwork.cpp; a replay being watched: GameStateReplays.cpp); each
+// samples what it needs through the platform, runs the updates that fell due,
+// draws, and tells the loop how long to wait.
 #include "match/CatchUp.h"
+#include "session/Pacing.h"
+#include "shell/ScreenLoop.h"
 
-#include <atomic>
 #include <cstdint>
 
 class GameState;
 class MatchSession;
 
-// Logic updates that have fallen due and not yet run (timer thread adds and
-// wakes the loop, the match loop takes; it sleeps on the counter while it is 0).
-extern std::atomic<std::int32_t> dueTicks;
-
-// The timer callback: adds 1 to dueTicks and wakes the match loop.
-void matchTimerTick();
-
-// The period for install_int_ex at a logic rate, in Allegro's timer units
-// (1193181 per second); never below 1, so an absurd rate cannot mean "no timer".
-long matchTimerPeriod(std::int32_t logicUpdatesPerSecond);
-
-// What differs between kinds of match, as the loop meets it.
-class MatchKind {
-  public:
-    virtual ~MatchKind() = default;
-    // Whether the updates are paced by the timer (dueTicks); without it the
-    // kind reads the clock itself.
-    virtual bool timed() const { return true; }
-    enum class Next {
-        Stop,      // the match ends here
-        Draw,      // draw a frame, then go on
-        WaitTimer, // nothing to draw: sleep until an update falls due
-        Nap,       // nothing to draw: sleep a millisecond
-        DrawNap,   // draw a frame, then sleep a millisecond
-    };
-    // One pass: samples what it needs and steps the updates due now.
-    virtual Next pass(MatchSession& session) = 0;
-    // The frame: the live match view by default.
-    virtual void draw(GameState& game, MatchSession& session);
-};
-
-// The updates that fell due, run as one batch before a frame: step() runs one
-// and returns false to end the batch there (ESC, the end of the match). A
-// batch that runs over the catch-up limit drops the updates still due, so
-// frames, ESC and the close button keep coming however high the logic rate
-// or however slow the machine; the first drop of a match is logged. Quitting
-// (the close button) ends the batch at once.
+// The updates that fell due at the logic rate since the match started, run
+// as one batch before a frame: step() runs one and returns false to end the
+// batch there (ESC, the end of the match). A batch that runs over the
+// catch-up limit drops the updates still due, so frames, ESC and the close
+// button keep coming however high the logic rate or however slow the
+// machine; the first drop of a match is logged. Quitting (the close button)
+// ends the batch at once.
 class DueUpdates {
   public:
-    explicit DueUpdates(GameState& game) : game_(game) { limit_.startMatch(); }
-    template <class Step> void run(MatchSession& session, Step step) {
+    // Counts from now, at the session's logic rate.
+    DueUpdates(GameState& game, MatchSession& session);
+    bool due();
+    template <class Step> void run(Step step) {
         startBatch();
-        while (dueTicks.load() > 0) {
-            dueTicks.fetch_sub(1);
-            if (!step() || endBatch(session))
+        while (due()) {
+            clock_.take();
+            if (!step() || endBatch())
                 break;
         }
     }
+    // Every update due now is let go without running (nothing would run:
+    // a replay paused or at its end).
+    void skip();
+    // Until the next update falls due.
+    ScreenWait wait() const { return ScreenWait::untilTime(clock_.nextDueUs()); }
 
   private:
     void startBatch();
     // After an update: whether the batch must end (quit, or over the limit).
-    bool endBatch(MatchSession& session);
+    bool endBatch();
     GameState& game_;
+    MatchSession& session_;
+    UpdateClock clock_;
     CatchUpLimit limit_;
 };

@@ -1,5 +1,6 @@
 // The main menu: the hub every other screen returns to, at the bottom of the
 // screen stack.
+#include "core/Translate.h"
 #include "menu/MainMenuLogic.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
@@ -11,10 +12,12 @@
 
 namespace {
 
-// The screen each entry before Exit Game opens; null for Start Game, whose
-// match runs from the menu's pass.
+// The screen each entry before Exit Game opens: Start Game a match between
+// the chosen players.
 std::unique_ptr<Screen> entryScreen(GameState& game, int entry) {
     switch (entry) {
+    case MENU_START_GAME:
+        return localMatchScreen(game, game.chosenSides());
     case MENU_CHOOSE_PLAYERS:
         return choosePlayersScreen(game);
     case MENU_VIEW_SCORES:
@@ -34,17 +37,15 @@ std::unique_ptr<Screen> entryScreen(GameState& game, int entry) {
     }
 }
 
-class MainMenuScreen : public Screen {
+class MainMenuPainter : public Screen {
   public:
-    explicit MainMenuScreen(GameState& game) : game_(game) {}
+    explicit MainMenuPainter(GameState& game) : game_(game) {}
 
     ScreenStep pass(const ScreenKeys& keys) override {
         const MenuPass pass = menu_.decide(keys);
         if (pass.openEntry >= 0) {
             if (std::unique_ptr<Screen> next = entryScreen(game_, pass.openEntry))
                 return ScreenStep::open(std::move(next));
-            if (pass.openEntry == MENU_START_GAME)
-                game_.runMatch();
             resumed(keys);
             return ScreenStep::stay();
         }
@@ -78,17 +79,17 @@ class MainMenuScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> mainMenuScreen(GameState& game) {
-    return std::make_unique<MainMenuScreen>(game);
+    return std::make_unique<MainMenuPainter>(game);
 }
 
 void GameState::drawMainMenu(const char* const* entries, int count, int selected) {
     using L = MainMenuLayout;
     drawBackdrop();
     canvas_.box(L::box(count), palette().white, palette().grey);
-    canvas_.write(L::title(count), L::TITLE, palette().white, palette().none);
+    canvas_.write(L::title(count), tr(L::TITLE), palette().white, palette().none);
     for (int i = 0; i < count; ++i)
-        canvas_.write(L::entry(count, i), entries[i],
+        canvas_.write(L::entry(count, i), tr(entries[i]),
                       i == selected ? palette().yellow : palette().black, palette().none);
-    canvas_.footer(L::HINT1, L::HINT2);
+    canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     canvas_.present();
 }

@@ -1,47 +1,21 @@
-// The network match, with one player on each computer; the network screen
-// that starts it is NetworkLobbyScreen.cpp.
-#include "control/BoundKeyboard.h"
-#include "control/Pad.h"
+// The network match, with one player on each computer, as a screen of the
+// screen loop; the network screen that starts it is NetworkLobbyScreen.cpp.
 #include "control/PlayerSource.h"
-#include "core/FieldEdit.h"
 #include "core/KeyEdges.h"
-#include "core/Random.h"
-#include "match/MatchResult.h"
-#include "match/MatchRun.h"
-#include "match/StateHash.h"
-#include "net/EnetTransport.h"
-#include "net/HostAddresses.h"
+#include "core/Translate.h"
 #include "net/NetLink.h"
-#include "replay/ReplayRecorder.h"
+#include "net/NetMessages.h"
 #include "session/MatchSession.h"
 #include "session/NetworkMatch.h"
 #include "session/Pacing.h"
-#include "shell/AllegroKeys.h"
-#include "shell/AllegroPads.h"
 #include "shell/GameState.h"
-#include "shell/GameStateMatch.h"
-#include "shell/GameStateRender.h"
+#include "shell/Platform.h"
+#include "shell/Screens.h"
 
-#include <allegro.h>
-
-#include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::uint64_t millisecondsSince(Clock::time_point start) {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-std::uint64_t microsecondsSince(Clock::time_point start) {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
-}
 
 // One player on each computer: the link's rollback session steps the
 // updates with this computer's player (either key set, either pad) and the
@@ -49,96 +23,119 @@ std::uint64_t microsecondsSince(Clock::time_point start) {
 // leaves the match, looked for at every pass, also while the match waits for
 // the other player (the tank's keys are sampled only when an update takes
 // them).
-class NetworkMatch : public MatchKind {
+class NetworkMatchPainter : public Screen {
   public:
-    NetworkMatch(GameState& game, NetLink& link, Clock::time_point start)
-        : game_(game), link_(link), start_(start), keyboard_(game.controls),
-          greenPad_(game.controls), redPad_(game.controls), player_(keyboard_, greenPad_, redPad_),
-          pacer_(link.match().constants.logicUpdatesPerSecond, microsecondsSince(start)) {
-        leaveKeys_.sample(sampleScreenKeys());
-    }
-    bool timed() const override { return false; }
-    bool left() const { return left_; }
+    NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs, NetMatchHooks* hooks)
+        : game_(game), link_(link), startUs_(startUs), hooks_(hooks), controls_(game.bindings()) {}
 
-    Next pass(MatchSession&) override {
+    bool open(const ScreenKeys& keys) override {
+        // The host's match: its arena, the tuning values a match reads and its
+        // generator. This computer keeps its screen and stereo settings; its
+        // files are not changed.
+        MatchSide local;
+        local.name = link_.localName(); // as the other computer knows it
+        MatchPlan plan = networkMatchPlan(link_, game_.stage().tuning(), local, link_.arenaName());
+        const MatchPlan own =
+            game_.matchPlan(game_.stage().tuning(), game_.stage().arena(), std::string());
+        plan.screenWidth = own.screenWidth;
+        plan.screenHeight = own.screenHeight;
+        plan.date = own.date;
+        session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
+        finalUpdates_ = std::make_unique<FinalUpdateRecorder>(*session_, link_.session());
+        finalUpdates_->tell(hooks_);
+        const MatchStartCheck check = session_->start();
+        if (!check.shots || !link_.beginMatch(session_->world(), session_->run(),
+                                              networkInputDelay(link_.roundTripMs(), false),
+                                              finalUpdates_.get(), milliseconds())) {
+            game_.log(LOG_ERROR, "network match could not start: " + link_.message());
+            link_.leave(milliseconds());
+        } else if (hooks_) {
+            hooks_->begun(*session_, link_.match().updateLimit);
+        }
+        pacer_ = std::make_unique<NetPacer>(link_.match().constants.logicUpdatesPerSecond,
+                                            microseconds());
+        leaveKeys_.sample(keys);
+        game_.repaint().invalidate();
+        return true;
+    }
+
+    ScreenStep pass(const ScreenKeys& keys) override {
+        drew_ = false;
         if (left_ || link_.state() != NetLink::State::Playing)
-            return Next::Stop;
-        link_.pump(millisecondsSince(start_));
+            return ScreenStep::close();
+        link_.pump(milliseconds());
+        if (hooks_)
+            hooks_->pump();
         if (link_.state() != NetLink::State::Playing)
-            return Next::Stop;
-        leaveKeys_.sample(sampleScreenKeys());
+            return ScreenStep::close();
+        leaveKeys_.sample(keys);
         if (leaveKeys_.released(&ScreenKeys::esc)) {
             left_ = true;
-            return Next::Stop;
+            return ScreenStep::close();
         }
-        if (!pacer_.due(microsecondsSince(start_)))
-            return Next::Nap;
+        if (!pacer_->due(microseconds()))
+            return ScreenStep::stay();
         if (link_.wantsLocalControls()) {
-            sampleKeyState(keys_);
-            keyboard_.sample(keys_);
-            samplePads(pads_, game_.padCount);
-            greenPad_.sample(pads_[0]);
-            redPad_.sample(pads_[1]);
+            KeyState down;
+            PadSnapshot pads[2];
+            game_.platform().keyState(down);
+            game_.platform().pads(pads);
+            controls_.sample(down, pads);
         }
-        Next next = Next::Nap;
-        if (link_.step(player_, millisecondsSince(start_))) {
-            pacer_.ran(microsecondsSince(start_), link_.pacingMs(pacer_.periodMs()));
-            next = Next::Draw;
+        if (link_.step(controls_.player(0, true), milliseconds())) {
+            pacer_->ran(microseconds(), link_.pacingMs(pacer_->periodMs()));
+            game_.drawMatchFrame(session_->picture());
+            drew_ = true;
         }
-        left_ = keyboard_.released(KEYCODE_ESC); // after this pass's frame
-        return next;
+        left_ = controls_.released(KEYCODE_ESC); // after this pass's frame
+        return ScreenStep::stay();
+    }
+
+    // The link is pumped every millisecond; after a frame, at once.
+    ScreenWait wait() const override { return ScreenWait::milliseconds(drew_ ? 0 : 1); }
+
+    void close() override {
+        if (game_.soundEnabled())
+            game_.stage().sound().stopAll();
+        // The replay holds the final updates: all of a match played out, and
+        // on a disagreement or a lost connection those both games agreed on,
+        // kept for the bug report.
+        if (!game_.closeMatch(*session_, link_.state() == NetLink::State::MatchOver)) {
+            if (left_ || quitFlag)
+                link_.leave(milliseconds());
+            else
+                game_.canvas().showMessage(shownNetMessage(link_.message()));
+        }
+        if (hooks_)
+            hooks_->ended(session_->recording());
+        finalUpdates_.reset();
+        session_.reset();
+        game_.switchArena(0);
     }
 
   private:
+    std::uint64_t microseconds() const {
+        const std::uint64_t now = game_.platform().nowMicroseconds();
+        return now > startUs_ ? now - startUs_ : 0;
+    }
+    std::uint64_t milliseconds() const { return microseconds() / 1000u; }
+
     GameState& game_;
     NetLink& link_;
-    Clock::time_point start_;
+    std::uint64_t startUs_;
+    NetMatchHooks* hooks_;
+    LocalControls controls_;
+    std::unique_ptr<NetPacer> pacer_;
+    std::unique_ptr<MatchSession> session_;
+    std::unique_ptr<FinalUpdateRecorder> finalUpdates_;
     KeyEdges leaveKeys_;
-    KeyState keys_;
-    BoundKeyboard keyboard_;
-    PadSnapshot pads_[2];
-    PadReader greenPad_;
-    PadReader redPad_;
-    LonePlayerSource player_;
-    NetPacer pacer_;
     bool left_ = false;
+    bool drew_ = false;
 };
 
 } // namespace
 
-void GameState::playNetworkMatch(NetLink& link, Clock::time_point start) {
-    auto now = [&] { return millisecondsSince(start); };
-
-    // The host's match: its arena, the tuning values a match reads and its
-    // generator. This computer keeps its screen and stereo settings; its
-    // files are not changed.
-    MatchSide local;
-    local.name = link.isHost() ? greenPlayerName : redPlayerName;
-    MatchPlan plan = networkMatchPlan(link, constants, local, link.arenaName());
-    const MatchPlan own = matchPlan(constants, arena, std::string());
-    plan.screenWidth = own.screenWidth;
-    plan.screenHeight = own.screenHeight;
-    plan.date = own.date;
-    MatchSession session(world, plan);
-    FinalUpdateRecorder finalUpdates(session, link.session());
-    const MatchStartCheck check = session.start();
-    if (!check.shots ||
-        !link.beginMatch(session.world(), session.run(),
-                         networkInputDelay(link.roundTripMs(), false), &finalUpdates, now())) {
-        log(LOG_ERROR, "network match could not start: " + link.message());
-        link.leave(now());
-    }
-
-    NetworkMatch network(*this, link, start);
-    playMatch(session, network);
-    // The replay holds the final updates: all of a match played out, and on a
-    // disagreement or a lost connection those both games agreed on, kept for
-    // the bug report.
-    if (!closeMatch(session, link.state() == NetLink::State::MatchOver)) {
-        if (network.left() || quitFlag)
-            link.leave(now());
-        else
-            canvas_.showMessage(link.message());
-    }
-    switchArena(0);
+std::unique_ptr<Screen> networkMatchScreen(GameState& game, NetLink& link,
+                                           std::uint64_t linkStartUs, NetMatchHooks* hooks) {
+    return std::make_unique<NetworkMatchPainter>(game, link, linkStartUs, hooks);
 }

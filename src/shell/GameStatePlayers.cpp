@@ -2,14 +2,17 @@
 // The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
 // are the screens the screen loop runs and their drawing.
 #include "core/Ink.h"
+#include "core/TextGlyphs.h"
+#include "core/Translate.h"
 #include "players/ChoosePlayers.h"
 #include "players/ComputerPlayers.h"
 #include "players/ScoreboardStartup.h"
 #include "players/ScoresTable.h"
 #include "screens/ScreenLayout.h"
-#include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
+#include "shell/Platform.h"
 #include "shell/Screens.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -18,24 +21,25 @@ const char* const PLAYERS_FILE = "./players.fvs";
 } // namespace
 
 void GameState::initScoreboard() {
-    if (startScoreboard(scoreboard, logger.get(), PLAYERS_FILE, playersByName, greenPlayerName,
-                        redPlayerName, &startNotice))
+    if (startScoreboard(roster_.board(), logger_.get(), PLAYERS_FILE, roster_.byName(),
+                        roster_.greenName(), roster_.redName(), &startNotice_))
         quitFlag.store(true);
-    playersByRank = scoreboard.rankedPlayers();
+    roster_.byRank() = roster_.board().rankedPlayers();
 }
 
 void GameState::saveScoreboard() {
-    saveScoreboardReported(scoreboard, logger.get(), PLAYERS_FILE,
+    saveScoreboardReported(roster_.board(), logger_.get(), PLAYERS_FILE,
                            [this](const std::string& text) { canvas_.showMessage(text); });
 }
 
 namespace {
 
-class ChoosePlayersShellScreen : public Screen {
+class ChoosePlayersPainter : public Screen {
   public:
-    explicit ChoosePlayersShellScreen(GameState& game)
-        : game_(game), screen_(game.scoreboard, game.playersByName, game.greenPlayerName,
-                               game.redPlayerName, game.logger.get()) {}
+    explicit ChoosePlayersPainter(GameState& game)
+        : game_(game),
+          screen_(game.players().board(), game.players().byName(), game.players().greenName(),
+                  game.players().redName(), game.logger()) {}
 
     bool open(const ScreenKeys&) override {
         std::string message;
@@ -46,41 +50,48 @@ class ChoosePlayersShellScreen : public Screen {
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        const ChoosePlayersScreen::Pass pass = screen_.pass(keys, typedKeys());
+        const ChoosePlayersScreen::Pass pass = screen_.pass(keys, game_.platform().typedKeys());
         for (const std::string& text : pass.messages)
             game_.canvas().showMessage(text);
         if (pass.draw || !pass.messages.empty())
-            game_.drawChoosePlayers(screen_.highlightedName(), screen_.entryCursor(),
-                                    screen_.entryField(), screen_.removalQuestion());
+            draw();
         return screen_.leaving() ? ScreenStep::close() : ScreenStep::stay();
     }
 
+    // After a message band: drawn again.
+    void resumed(const ScreenKeys&) override { draw(); }
+
     void close() override {
         // Players may have come or gone: the rank list must not keep a departed one.
-        game_.playersByRank = game_.scoreboard.rankedPlayers();
+        game_.players().byRank() = game_.players().board().rankedPlayers();
         if (screen_.changed())
             game_.saveScoreboard();
     }
 
   private:
+    void draw() {
+        game_.drawChoosePlayers(screen_.highlightedName(), screen_.entryCursor(),
+                                screen_.entryField(), screen_.removalQuestion());
+    }
+
     GameState& game_;
     ChoosePlayersScreen screen_;
 };
 
-class ScoresShellScreen : public Screen {
+class ScoresPainter : public Screen {
   public:
-    explicit ScoresShellScreen(GameState& game) : game_(game), screen_(0) {}
+    explicit ScoresPainter(GameState& game) : game_(game), screen_(0) {}
 
     bool open(const ScreenKeys&) override {
-        const bool read = reloadForScores(game_.scoreboard, game_.logger.get(), PLAYERS_FILE,
-                                          game_.playersByRank);
+        const bool read = reloadForScores(game_.players().board(), game_.logger(), PLAYERS_FILE,
+                                          game_.players().byRank());
         // A fresh read replaces the register: the name list follows it.
-        game_.playersByName = game_.scoreboard.playersByName();
+        game_.players().byName() = game_.players().board().playersByName();
         if (!read) {
-            game_.canvas().showMessage(SCOREBOARD_READ_ERROR_MESSAGE);
+            game_.canvas().showMessage(tr(SCOREBOARD_READ_ERROR_MESSAGE));
             return false;
         }
-        screen_ = ScoresScreen(static_cast<int>(game_.playersByRank.size()));
+        screen_ = ScoresScreen(static_cast<int>(game_.players().byRank().size()));
         return true;
     }
 
@@ -99,11 +110,11 @@ class ScoresShellScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> choosePlayersScreen(GameState& game) {
-    return std::make_unique<ChoosePlayersShellScreen>(game);
+    return std::make_unique<ChoosePlayersPainter>(game);
 }
 
 std::unique_ptr<Screen> scoresScreen(GameState& game) {
-    return std::make_unique<ScoresShellScreen>(game);
+    return std::make_unique<ScoresPainter>(game);
 }
 
 void GameState::drawChoosePlayers(const std::string& highlightedName, int entryCursor,
@@ -112,25 +123,28 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
     const bool registering = entryCursor != -1;
     drawBackdrop();
     canvas_.box(L::BOX, palette().white, palette().grey);
-    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
+    canvas_.write(L::TITLE_PLACE, tr(L::TITLE), palette().yellow, palette().none);
     if (!registering) {
-        canvas_.write(L::ENTRY, L::REGISTER, palette().black, palette().none);
+        canvas_.write(L::ENTRY, tr(L::REGISTER), palette().black, palette().none);
     } else {
         const int fieldChars = static_cast<int>(entryField.size());
         const int fieldX = L::fieldLeft(fieldChars);
         for (int i = 0; i < fieldChars; ++i) {
             const char one[2] = {entryField[static_cast<std::size_t>(i)], '\0'};
-            textout_ex(canvas_.bitmap(), font, one, fieldX + GLYPH_SIZE * i, L::ENTRY.y,
-                       palette().black, i == entryCursor ? palette().white : palette().none);
+            writeText(canvas_.bitmap(), one, fieldX + GLYPH_SIZE * i, L::ENTRY.y, palette().black,
+                      i == entryCursor ? palette().white : palette().none);
         }
-        canvas_.write(L::nameLabel(fieldChars), L::NAME_LABEL, palette().black, palette().none);
+        const char* label = tr(L::NAME_LABEL);
+        canvas_.write(L::nameLabel(fieldChars, glyphCount(label)), label, palette().black,
+                      palette().none);
     }
-    const ListWindow window = choosePlayersWindow(playersByName, highlightedName);
+    const ListWindow window = choosePlayersWindow(roster_.byName(), highlightedName);
     for (int k = 0; k < window.count; ++k) {
-        const std::string& name = playersByName[static_cast<std::size_t>(window.first + k)]->name;
+        const std::string& name =
+            roster_.byName()[static_cast<std::size_t>(window.first + k)]->name;
         int background = palette().none;
-        switch (choosePlayersRowBackground(name, greenPlayerName, redPlayerName, highlightedName,
-                                           registering)) {
+        switch (choosePlayersRowBackground(name, roster_.greenName(), roster_.redName(),
+                                           highlightedName, registering)) {
         // The tanks' rows in the tanks' own colours (the colour-safe ones
         // when chosen).
         case RowBackground::Green:
@@ -154,9 +168,9 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         canvas_.write(L::row(k), name, ink, background);
     }
     if (registering)
-        canvas_.footer(L::ENTRY_HINT1, L::ENTRY_HINT2);
+        canvas_.footer(tr(L::ENTRY_HINT1), tr(L::ENTRY_HINT2));
     else
-        canvas_.footer(L::HINT1, L::HINT2);
+        canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     if (!question.empty())
         canvas_.messageBand(question);
     canvas_.present();
@@ -166,15 +180,15 @@ void GameState::drawScores(int offset) {
     using L = ScoresLayout;
     drawBackdrop();
     canvas_.box(L::BOX, palette().white, palette().grey);
-    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
-    canvas_.write(L::HEADER_PLACE, L::HEADER, palette().yellow, palette().none);
-    const int count = static_cast<int>(playersByRank.size());
+    canvas_.write(L::TITLE_PLACE, tr(L::TITLE), palette().yellow, palette().none);
+    canvas_.write(L::HEADER_PLACE, tr(L::HEADER), palette().yellow, palette().none);
+    const int count = static_cast<int>(roster_.byRank().size());
     const int rows = scoresRowsShown(count, offset);
     for (int k = 0; k < rows; ++k) {
-        const PlayerRecord& record = *playersByRank[static_cast<std::size_t>(offset + k)];
+        const PlayerRecord& record = *roster_.byRank()[static_cast<std::size_t>(offset + k)];
         canvas_.write(L::row(k), formatScoreRow(offset + k + 1, record), palette().white,
                       palette().none);
     }
-    canvas_.footer(L::HINT1, L::HINT2);
+    canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     canvas_.present();
 }

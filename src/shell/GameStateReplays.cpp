@@ -1,175 +1,126 @@
 // The playback of a recorded match in the match view with its sounds (pause,
-// five speeds), and the replay messages. The list is ReplayListScreen.cpp.
-// Watching changes nothing in players.fvs.
+// five speeds) as a screen of the screen loop, and the replay messages. The
+// list is ReplayListScreen.cpp. Watching changes nothing in players.fvs.
+#include "core/Translate.h"
 #include "replay/ReplayLibrary.h"
-#include "replay/ReplaySource.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
-#include "session/Pacing.h"
-#include "shell/AllegroKeys.h"
+#include "session/ReplayPlayback.h"
 #include "shell/GameState.h"
 #include "shell/GameStateMatch.h"
-
-#include <allegro.h>
+#include "shell/Platform.h"
+#include "shell/Screens.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <memory>
 
 namespace {
 
-// Playback speeds in quarter updates per logic tick: 1/4x, 1/2x, 1x, 2x, 4x.
-constexpr int SPEED_QUARTERS[] = {1, 2, 4, 8, 16};
-constexpr const char* SPEED_NAMES[] = {"1/4x", "1/2x", "1x", "2x", "4x"};
-constexpr int NORMAL_SPEED = 2;
-constexpr int SPEED_COUNT = 5;
-
-// Waits until ESC, ENTER or SPACE is pressed and released, or six seconds
-// pass, so a message can be read.
-void holdUntilKey() {
-    KeyEdges keys;
-    keys.sample(sampleScreenKeys());
-    for (int waited = 0; waited < 6000 && !quitFlag.load(); waited += 10) {
-        rest(10);
-        keys.sample(sampleScreenKeys());
-        if (keys.released(&ScreenKeys::esc) || keys.released(&ScreenKeys::enter) ||
-            keys.released(&ScreenKeys::space))
-            break;
-    }
-}
-
-// A replay being watched: its sources and the check of its recorded states,
-// at the speed the keys choose (SPACE pauses, LEFT and RIGHT change the
-// speed), with the status line over the picture. ESC leaves.
-class ReplayMatch : public MatchKind {
+// A replay being watched (ReplayPlayback decides): every tick that fell due
+// at the recording's logic rate, one frame of the whole picture with the
+// status line over it, and the sound stopped at the end.
+class ReplayPainter : public Screen {
   public:
-    ReplayMatch(GameState& game, const Replay& replay)
-        : game_(game), replay_(replay), green_(replay), red_(replay), checker_(replay), due_(game) {
-        keys_.sample(sampleScreenKeys());
-        escKeys_.sample(sampleScreenKeys());
-    }
-    bool mismatch() const { return mismatch_; }
-    const ReplayChecker& checker() const { return checker_; }
+    ReplayPainter(GameState& game, const Replay& replay) : game_(game), replay_(replay) {}
 
-    Next pass(MatchSession& session) override {
-        keys_.sample(sampleScreenKeys());
-        if (keys_.released(&ScreenKeys::esc))
-            return Next::Stop;
-        if (keys_.pressed(&ScreenKeys::space) && !ended_) {
-            pace_.togglePause();
-            draw_ = true;
+    bool open(const ScreenKeys& keys) override {
+        // The replay's tuning (with this computer's speakers), arena, screen,
+        // generator and names, for as long as it plays.
+        MatchPlan plan = replayMatchPlan(replay_);
+        plan.tuning = withOwnSettings(replay_.constants, game_.stage().tuning());
+        session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
+        if (!session_->start().shots) {
+            session_.reset();
+            if (!quitFlag.load())
+                game_.switchArena(0); // the menu's arena again
+            game_.log(LOG_ERROR, "could not start the replay's match (memory or timer).");
+            game_.holdReplayMessage(tr(ReplayPlayback::NOT_STARTED));
+            return false;
         }
-        if (keys_.pressed(&ScreenKeys::right) && pace_.faster())
-            draw_ = true;
-        if (keys_.pressed(&ScreenKeys::left) && pace_.slower())
-            draw_ = true;
-        // A batch answers ESC at once, however many updates are due (a
-        // recording may ask for any logic rate).
-        due_.run(session, [&] {
-            escKeys_.sample(sampleScreenKeys());
-            if (escKeys_.released(&ScreenKeys::esc)) {
-                left_ = true;
-                return false;
-            }
-            for (int n = ended_ ? 0 : pace_.tick(); n > 0 && !ended_; --n) {
-                session.update(green_, red_);
-                if (!checker_.check(done_, session.world(), session.run())) {
-                    mismatch_ = true;
-                    ended_ = true;
-                }
-                ++done_;
-                if (done_ >= replay_.updates || session.run().finished()) {
-                    ended_ = true;
-                    if (game_.soundEnabled())
-                        game_.sound.stopAll();
-                }
-                draw_ = true;
-            }
-            return true;
-        });
-        if (left_)
-            return Next::Stop;
-        if (mismatch_)
-            return Next::Stop;
-        const bool draw = draw_;
-        draw_ = false;
-        return draw ? Next::DrawNap : Next::Nap;
+        playback_ = std::make_unique<ReplayPlayback>(replay_, *session_);
+        playback_->open(keys);
+        game_.repaint().invalidate();
+        due_ = std::make_unique<DueUpdates>(game_, *session_);
+        return true;
     }
 
-    // The whole picture, the status line over it and, at an end the
-    // recording reached before the match's, the recorded result.
-    void draw(GameState& game, MatchSession& session) override {
-        const MatchRun& run = session.run();
-        game.matchView().drawWhole(session.picture());
-        char status[64];
-        game.canvas().write(ReplaysLayout::STATUS, pace_.statusLine(ended_, status, sizeof status),
-                            game.palette().yellow, game.palette().black);
-        if (ended_ && !run.matchOver) {
-            game.canvas().box(MatchTextLayout::RESULT_BOX, game.palette().white,
-                              game.palette().grey);
-            game.canvas().write(MatchTextLayout::RESULT, replayResultText(replay_),
-                                game.palette().white, game.palette().none);
+    ScreenStep pass(const ScreenKeys& keys) override {
+        if (playback_->pass(keys).leave)
+            return ScreenStep::close();
+        bool left = false;
+        if (!playback_->running())
+            due_->skip(); // nothing would run
+        else
+            due_->run([&] {
+                if (playback_->leaving(game_.platform().screenKeys())) {
+                    left = true;
+                    return false;
+                }
+                if (playback_->tick() && game_.soundEnabled())
+                    game_.stage().sound().stopAll();
+                return !playback_->ended();
+            });
+        if (left || !playback_->playsAsRecorded())
+            return ScreenStep::close();
+        if (playback_->takeDraw())
+            draw();
+        return ScreenStep::stay();
+    }
+
+    // Until the next tick falls due, looking at the keys at least every
+    // 10 ms.
+    ScreenWait wait() const override {
+        const std::uint64_t soon = game_.platform().nowMicroseconds() + 10000u;
+        if (!playback_->running())
+            return ScreenWait::untilTime(soon);
+        return ScreenWait::untilTime(std::min(soon, due_->wait().microseconds));
+    }
+
+    void close() override {
+        if (game_.soundEnabled())
+            game_.stage().sound().stopAll();
+        const bool asRecorded = playback_->playsAsRecorded();
+        const std::string message = playback_->mismatchMessage();
+        const std::string shown = playback_->shownMismatchMessage();
+        playback_.reset();
+        due_.reset();
+        session_.reset();
+        if (!quitFlag.load())
+            game_.switchArena(0); // the menu's arena again
+        if (!asRecorded) {
+            game_.log(LOG_ERROR, message);
+            game_.holdReplayMessage(shown);
         }
-        game.canvas().present();
     }
 
   private:
+    // The whole picture, the status line over it and, at an end the
+    // recording reached before the match's, the recorded result.
+    void draw() {
+        Canvas& canvas = game_.canvas();
+        const Palette& c = game_.palette();
+        game_.matchView().drawWhole(session_->picture());
+        canvas.write(ReplaysLayout::STATUS, playback_->statusLine(), c.yellow, c.black);
+        if (playback_->showsRecordedResult()) {
+            canvas.box(MatchTextLayout::RESULT_BOX, c.white, c.grey);
+            canvas.write(MatchTextLayout::RESULT, replayResultText(replay_), c.white, c.none);
+        }
+        canvas.present();
+    }
+
     GameState& game_;
-    const Replay& replay_;
-    ReplaySource green_;
-    ReplaySource red_;
-    ReplayChecker checker_;
-    KeyEdges keys_;    // the pass's keys: pause, speed, ESC
-    KeyEdges escKeys_; // ESC, looked for after every due update too
-    DueUpdates due_;
-    ReplayPace pace_;
-    bool ended_ = false;
-    bool mismatch_ = false;
-    bool left_ = false;
-    bool draw_ = true;
-    std::int64_t done_ = 0;
+    const Replay replay_;
+    std::unique_ptr<MatchSession> session_;
+    std::unique_ptr<ReplayPlayback> playback_;
+    std::unique_ptr<DueUpdates> due_;
 };
 
 } // namespace
 
-void GameState::showReplayMessage(const std::string& text) {
-    canvas_.showMessage(text, 0);
-    holdUntilKey();
+std::unique_ptr<Screen> replayScreen(GameState& game, const Replay& replay) {
+    return std::make_unique<ReplayPainter>(game, replay);
 }
 
-bool GameState::playReplay(const Replay& replay) {
-    // The replay's tuning (with this computer's speakers), arena, screen,
-    // generator and names, for as long as it plays.
-    // Watching changes nothing in players.fvs.
-    MatchPlan plan = replayMatchPlan(replay);
-    plan.tuning = withOwnSettings(replay.constants, constants);
-    bool ready = false;
-    bool mismatch = false;
-    std::int64_t mismatchUpdate = 0;
-    {
-        MatchSession session(world, plan);
-        ready = session.start().shots;
-        if (ready) {
-            ReplayMatch playback(*this, replay);
-            ready = playMatch(session, playback);
-            mismatch = playback.mismatch();
-            mismatchUpdate = playback.checker().mismatchUpdate;
-        }
-    }
-    if (!quitFlag.load())
-        switchArena(0); // the menu's arena again
-    if (!ready) {
-        log(LOG_ERROR, "could not start the replay's match (memory or timer).");
-        showReplayMessage("! - The replay could not be started. - !");
-        return false;
-    }
-    if (mismatch) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "This replay does not play as it was recorded (after update %lld).",
-                      static_cast<long long>(mismatchUpdate));
-        log(LOG_ERROR, text);
-        showReplayMessage(text);
-        return false;
-    }
-    return true;
+void GameState::holdReplayMessage(const std::string& text) {
+    canvas_.holdMessage(HeldBand{text, 6000, HeldBand::Until::EscEnterOrSpace});
 }

@@ -13,6 +13,7 @@ class LibraryPort {
     virtual void setColorDepth(int depth) = 0;
     virtual int setGfxMode(bool fullscreen) = 0; // 800x600; 0 on success
     virtual BITMAP* createBackbuffer(int depth) = 0;
+    // The back buffer's clip, the window's title and its close button's handler.
     virtual void setClipAndTitle(BITMAP* backbuffer, const char* title) = 0;
     virtual int installKeyboard() = 0;
     virtual int installMouse() = 0; // -1 on failure

@@ -2,69 +2,84 @@
 // (ENet and a NetLink, open only while the screen or its match is up; over
 // the internet a RoomConnector first meets the other game at the meeting
 // service and the link runs over the path it opened), the match it starts
-// (GameState::playNetworkMatch) and its drawing.
+// (networkMatchScreen, GameStateNetwork.cpp) and its drawing. The games on
+// this network are announced and heard through a LanSocket.
 #include "config/UserSettings.h"
 #include "core/Random.h"
+#include "core/Translate.h"
 #include "net/EnetTransport.h"
 #include "net/HostAddresses.h"
 #include "net/IceTransport.h"
+#include "net/LanSocket.h"
 #include "net/NetLobby.h"
+#include "net/NetMessages.h"
 #include "net/RoomConnector.h"
 #include "screens/ScreenLayout.h"
-#include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
+#include "shell/Platform.h"
 #include "shell/Screens.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class NetworkLobbyScreen : public Screen, private LobbyNetwork {
+class NetworkLobbyPainter : public Screen, private LobbyNetwork {
   public:
-    NetworkLobbyScreen(GameState& game, const NetworkStart& start)
-        : game_(game), start_(Clock::now()),
-          lobby_(withMeetingService(start, game), *this, game.greenPlayerName, game.redPlayerName) {
-    }
+    NetworkLobbyPainter(GameState& game, const NetworkStart& start)
+        : game_(game), startUs_(game.platform().nowMicroseconds()),
+          lobby_(withMeetingService(start, game), *this, lan_, game.players().greenName(),
+                 game.players().redName()) {}
 
     bool open(const ScreenKeys& keys) override {
-        act(lobby_.open(keys, typedKeys()));
+        act(lobby_.open(keys, game_.platform().typedKeys()));
         return true;
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        const NetLobby::Pass pass = lobby_.pass(keys, typedKeys());
+        const NetLobby::Pass pass = lobby_.pass(keys, game_.platform().typedKeys(), now());
         if (pass.leave)
             return ScreenStep::close();
+        if (pass.playMatch && link_) {
+            showMessages(pass);
+            matchOpen_ = true;
+            return ScreenStep::open(networkMatchScreen(game_, *link_, startUs_));
+        }
+        if (pass.online) {
+            matchOpen_ = true; // the keys count afresh after it, as after a match
+            return ScreenStep::open(onlineScreen(game_));
+        }
         act(pass);
         return ScreenStep::stay();
     }
 
+    // After the match: the keys count afresh; after a message band: drawn again.
+    void resumed(const ScreenKeys&) override {
+        if (matchOpen_)
+            lobby_.returned(game_.platform().typedKeys());
+        matchOpen_ = false;
+        draw();
+    }
+
     void close() override { lobby_.close(); }
-    int restMilliseconds() const override { return 5; }
+    ScreenWait wait() const override { return ScreenWait::milliseconds(5); }
 
   private:
-    // The meeting service is the player's setting (settings.cfg in the
-    // user's folder), read as the screen opens.
+    // The meeting service is the player's setting (settings.cfg).
     static NetworkStart withMeetingService(NetworkStart start, GameState& game) {
-        UserSettings settings;
-        readSettingsFile(settingsFileIn(""), settings, game.logger.get());
-        start.meetingService = settings.meetingService;
+        start.meetingService = game.settings().get().meetingService;
         return start;
     }
 
-    void act(const NetLobby::Pass& pass) {
+    void showMessages(const NetLobby::Pass& pass) {
         for (const std::string& text : pass.messages)
             game_.canvas().showMessage(text);
-        if (pass.playMatch && link_) {
-            game_.playNetworkMatch(*link_, start_);
-            lobby_.returned(typedKeys());
-            return;
-        }
+    }
+
+    void act(const NetLobby::Pass& pass) {
+        showMessages(pass);
         if (pass.draw)
             draw();
     }
@@ -95,19 +110,19 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
             rows += line.large ? L::LARGE : 1;
         game_.drawBackdrop();
         canvas.box(L::box(rows), c.white, c.grey);
-        canvas.write(L::title(rows), L::TITLE, c.white, c.none);
+        canvas.write(L::title(rows), tr(L::TITLE), c.white, c.none);
         int y = L::firstY(rows);
         for (const LobbyLine& line : view.lines) {
             if (line.large) {
                 // Written small, then stretched over the target.
                 const TextPlace place = L::largeLine(rows, y);
                 const std::string text = fitToPlace(place, line.text);
-                const int tw = text_length(font, text.c_str());
-                const int th = text_height(font);
+                const int tw = textPixelWidth(text);
+                const int th = textPixelHeight();
                 BITMAP* small = create_bitmap(tw, th);
                 if (small) {
                     clear_to_color(small, bitmap_mask_color(small));
-                    textout_ex(small, font, text.c_str(), 0, 0, colour(line.ink), -1);
+                    writeText(small, text, 0, 0, colour(line.ink), -1);
                     stretch_sprite(target, small, place.x - tw * L::LARGE / 2, place.y,
                                    tw * L::LARGE, th * L::LARGE);
                     destroy_bitmap(small);
@@ -122,9 +137,10 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         canvas.present();
     }
 
+    // Milliseconds since the screen opened, the one clock of its link.
     std::uint64_t now() const {
-        return static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
+        const std::uint64_t us = game_.platform().nowMicroseconds();
+        return us > startUs_ ? (us - startUs_) / 1000u : 0;
     }
 
     // --- LobbyNetwork
@@ -144,12 +160,11 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
             roomError_ = carried->error();
             return;
         }
-        game_.log(LOG_MSG, std::string("network: path ") +
-                               (room_->relayed() ? "relayed " : "direct ") +
+        game_.log(LOG_MSG, std::string("network: path ") + icePathText(room_->ice().path()) + " " +
                                room_->ice().pairText());
         transport_ = std::move(carried);
         link_ = std::make_unique<NetLink>();
-        link_->setLogger(game_.logger.get());
+        link_->setLogger(game_.logger());
         if (roomHost_) {
             link_->setArenaName(game_.arenas().currentName());
             link_->host(transport_.get(), roomName_, now());
@@ -183,7 +198,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     std::string path() const override {
         if (!room_ || room_->state() != RoomConnector::State::Connected)
             return std::string();
-        return room_->relayed() ? "relayed" : "direct";
+        return icePathText(room_->ice().path());
     }
     bool host(int port, const std::string& name, std::string& error) override {
         auto enet = std::make_unique<EnetTransport>();
@@ -193,7 +208,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         }
         transport_ = std::move(enet);
         link_ = std::make_unique<NetLink>();
-        link_->setLogger(game_.logger.get());
+        link_->setLogger(game_.logger());
         link_->setArenaName(game_.arenas().currentName());
         link_->host(transport_.get(), name, now());
         addresses_ = hostAddresses();
@@ -209,7 +224,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         }
         transport_ = std::move(enet);
         link_ = std::make_unique<NetLink>();
-        link_->setLogger(game_.logger.get());
+        link_->setLogger(game_.logger());
         link_->join(transport_.get(), name, now());
         return true;
     }
@@ -243,15 +258,16 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     std::vector<std::string> addresses() const override { return addresses_; }
     bool startMatch() override {
         StartMessage offer;
-        offer.constants = game_.constants;
-        offer.arena = game_.arena;
+        offer.constants = game_.stage().tuning();
+        offer.arena = game_.stage().arena();
         offer.random = gameRandomState();
         offer.updateLimit = -1;
         return link_ && link_->startMatch(offer, now());
     }
 
     GameState& game_;
-    Clock::time_point start_;
+    std::uint64_t startUs_;
+    bool matchOpen_ = false;
     std::unique_ptr<RoomConnector> room_; // over the internet: the meeting, then the path
     bool roomHost_ = false;
     std::string roomName_;
@@ -259,11 +275,12 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     std::unique_ptr<NetTransport> transport_;
     std::unique_ptr<NetLink> link_;
     std::vector<std::string> addresses_;
+    LanSocket lan_; // before the lobby, which uses it
     NetLobby lobby_;
 };
 
 } // namespace
 
 std::unique_ptr<Screen> networkLobbyScreen(GameState& game, const NetworkStart& start) {
-    return std::make_unique<NetworkLobbyScreen>(game, start);
+    return std::make_unique<NetworkLobbyPainter>(game, start);
 }

@@ -1,9 +1,9 @@
 // The Replays screen: the list of recorded matches, newest first (the
 // decisions are ReplayBrowser's), its drawing, and the playback of the one
-// chosen (GameState::playReplay).
+// chosen (replayScreen, GameStateReplays.cpp).
+#include "core/Translate.h"
 #include "replay/ReplayBrowser.h"
 #include "screens/ScreenLayout.h"
-#include "shell/AllegroKeys.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-class ReplayListScreen : public Screen {
+class ReplayListPainter : public Screen {
   public:
-    explicit ReplayListScreen(GameState& game) : game_(game), browser_(game.replaysFolder) {}
+    explicit ReplayListPainter(GameState& game) : game_(game), browser_(game.replaysFolder()) {}
 
     bool open(const ScreenKeys& keys) override {
         browser_.open(keys);
@@ -28,13 +28,10 @@ class ReplayListScreen : public Screen {
             Replay replay;
             std::string message;
             std::string logLine;
-            if (browser_.choose(replay, message, logLine)) {
-                game_.playReplay(replay);
-            } else {
-                game_.log(LOG_ERROR, logLine);
-                game_.showReplayMessage(message);
-            }
-            browser_.returned(sampleScreenKeys()); // the playback had the keys
+            if (browser_.choose(replay, message, logLine))
+                return ScreenStep::open(replayScreen(game_, replay));
+            game_.log(LOG_ERROR, logLine);
+            game_.holdReplayMessage(message);
             return ScreenStep::stay();
         }
         if (pass.draw)
@@ -42,6 +39,9 @@ class ReplayListScreen : public Screen {
                                  browser_.top());
         return ScreenStep::stay();
     }
+
+    // The playback or a message band had the keys.
+    void resumed(const ScreenKeys& keys) override { browser_.returned(keys); }
 
   private:
     GameState& game_;
@@ -51,7 +51,7 @@ class ReplayListScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> replayListScreen(GameState& game) {
-    return std::make_unique<ReplayListScreen>(game);
+    return std::make_unique<ReplayListPainter>(game);
 }
 
 void GameState::drawReplayList(const std::vector<std::string>& files,
@@ -59,15 +59,15 @@ void GameState::drawReplayList(const std::vector<std::string>& files,
     using L = ReplaysLayout;
     drawBackdrop();
     canvas_.box(L::BOX, palette().white, palette().grey);
-    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
+    canvas_.write(L::TITLE_PLACE, tr(L::TITLE), palette().yellow, palette().none);
     if (files.empty())
-        canvas_.write(L::EMPTY_PLACE, L::EMPTY, palette().white, palette().none);
+        canvas_.write(L::EMPTY_PLACE, tr(L::EMPTY), palette().white, palette().none);
     const int count = static_cast<int>(lines.size());
     for (int row = 0; row < REPLAY_LIST_ROWS && top + row < count; ++row) {
         const int i = top + row;
         canvas_.write(L::row(row), lines[static_cast<std::size_t>(i)],
                       i == selected ? palette().yellow : palette().black, palette().none);
     }
-    canvas_.footer(L::HINT1, L::HINT2);
+    canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     canvas_.present();
 }

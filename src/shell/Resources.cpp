@@ -1,7 +1,6 @@
 // Loading and releasing the images and samples, and making the colours.
 #include "shell/Resources.h"
 
-#include "config/UserSettings.h"
 #include "core/ColourSafeImages.h"
 #include "core/Files.h"
 
@@ -47,8 +46,9 @@ BITMAP* loadImage(const std::string& dataFolder, int id, bool colourSafe, PALETT
     // The loader would wait for ever on a named pipe: only a regular file is
     // handed to it.
     std::string reason;
-    BITMAP* image =
-        isReadableRegularFile(path.c_str(), &reason) ? load_pcx(path.c_str(), palette) : nullptr;
+    BITMAP* image = isReadableRegularFile(path.c_str(), DATA_FILE_MAX_BYTES, &reason)
+                        ? load_pcx(path.c_str(), palette)
+                        : nullptr;
     if (!image) {
         if (!reason.empty() && !isMissingReason(reason))
             logTo(log, LOG_MSG, "\"" + path + "\": " + reason);
@@ -61,13 +61,8 @@ BITMAP* loadImage(const std::string& dataFolder, int id, bool colourSafe, PALETT
 
 } // namespace
 
-int Resources::loadImages(const std::string& dataFolder, Logger* log) {
+int Resources::loadImages(const std::string& dataFolder, bool colourSafe, Logger* log) {
     set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_KEEP_TRANS);
-    // The player's choice of tank colours (settings.cfg in the user's folder,
-    // the working folder): the colour-safe tanks load in place of the others.
-    UserSettings settings;
-    readSettingsFile(settingsFileIn(""), settings, nullptr);
-    const bool colourSafe = settings.tankColours == TankColours::ColourSafe;
     colourSafe_ = colourSafe;
     for (int id = 0; id < GFX_COUNT; ++id) {
         PALETTE palette;
@@ -107,8 +102,9 @@ int Resources::loadSamples(const std::string& dataFolder, Logger* log) {
         const std::string path = dataFolder + "/sfx/" + sampleFileNames[id];
         logTo(log, LOG_BEGIN, "loading sample resource: " + path);
         std::string reason;
-        SAMPLE* sample =
-            isReadableRegularFile(path.c_str(), &reason) ? load_wav(path.c_str()) : nullptr;
+        SAMPLE* sample = isReadableRegularFile(path.c_str(), DATA_FILE_MAX_BYTES, &reason)
+                             ? load_wav(path.c_str())
+                             : nullptr;
         if (!sample) {
             if (!reason.empty() && !isMissingReason(reason))
                 logTo(log, LOG_MSG, "\"" + path + "\": " + reason);

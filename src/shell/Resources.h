@@ -30,7 +30,7 @@ struct Palette {
     int yellow = 0;
     int background = 0;
     // The tanks' own colours where the picture names a tank by colour (the
-    // panels' dot on the enemy's side): green and red, or the colour-safe
+    // panels' dot on the other tank's side): green and red, or the colour-safe
     // tanks' colours when those are chosen.
     int greenTank = 0;
     int redTank = 0;
@@ -42,10 +42,11 @@ class Resources {
     Resources(const Resources&) = delete;
     Resources& operator=(const Resources&) = delete;
 
-    // Loads "gfx/*" from dataFolder, logging each; returns the number loaded
-    // before the first failure (GFX_COUNT: all). The palette is set and the
-    // colours made from the armour bar's image.
-    int loadImages(const std::string& dataFolder, Logger* log);
+    // Loads "gfx/*" from dataFolder, logging each (the tanks in the
+    // colour-safe colours when colourSafe); returns the number loaded before
+    // the first failure (GFX_COUNT: all). The palette is set and the colours
+    // made from the armour bar's image.
+    int loadImages(const std::string& dataFolder, bool colourSafe, Logger* log);
     // The tanks' images again, in the colour-safe or the standard colours
     // (those that cannot be loaded keep the ones in place). True when all
     // were loaded.

@@ -1,51 +1,168 @@
-// The screen loop (see ScreenLoop.h).
+// The screen loop (see ScreenLoop.h) and the message band it holds.
 #include "shell/ScreenLoop.h"
 
-#include "shell/AllegroKeys.h"
-#include "shell/GameState.h" // quitFlag, closeButtonHandler
+#include "shell/Canvas.h"
+#include "shell/Platform.h"
 
-#include <allegro.h>
+std::atomic<bool> quitFlag{false};
+
+void closeButtonHandler() {
+    quitFlag.store(true);
+}
 
 namespace {
-// Puts a screen on top; false when it would not open (it is gone then).
-bool push(std::vector<std::unique_ptr<Screen>>& stack, std::unique_ptr<Screen> screen) {
-    stack.push_back(std::move(screen));
-    if (stack.back()->open(sampleScreenKeys()))
-        return true;
-    stack.pop_back();
-    return false;
-}
 
-void pop(std::vector<std::unique_ptr<Screen>>& stack) {
-    stack.back()->close();
-    stack.pop_back();
-}
+// A message band over the picture, held for its time or until its key.
+class HeldBandPainter : public Screen {
+  public:
+    HeldBandPainter(Platform& platform, Canvas& canvas, HeldBand band)
+        : platform_(platform), canvas_(canvas), band_(std::move(band)) {}
+
+    bool open(const ScreenKeys& keys) override {
+        endUs_ =
+            platform_.nowMicroseconds() +
+            static_cast<std::uint64_t>(band_.milliseconds > 0 ? band_.milliseconds : 0) * 1000u;
+        keys_.sample(keys);
+        if (band_.until == HeldBand::Until::TypedKey)
+            platform_.typedKeys().clear();
+        if (canvas_.bitmap()) {
+            canvas_.messageBand(band_.text);
+            canvas_.presentBand();
+        }
+        return true;
+    }
+
+    ScreenStep pass(const ScreenKeys& keys) override {
+        keys_.sample(keys);
+        const bool over = platform_.nowMicroseconds() >= endUs_;
+        switch (band_.until) {
+        case HeldBand::Until::Time:
+            break;
+        case HeldBand::Until::TypedKey:
+            if (platform_.typedKeys().keyWaiting())
+                return ScreenStep::close();
+            break;
+        case HeldBand::Until::EscEnterOrSpace:
+            if (keys_.released(&ScreenKeys::esc) || keys_.released(&ScreenKeys::enter) ||
+                keys_.released(&ScreenKeys::space))
+                return ScreenStep::close();
+            break;
+        }
+        return over ? ScreenStep::close() : ScreenStep::stay();
+    }
+
+    // A band held for its time is one wait; one that waits for a key looks
+    // for it every 10 ms.
+    ScreenWait wait() const override {
+        if (band_.until == HeldBand::Until::Time)
+            return ScreenWait::untilTime(endUs_);
+        return ScreenWait::milliseconds(10);
+    }
+
+  private:
+    Platform& platform_;
+    Canvas& canvas_;
+    HeldBand band_;
+    KeyEdges keys_;
+    std::uint64_t endUs_ = 0;
+};
+
+class ScreenStack {
+  public:
+    ScreenStack(Platform& platform, Canvas& canvas) : platform_(platform), canvas_(canvas) {}
+    ~ScreenStack() {
+        while (!screens_.empty())
+            pop();
+        bandOpen_ = false;
+    }
+
+    bool empty() const { return screens_.empty(); }
+    Screen& top() { return *screens_.back(); }
+
+    // Puts a screen on top; false when it would not open (it is gone then).
+    bool push(std::unique_ptr<Screen> screen) {
+        screens_.push_back(std::move(screen));
+        if (screens_.back()->open(platform_.screenKeys()))
+            return true;
+        screens_.pop_back();
+        return false;
+    }
+
+    void pop() {
+        screens_.back()->close();
+        screens_.pop_back();
+        bandOpen_ = false; // a band is always the top screen
+    }
+
+    // The next held band goes on top when none is showing: true when one did.
+    bool holdNextBand() {
+        HeldBand band;
+        if (bandOpen_ || quitFlag.load() || !canvas_.takeHeld(band))
+            return false;
+        bandOpen_ = push(std::make_unique<HeldBandPainter>(platform_, canvas_, std::move(band)));
+        return bandOpen_;
+    }
+    bool bandWaiting() const { return !bandOpen_ && canvas_.holding(); }
+
+    // A screen a pass opened: on top at once, or once the bands that pass
+    // held have been shown.
+    void open(std::unique_ptr<Screen> screen) {
+        opening_ = std::move(screen);
+        openWhenClear();
+    }
+    // True when a screen waiting for the bands went on top (or would not open).
+    bool openWhenClear() {
+        if (!opening_ || bandOpen_ || canvas_.holding())
+            return false;
+        if (!push(std::move(opening_)))
+            uncovered();
+        opening_.reset();
+        return true;
+    }
+
+    // The top screen is on top again: resumed once no band is left to show
+    // and no screen waits to go over it.
+    void uncovered() {
+        if (!screens_.empty() && !quitFlag.load() && !canvas_.holding() && !opening_)
+            top().resumed(platform_.screenKeys());
+    }
+
+  private:
+    Platform& platform_;
+    Canvas& canvas_;
+    std::vector<std::unique_ptr<Screen>> screens_;
+    std::unique_ptr<Screen> opening_;
+    bool bandOpen_ = false;
+};
+
 } // namespace
 
-void runScreens(std::vector<std::unique_ptr<Screen>> screens) {
-    quitFlag.store(false);
-    set_close_button_callback(closeButtonHandler);
-    std::vector<std::unique_ptr<Screen>> stack;
+void runScreens(Platform& platform, Canvas& canvas, std::vector<std::unique_ptr<Screen>> screens) {
+    ScreenStack stack(platform, canvas);
     for (std::unique_ptr<Screen>& screen : screens) {
-        if (!quitFlag.load() && push(stack, std::move(screen)))
+        if (!quitFlag.load() && stack.push(std::move(screen)))
             continue;
-        if (!stack.empty() && !quitFlag.load())
-            stack.back()->resumed(sampleScreenKeys());
+        stack.uncovered();
     }
-    while (!stack.empty() && !quitFlag.load()) {
-        Screen& top = *stack.back();
-        ScreenStep step = top.pass(sampleScreenKeys());
+    while (!quitFlag.load()) {
+        if (stack.holdNextBand() || stack.openWhenClear())
+            continue;
+        if (stack.empty())
+            break;
+        Screen& top = stack.top();
+        ScreenStep step = top.pass(platform.screenKeys());
         if (step.kind == ScreenStep::Kind::Open) {
-            if (!push(stack, std::move(step.next)) && !quitFlag.load())
-                top.resumed(sampleScreenKeys());
+            stack.open(std::move(step.next));
         } else if (step.kind == ScreenStep::Kind::Close) {
-            pop(stack);
-            if (!stack.empty() && !quitFlag.load())
-                stack.back()->resumed(sampleScreenKeys());
+            stack.pop();
+            stack.uncovered();
         }
-        if (!stack.empty())
-            rest(stack.back()->restMilliseconds());
+        if (stack.empty() || stack.bandWaiting() || quitFlag.load())
+            continue;
+        const std::uint64_t now = platform.nowMicroseconds();
+        platform.waitUntil(stack.top().wait().endUs(now));
     }
-    while (!stack.empty())
-        pop(stack);
+    // Bands still waiting when the game quits are not shown.
+    if (quitFlag.load())
+        canvas.dropHeld();
 }

@@ -4,10 +4,15 @@
 // that decides with the GameState painter that draws what it says.
 #include "shell/ScreenLoop.h"
 
+#include <cstdint>
 #include <memory>
 
 class GameState;
+class NetLink;
+class NetMatchHooks;
+struct LocalSides;
 struct NetworkStart;
+struct Replay;
 
 // The main menu over the live arena (GameStateMenu.cpp).
 std::unique_ptr<Screen> mainMenuScreen(GameState& game);
@@ -24,3 +29,20 @@ std::unique_ptr<Screen> versusComputerScreen(GameState& game);
 std::unique_ptr<Screen> optionsScreen(GameState& game);
 // The network screen (NetworkLobbyScreen.cpp).
 std::unique_ptr<Screen> networkLobbyScreen(GameState& game, const NetworkStart& start);
+
+// The matches. A match between these two on this computer: it closes at
+// once (after saying why) when it cannot start (GameStateMatch.cpp).
+std::unique_ptr<Screen> localMatchScreen(GameState& game, const LocalSides& sides);
+// A recording watched in the match view (GameStateReplays.cpp); at its end,
+// a recording that did not play as recorded says so.
+std::unique_ptr<Screen> replayScreen(GameState& game, const Replay& replay);
+// The match the link agreed (GameStateNetwork.cpp). The link keeps one clock
+// throughout: milliseconds since linkStartUs on the platform's clock, as the
+// network screen pumps it (its silence and timeouts count on it). The hooks
+// (a rated match's reporter) hear the match as it goes.
+std::unique_ptr<Screen> networkMatchScreen(GameState& game, NetLink& link,
+                                           std::uint64_t linkStartUs,
+                                           NetMatchHooks* hooks = nullptr);
+// The Online screen: the ladder, its quick match, live matches and top ten
+// (OnlineScreen.cpp).
+std::unique_ptr<Screen> onlineScreen(GameState& game);

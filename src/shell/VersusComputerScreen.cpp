@@ -2,6 +2,7 @@
 // plays it at once. VersusComputer decides; this file reads and writes the
 // remembered level in settings.cfg, starts the match and draws.
 #include "config/UserSettings.h"
+#include "core/Translate.h"
 #include "menu/VersusComputer.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
@@ -15,18 +16,13 @@ static_assert(VersusComputerLayout::level(COMPUTER_PLAYER_COUNT - 1).y + 8 <
                   VersusComputerLayout::BOX.bottom,
               "the last level's line fits the box");
 
-int rememberedLevel(GameState& game) {
-    UserSettings s;
-    readSettingsFile(settingsFileIn(""), s, game.logger.get());
-    return s.aloneLevel;
-}
-
-class VersusComputerScreen : public Screen {
+class VersusComputerPainter : public Screen {
   public:
-    explicit VersusComputerScreen(GameState& game)
+    explicit VersusComputerPainter(GameState& game)
         : game_(game),
-          chooser_(rememberedLevel(game),
-                   alonePlayerName(game.greenPlayerName, game.redPlayerName, game.playersByName)) {}
+          chooser_(game.settings().get().aloneLevel,
+                   alonePlayerName(game.players().greenName(), game.players().redName(),
+                                   game.players().byName())) {}
 
     bool open(const ScreenKeys&) override {
         draw();
@@ -39,36 +35,42 @@ class VersusComputerScreen : public Screen {
             return ScreenStep::close();
         if (pass.start) {
             remember(pass.match.level);
-            game_.runMatch(LocalSides{pass.match.greenName, pass.match.redName, true});
-            chooser_.matchPlayed();
-            draw();
-            return ScreenStep::stay();
+            matchOpen_ = true;
+            return ScreenStep::open(localMatchScreen(
+                game_, LocalSides{pass.match.greenName, pass.match.redName, true}));
         }
         if (pass.draw)
             draw();
         return ScreenStep::stay();
     }
 
+    // After the match (or a message band): drawn again.
+    void resumed(const ScreenKeys&) override {
+        if (matchOpen_)
+            chooser_.matchPlayed();
+        matchOpen_ = false;
+        draw();
+    }
+
   private:
-    // Read, change and write back, so every other setting survives; the
-    // choice is kept at once, before the match.
+    // The choice is kept at once, before the match.
     void remember(int level) {
-        const std::string path = settingsFileIn("");
-        UserSettings file;
-        readSettingsFile(path, file, nullptr);
-        if (writeSettingsFile(path, VersusComputer::remembering(file, level)))
+        SettingsStore& store = game_.settings();
+        if (store.set(VersusComputer::remembering(store.get(), level)))
             return;
-        game_.log(LOG_ERROR, path + " cannot be written: the computer level is not remembered");
-        game_.canvas().showMessage(VersusComputer::SAVE_FAILED);
+        game_.log(LOG_ERROR,
+                  store.path() + " cannot be written: the computer level is not remembered");
+        game_.canvas().showMessage(tr(VersusComputer::SAVE_FAILED));
     }
 
     void draw();
 
     GameState& game_;
     VersusComputer chooser_;
+    bool matchOpen_ = false;
 };
 
-void VersusComputerScreen::draw() {
+void VersusComputerPainter::draw() {
     Canvas& canvas = game_.canvas();
     if (!canvas.bitmap())
         return;
@@ -78,17 +80,17 @@ void VersusComputerScreen::draw() {
     // highlighted.
     game_.drawBackdrop(chooser_.person(), computerPlayerName(chooser_.selection()));
     canvas.box(L::BOX, c.white, c.grey);
-    canvas.write(L::TITLE_PLACE, VersusComputer::TITLE, c.yellow, c.none);
+    canvas.write(L::TITLE_PLACE, tr(VersusComputer::TITLE), c.yellow, c.none);
     canvas.write(L::PLAYER_PLACE, VersusComputer::playerLine(chooser_.person()), c.white, c.none);
     for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
         canvas.write(L::level(level), VersusComputer::levelLine(level),
                      level == chooser_.selection() ? c.yellow : c.black, c.none);
-    canvas.footer(VersusComputer::HINT_1, VersusComputer::HINT_2);
+    canvas.footer(tr(VersusComputer::HINT_1), tr(VersusComputer::HINT_2));
     canvas.present();
 }
 
 } // namespace
 
 std::unique_ptr<Screen> versusComputerScreen(GameState& game) {
-    return std::make_unique<VersusComputerScreen>(game);
+    return std::make_unique<VersusComputerPainter>(game);
 }

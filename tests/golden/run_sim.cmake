@@ -9,6 +9,10 @@
 #   STDERR_REGEX   pattern the standard error must contain
 #   EMPTY_WORKDIR  if set, the working folder is emptied first and must
 #                  still be empty afterwards (the runner writes no file)
+#   TIME_LIMIT     seconds the run may take at most (it is stopped then and
+#                  the test fails)
+#   FIFO           a named pipe made at this path for the run (its folder
+#                  made too) and removed afterwards
 cmake_minimum_required(VERSION 3.16)
 if(NOT DEFINED RC)
   set(RC 0)
@@ -22,8 +26,21 @@ endif()
 
 string(RANDOM LENGTH 8 tag)
 set(out "${CMAKE_CURRENT_BINARY_DIR}/sim-out-${tag}.txt")
+if(DEFINED FIFO)
+  get_filename_component(fifo_dir "${FIFO}" DIRECTORY)
+  file(MAKE_DIRECTORY "${fifo_dir}")
+  file(REMOVE "${FIFO}")
+  execute_process(COMMAND mkfifo "${FIFO}" RESULT_VARIABLE fifo_rc)
+  if(NOT fifo_rc EQUAL 0)
+    message(FATAL_ERROR "cannot make the named pipe ${FIFO}")
+  endif()
+endif()
+set(limit "")
+if(DEFINED TIME_LIMIT)
+  set(limit TIMEOUT ${TIME_LIMIT})
+endif()
 execute_process(COMMAND "${SIM}" ${args}
-  WORKING_DIRECTORY "${WORKDIR}"
+  WORKING_DIRECTORY "${WORKDIR}" ${limit}
   OUTPUT_FILE "${out}"
   ERROR_VARIABLE err
   RESULT_VARIABLE rc)
@@ -63,6 +80,9 @@ if(DEFINED EXPECTED)
   endif()
 endif()
 file(REMOVE "${out}")
+if(DEFINED FIFO)
+  file(REMOVE "${FIFO}")
+endif()
 if(EMPTY_WORKDIR)
   file(GLOB left "${WORKDIR}/*")
   if(left)

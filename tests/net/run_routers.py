@@ -6,9 +6,10 @@ script makes and removes itself (root only; nothing leaves the machine).
 The world it builds:
   internet   a namespace routing between the homes' public addresses and
              holding the meeting service (and its coturn) at 203.0.113.5;
-  router A   public 198.51.100.2 (link 198.51.100.0/24), home 10.23.1.0/24;
-  router B   public 192.0.2.2 (link 192.0.2.0/24), home 10.23.2.0/24;
+  router A   public 198.51.100.2 (link 198.51.100.0/28), home 10.23.1.0/24;
+  router B   public 192.0.2.2 (link 192.0.2.0/28), home 10.23.2.0/24;
   players    each in its own namespace behind its router (10.23.x.2, .3).
+(public_lans numbers the homes 203.0.113.64/26 and 198.51.100.64/26 instead.)
 A router masquerades its home behind its public address and drops whatever
 comes in from outside that belongs to no connection it knows, as home routers
 do. "mapping" keeps one public port per socket (so a path can be punched
@@ -18,7 +19,17 @@ through); "random" (masquerade fully-random) takes a new one per destination
   run_routers.py --sim SIM --game-dir DIR --meet MEET SCENARIO
 
 Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
-second_guest, meet_stopped, relay_stopped, stranger, no_service, measure;
+second_guest, meet_stopped, relay_stopped, stranger, no_service, measure,
+path_gone (home A's line down for 6 s mid-match: both wait, then go on),
+meet_restarted (the service killed and started again between the host's
+room and the guest's join),
+relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
+out no UDP but the meeting's and TCP only to 443), lossy (home A loses one
+datagram in ten each way; --starts N starts in a row; lossy_relayed the same
+behind routers that map per destination), public_lans (both
+homes numbered from public space, behind routers that map per destination),
+nothing_through (home A reaches nothing of the service but the meeting, B maps
+per destination: no path, and the message says what was tried);
 several joined with "+" (e.g. direct+second_guest+stranger) share one world
 and one match: the first names the routers and the path expected, the others
 happen during that match, every check of each still made.
@@ -27,6 +38,7 @@ cannot run here (not root, no namespaces, no nftables or coturn): the reason
 is printed.
 """
 import argparse
+import ipaddress
 import os
 import re
 import shutil
@@ -42,6 +54,18 @@ SERVICE = "203.0.113.5"
 MEET_PORT = 27532
 RELAY_PORT = 3478
 RELAY_MIN, RELAY_MAX = 49152, 49200
+
+
+# Each home's network: private ranges, as most homes have; or numbered from
+# public space (documentation ranges the internet namespace has no route to),
+# as some campus and company networks are.
+PRIVATE_LANS = (("10.23.1.0", 24), ("10.23.2.0", 24))
+PUBLIC_LANS = (("203.0.113.64", 26), ("198.51.100.64", 26))
+
+
+def nth(network, n):
+    """The address n after a network's first one."""
+    return str(ipaddress.IPv4Address(network) + n)
 
 
 def sh(*args, check=True, ns=None):
@@ -79,11 +103,13 @@ class World:
                 sh("ip", "addr", "add", addr, "dev", name, ns=where)
             sh("ip", "link", "set", name, "up", ns=where)
 
-    def router(self, name, public, link_net_gw, kind):
+    def router(self, name, public, link_net_gw, kind, home_rules=""):
         """A home router: its public side toward the internet namespace, a
-        bridge for its home. Returns the router's namespace."""
+        bridge for its home. home_rules: more nftables rules of its forward
+        chain (what this home's network lets through). Returns the router's
+        namespace."""
         r = self.ns(name)
-        self.link(self.internet, f"to{name}", f"{link_net_gw}/24", r, "wan", f"{public}/24")
+        self.link(self.internet, f"to{name}", f"{link_net_gw}/28", r, "wan", f"{public}/28")
         sh("ip", "route", "add", "default", "via", link_net_gw, ns=r)
         sh("sysctl", "-qw", "net.ipv4.ip_forward=1", ns=r)
         sh("ip", "link", "add", "lan", "type", "bridge", ns=r)
@@ -95,7 +121,7 @@ table ip nat {{
 }}
 table ip filter {{
   chain input {{ type filter hook input priority 0; iifname "wan" ct state new drop; }}
-  chain forward {{ type filter hook forward priority 0; iifname "wan" ct state new drop; }}
+  chain forward {{ type filter hook forward priority 0; iifname "wan" ct state new drop; {home_rules} }}
 }}
 """
         with tempfile.NamedTemporaryFile("w", suffix=".nft", delete=False) as f:
@@ -106,7 +132,7 @@ table ip filter {{
             os.unlink(f.name)
         return r
 
-    def player(self, name, router, address, gateway):
+    def player(self, name, router, address, gateway, bits=24):
         p = self.ns(name)
         self.links += 1
         x, y = f"{self.tag}x{self.links}", f"{self.tag}y{self.links}"
@@ -116,12 +142,15 @@ table ip filter {{
         sh("ip", "link", "set", x, "up", ns=router)
         sh("ip", "link", "set", y, "netns", p)
         sh("ip", "link", "set", y, "name", "eth0", ns=p)
-        sh("ip", "addr", "add", f"{address}/24", "dev", "eth0", ns=p)
+        sh("ip", "addr", "add", f"{address}/{bits}", "dev", "eth0", ns=p)
         sh("ip", "link", "set", "eth0", "up", ns=p)
         sh("ip", "route", "add", "default", "via", gateway, ns=p)
         return p
 
-    def build(self, kind_a, kind_b, same_router=False):
+    def build(self, kind_a, kind_b, same_router=False, rules_a="", lans=PRIVATE_LANS):
+        """lans: each home's network as (its first address, its prefix
+        length); the router takes the next address, the players those after."""
+        self.lans = lans
         self.internet = self.ns("net")
         sh("sysctl", "-qw", "net.ipv4.ip_forward=1", ns=self.internet)
         sh("ip", "addr", "add", f"{SERVICE}/32", "dev", "lo", ns=self.internet)
@@ -139,20 +168,22 @@ table ip relaycount {{
             sh("nft", "-f", f.name, ns=self.internet)
         finally:
             os.unlink(f.name)
-        ra = self.router("ra", "198.51.100.2", "198.51.100.1", kind_a)
-        sh("ip", "addr", "add", "10.23.1.1/24", "dev", "lan", ns=ra)
-        self.a = self.player("pa", ra, "10.23.1.2", "10.23.1.1")
+        (la, bits_a), (lb, bits_b) = lans
+        ra = self.router("ra", "198.51.100.2", "198.51.100.1", kind_a, rules_a)
+        sh("ip", "addr", "add", f"{nth(la, 1)}/{bits_a}", "dev", "lan", ns=ra)
+        self.a = self.player("pa", ra, nth(la, 2), nth(la, 1), bits_a)
         if same_router:
-            self.b = self.player("pb", ra, "10.23.1.3", "10.23.1.1")
+            self.b = self.player("pb", ra, nth(la, 3), nth(la, 1), bits_a)
         else:
             rb = self.router("rb", "192.0.2.2", "192.0.2.1", kind_b)
-            sh("ip", "addr", "add", "10.23.2.1/24", "dev", "lan", ns=rb)
-            self.b = self.player("pb", rb, "10.23.2.2", "10.23.2.1")
+            sh("ip", "addr", "add", f"{nth(lb, 1)}/{bits_b}", "dev", "lan", ns=rb)
+            self.b = self.player("pb", rb, nth(lb, 2), nth(lb, 1), bits_b)
         self.c = None
 
     def third_player(self, router_ns):
         if not self.c:
-            self.c = self.player("pc", router_ns, "10.23.1.4", "10.23.1.1")
+            la, bits = self.lans[0]
+            self.c = self.player("pc", router_ns, nth(la, 4), nth(la, 1), bits)
         return self.c
 
     def relayed_packets(self):
@@ -176,7 +207,7 @@ table ip relaycount {{
 def can_run():
     if os.geteuid() != 0:
         return "not root: network namespaces and routers need root"
-    for tool in ("ip", "nft"):
+    for tool in ("ip", "nft", "openssl"):
         if not shutil.which(tool):
             return f"{tool} is not installed (scripts/install-deps.sh test installs it)"
     probe = "f23probe%d" % os.getpid()
@@ -241,6 +272,7 @@ def main():
     p.add_argument("--meet", required=True, help="ferrovox-meet")
     p.add_argument("--updates", type=int, default=300)
     p.add_argument("--keep", action="store_true", help="keep the runners' output files")
+    p.add_argument("--starts", type=int, default=3, help="lossy: how many starts")
     p.add_argument("scenario")
     a = p.parse_args()
     why = can_run()
@@ -257,26 +289,65 @@ def main():
     procs = []
     try:
         kinds = {"relayed": ("random", "random"), "mixed": ("mapping", "random"),
-                 "relay_stopped": ("random", "random"), "measure": ("random", "random")}
+                 "relay_stopped": ("random", "random"), "measure": ("random", "random"),
+                 "public_lans": ("random", "random"), "nothing_through": ("mapping", "random"),
+                 "lossy_relayed": ("random", "random")}
+        # What home A's network lets through, where it is not everything.
+        home_rules = {
+            # An office that blocks the relay's port (UDP 3478) and nothing else.
+            "relay_udp_blocked": f'oifname "wan" udp dport {RELAY_PORT} drop;',
+            # No UDP out (the meeting service's own ports excepted: the
+            # meeting itself is UDP), and TCP only to 443.
+            "no_udp": f'oifname "wan" udp dport != {MEET_PORT}-{MEET_PORT + 1} drop; '
+                      'oifname "wan" tcp dport != 443 drop;',
+            # One datagram in ten lost, each way.
+            "lossy": "numgen random mod 100 < 10 drop;",
+            "lossy_relayed": "numgen random mod 100 < 10 drop;",
+            # Nothing to the service's address but the meeting itself: no
+            # STUN, no relay over UDP, TCP or TLS.
+            "nothing_through": f'oifname "wan" ip daddr {SERVICE} udp dport != '
+                               f'{MEET_PORT}-{MEET_PORT + 1} drop; '
+                               f'oifname "wan" ip daddr {SERVICE} meta l4proto tcp drop;',
+        }
         # Scenarios joined with "+" share one world and one match: the first
         # names the routers and the path expected, the others happen during it.
         scenarios = a.scenario.split("+")
         first = scenarios[0]
         ka, kb = kinds.get(first, ("mapping", "mapping"))
-        world.build(ka, kb, same_router=first == "same_router")
+        world.build(ka, kb, same_router=first == "same_router", rules_a=home_rules.get(first, ""),
+                    lans=PUBLIC_LANS if first == "public_lans" else PRIVATE_LANS)
+        if first in home_rules:
+            print(f"home A lets through: {home_rules[first]}")
         print(f"routers: A {ka}, B {'(same as A)' if first == 'same_router' else kb}")
 
         lifetime = 3 if "expired_code" in scenarios else 600
+        # The relay speaks TLS on 443 too, with a certificate of the test's own.
+        cert, key = os.path.join(out_dir, "relay.crt"), os.path.join(out_dir, "relay.key")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "1", "-subj", "/CN=relay.example"], check=True,
+                       capture_output=True)
+        # The operator's secret: what lets a restarted service take its rooms back.
+        secret = os.path.join(out_dir, "meet.secret")
+        with open(secret, "w") as f:
+            f.write("routers-" + os.urandom(12).hex() + "\n")
+        os.chmod(secret, 0o600)
         meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
                     "--relay-port", str(RELAY_PORT), "--relay-ports", f"{RELAY_MIN}-{RELAY_MAX}",
-                    "--room-expiry", str(lifetime)]
+                    "--room-expiry", str(lifetime), "--relay-cert", cert, "--relay-key", key,
+                    "--secret-file", secret]
+
+        def start_meet(run):
+            p = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
+                                 stdout=open(os.path.join(out_dir, f"meet{run}.out"), "w"),
+                                 stderr=subprocess.STDOUT)
+            procs.append(p)
+            time.sleep(1.0)  # coturn up
+            return p
+
         meet = None
         if first != "no_service":
-            meet = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
-                                    stdout=open(os.path.join(out_dir, "meet.out"), "w"),
-                                    stderr=subprocess.STDOUT)
-            procs.append(meet)
-            time.sleep(1.0)  # coturn up
+            meet = start_meet(1)
 
         server = f"{SERVICE}:{MEET_PORT}"
         updates = a.updates
@@ -310,6 +381,13 @@ def main():
                 failed.append(f"unknown code: expected exit 1 naming it, got {rc}")
             return report(failed)
 
+        if first == "nothing_through":
+            return report(nothing_through(world, host_args, guest_args, game_dir, out_dir, procs))
+
+        if first in ("lossy", "lossy_relayed"):
+            return report(lossy_starts(world, a.starts, host_args, guest_args, game_dir, out_dir,
+                                       procs))
+
         host = Runner(world.a, host_args, game_dir, out_dir, "host")
         procs.append(host.proc)
         room_line, _ = host.wait_line("room ", 10)
@@ -318,6 +396,27 @@ def main():
             return report(failed)
         code = room_line.split()[1]
         print(f"host: {room_line}")
+
+        if "meet_restarted" in scenarios and meet:
+            # The service crashes (its relay goes with it) and is started
+            # again by the same command, as systemd would, before the guest
+            # joins; the host goes on publishing its description meanwhile.
+            time.sleep(0.5)
+            meet.send_signal(signal.SIGKILL)
+            meet.wait(5)
+            killed = time.monotonic()
+            # The relay's last threads may hold its ports a moment after the
+            # service is gone: start again once they are free.
+            free = "\n".join(["import socket", "for k in (socket.SOCK_DGRAM, socket.SOCK_STREAM):",
+                              f"    socket.socket(socket.AF_INET, k).bind(('{SERVICE}', {RELAY_PORT}))"])
+            while subprocess.run(["ip", "netns", "exec", world.internet, sys.executable, "-c",
+                                  free], capture_output=True).returncode != 0:
+                if time.monotonic() - killed > 5:
+                    failed.append("the relay's port stayed taken after the service was killed")
+                    return report(failed)
+                time.sleep(0.05)
+            meet = start_meet(2)
+            print(f"meeting service killed and started again ({time.monotonic() - killed:.1f} s)")
 
         if first == "expired_code":
             host.proc.send_signal(signal.SIGKILL)  # the room goes unused
@@ -373,7 +472,7 @@ def main():
                 # should drop them), and from a computer in the host's own
                 # home straight to the host's socket (the router cannot help).
                 world.third_player(f"{world.tag}ra")
-                for where, to in ((world.internet, target), (world.c, "10.23.1.2")):
+                for where, to in ((world.internet, target), (world.c, nth(world.lans[0][0], 2))):
                     junk = (f"import socket,os\ns=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
                             f"for i in range(3000): s.sendto(os.urandom(1+i%300),"
                             f"('{to}',{host_public_port}))\n")
@@ -382,6 +481,18 @@ def main():
                     print(f"a stranger sent 3000 datagrams to {to}:{host_public_port}")
             else:
                 failed.append("stranger: the host's address on the path is unknown")
+
+        if "path_gone" in scenarios:
+            # Home A's router lets nothing through for 6 s mid-match (a line
+            # down): both games wait, then the match goes on.
+            time.sleep(3.0)
+            ra = f"{world.tag}ra"
+            sh("nft", "add table ip blackout", ns=ra)
+            sh("nft", "add chain ip blackout hold { type filter hook forward priority -10; "
+                      "policy drop; }", ns=ra)
+            time.sleep(6.0)
+            sh("nft", "delete table ip blackout", ns=ra)
+            print("home A's line was down for 6 s")
 
         if "relay_stopped" in scenarios and meet:
             time.sleep(3.0)
@@ -394,16 +505,20 @@ def main():
                 except (ProcessLookupError, ValueError):
                     pass
             stopped = time.monotonic()
-            rc_h, rc_g = host.wait(10), guest.wait(10)
+            rc_h, rc_g = host.wait(30), guest.wait(10)
             took = time.monotonic() - stopped
             print(f"relay stopped: host rc {rc_h}, guest rc {rc_g} after {took:.1f} s")
             print(f"host: {host.err().strip()}\nguest: {guest.err().strip()}")
+            # Both wait for a path back ("reconnecting") and, none coming
+            # (the relay's allocations died with it), stop after 20 s.
             for side, r in (("host", host), ("guest", guest)):
                 if r.proc.returncode == 0 or "connection lost" not in r.err():
                     failed.append(f"{side}: did not stop with 'connection lost'")
+                if "reconnecting" not in r.err():
+                    failed.append(f"{side}: did not say it was reconnecting")
                 if lines_of(r.out(), "result "):
                     failed.append(f"{side}: a result was counted")
-            if took > 3.0 + 1.0:
+            if took > 20.0 + 3.0:
                 failed.append(f"the sides took {took:.1f} s to stop")
             return report(failed)
 
@@ -417,6 +532,16 @@ def main():
               f"{relay_end[0] - relay_at_path[0]} ({relay_end[1] - relay_at_path[1]} bytes) after")
         if rc_h != 0 or rc_g != 0:
             failed.append("a runner failed")
+        if "meet_restarted" in scenarios and meet:
+            # The room the guest joined is the one the host made before the
+            # crash, taken back by the restarted service.
+            meet.terminate()
+            meet.wait(10)
+            with open(os.path.join(out_dir, "meet2.out")) as f:
+                said = [l for l in f.read().splitlines() if " rooms created, " in l]
+            print(f"restarted service: {said}")
+            if not said or "1 joined, 1 rooms taken back from an earlier run" not in said[0]:
+                failed.append("the restarted service did not take the room back")
         for prefix in ("tick ", "hash ", "result "):
             if lines_of(host_out, prefix) != lines_of(guest_out, prefix):
                 failed.append(f"the {prefix.strip()} lines differ")
@@ -426,10 +551,17 @@ def main():
             failed.append("no result line")
         expected = {"direct": "path direct", "same_router": "path direct",
                     "relayed": "path relayed", "measure": "path relayed",
-                    "relay_stopped": "path relayed"}.get(first)
-        if expected and (path_line != expected or host_path != expected):
-            failed.append(f"expected '{expected}', host '{host_path}', guest '{path_line}'")
-        limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0}.get(first)
+                    "relay_stopped": "path relayed", "relay_udp_blocked": "path direct",
+                    "no_udp": "path relayed over TLS", "public_lans": "path relayed",
+                    "meet_restarted": "path direct"}.get(first)
+        # Each side names its own way to the other: behind a home that lets
+        # out no UDP the host reaches the relay over TLS, the guest over UDP.
+        guest_expected = {"no_udp": "path relayed"}.get(first, expected)
+        if expected and (path_line != guest_expected or host_path != expected):
+            failed.append(f"expected host '{expected}', guest '{guest_expected}'; got host "
+                          f"'{host_path}', guest '{path_line}'")
+        limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0, "relay_udp_blocked": 5.0,
+                 "no_udp": 8.0, "public_lans": 5.0, "meet_restarted": 4.0}.get(first)
         if limit and took > limit:
             failed.append(f"connected {took:.2f} s after the join (more than {limit} s)")
         if path_line == "path direct" and \
@@ -441,6 +573,10 @@ def main():
             if not m or not m.group(1).startswith("10.23.1.") or \
                     not m.group(2).startswith("10.23.1."):
                 failed.append(f"the pair is not over the local addresses: {m and m.group(0)}")
+        if "path_gone" in scenarios:
+            for side, r in (("host", host), ("guest", guest)):
+                if "reconnecting" not in r.err() or "heard again" not in r.err():
+                    failed.append(f"{side}: did not wait for the path and go on: {r.err()}")
         if "measure" in scenarios:
             for side, r in (("host", host), ("guest", guest)):
                 print(f"{side}: {lines_of(r.err(), 'net stats')}")
@@ -461,6 +597,82 @@ def main():
             print(f"the runners' output is kept in {out_dir}")
         else:
             shutil.rmtree(out_dir, ignore_errors=True)
+
+
+def lossy_starts(world, starts, host_args, guest_args, game_dir, out_dir, procs):
+    """Starts on a lossy home, one after the other: each host opens a room,
+    its guest joins, and the match is played out. At least 19 in 20 (all of
+    fewer than 20) must connect, and every match that ran must agree line for
+    line."""
+    failed = []
+    connected = 0
+    took = []
+    for n in range(starts):
+        host = Runner(world.a, host_args, game_dir, out_dir, f"host{n}")
+        procs.append(host.proc)
+        room_line, _ = host.wait_line("room ", 15)
+        if not room_line:
+            print(f"start {n}: no room: {host.err().strip()}")
+            host.wait(1)
+            continue
+        guest = Runner(world.b, guest_args(room_line.split()[1]), game_dir, out_dir, f"guest{n}")
+        procs.append(guest.proc)
+        path, at = guest.wait_line("path ", 30)
+        rc_h = host.wait(a_match_s(host_args) + 30)
+        rc_g = guest.wait(10)
+        if not path:
+            print(f"start {n}: no path: host {host.err().strip()} / guest {guest.err().strip()}")
+            continue
+        took.append(at - guest.started)
+        ok = rc_h == 0 and rc_g == 0
+        for prefix in ("tick ", "hash ", "result "):
+            if lines_of(host.out(), prefix) != lines_of(guest.out(), prefix):
+                failed.append(f"start {n}: the {prefix.strip()} lines differ")
+                ok = False
+        if not lines_of(host.out(), "result "):
+            ok = False
+        print(f"start {n}: {path} after {took[-1]:.1f} s, host rc {rc_h}, guest rc {rc_g}"
+              + ("" if ok else f": host {host.err().strip()} / guest {guest.err().strip()}"))
+        connected += ok
+    need = starts - starts // 20
+    print(f"{connected} of {starts} starts connected and played out; connecting took "
+          + (f"{min(took):.1f} to {max(took):.1f} s" if took else "-"))
+    if connected < need:
+        failed.append(f"only {connected} of {starts} starts connected (at least {need} must)")
+    return failed
+
+
+def nothing_through(world, host_args, guest_args, game_dir, out_dir, procs):
+    """Home A reaches nothing of the service but the meeting, and B's router
+    takes a new mapping per destination: no path can open. Both give up
+    within the checks' time, exit 3, and A's message says what it tried and
+    that the relay never answered, not that the other's addresses are bad."""
+    failed = []
+    host = Runner(world.a, host_args, game_dir, out_dir, "host")
+    procs.append(host.proc)
+    room_line, _ = host.wait_line("room ", 15)
+    if not room_line:
+        return [f"the host printed no room line: {host.err().strip()}"]
+    guest = Runner(world.b, guest_args(room_line.split()[1]), game_dir, out_dir, "guest")
+    procs.append(guest.proc)
+    rc_h, rc_g = host.wait(25), guest.wait(10)
+    took = time.monotonic() - guest.started
+    print(f"host rc {rc_h}: {host.err().strip()}\nguest rc {rc_g}: {guest.err().strip()}")
+    print(f"both gave up {took:.1f} s after the join")
+    for side, rc in (("host", rc_h), ("guest", rc_g)):
+        if rc != 3:
+            failed.append(f"{side}: expected exit 3 (no path), got {rc}")
+    said = host.err()
+    if "no path to the other game opened" not in said or "no relay over UDP, TCP, TLS" not in said \
+            or "did not answer this side's address question" not in said:
+        failed.append(f"the host's message does not say what was tried: {said.strip()}")
+    if "cannot be read" in said + guest.err():
+        failed.append("a side blamed the other's addresses")
+    return failed
+
+
+def a_match_s(args):
+    return int(args[args.index("--updates") + 1]) / 30
 
 
 def report(failed):

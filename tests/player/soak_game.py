@@ -42,7 +42,7 @@ TEXT_KEYS = list("abcdefghijklmnopqrstuvwxyz0123456789") + ["period", "minus", "
 FINISH = re.compile(r"^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \[msg\] 'Ferrovox' log finished$")
 # "%u %u %u %-16.16s" with a name's blanks written as dots: 16 characters, padded.
 PLAYER_LINE = re.compile(r"^\d+ \d+ \d+ (?=.{16}$)[^ ]+ *$")
-ENTRY_NAMES = ["Start Game", "Choose Players", "View Scores", "View Manual"]
+ENTRY_NAMES = ["Start Match", "Choose Players", "View Scores", "View Manual"]
 
 
 class Soak:

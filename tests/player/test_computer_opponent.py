@@ -47,8 +47,8 @@ RED_START = (16 * 32 + 16, 9 * 32 + 16)  # centre of the red start cell
 RED_HULL = {screen_colour(c) for c in commonest_colours(
     os.path.join(os.environ.get("FERROVOX_GAME_DIR", ""), "gfx", "RTANKB.PCX"), 3,
     lambda rgb: rgb[0] > rgb[1] + 40)}
-WIN_LINE = "CPU Ace wins this round(flawless)!"
-MASTER_WIN_LINE = "CPU Master wins this round(flawless)!"
+WIN_LINE = "CPU Ace wins the match (flawless)!"
+MASTER_WIN_LINE = "CPU Master wins the match (flawless)!"
 PURPLE = (115, 29, 115)
 
 

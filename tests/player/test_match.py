@@ -110,7 +110,7 @@ def players(game):
     return table
 
 
-WIN_LINE = "Player One wins this round(flawless)!"
+WIN_LINE = "Player One wins the match (flawless)!"
 BOX = (200, 48, 600, 72)
 
 
@@ -209,7 +209,7 @@ class DecisiveMatch(unittest.TestCase):
 
 class MissingStart(unittest.TestCase):
     def test_arena_without_a_red_start_shows_the_band_and_counts_nothing(self):
-        message = "The selected battle arena is missing start position(s)!"
+        message = "The selected arena is missing start position(s)!"
         with Game() as g:
             prepare(g, ["nostart.txt"])
             g.start()

@@ -22,7 +22,7 @@ class TimeUp(unittest.TestCase):
     @unittest.skipUnless(shutil.which("sox"), "sox is needed to measure the capture")
     def test_clock_blinks_time_runs_out_to_a_draw_and_escape_shortens_the_run_out(self):
         draw_line = "Well fought, but neither of you is victorious!"
-        time_line = "Time is up! (press escape or wait)"
+        time_line = "Time is up! (press esc or wait)"
         with Game(time_limit=180) as g:
             capture = os.path.join(g.root, "capture.wav")
             g.write_file(os.path.join(g.home, ".asoundrc"), m.ASOUNDRC % capture)

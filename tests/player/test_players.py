@@ -43,8 +43,7 @@ ARENA = "#ferrovoxmap open floor\n" + "".join(
 CHOOSE_BOX = (240, 230, 560, 370)
 SCORES_BOX = (80, 230, 720, 370)
 BAND = (0, 285, 799, 315)
-SCORES_HEADER = ("Rank     Name              Games-Won      Flawless-Victories    "
-                 "Games-Played")
+SCORES_HEADER = "Rank   Name                Score     Won   Flawless    Played"
 CHOOSE_PLAYERS, VIEW_SCORES = 1, 2
 
 
@@ -120,8 +119,9 @@ def list_rows(img, rows):
 
 
 def score_row(position, name, won, flawless, played):
-    return "%4i%c     %-18s%-9i      %-18i    %-12i" % (position, ".", name, won, flawless,
-                                                       played)
+    # The score (won + 2 x flawless) and the counters end under their titles.
+    return "%4i.  %-18s%7i%8i%11i%10i" % (position, name, won + 2 * flawless, won, flawless,
+                                          played)
 
 
 def players_file(game):

@@ -131,7 +131,7 @@ class VersusComputer(unittest.TestCase):
             # No key from here on: the computer drives round the wall and wins.
             g.wait_screen(lambda im: red_pixels_around(im, RED_START) == 0, timeout=20,
                           what="the red tank leaving its start cell")
-            win = "CPU Ace wins this round(flawless)!"
+            win = "CPU Ace wins the match (flawless)!"
             g.wait_screen(lambda im: shows_text(im, 400, 60, win, WHITE), timeout=60,
                           what="the computer's win")
             back = g.wait_screen(is_versus, 30, what="the list after the match")

@@ -3,6 +3,7 @@
 // display (memory bitmaps, drawing, PCX and WAV loading all work), and a
 // GameState with an 800x600 back buffer ready to draw into.
 #include "shell/GameState.h"
+#include "shell/Screens.h"
 
 #include <allegro.h>
 
@@ -33,14 +34,16 @@ inline void startAllegroWithoutDisplay() {
 }
 
 // A GameState with default constants, a back buffer of the given depth, the
-// colours made and (when loadImages) the game's images loaded. Messages do
-// not wait. The caller owns it; images are released by releaseDrawingGameState.
-inline std::unique_ptr<GameState> makeDrawingGameState(int depth = 32, bool loadImages = true) {
+// colours made and (when loadImages) the game's images loaded, on the given
+// platform (Allegro's by default). Messages do not wait. The caller owns it;
+// images are released by releaseDrawingGameState.
+inline std::unique_ptr<GameState> makeDrawingGameState(int depth = 32, bool loadImages = true,
+                                                       Platform* platform = nullptr) {
     startAllegroWithoutDisplay();
     set_color_depth(depth);
-    auto game = std::make_unique<GameState>();
-    game->constants = Constants{};
-    game->constants.preferredColorDepth = depth;
+    auto game = std::make_unique<GameState>(nullptr, GameState::LOG_FILE_NAME, platform);
+    game->stage().tuning() = Constants{};
+    game->stage().tuning().preferredColorDepth = depth;
     game->canvas().setMessageMilliseconds(0);
     game->canvas().attach(create_bitmap_ex(depth, 800, 600));
     set_clip_rect(game->canvas().bitmap(), 0, 0, 799, 599);
@@ -57,4 +60,12 @@ inline void releaseDrawingGameState(GameState& game) {
     if (game.canvas().bitmap())
         destroy_bitmap(game.canvas().bitmap());
     game.canvas().attach(nullptr);
+}
+
+// Runs one screen in the game's screen loop until it closes (with the
+// message bands it holds).
+inline void runScreen(GameState& game, std::unique_ptr<Screen> screen) {
+    std::vector<std::unique_ptr<Screen>> screens;
+    screens.push_back(std::move(screen));
+    runScreens(game.platform(), game.canvas(), std::move(screens));
 }

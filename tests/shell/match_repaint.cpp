@@ -7,11 +7,13 @@
 #include "ai/ComputerDriver.h"
 #include "control/ControlSource.h"
 #include "match/MatchRun.h"
+#include "shell/ScaledDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,15 +41,40 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
         // must be the whole frame too.
         screen = create_bitmap_ex(32, 800, 600);
         clear_to_color(screen, 0);
+        // And a 1.5x window (the default on a 1920x1080 desktop): only the
+        // changed rectangles are scaled into it.
+        scaled = create_bitmap_ex(32, SCALED.screenW, SCALED.screenH);
+        scaledWhole = create_bitmap_ex(32, SCALED.screenW, SCALED.screenH);
+        clear_to_color(scaled, 0);
     }
     void TearDown() override {
-        game->world.destroyStores();
+        game->stage().world().destroyStores();
         releaseDrawingGameState(*game);
         if (whole)
             destroy_bitmap(whole);
         if (screen)
             destroy_bitmap(screen);
         screen = nullptr;
+        destroy_bitmap(scaled);
+        destroy_bitmap(scaledWhole);
+    }
+    // The frame just drawn onto the 1.5x window as the display shows it.
+    void showScaled() {
+        BITMAP* drawn = game->canvas().bitmap();
+        if (game->repaint().wasWhole())
+            drawScaled(drawn, scaled, SCALED, 0, 600, row, sharp);
+        else
+            drawScaledAreas(drawn, scaled, SCALED, game->repaint().rects(),
+                            game->repaint().rectCount(), row, sharp);
+    }
+    // Rows of the 1.5x window that differ from the whole frame scaled.
+    int scaledRowsDifferingFromWhole() {
+        drawScaled(whole, scaledWhole, SCALED, 0, 600, wholeRow, wholeSharp);
+        int rows = 0;
+        for (int y = 0; y < SCALED.screenH; ++y)
+            rows += std::memcmp(scaled->line[y], scaledWhole->line[y],
+                                static_cast<std::size_t>(SCALED.screenW) * 4) != 0;
+        return rows;
     }
     // The same frame drawn whole into its own bitmap; the rows that differ.
     int rowsDifferingFromWhole(const MatchRun& run) {
@@ -66,26 +93,31 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
 
     std::unique_ptr<GameState> game;
     BITMAP* whole = nullptr;
+    const Placement SCALED = windowPlacementOfWidth(1200);
+    BITMAP* scaled = nullptr;
+    BITMAP* scaledWhole = nullptr;
+    std::vector<std::uint8_t> row, wholeRow;
+    SharpScaler sharp, wholeSharp;
 };
 
 TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
     const RepaintCase& c = GetParam();
-    game->constants.logicFramesPerMatch = c.updatesPerMatch;
-    ASSERT_TRUE(game->arena.loadArenaFile((std::string("maps/") + c.arena).c_str()));
+    game->stage().tuning().logicFramesPerMatch = c.updatesPerMatch;
+    ASSERT_TRUE(game->stage().arena().loadArenaFile((std::string("maps/") + c.arena).c_str()));
     game->buildTileMasks();
-    game->greenPlayerName = "Green Player";
-    game->redPlayerName = "Red Player";
-    game->world.screenWidth = 800;
-    game->world.screenHeight = 600;
-    game->world.resetTanks();
-    ASSERT_TRUE(game->world.createShots());
-    ASSERT_TRUE(game->world.createParticles());
+    game->players().greenName() = "Green Player";
+    game->players().redName() = "Red Player";
+    game->stage().world().screenWidth = 800;
+    game->stage().world().screenHeight = 600;
+    game->stage().world().resetTanks();
+    ASSERT_TRUE(game->stage().world().createShots());
+    ASSERT_TRUE(game->stage().world().createParticles());
     MatchRun run;
-    run.start(game->world);
+    run.start(game->stage().world());
     ComputerDriver green(c.green, computerDriverSeed(c.seed, 0));
     ComputerDriver red(c.red, computerDriverSeed(c.seed, 1));
     std::int32_t firstTiles[ARENA_ROWS][ARENA_COLUMNS];
-    std::memcpy(firstTiles, game->arena.tiles, sizeof firstTiles);
+    std::memcpy(firstTiles, game->stage().arena().tiles, sizeof firstTiles);
 
     // Something else drew on the back buffer (another screen, a message):
     // the next frame must be whole again.
@@ -93,7 +125,7 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
     int frames = 0, inRects = 0;
     long long paintedPixels = 0;
     for (int update = 1; !run.finished() && update < 20000; ++update) {
-        driveUpdate(run, game->world, green, red);
+        driveUpdate(run, game->stage().world(), green, red);
         if (update % c.updatesPerFrame != 0)
             continue;
         if (update == 600)
@@ -102,12 +134,16 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
         ++frames;
         ASSERT_EQ(rowsDifferingFromWhole(run), 0) << "frame after update " << update;
         ASSERT_EQ(rowsDiffering(screen, whole), 0) << "screen after update " << update;
+        showScaled();
+        if (frames % 16 == 0) {
+            ASSERT_EQ(scaledRowsDifferingFromWhole(), 0) << "1.5x window after update " << update;
+        }
         if (update == 600 || frames == 1) {
-            EXPECT_TRUE(game->repaint.wasWhole()) << "update " << update;
-        } else if (!game->repaint.wasWhole()) {
+            EXPECT_TRUE(game->repaint().wasWhole()) << "update " << update;
+        } else if (!game->repaint().wasWhole()) {
             ++inRects;
-            for (int i = 0; i < game->repaint.rectCount(); ++i) {
-                const PixelBox& r = game->repaint.rect(i);
+            for (int i = 0; i < game->repaint().rectCount(); ++i) {
+                const PixelBox& r = game->repaint().rect(i);
                 paintedPixels += static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
             }
         }
@@ -115,7 +151,7 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
     ASSERT_TRUE(run.matchOver) << "the match was to end in the test";
     EXPECT_EQ(run.timeUp, c.timeUp);
     // The matches wore rock down, so changed cells were drawn too.
-    EXPECT_NE(std::memcmp(firstTiles, game->arena.tiles, sizeof firstTiles), 0);
+    EXPECT_NE(std::memcmp(firstTiles, game->stage().arena().tiles, sizeof firstTiles), 0);
     // And the point of it: most frames drew a small part of the picture.
     EXPECT_GT(inRects, frames * 8 / 10);
     EXPECT_LT(paintedPixels / std::max(inRects, 1), 800 * 600 / 3);

@@ -3,10 +3,24 @@
 // logic rate like the game, its tank driven by a key script or a computer
 // driver.
 #include "ai/AiLevel.h"
+#include "config/Constants.h"
+#include "match/MatchResult.h"
+#include "session/NetworkMatch.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class MatchSession;
+struct MatchWorld;
+
+// What a caller of runNetMatch hears of the match as it goes (the ladder
+// client streams its final updates and reports the room from here).
+using NetRunHooks = NetMatchHooks;
+
+// The tick line of a network match's update (as both sides print it), from
+// the state after it, with its line end.
+void netTickLine(char* out, std::size_t room, std::int64_t update, const MatchWorld& world);
 
 struct NetRunOptions {
     bool host = false;
@@ -16,8 +30,9 @@ struct NetRunOptions {
     std::string code;                // the guest's room code (with meet)
     std::vector<std::string> locals; // the only local addresses offered (with meet)
     std::string name;
-    const char* arena = nullptr;  // the host's arena
-    const char* config = nullptr; // the host's tuning
+    const char* arena = nullptr;       // the host's arena
+    const char* config = nullptr;      // the host's tuning
+    const Constants* tuning = nullptr; // the host's tuning as given (the ladder's), over config
     const char* script = nullptr;
     bool ai = false;                   // this side's tank driven by a computer
     AiLevel aiLevel = AiLevel::Rookie; // (the host's green, the guest's red)
@@ -35,6 +50,7 @@ struct NetRunOptions {
     std::int64_t badHash = -1;    // this side's hash of that update sent altered (to test it)
     int junk = 0;                 // junk packets sent to the partner per update (to test it)
     bool badAck = false;          // every controls packet with an impossible acknowledgement
+    NetRunHooks* hooks = nullptr; // told of the room, the start and every final update
 };
 
 int runNetMatch(const NetRunOptions& options);

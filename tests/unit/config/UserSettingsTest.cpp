@@ -16,6 +16,7 @@ UserSettings changedSettings() {
     s.windowWidth = 1200;
     s.meetingService = "meet.example.org:3478";
     s.aloneLevel = 2;
+    s.language = "pl";
     return s;
 }
 
@@ -30,6 +31,7 @@ TEST(UserSettings, WrittenTextReadsBackTheSameSettings) {
     EXPECT_NE(text.find("sound.volume = 35\n"), std::string::npos);
     EXPECT_NE(text.find("tanks.colours = colour-safe\n"), std::string::npos);
     EXPECT_NE(text.find("net.meetingService = meet.example.org:3478\n"), std::string::npos);
+    EXPECT_NE(text.find("language = pl\n"), std::string::npos);
 }
 
 TEST(UserSettings, BadLinesKeepTheirDefaultsAndTheRestIsRead) {
@@ -42,6 +44,8 @@ TEST(UserSettings, BadLinesKeepTheirDefaultsAndTheRestIsRead) {
                                     "window.width = 640\n"       // smaller than the picture
                                     "alone.level = 5\n"          // not a level name
                                     "net.meetingService = a b\n" // a space inside
+                                    "language = xx\n"            // not a language shipped
+                                    "language = de_DE.UTF-8\n"   // a locale, not a code
                                     "volume.master = 3\n"        // unknown key
                                     "no equals sign\n"
                                     "  sound.on=0  \r\n" // spaces and CR are fine
@@ -53,8 +57,8 @@ TEST(UserSettings, BadLinesKeepTheirDefaultsAndTheRestIsRead) {
     expected.aloneLevel = 2;
     EXPECT_EQ(s, expected);
     const std::string log = folder.read("log.txt");
-    EXPECT_NE(log.find("line 7: 'volume.master'"), std::string::npos) << log;
-    EXPECT_NE(log.find("line 8 has no '='"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 9: 'volume.master'"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 10 has no '='"), std::string::npos) << log;
 }
 
 TEST(UserSettings, EmptyOrTruncatedTextCountsAsMissing) {
@@ -106,6 +110,82 @@ TEST(UserSettings, OverlongFileReadUpToItsLastWholeLine) {
     EXPECT_TRUE(readSettingsFile(folder.write("settings.cfg", text), s, nullptr));
     EXPECT_EQ(s.effectsVolume, 20);
     EXPECT_TRUE(s.soundOn);
+}
+
+// The store writes the whole file from what it read: each setting's line
+// takes its value where it stands, every line it does not know stays, a
+// setting the file lacks follows at its end.
+TEST(SettingsStore, ChangesItsOwnLinesAndKeepsEveryOtherLine) {
+    struct Case {
+        const char* what;
+        const char* file; // null: no file
+        const char* written;
+    };
+    const Case cases[] = {
+        {"no file: every setting, in order", nullptr,
+         "# Ferrovox settings: written by the Options screen\n"
+         "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
+         "net.meetingService = \nalone.level = veteran\nlanguage = auto\nladder.server = \n"},
+        {"keys of another version, comments and odd lines kept in place",
+         "# mine\nmusic.volume = 70\nsound.volume = 90\nno equals sign\n  lang = de \r\n",
+         "# mine\nmusic.volume = 70\nsound.volume = 35\nno equals sign\n  lang = de \r\n"
+         "sound.on = 1\ntanks.colours = standard\nwindow.width = 0\nnet.meetingService = \n"
+         "alone.level = veteran\nlanguage = auto\nladder.server = \n"},
+        {"a refused value takes the setting's value; a second line of it goes",
+         "sound.volume=140\nalone.level = ace\nsound.volume = 3\n",
+         "sound.volume = 35\nalone.level = ace\nsound.on = 1\ntanks.colours = standard\n"
+         "window.width = 0\nnet.meetingService = \nlanguage = auto\nladder.server = \n"},
+        {"a file cut short is not believed: written afresh", "music.volume = 70\nsound.on = 0",
+         "# Ferrovox settings: written by the Options screen\n"
+         "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
+         "net.meetingService = \nalone.level = veteran\nlanguage = auto\nladder.server = \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.file("settings.cfg");
+        if (c.file)
+            folder.write("settings.cfg", c.file);
+        SettingsStore store;
+        store.open(path);
+        const int level = store.get().aloneLevel;
+        ASSERT_TRUE(store.change([](UserSettings& s) { s.effectsVolume = 35; }));
+        EXPECT_EQ(folder.read("settings.cfg"), c.written);
+        EXPECT_EQ(store.get().effectsVolume, 35);
+        EXPECT_EQ(store.get().aloneLevel, level); // the others as read
+        struct stat info;
+        EXPECT_NE(::stat((path + ".tmp").c_str(), &info), 0); // no temporary file left
+        // Written again, the file stays as it is.
+        ASSERT_TRUE(store.set(store.get()));
+        EXPECT_EQ(folder.read("settings.cfg"), c.written);
+    }
+}
+
+// Read once: the store is the settings from then on; what it found is told
+// to the log when asked; a file that cannot be written leaves the settings
+// taken and says so.
+TEST(SettingsStore, ReadOnceLoggedOnceAndAFailedWriteSaysSo) {
+    TempFolder folder;
+    const std::string path = folder.write("settings.cfg", "sound.volume = 20\nvolume.master = 3\n");
+    SettingsStore store;
+    store.open(path);
+    EXPECT_EQ(store.get().effectsVolume, 20);
+    folder.write("settings.cfg", "sound.volume = 80\n");
+    EXPECT_EQ(store.get().effectsVolume, 20);
+    Logger logger(folder.file("log.txt"), "test");
+    store.logNotes(&logger);
+    store.logNotes(&logger);
+    const std::string log = folder.read("log.txt");
+    const std::size_t first = log.find("line 2: 'volume.master'");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("line 2: 'volume.master'", first + 1), std::string::npos) << log;
+
+    TempFolder other;
+    ASSERT_EQ(::mkdir(other.file("settings.cfg").c_str(), 0700), 0);
+    SettingsStore blocked;
+    blocked.open(other.file("settings.cfg"));
+    EXPECT_FALSE(blocked.change([](UserSettings& s) { s.soundOn = false; }));
+    EXPECT_FALSE(blocked.get().soundOn);
 }
 
 } // namespace

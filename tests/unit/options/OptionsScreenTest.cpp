@@ -1,9 +1,16 @@
 // The Options screen's decisions: setting keys and pad inputs, refusals, the
 // default keys, display, sound, colours and the meeting service's address.
 #include "options/OptionsScreen.h"
+
 #include "core/FieldEdit.h"
+#include "core/Language.h"
+#include "core/TextGlyphs.h"
+#include "core/Translate.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +44,7 @@ struct Driver {
         a.applyDisplay |= b.applyDisplay;
         a.applySound |= b.applySound;
         a.applyColours |= b.applyColours;
+        a.applyLanguage |= b.applyLanguage;
         a.leave |= b.leave;
         return a;
     }
@@ -251,6 +259,36 @@ TEST(OptionsScreen, MeetingServiceAddressTypedKeptOrCancelled) {
     EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
 }
 
+// The Language row steps from the desktop's language through every language
+// shipped and round again, each step to be spoken at once and saved; while it
+// follows the desktop it names the desktop's language.
+TEST(OptionsScreen, LanguageStepsThroughTheDesktopsAndEveryShippedOne) {
+    Driver d;
+    d.screen.setDesktopLanguage("de");
+    d.select(OPTIONS_LANGUAGE);
+    EXPECT_EQ(d.screen.label(OPTIONS_LANGUAGE), "Language");
+    EXPECT_EQ(d.screen.value(OPTIONS_LANGUAGE), "as the desktop: Deutsch");
+    std::vector<std::string> seen;
+    for (int i = 0; i < LANGUAGE_COUNT; ++i) {
+        const OptionsEffects fx = d.tap(&ScreenKeys::right);
+        EXPECT_TRUE(fx.applyLanguage && fx.saveSettings && fx.draw);
+        seen.push_back(d.screen.settings().language);
+        EXPECT_EQ(d.screen.value(OPTIONS_LANGUAGE), LANGUAGES[i].name);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"en", "de", "es", "fr", "pl", "pt_BR"}));
+    d.tap(&ScreenKeys::right);
+    EXPECT_EQ(d.screen.settings().language, LANGUAGE_OF_DESKTOP);
+    d.tap(&ScreenKeys::left);
+    EXPECT_EQ(d.screen.settings().language, "pt_BR");
+    d.tap(&ScreenKeys::enter); // ENTER steps on, as on the other settings' rows
+    EXPECT_EQ(d.screen.settings().language, LANGUAGE_OF_DESKTOP);
+    // A code the game no longer ships reads as the desktop's language.
+    UserSettings old;
+    old.language = "xx";
+    Driver e(OptionsDisplay(), old);
+    EXPECT_EQ(e.screen.value(OPTIONS_LANGUAGE), "as the desktop: English");
+}
+
 TEST(OptionsScreen, BackAndEscLeave) {
     Driver d;
     EXPECT_TRUE(d.tap(&ScreenKeys::esc).leave);
@@ -262,9 +300,9 @@ TEST(OptionsScreen, BackAndEscLeave) {
 // Every text the screen draws fits where it is drawn: each label in its
 // column, and each message the screen can say (every key pressed for every
 // action of either tank, the hints while waiting) on the message line.
-TEST(OptionsScreen, EveryLabelAndMessageFitsItsPlace) {
+void everyLabelAndMessageFits() {
     auto fits = [](const std::string& text, int chars) {
-        EXPECT_LE(static_cast<int>(text.size()), chars) << text;
+        EXPECT_LE(glyphCount(text), chars) << text;
     };
     Driver main;
     main.pad = true;
@@ -297,6 +335,16 @@ TEST(OptionsScreen, EveryLabelAndMessageFitsItsPlace) {
             }
         }
     }
+}
+
+// In every language the game ships (its own catalogues), counted in letters.
+TEST(OptionsScreen, EveryLabelAndMessageFitsItsPlace) {
+    for (const LanguageInfo& language : LANGUAGES) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(speakLanguage(language.code, FERROVOX_LOCALE_DIR, nullptr));
+        everyLabelAndMessageFits();
+    }
+    speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }
 
 } // namespace

@@ -109,23 +109,23 @@ TEST(ScoresScreen, EscLeavesWhenReleased) {
 }
 
 TEST(ScoresRow, ColumnsFollowTheHeader) {
+    // The rank with its dot, the name, then the score (won + 2 x flawless)
+    // and the three counters, each right-aligned in its column.
     struct Case {
         int position;
         PlayerRecord record;
         std::string row;
     } cases[] = {
-        {1,
-         {"Ann", 3, 1, 7},
-         "   1.     Ann               3              1                     7           "},
+        {1, {"Ann", 3, 1, 7}, "   1.  Ann                     5       3          1         7"},
         {25,
          {"Player One", 1000000, 999999, 1000000},
-         "  25.     Player One        1000000        999999                1000000     "},
+         "  25.  Player One        2999998 1000000     999999   1000000"},
         {3,
          {"100%s%n%d", 0, 0, 0},
-         "   3.     100%s%n%d         0              0                     0           "},
+         "   3.  100%s%n%d               0       0          0         0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatScoreRow(c.position, c.record), c.row);
-        EXPECT_EQ(c.row.size(), 77u);
+        EXPECT_EQ(c.row.size(), 61u);
     }
 }

@@ -6,11 +6,18 @@
 // is: the message band (a message from the system wider than the picture is
 // cut at both edges) and the manual (a line someone wrote longer runs on to
 // the screen's edge); the game's own messages and manual lines are measured.
+// The table is measured in every language the game ships, from the game's
+// own catalogues and manuals: a translation that does not fit is the
+// translator's to shorten, never the screen's to cut.
 #include "screens/ScreenLayout.h"
 
 #include "LobbyTestSupport.h"
+#include "OnlineTestSupport.h"
 #include "control/Bindings.h"
 #include "core/FieldEdit.h"
+#include "core/Language.h"
+#include "core/TextGlyphs.h"
+#include "core/Translate.h"
 #include "manual/ManualText.h"
 #include "match/Hud.h"
 #include "menu/MainMenuLogic.h"
@@ -24,6 +31,7 @@
 #include "players/ScoresTable.h"
 #include "replay/ReplayBrowser.h"
 #include "replay/ReplayLibrary.h"
+#include "results/ResultsScreen.h"
 #include "session/Pacing.h"
 
 #include <gtest/gtest.h>
@@ -70,40 +78,42 @@ void band(Lines& out, const std::string& screen, const std::string& what, const 
 void mainMenu(Lines& out) {
     using L = MainMenuLayout;
     const int n = MENU_ENTRY_COUNT;
-    out.push_back({"main menu", "title", L::title(n), L::TITLE});
+    out.push_back({"main menu", "title", L::title(n), tr(L::TITLE)});
     for (int i = 0; i < n; ++i)
         out.push_back(
-            {"main menu", "entry " + std::to_string(i), L::entry(n, i), mainMenuEntries[i]});
-    footer(out, "main menu", L::HINT1, L::HINT2);
-    out.push_back({"every screen", "credit line", FooterLayout::CREDIT, FooterLayout::CREDIT_LINE});
-    band(out, "start-up", "a second copy", MessageBandLayout::ALREADY_RUNNING);
+            {"main menu", "entry " + std::to_string(i), L::entry(n, i), tr(mainMenuEntries[i])});
+    footer(out, "main menu", tr(L::HINT1), tr(L::HINT2));
+    out.push_back(
+        {"every screen", "credit line", FooterLayout::CREDIT, tr(FooterLayout::CREDIT_LINE)});
+    band(out, "start-up", "a second copy", tr(MessageBandLayout::ALREADY_RUNNING));
 }
 
 void versusComputer(Lines& out) {
     using L = VersusComputerLayout;
     const std::string s = "Versus Computer";
-    out.push_back({s, "title", L::TITLE_PLACE, VersusComputer::TITLE});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(VersusComputer::TITLE)});
     out.push_back({s, "player", L::PLAYER_PLACE, VersusComputer::playerLine(LONGEST_NAME)});
     for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
         out.push_back({s, "level " + std::to_string(level), L::level(level),
                        VersusComputer::levelLine(level)});
-    footer(out, s, VersusComputer::HINT_1, VersusComputer::HINT_2);
-    band(out, s, "saving failed", VersusComputer::SAVE_FAILED);
+    footer(out, s, tr(VersusComputer::HINT_1), tr(VersusComputer::HINT_2));
+    band(out, s, "saving failed", tr(VersusComputer::SAVE_FAILED));
 }
 
 void choosePlayers(Lines& out) {
     using L = ChoosePlayersLayout;
     const std::string s = "Choose Players";
-    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
-    out.push_back({s, "register entry", L::ENTRY, L::REGISTER});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(L::TITLE)});
+    out.push_back({s, "register entry", L::ENTRY, tr(L::REGISTER)});
     out.push_back({s, "name field", L::ENTRY, std::string(MAX_PLAYER_NAME, 'W')});
-    out.push_back({s, "name label", L::nameLabel(MAX_PLAYER_NAME), L::NAME_LABEL});
+    out.push_back({s, "name label", L::nameLabel(MAX_PLAYER_NAME, glyphCount(tr(L::NAME_LABEL))),
+                   tr(L::NAME_LABEL)});
     for (int k = 0; k < CHOOSE_PLAYERS_ROWS; ++k)
         out.push_back({s, "row " + std::to_string(k), L::row(k), LONGEST_NAME});
     for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
         out.push_back({s, "computer's row", L::row(0), computerPlayerName(level)});
-    footer(out, s, L::HINT1, L::HINT2);
-    footer(out, s + " (typing a name)", L::ENTRY_HINT1, L::ENTRY_HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
+    footer(out, s + " (typing a name)", tr(L::ENTRY_HINT1), tr(L::ENTRY_HINT2));
     // The question before a removal, over the list, for the longest name.
     Scoreboard board;
     for (const std::string& name : {std::string("Ann"), std::string("Bob"), LONGEST_NAME})
@@ -142,40 +152,49 @@ void choosePlayers(Lines& out) {
     for (const char* message : {CHOOSE_NOTHING_TO_SELECT_MESSAGE, CHOOSE_KEEP_TWO_MESSAGE,
                                 CHOOSE_DELETE_ERROR_MESSAGE, CHOOSE_ALREADY_EXISTS_MESSAGE,
                                 SCOREBOARD_SAVE_ERROR_MESSAGE, SCOREBOARD_READ_ERROR_MESSAGE})
-        band(out, s, "message", message);
+        band(out, s, "message", tr(message));
 }
 
 void scores(Lines& out) {
     using L = ScoresLayout;
     const std::string s = "Scores";
-    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
-    out.push_back({s, "header", L::HEADER_PLACE, L::HEADER});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(L::TITLE)});
+    out.push_back({s, "header", L::HEADER_PLACE, tr(L::HEADER)});
     PlayerRecord widest;
     widest.name = LONGEST_NAME;
     widest.gamesWon = widest.flawlessVictories = widest.gamesPlayed = WIDEST_COUNT;
     for (int k = 0; k < SCORES_ROWS; ++k)
         out.push_back({s, "row " + std::to_string(k), L::row(k), formatScoreRow(9999, widest)});
-    footer(out, s, L::HINT1, L::HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
+}
+
+// The manual's source in the language spoken (tools/assets/manual.<code>.txt),
+// or the English one the viewer shows when there is none.
+std::string manualSource() {
+    const std::string assets = std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/";
+    const std::string own = assets + "manual." + spokenLanguage() + ".txt";
+    return spokenLanguage() != ENGLISH && std::filesystem::exists(own) ? own
+                                                                       : assets + "manual.txt";
 }
 
 void manual(Lines& out) {
     using L = ManualLayout;
     const std::string s = "manual";
-    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(L::TITLE)});
     std::vector<std::string> lines;
-    const std::string source = std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/manual.txt";
+    const std::string source = manualSource();
     EXPECT_EQ(readManual(source.c_str(), lines), ManualReadResult::Ok) << source;
     for (std::size_t i = 0; i < lines.size(); ++i)
         out.push_back({s, "line " + std::to_string(i + 1),
                        L::line(static_cast<int>(i) % MANUAL_PAGE_LINES), lines[i]});
-    footer(out, s, L::HINT1, L::HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
 }
 
 void replays(Lines& out) {
     using L = ReplaysLayout;
     const std::string s = "Replays";
-    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
-    out.push_back({s, "empty list", L::EMPTY_PLACE, L::EMPTY});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(L::TITLE)});
+    out.push_back({s, "empty list", L::EMPTY_PLACE, tr(L::EMPTY)});
     Replay longest;
     longest.date = "2026-12-14 21:30:05";
     longest.arenaName = UNBOUNDED + ".txt";
@@ -193,7 +212,7 @@ void replays(Lines& out) {
         out.push_back({s, "unreadable file's row", L::row(r),
                        replayListLine(UNBOUNDED + ".fvr", longest, ReplayReadResult{})});
     }
-    footer(out, s, L::HINT1, L::HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
 
     // Watching: the status line at every speed, paused and at the end.
     ReplayPace pace;
@@ -223,7 +242,7 @@ void lobbyView(Lines& out, const std::string& stage, const NetLobby& lobby) {
     int rows = 0;
     for (const LobbyLine& line : view.lines)
         rows += line.large ? L::LARGE : 1;
-    out.push_back({s, "title", L::title(rows), L::TITLE});
+    out.push_back({s, "title", L::title(rows), tr(L::TITLE)});
     int y = L::firstY(rows);
     for (const LobbyLine& line : view.lines) {
         // Lines that carry text from outside the game (an address list, the
@@ -260,7 +279,7 @@ void network(Lines& out) {
     Lobby plain(choose, LONGEST_NAME, LONGEST_NAME);
     plain.idle();
     lobbyView(out, "choosing, no meeting service", plain.lobby);
-    lobbyMessages(out, plain.tap(&ScreenKeys::down)); // "Join a game"
+    lobbyMessages(out, plain.tap(&ScreenKeys::down)); // "Join a match"
     plain.tap(&ScreenKeys::down);
     lobbyMessages(out, plain.tap(&ScreenKeys::enter)); // no meeting service is set
     choose.meetingService = UNBOUNDED;
@@ -310,6 +329,43 @@ void network(Lines& out) {
         lobbyMessages(out, l.tap(&ScreenKeys::enter));
     }
     {
+        // The join page with a full list of games heard, every field at its
+        // longest, games of another version or protocol among them; then
+        // with the beacon port refused for a reason from the system.
+        Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
+        longest(l);
+        l.idle();
+        l.tap(&ScreenKeys::down);
+        l.tap(&ScreenKeys::enter);
+        lobbyView(out, "joining, no game heard", l.lobby);
+        const std::string name(NET_NAME_LENGTH, 'W');
+        const std::string arena(NET_ARENA_LENGTH, 'W');
+        const std::string version(NET_VERSION_LENGTH, 'W');
+        for (int i = 0; i < LAN_MAX_GAMES; ++i) {
+            const bool ours = i % 3 == 0;
+            l.lan.announce(hostSays(name.c_str(), arena.c_str(), 65535,
+                                    i % 3 == 1 ? version.c_str() : GAME_VERSION,
+                                    i % 3 == 2 ? 65535 : NET_PROTOCOL_VERSION),
+                           0xFFFFFF00u + static_cast<std::uint32_t>(i) - (ours ? 0u : 100u));
+        }
+        l.typing.type(std::string(LOBBY_ADDRESS_WIDTH - 6, 'W') + ":65535");
+        l.idle();
+        EXPECT_EQ(l.lobby.lanGames().size(), LAN_MAX_GAMES);
+        lobbyView(out, "joining, games heard", l.lobby);
+        lobbyMessages(out, l.tap(&ScreenKeys::down));
+        lobbyMessages(out, l.tap(&ScreenKeys::down));
+        lobbyMessages(out, l.tap(&ScreenKeys::enter)); // another version: not joined
+        lobbyView(out, "joining, another version chosen", l.lobby);
+        Lobby refused(choose, LONGEST_NAME, LONGEST_NAME);
+        refused.lan.listenWorks = false;
+        refused.lan.listenFailure = UNBOUNDED;
+        refused.idle();
+        refused.tap(&ScreenKeys::down);
+        refused.tap(&ScreenKeys::enter);
+        refused.idle();
+        lobbyView(out, "joining, games cannot be heard", refused.lobby);
+    }
+    {
         Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
         longest(l);
         l.network.hostWorks = false;
@@ -323,7 +379,7 @@ void options(Lines& out) {
     using L = OptionsLayout;
     const std::string s = "Options";
     for (const char* title : {L::TITLE, L::GREEN_KEYS_TITLE, L::RED_KEYS_TITLE, L::PAD_TITLE})
-        out.push_back({s, "title", L::TITLE_PLACE, title});
+        out.push_back({s, "title", L::TITLE_PLACE, tr(title)});
     // The screen's own test holds its labels and messages to these lengths
     // (OptionsScreen.EveryLabelAndMessageFitsItsPlace); here the places hold
     // them, on the last row of the longest page.
@@ -341,7 +397,7 @@ void options(Lines& out) {
     out.push_back({s, "message", L::MESSAGE, std::string(OptionsScreen::MESSAGE_CHARS, 'W')});
     EXPECT_LT(L::label(lastY).x + GLYPH_SIZE * OptionsScreen::LABEL_CHARS, L::value(lastY).x)
         << "a label ends before the value column";
-    footer(out, s, L::HINT1, L::HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
 }
 
 void match(Lines& out) {
@@ -362,9 +418,132 @@ void match(Lines& out) {
                           true);
         out.push_back({s, "result line", L::RESULT, line});
     }
-    out.push_back({s, "time up", L::TIME_UP_PLACE, L::TIME_UP});
+    out.push_back({s, "time up", L::TIME_UP_PLACE, tr(L::TIME_UP)});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
-        band(out, s, "message", message);
+        band(out, s, "message", tr(message));
+}
+
+// The results screen with the longest names, the widest counts and tally.
+void results(Lines& out) {
+    const std::string s = "results";
+    footer(out, s, tr(ResultsScreen::HINT1), tr(ResultsScreen::HINT2));
+    MatchReport r;
+    r.names[0] = LONGEST_NAME;
+    r.names[1] = LONGEST_NAME;
+    r.result.over = true;
+    r.tally.tanks[0] = {INT32_MAX, INT32_MAX};
+    r.tally.tanks[1] = {INT32_MAX, 0};
+    r.tally.decidedAfter = INT64_MAX;
+    r.updatesPerSecond = 1;
+    const PairScore widest{{INT32_MAX, INT32_MAX}, INT32_MAX};
+    for (int winner : {-1, 0, 1})
+        for (bool flawless : {false, true})
+            for (float loser : {0.0f, 40.0f}) {
+                r.result.winner = winner;
+                r.result.flawless = flawless;
+                r.armour[0] = winner == 1 ? loser : 100.0f;
+                r.armour[1] = winner == 0 ? loser : 100.0f;
+                const ResultsScreen screen(r, widest);
+                for (const ResultsLine& l : screen.lines())
+                    out.push_back({s, "line", l.place, l.text});
+            }
+}
+
+// Every view of the Online screen, with names as long as the ladder takes,
+// ratings and counts at their widest; the ladder's address, its own
+// messages and arena names are unbounded (written shortened).
+void onlineView(Lines& out, const std::string& stage, const OnlineLobby& lobby) {
+    using L = OnlineLayout;
+    const std::string s = "online (" + stage + ")";
+    const OnlineView& view = lobby.view();
+    const int rows = static_cast<int>(view.lines.size());
+    out.push_back({s, "title", L::title(rows), tr(L::TITLE)});
+    int y = L::firstY(rows);
+    for (const OnlineLine& line : view.lines) {
+        out.push_back({s, "line", L::line(rows, y), line.text,
+                       line.text.find(UNBOUNDED) == std::string::npos});
+        y += L::ROW_STEP;
+    }
+    out.push_back({s, "footer's first hint", FooterLayout::HINT1, view.hint});
+    out.push_back(
+        {s, "footer's second hint", FooterLayout::HINT2, L::ladderHint(UNBOUNDED), false});
+}
+
+void online(Lines& out) {
+    const std::string name(LADDER_MAX_NAME, 'W');
+    // A rating at its widest in practice ("3999.9"; Glicko-2 ratings stay
+    // within 0..4000), rated matches counted up to 99999, a live match's
+    // clock up to 59:59.
+    const std::int32_t widest = 39999;
+    const std::uint32_t matches = 99999;
+    const std::uint32_t seconds = 3599;
+    auto messages = [&out](const OnlineLobby::Pass& p) {
+        for (const std::string& m : p.messages)
+            if (m.find(UNBOUNDED) == std::string::npos)
+                band(out, "online", "message", m);
+    };
+    {
+        Online none("", name);
+        onlineView(out, "no ladder set", none.lobby);
+        Online failed(UNBOUNDED, name);
+        failed.ladder.isReady = false;
+        onlineView(out, "going online", failed.lobby);
+        failed.idle(ONLINE_CONNECT_MS + 1);
+        onlineView(out, "no answer", failed.lobby);
+    }
+    Online o(UNBOUNDED, name);
+    o.idle();
+    o.ladder.answer(Online::account(name, widest, matches));
+    o.idle();
+    onlineView(out, "the entries", o.lobby);
+    o.tap(&ScreenKeys::enter);
+    o.idle(99999000); // a long wait
+    onlineView(out, "waiting", o.lobby);
+    LadderMessage paired;
+    paired.type = LADDER_PAIRED;
+    paired.name = name;
+    paired.rating = widest;
+    paired.arena = UNBOUNDED + ".txt";
+    o.ladder.answer(paired);
+    o.idle();
+    onlineView(out, "paired", o.lobby);
+    o.lobby.played({1}, LADDER_ENDED_PLAYED, o.nowMs);
+    o.idle();
+    onlineView(out, "the verdict awaited", o.lobby);
+    for (std::uint8_t outcome : {LADDER_RATED_CHANGE, LADDER_RATED_HELD, LADDER_RATED_NOTHING}) {
+        LadderMessage rated;
+        rated.type = LADDER_RATED;
+        rated.flag = outcome;
+        rated.rating = widest;
+        rated.newRating = widest;
+        rated.text = outcome == LADDER_RATED_HELD ? UNBOUNDED : "no side reported";
+        o.ladder.answer(rated);
+        messages(o.idle());
+        onlineView(out, "a verdict", o.lobby);
+    }
+    o.tap(&ScreenKeys::down);
+    o.tap(&ScreenKeys::enter);
+    onlineView(out, "no live match", o.lobby);
+    LadderMessage live;
+    live.type = LADDER_LIVE_LIST;
+    for (std::size_t i = 0; i < LADDER_MAX_LIST; ++i)
+        live.live.push_back({"K7M-XQ4-PA2", name, name, widest, widest, UNBOUNDED, seconds});
+    o.ladder.answer(live);
+    o.typing.type(std::string(ONLINE_CODE_WIDTH, 'W'));
+    o.idle();
+    onlineView(out, "live matches", o.lobby);
+    o.tap(&ScreenKeys::esc);
+    o.tap(&ScreenKeys::down);
+    o.tap(&ScreenKeys::enter);
+    LadderMessage top;
+    top.type = LADDER_TOP_LIST;
+    for (std::size_t i = 0; i < 10; ++i)
+        top.top.push_back({name, widest, 0, matches});
+    o.ladder.answer(top);
+    o.idle();
+    onlineView(out, "the top ten", o.lobby);
+    band(out, "online", "the end of a watched match", tr(OnlineLayout::WATCH_OVER));
+    band(out, "online", "no meeting", tr(OnlineLayout::NOT_MET));
 }
 
 Lines everyLine() {
@@ -376,8 +555,10 @@ Lines everyLine() {
     manual(out);
     replays(out);
     network(out);
+    online(out);
     options(out);
     match(out);
+    results(out);
     return out;
 }
 
@@ -390,20 +571,27 @@ std::string describe(const Line& line, const std::string& drawn) {
 }
 
 TEST(ScreenText, EveryScreensTextFitsItsBox) {
-    const Lines lines = everyLine();
-    std::set<std::string> screens;
-    for (const Line& line : lines) {
-        screens.insert(line.screen.substr(0, line.screen.find(" (")));
-        const std::string drawn = line.whole ? line.text : fitToPlace(line.place, line.text);
-        EXPECT_TRUE(fitsPlace(line.place, drawn)) << describe(line, drawn);
-        if (drawn != line.text) {
-            ASSERT_GE(drawn.size(), 3u) << describe(line, drawn);
-            EXPECT_EQ(drawn.substr(drawn.size() - 3), TEXT_MARK) << describe(line, drawn);
+    for (const LanguageInfo& language : LANGUAGES) {
+        SCOPED_TRACE(language.code);
+        std::string problem;
+        ASSERT_TRUE(speakLanguage(language.code, FERROVOX_LOCALE_DIR, &problem)) << problem;
+        const Lines lines = everyLine();
+        std::set<std::string> screens;
+        for (const Line& line : lines) {
+            screens.insert(line.screen.substr(0, line.screen.find(" (")));
+            const std::string drawn = line.whole ? line.text : fitToPlace(line.place, line.text);
+            EXPECT_TRUE(fitsPlace(line.place, drawn)) << describe(line, drawn);
+            if (drawn != line.text) {
+                ASSERT_GE(drawn.size(), 3u) << describe(line, drawn);
+                EXPECT_EQ(drawn.substr(drawn.size() - 3), TEXT_MARK) << describe(line, drawn);
+            }
         }
+        EXPECT_EQ(screens,
+                  (std::set<std::string>{"every screen", "start-up", "main menu", "Versus Computer",
+                                         "Choose Players", "Scores", "manual", "Replays", "network",
+                                         "online", "Options", "match", "results"}));
     }
-    EXPECT_EQ(screens, (std::set<std::string>{"every screen", "start-up", "main menu",
-                                              "Versus Computer", "Choose Players", "Scores",
-                                              "manual", "Replays", "network", "Options", "match"}));
+    speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }
 
 // The measure itself: a line of placeChars characters fits, one more does
@@ -460,3 +648,31 @@ TEST(ScreenText, TooLongTextIsCutWithAMark) {
 }
 
 } // namespace
+
+// Each number of a scores row ends under the last letter of its column's
+// title, whatever its width, and the table's rows are as wide as the header
+// (both centred on the box: a narrower row would shift its columns).
+TEST(ScreenText, ScoresColumnsEndUnderTheirTitles) {
+    const std::string header = ScoresLayout::HEADER;
+    auto titleEnd = [&](const char* title) {
+        const std::size_t at = header.find(title);
+        EXPECT_NE(at, std::string::npos) << title;
+        return at + std::string(title).size() - 1;
+    };
+    const std::size_t ends[] = {titleEnd("Score"), titleEnd("Won"), titleEnd("Flawless"),
+                                titleEnd("Played")};
+    const PlayerRecord records[] = {{"Ann", 3, 1, 7}, {"Bob", 0, 0, 0}, {"Cy", 12345, 678, 99999}};
+    for (const PlayerRecord& r : records) {
+        const std::string row = formatScoreRow(1, r);
+        EXPECT_EQ(row.size(), header.size()) << row;
+        const std::string numbers[] = {std::to_string(r.rankScore()), std::to_string(r.gamesWon),
+                                       std::to_string(r.flawlessVictories),
+                                       std::to_string(r.gamesPlayed)};
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t end = ends[k];
+            const std::size_t begin = end + 1 - numbers[k].size();
+            EXPECT_EQ(row.substr(begin, numbers[k].size()), numbers[k]) << row;
+            EXPECT_EQ(row[begin - 1], ' ') << row;
+        }
+    }
+}

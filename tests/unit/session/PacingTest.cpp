@@ -53,6 +53,50 @@ TEST(ReplayPace, SpeedsPauseAndTheStatusLine) {
     EXPECT_EQ(std::string(pace.statusLine(false, line, sizeof line)), "REPLAY 1/2x");
     pace.togglePause();
     EXPECT_EQ(std::string(pace.statusLine(false, line, sizeof line)), "REPLAY 1/2x  PAUSED");
-    EXPECT_EQ(std::string(pace.statusLine(true, line, sizeof line)),
-              "END OF REPLAY (press escape)");
+    EXPECT_EQ(std::string(pace.statusLine(true, line, sizeof line)), "END OF REPLAY (press esc)");
+}
+
+// Updates fall due at the logic rate from the start, the first one period
+// after it; taken and dropped ones are gone; any rate over any time counts
+// without overflow.
+TEST(UpdateClock, UpdatesFallDueAtTheLogicRate) {
+    struct Case {
+        const char* what;
+        std::int32_t rate;
+        std::uint64_t afterUs; // from the start
+        std::int64_t due;
+        std::uint64_t firstDueUs; // after the start
+    };
+    const Case cases[] = {
+        {"nothing at the start", 30, 0, 0, 33334},
+        {"just before the first", 30, 33333, 0, 33334},
+        {"the first", 30, 33334, 1, 33334},
+        {"a second at 30", 30, 1000000, 30, 33334},
+        {"a rate below 1 is 1 a second", 0, 999999, 0, 1000000},
+        {"a negative rate too", -5, 2000000, 2, 1000000},
+        {"the highest rate in a millisecond", 2147483647, 1000, 2147483, 1},
+        {"the highest rate for a year", 2147483647, 31536000ull * 1000000u,
+         2147483647ll * 31536000ll, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t start = 5000000;
+        UpdateClock clock(c.rate, start);
+        EXPECT_EQ(clock.due(start + c.afterUs), c.due);
+        EXPECT_EQ(clock.nextDueUs(), start + c.firstDueUs);
+        EXPECT_EQ(clock.due(start - 1), 0); // before the start
+    }
+}
+
+TEST(UpdateClock, TakenAndDroppedUpdatesAreGone) {
+    UpdateClock clock(30, 0);
+    EXPECT_EQ(clock.due(100000), 3);
+    clock.take();
+    EXPECT_EQ(clock.due(100000), 2);
+    EXPECT_EQ(clock.nextDueUs(), 66667u); // the second one's moment, already passed
+    EXPECT_EQ(clock.drop(100000), 2);
+    EXPECT_EQ(clock.due(100000), 0);
+    EXPECT_EQ(clock.nextDueUs(), 133334u); // the fourth
+    EXPECT_EQ(clock.drop(100000), 0);
+    EXPECT_EQ(clock.due(133334), 1);
 }
