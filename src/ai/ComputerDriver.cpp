@@ -47,6 +47,8 @@ constexpr float ALONG_HULL_COS = 0.966f;
 // have missed.
 constexpr std::int64_t CHANGE_MEMORY = 150;
 constexpr std::int32_t MISSES_TO_DOUBT = 2;
+// Its futures are weighed from this many updates before the gun is ready.
+constexpr std::int32_t WEIGH_RELOAD = 3;
 // After this many misses in a row it closes in for a while.
 constexpr std::int32_t MISSES_TO_CLOSE_IN = 3;
 // Updates it stands, at most, in the other's sight with a locked gun before
@@ -786,13 +788,16 @@ ComputerDriver::Drive ComputerDriver::followRoute(Situation& s) {
 void ComputerDriver::planFight(const Situation& s, Drive& drive) {
     MasterPlanner* planner = planner_.get();
     // Planning ahead: in a fight (the other tank in sight and near, or its
-    // shots in flight) the hull and lever follow the best plan played forward.
+    // shots in flight) the hull and lever follow the best plan played
+    // forward; on its way to cover (losing, or its gun locked in the other's
+    // sight) it goes there.
     planner->watch(s.world, s.tank, s.update);
     bool foeShots = false;
     for (std::int32_t i = 0; i < s.world.shotCount && !foeShots; ++i)
         foeShots = s.world.shots[i].owner == 1 - s.tank;
     const bool fight = (s.visible && s.distance < 1.3f * skill_.engageRange) || foeShots;
-    if (fight && activity_ != Activity::Unsticking && !validCell(s.rock)) {
+    if (fight && activity_ != Activity::Unsticking && activity_ != Activity::TakingCover &&
+        !validCell(s.rock)) {
         if (planner->choose(s.world, s.tank, route_, random_, drive.lever, drive.turn, drive.lever,
                             drive.turn))
             activity_ = Activity::Engaging;
@@ -980,10 +985,17 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
             // and reckon with how it will speed up or slow down; a target
             // that changes its mind may also stop or reverse before the
             // shot gets there.
+            // The futures of a target that changes its mind are weighed
+            // once the gun is nearly ready; until then the gun follows the
+            // first. Each is forecast as far as a shot can take to meet it.
+            const bool weigh = changeable(s) && me.reloadCounter <= WEIGH_RELOAD;
+            const float reach = s.distance / (c.shotSpeed - 0.5f * c.maxSpeed) + 40.0f;
+            forecastCount_ =
+                reach < static_cast<float>(FORECAST) ? static_cast<int>(reach) : FORECAST;
             const FuturesAim f =
                 aimAtFutures(*world.arena, c, firingFrom, s.foePos, s.foe.speed, s.foeBody,
                              leverOf(s.foe), c.maxSpeed * s.foe.armor / c.maxArmor, foeTurnRate_,
-                             changeable(s) ? skill_.surety : 1, FORECAST, forecast_[0]);
+                             weigh ? skill_.surety : 1, forecastCount_, forecast_[0]);
             futures = f.futures;
             lead = f.lead;
         } else {
@@ -1020,7 +1032,7 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
         const Vec2 muzzle = firingFrom + polar(MUZZLE_OFFSET, gunAfter);
         ShotTrace t =
             skill_.predictHit && !atRock
-                ? traceShotAlong(world, muzzle, gunAfter, forecast_[0], FORECAST, s.foeBody)
+                ? traceShotAlong(world, muzzle, gunAfter, forecast_[0], forecastCount_, s.foeBody)
                 : traceShot(world, muzzle, gunAfter, foeNext, s.foeVel, s.foeBody);
         if (atRock)
             lands = t.end == ShotEnd::Rock && sameCell(t.rock, rock);
@@ -1031,9 +1043,9 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
         // A target that changes its mind: only a shot that meets it
         // whatever it does with its lever.
         for (int k = 1; k < futures && lands; ++k)
-            lands =
-                traceShotAlong(world, muzzle, gunAfter, forecast_[k], FORECAST, s.foeBody).end ==
-                ShotEnd::Target;
+            lands = traceShotAlong(world, muzzle, gunAfter, forecast_[0] + k * forecastCount_,
+                                   forecastCount_, s.foeBody)
+                        .end == ShotEnd::Target;
         // The other tank pressed into breakable rock (at the edge, in a
         // corner) is seen, but the shot strikes that rock first: wearing it
         // away is what opens the way.

@@ -182,7 +182,9 @@ class ComputerDriver : public ControlSource {
     // keeping its lever, and, for a target that changes its mind, stopping
     // and reversing it.
     static constexpr int FORECAST = 300;
+    // (paths of forecastCount_ updates each, one after the other).
     Vec2 forecast_[TANK_FUTURES][FORECAST];
+    int forecastCount_ = FORECAST;
     // Its own way over the next updates, for dodging.
     static constexpr int DODGE_HORIZON = 150;
     Vec2 dodgePath_[DODGE_HORIZON];

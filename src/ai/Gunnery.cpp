@@ -8,6 +8,8 @@
 
 namespace {
 constexpr float SHOT_MARGIN = 20.0f;
+// No point farther than this from a tank's centre is inside it.
+constexpr float PASS_RADIUS = 22.0f;
 constexpr std::int32_t MAX_TRACE_STEPS = 400;
 
 // The rock kind of the pixel under p as the shot sees it (the masks of the
@@ -125,11 +127,13 @@ ShotTrace traceShotAlong(const MatchWorld& world, Vec2 muzzle, float angle, cons
 void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAngle, float lever,
                     float acceleration, float topSpeed, int count, Vec2* out, float turnRate) {
     Vec2 heading = polar(1.0f, bodyAngle);
+    // A turning hull's heading is turned on by the same small rotation each
+    // update.
+    const Vec2 turn = polar(1.0f, turnRate);
     for (int k = 0; k < count; ++k) {
-        if (turnRate != 0.0f) {
-            bodyAngle = wrapAngle(bodyAngle + turnRate);
-            heading = polar(1.0f, bodyAngle);
-        }
+        if (turnRate != 0.0f)
+            heading = {heading.x * turn.x - heading.y * turn.y,
+                       heading.x * turn.y + heading.y * turn.x};
         if (lever == 0.0f) {
             speed = speed > 0.0f ? (speed - acceleration > 0.0f ? speed - acceleration : 0.0f)
                                  : (speed + acceleration < 0.0f ? speed + acceleration : 0.0f);
@@ -155,11 +159,17 @@ void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAn
 bool shotMeets(Vec2 muzzle, float angle, float shotSpeed, const Vec2* path, int count,
                float targetBody) {
     const Vec2 step = polar(shotSpeed, angle);
+    const Vec2 along = polar(1.0f, angle);
     Vec2 p = muzzle;
     for (int k = 0; k < count; ++k) {
         p = p + step;
-        if (MatchWorld::insideTank(p, path[k], targetBody))
+        const Vec2 d = path[k] - p;
+        if (d.x * d.x + d.y * d.y < PASS_RADIUS * PASS_RADIUS &&
+            MatchWorld::insideTank(p, path[k], targetBody))
             return true;
+        // Well past the target: a tank is slower than a shot, it is not met.
+        if (d.x * along.x + d.y * along.y < -2.0f * PASS_RADIUS)
+            return false;
     }
     return false;
 }

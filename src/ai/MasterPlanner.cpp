@@ -37,7 +37,7 @@ constexpr float LATE_HIT = 0.8f;
 constexpr float KEEP_PLAN = 1.0f;
 // The other's aim at this tank's futures is looked at again every this many
 // updates of a plan.
-constexpr int SURE_EVERY = 3;
+constexpr int SURE_EVERY = 4;
 constexpr float JITTER = 0.5f;
 
 // Presses that turn a gun on the latch towards `wanted` (degrees), allowing

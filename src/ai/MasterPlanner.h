@@ -63,7 +63,7 @@ class MasterPlanner {
 
     WorldCopy sim_{SHOT_SLOTS}; // the snapshot
     // This tank's futures as the other's gun sees them.
-    static constexpr int FUTURE_UPDATES = 120;
+    static constexpr int FUTURE_UPDATES = 100;
     Vec2 futures_[TANK_FUTURES][FUTURE_UPDATES];
 
     float score_[PLAN_COUNT];
