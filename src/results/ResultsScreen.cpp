@@ -70,7 +70,8 @@ std::string resultHeadline(const MatchReport& report) {
     return winner + " wins on armour when the time ran out";
 }
 
-ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore& sitting) {
+ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore* sitting, ResultsKind kind)
+    : kind_(kind) {
     auto add = [&](std::string text, ResultsInk ink, const TextPlace& place) {
         lines_.push_back({fitToPlace(place, text), ink, place});
     };
@@ -106,11 +107,24 @@ ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore& sitting
     const std::int64_t length = tally.decidedAfter >= 0 ? tally.decidedAfter : report.updates;
     add("match length " + matchLengthText(length, report.updatesPerSecond), ResultsInk::White,
         L::line(9));
-    std::string score = "this sitting: " + report.names[0] + " " + std::to_string(sitting.wins[0]) +
-                        " - " + std::to_string(sitting.wins[1]) + " " + report.names[1];
-    if (sitting.draws > 0)
-        score += ", " + std::to_string(sitting.draws) + (sitting.draws == 1 ? " draw" : " draws");
+    if (!sitting)
+        return;
+    std::string score = "this sitting: " + report.names[0] + " " +
+                        std::to_string(sitting->wins[0]) + " - " +
+                        std::to_string(sitting->wins[1]) + " " + report.names[1];
+    if (sitting->draws > 0)
+        score += ", " + std::to_string(sitting->draws) + (sitting->draws == 1 ? " draw" : " draws");
     add(score, ResultsInk::White, L::line(10));
+}
+
+const char* ResultsScreen::hint1() const {
+    return kind_ == ResultsKind::Local     ? HINT1
+           : kind_ == ResultsKind::Network ? NETWORK_HINT1
+                                           : RECORDING_HINT1;
+}
+
+const char* ResultsScreen::hint2() const {
+    return kind_ == ResultsKind::Local ? HINT2 : NO_HINT2;
 }
 
 ResultsPass ResultsScreen::pass(const ScreenKeys& keys) {
@@ -118,9 +132,12 @@ ResultsPass ResultsScreen::pass(const ScreenKeys& keys) {
     keys_.sample(keys);
     // A key already down when the screen came (a fire key, the ESC that
     // shortened the run-out) acts only once it has been let go and pressed again.
-    if (enterArmed_ && keys_.released(&ScreenKeys::enter))
-        out.rematch = true;
-    else if (escArmed_ && keys_.released(&ScreenKeys::esc))
+    if (enterArmed_ && keys_.released(&ScreenKeys::enter)) {
+        if (kind_ == ResultsKind::Local)
+            out.rematch = true;
+        else
+            out.leave = true;
+    } else if (escArmed_ && keys_.released(&ScreenKeys::esc))
         out.leave = true;
     enterArmed_ = enterArmed_ || !keys.enter;
     escArmed_ = escArmed_ || !keys.esc;

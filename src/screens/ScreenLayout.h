@@ -207,6 +207,15 @@ struct MatchTextLayout {
     static constexpr TextPlace RESULT = centredIn(RESULT_BOX, 60);
     static constexpr TextPlace TIME_UP_PLACE = centredIn(RESULT_BOX, 50);
     static constexpr const char* TIME_UP = "Time is up! (press esc or wait)";
+    // The way out, one line in the strip between the panels under the clock:
+    // in a match, after its first ESC, on the result banner, in playback.
+    static constexpr TextBox HINT_STRIP{147, 24, GAME_PICTURE_W - 147, 35, 2};
+    static constexpr TextPlace HINT = centredIn(HINT_STRIP, 26);
+    static constexpr const char* MATCH_HINT = "(esc twice leaves the match)";
+    static constexpr const char* LEAVE_QUESTION = "ESC again leaves: this match counts for nobody";
+    static constexpr const char* RUN_OUT_HINT = "(esc: on to the results now)";
+    static constexpr const char* PLAYBACK_HINT =
+        "(space pauses, left/right change the speed, esc goes back)";
     static constexpr const char* NO_START_CELLS =
         "The selected arena is missing start position(s)!";
     static constexpr const char* NO_SHOT_STORE =

@@ -22,7 +22,8 @@ int networkInputDelay(int roundTripMs, bool computer);
 class FinalUpdateRecorder : public SessionObserver {
   public:
     FinalUpdateRecorder(MatchSession& session, const RollbackSession& rollback)
-        : session_(session), rollback_(rollback) {}
+        : session_(session), rollback_(rollback),
+          startMark_(tallyMark(session.world(), session.run())) {}
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override;
     void finalized(std::int64_t update) override;
     // The state hash after an update simulated within the window.
@@ -32,4 +33,9 @@ class FinalUpdateRecorder : public SessionObserver {
     MatchSession& session_;
     const RollbackSession& rollback_;
     std::uint64_t hashes_[ROLLBACK_WINDOW] = {};
+    // The tally of each update simulated within the window, against the state
+    // the update before it left (the start's for the first).
+    TallyMark startMark_;
+    TallyMark marks_[ROLLBACK_WINDOW];
+    MatchTally tallies_[ROLLBACK_WINDOW];
 };

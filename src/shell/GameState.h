@@ -15,6 +15,7 @@
 #include "match/TileMasks.h"
 #include "net/NetLobby.h"
 #include "players/Scoreboard.h"
+#include "results/SittingTally.h"
 #include "session/MatchView.h"
 #include "shell/AllegroMatchView.h"
 #include "shell/Canvas.h"
@@ -197,6 +198,8 @@ class GameState {
     // Players, by rank for Scores. Each screen lists afresh when it opens and
     // leaves both lists pointing into the register as it is.
     Scoreboard scoreboard;
+    // This sitting's decided matches between each two names (the results screen).
+    SittingTally sitting;
     std::vector<PlayerRecord*> playersByName;
     std::vector<PlayerRecord*> playersByRank;
     // What the players must be told once the first screen is up (a players

@@ -7,6 +7,7 @@
 #include "control/PlayerSource.h"
 #include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
+#include "results/ResultsScreen.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
 #include "shell/GameState.h"
@@ -56,16 +57,31 @@ namespace {
 // Two tanks on this computer: each driven by its keys (from controls.cfg) and
 // its pad, both sampled once per update, or by a computer opponent (a person
 // alone against a computer drives with either key set and either pad). Every
-// update that fell due, then one frame; ESC released ends the match after the
-// update it was seen in. A batch that runs too long is cut short, so frames
-// and the close button keep coming. Between batches the loop waits until the
-// next update falls due.
+// update that fell due, then one frame. ESC released once asks (a line under
+// the clock for five seconds) and a second ESC in that time ends the match
+// after the update it was seen in, counted for nobody; in the run-out one ESC
+// ends the run-out. A batch that runs too long is cut short, so frames and
+// the close button keep coming. Between batches the loop waits until the next
+// update falls due. A decided match goes on to the results screen, whose
+// ENTER plays the same match again here.
 class LocalMatchScreen : public Screen {
   public:
     LocalMatchScreen(GameState& game, const LocalSides& sides)
         : game_(game), sides_(sides), controls_(game.controls) {}
 
-    bool open(const ScreenKeys&) override {
+    bool open(const ScreenKeys&) override { return startMatch(); }
+
+    void resumed(const ScreenKeys&) override {
+        if (!showingResults_)
+            return;
+        showingResults_ = false;
+        if (!rematch_ || quitFlag || !startMatch())
+            leaving_ = true;
+    }
+
+  private:
+    bool startMatch() {
+        leaveAskedUntil_ = -1;
         const std::string arenaName = game_.arenas().currentName();
         // The computers' own random stream gets a new seed every match.
         static std::uint32_t matchesStarted = 0;
@@ -112,8 +128,13 @@ class LocalMatchScreen : public Screen {
         return true;
     }
 
+  public:
     ScreenStep pass(const ScreenKeys&) override {
+        if (leaving_ || !session_)
+            return ScreenStep::close();
         MatchRun& run = session_->run();
+        const std::int64_t askFor =
+            5 * static_cast<std::int64_t>(session_->tuning().logicUpdatesPerSecond);
         bool drew = false; // an update ran and the match goes on
         due_->run([&] {
             KeyState keys;
@@ -122,29 +143,52 @@ class LocalMatchScreen : public Screen {
             game_.platform().pads(pads);
             controls_.sample(keys, pads);
             session_->update(*sources_[0], *sources_[1]);
-            if (controls_.released(KEYCODE_ESC))
-                run.stopRequested = true;
+            if (controls_.released(KEYCODE_ESC)) {
+                if (run.matchOver || run.updates <= leaveAskedUntil_)
+                    run.stopRequested = true;
+                else
+                    leaveAskedUntil_ = run.updates + askFor;
+            }
             drew = drew || !run.stopRequested;
             return !run.stopRequested;
         });
-        if (drew)
-            game_.drawMatchFrame(session_->picture());
-        return run.finished() ? ScreenStep::close() : ScreenStep::stay();
+        if (drew) {
+            MatchPicture picture = session_->picture();
+            const bool asking = !run.matchOver && run.updates <= leaveAskedUntil_;
+            picture.hint = run.matchOver ? MatchTextLayout::RUN_OUT_HINT
+                           : asking      ? MatchTextLayout::LEAVE_QUESTION
+                                         : MatchTextLayout::MATCH_HINT;
+            picture.question = asking;
+            game_.drawMatchFrame(picture);
+        }
+        if (!run.finished())
+            return ScreenStep::stay();
+        if (game_.soundEnabled())
+            game_.sound.stopAll();
+        const bool decided = !run.stopRequested || run.matchOver;
+        finish();
+        if (!decided || quitFlag || !report_.result.over)
+            return ScreenStep::close();
+        showingResults_ = true;
+        return ScreenStep::open(resultsScreen(game_, report_, ResultsKind::Local, &rematch_));
     }
 
-    ScreenWait wait() const override { return due_->wait(); }
+    ScreenWait wait() const override { return due_ ? due_->wait() : ScreenWait::milliseconds(10); }
 
     void close() override {
+        if (!session_)
+            return;
         if (game_.soundEnabled())
             game_.sound.stopAll();
         finish();
     }
 
   private:
-    // However the match ends: the session closed and the menu's arena back
-    // unless the game quits.
+    // However the match ends: the session closed (its report kept for the
+    // results screen) and the menu's arena back unless the game quits.
     void finish() {
         game_.closeMatch(*session_);
+        report_ = matchReport(*session_);
         due_.reset();
         session_.reset();
         if (!quitFlag)
@@ -158,6 +202,12 @@ class LocalMatchScreen : public Screen {
     std::unique_ptr<ComputerDriver> drivers_[2];
     ControlSource* sources_[2] = {nullptr, nullptr};
     std::unique_ptr<DueUpdates> due_;
+    // The update up to which a first ESC's question stands (-1: not asked).
+    std::int64_t leaveAskedUntil_ = -1;
+    MatchReport report_;
+    bool showingResults_ = false;
+    bool rematch_ = false;
+    bool leaving_ = false;
 };
 
 } // namespace
@@ -185,6 +235,7 @@ bool GameState::closeMatch(MatchSession& session, bool played) {
         saveRecording(*replay);
     if (!session.countResult(scoreboard))
         return false;
+    sitting.count(session.name(0), session.name(1), session.result().winner);
     saveScoreboard();
     return true;
 }

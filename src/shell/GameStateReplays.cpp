@@ -3,6 +3,7 @@
 // list is ReplayListScreen.cpp. Watching changes nothing in players.fvs.
 #include "replay/ReplayLibrary.h"
 #include "replay/ReplaySource.h"
+#include "results/ResultsScreen.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
 #include "session/Pacing.h"
@@ -19,7 +20,8 @@ namespace {
 
 // A replay being watched: its sources and the check of its recorded states,
 // at the speed the keys choose (SPACE pauses, LEFT and RIGHT change the
-// speed), with the status line over the picture. ESC leaves.
+// speed), with the status line and the way out over the picture. ESC leaves;
+// at the end ENTER shows the results of what was watched.
 class ReplayScreen : public Screen {
   public:
     ReplayScreen(GameState& game, const Replay& replay)
@@ -48,8 +50,14 @@ class ReplayScreen : public Screen {
 
     ScreenStep pass(const ScreenKeys& keys) override {
         keys_.sample(keys);
-        if (keys_.released(&ScreenKeys::esc))
+        if (keys_.released(&ScreenKeys::esc) || resultsShown_)
             return ScreenStep::close();
+        if (keys_.released(&ScreenKeys::enter) && ended_ && !mismatch_) {
+            resultsShown_ = true;
+            MatchReport report = matchReport(*session_);
+            report.result = matchResult(session_->run(), session_->world());
+            return ScreenStep::open(resultsScreen(game_, report, ResultsKind::Recording));
+        }
         if (keys_.pressed(&ScreenKeys::space) && !ended_) {
             pace_.togglePause();
             draw_ = true;
@@ -129,7 +137,9 @@ class ReplayScreen : public Screen {
         const MatchRun& run = session_->run();
         Canvas& canvas = game_.canvas();
         const Palette& c = game_.palette();
-        game_.matchView().drawWhole(session_->picture());
+        MatchPicture picture = session_->picture();
+        picture.hint = MatchTextLayout::PLAYBACK_HINT;
+        game_.matchView().drawWhole(picture);
         char status[64];
         canvas.write(ReplaysLayout::STATUS, pace_.statusLine(ended_, status, sizeof status),
                      c.yellow, c.black);
@@ -153,6 +163,7 @@ class ReplayScreen : public Screen {
     bool ended_ = false;
     bool mismatch_ = false;
     bool left_ = false;
+    bool resultsShown_ = false; // ENTER at the end opened them: back to the list after
     bool draw_ = true;
     std::int64_t done_ = 0;
 };

@@ -364,6 +364,8 @@ void match(Lines& out) {
         out.push_back({s, "result line", L::RESULT, line});
     }
     out.push_back({s, "time up", L::TIME_UP_PLACE, L::TIME_UP});
+    for (const char* hint : {L::MATCH_HINT, L::LEAVE_QUESTION, L::RUN_OUT_HINT, L::PLAYBACK_HINT})
+        out.push_back({s, "way out", L::HINT, hint});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
         band(out, s, "message", message);
 }
@@ -372,6 +374,8 @@ void match(Lines& out) {
 void results(Lines& out) {
     const std::string s = "results";
     footer(out, s, ResultsScreen::HINT1, ResultsScreen::HINT2);
+    footer(out, s, ResultsScreen::NETWORK_HINT1, ResultsScreen::NO_HINT2);
+    footer(out, s, ResultsScreen::RECORDING_HINT1, ResultsScreen::NO_HINT2);
     MatchReport r;
     r.names[0] = LONGEST_NAME;
     r.names[1] = LONGEST_NAME;
@@ -388,7 +392,7 @@ void results(Lines& out) {
                 r.result.flawless = flawless;
                 r.armour[0] = winner == 1 ? loser : 100.0f;
                 r.armour[1] = winner == 0 ? loser : 100.0f;
-                const ResultsScreen screen(r, widest);
+                const ResultsScreen screen(r, &widest);
                 for (const ResultsLine& l : screen.lines())
                     out.push_back({s, "line", l.place, l.text});
             }
