@@ -6,16 +6,17 @@
 # tools/assets/CMakeLists.txt.
 set(FERROVOX_APP_ID org.ferrovox.Ferrovox)
 
-install(TARGETS ferrovox ferrovox-sim ferrovox-meet RUNTIME DESTINATION bin)
+install(TARGETS ferrovox ferrovox-sim ferrovox-meet ferrovox-ladder RUNTIME DESTINATION bin)
 # The meeting service's unit for systemd (it runs the installed ferrovox-meet).
-install(FILES ${CMAKE_SOURCE_DIR}/data/ferrovox-meet.service DESTINATION lib/systemd/system)
+install(FILES ${CMAKE_SOURCE_DIR}/data/ferrovox-meet.service ${CMAKE_SOURCE_DIR}/data/ferrovox-ladder.service
+  DESTINATION lib/systemd/system)
 install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
 # Manual pages, compressed as Debian installs them (-n: no name or time stamp,
 # so the output is the same on every build).
 set(MAN_OUTPUTS)
-foreach(page ferrovox ferrovox-sim ferrovox-meet)
+foreach(page ferrovox ferrovox-sim ferrovox-meet ferrovox-ladder)
   set(out ${CMAKE_BINARY_DIR}/man/${page}.6.gz)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man

@@ -18,3 +18,12 @@ add_test(NAME layout_unit_folders_checked
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/unit_folders_fixture
           -P ${CMAKE_CURRENT_SOURCE_DIR}/layout/unit_folders_fixture.cmake)
 set_tests_properties(layout_unit_folders_checked PROPERTIES LABELS unit)
+
+# The sources keep the checked-in format (where clang-format is there).
+find_program(CLANG_FORMAT NAMES clang-format clang-format-14)
+if(CLANG_FORMAT)
+  add_test(NAME layout_sources_formatted
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DCLANG_FORMAT=${CLANG_FORMAT}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/layout/check_format.cmake)
+  set_tests_properties(layout_sources_formatted PROPERTIES LABELS unit)
+endif()

@@ -122,8 +122,10 @@ gtest_discover_tests(sim_tile_masks_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINA
 
 # The runner's GIF clips, decoded again with giflib.
 find_package(GIF REQUIRED)
-add_executable(sim_gif_tests ${CMAKE_SOURCE_DIR}/tools/sim/tests/GifClipTest.cpp)
-target_include_directories(sim_gif_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+add_executable(sim_gif_tests ${CMAKE_SOURCE_DIR}/tools/sim/tests/GifClipTest.cpp
+  ${CMAKE_SOURCE_DIR}/tools/sim/GifClip.cpp)
+target_include_directories(sim_gif_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shell
+  ${CMAKE_SOURCE_DIR}/tools/sim)
 target_link_libraries(sim_gif_tests PRIVATE ferrovox_shell GIF::GIF GTest::gtest GTest::gtest_main)
 target_compile_definitions(sim_gif_tests PRIVATE ${TEST_DEFINITIONS})
 add_dependencies(sim_gif_tests ferrovox-sim)
@@ -158,6 +160,14 @@ add_test(NAME sim_replay_round_trip_computers
     "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|5|--events|--hash-every|300"
     -DREPLAY=${REPLAY_WORK}/computers.fvr -P ${GOLDEN}/replay_round_trip.cmake)
 set_tests_properties(sim_replay_round_trip_computers PROPERTIES LABELS sim)
+# The largest stores the tuning allows: the match is recorded, and the
+# recording plays back and verifies.
+add_test(NAME sim_replay_round_trip_largest_stores
+  COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR}
+    "-DARGS=${GOLDEN_MATCH}|--config|${GOLDEN}/largest_stores.cfg|--updates|400|--every|50|--hash-every|100"
+    "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|50|--hash-every|100"
+    -DREPLAY=${REPLAY_WORK}/largest_stores.fvr -P ${GOLDEN}/replay_round_trip.cmake)
+set_tests_properties(sim_replay_round_trip_largest_stores PROPERTIES LABELS sim)
 if(Python3_Interpreter_FOUND)
   add_test(NAME sim_replay_flipped_control
     COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR} "-DARGS=${GOLDEN_MATCH}|--every|100"
@@ -197,6 +207,18 @@ foreach(bad "empty.fvr@byte 0: the file is empty"
   get_filename_component(n ${file} NAME_WE)
   sim_test(sim_replay_bad_${n} "-DARGS=--replay|${GOLDEN}/bad_replays/${file}" -DRC=1
     "-DSTDERR_REGEX=${file}: ${message}")
+endforeach()
+# A short recording whose update count was rewritten to 2,147,483,647 (one run
+# of controls, the hashes dropped) under a tuning that allows so long a match,
+# with no damage (claims_forever) or the usual damage (longmatch): refused at
+# once, and --gif writes no clip.
+foreach(n claims_forever longmatch)
+  set(claim "byte 668: 2147483647 updates need 7158280 state hashes .one every 300 updates and one after the last., the file has 0")
+  sim_test(sim_replay_bad_${n} "-DARGS=--replay|${GOLDEN}/bad_replays/${n}.fvr" -DRC=1
+    -DTIME_LIMIT=1 "-DSTDERR_REGEX=${n}.fvr: ${claim}")
+  sim_test(sim_gif_bad_${n} "-DARGS=--replay|${GOLDEN}/bad_replays/${n}.fvr|--gif|clip.gif"
+    -DRC=1 -DTIME_LIMIT=1 "-DSTDERR_REGEX=${n}.fvr: ${claim}"
+    -DEMPTY_WORKDIR=1 -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/sim-gif-${n})
 endforeach()
 
 # The network options' mistakes.

@@ -8,6 +8,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -32,51 +34,106 @@ bool plainAddress(std::string_view value) {
     return true;
 }
 
+// Each setting of the file is one row: its key and how its value reads and
+// writes. Adding a setting is a member in UserSettings and its row here.
+struct SettingRow {
+    const char* key;
+    bool (*read)(std::string_view value, UserSettings& s); // false: refused
+    std::string (*write)(const UserSettings& s);
+};
+
+template <auto M> SettingRow flag(const char* key) {
+    return {key,
+            [](std::string_view value, UserSettings& s) {
+                int n = 0;
+                if (!readNumber(value, 0, 1, n))
+                    return false;
+                s.*M = n == 1;
+                return true;
+            },
+            [](const UserSettings& s) { return std::string(s.*M ? "1" : "0"); }};
+}
+
+// A whole number from low to high that the rule (when given) accepts.
+template <auto M, int LOW, int HIGH, bool (*RULE)(int) = nullptr>
+SettingRow number(const char* key) {
+    return {key,
+            [](std::string_view value, UserSettings& s) {
+                int n = 0;
+                if (!readNumber(value, LOW, HIGH, n) || (RULE && !RULE(n)))
+                    return false;
+                s.*M = n;
+                return true;
+            },
+            [](const UserSettings& s) { return std::to_string(s.*M); }};
+}
+
+// One of the words (the value is its place among them).
+template <auto M, const auto& WORDS> SettingRow choice(const char* key) {
+    return {key,
+            [](std::string_view value, UserSettings& s) {
+                for (std::size_t i = 0; i < std::size(WORDS); ++i)
+                    if (value == WORDS[i]) {
+                        s.*M = static_cast<std::remove_reference_t<decltype(s.*M)>>(i);
+                        return true;
+                    }
+                return false;
+            },
+            [](const UserSettings& s) {
+                const auto i = static_cast<std::size_t>(s.*M);
+                return std::string(WORDS[i < std::size(WORDS) ? i : 0]);
+            }};
+}
+
+// A text the rule accepts.
+template <auto M, bool (*RULE)(std::string_view)> SettingRow text(const char* key) {
+    return {key,
+            [](std::string_view value, UserSettings& s) {
+                if (!RULE(value))
+                    return false;
+                s.*M = std::string(value);
+                return true;
+            },
+            [](const UserSettings& s) { return s.*M; }};
+}
+
+constexpr const char* tankColourWords[] = {"standard", "colour-safe"};
+
+// 0 (not chosen) or a width the game could open.
+bool windowWidthRule(int width) {
+    return width == 0 || width >= 800;
+}
+
+const SettingRow settingRows[] = {
+    flag<&UserSettings::soundOn>(SETTING_SOUND_ON),
+    number<&UserSettings::effectsVolume, 0, 100>(SETTING_EFFECTS_VOLUME),
+    choice<&UserSettings::tankColours, tankColourWords>(SETTING_TANK_COLOURS),
+    number<&UserSettings::windowWidth, 0, 16384, windowWidthRule>(SETTING_WINDOW_WIDTH),
+    text<&UserSettings::meetingService, plainAddress>(SETTING_MEETING_SERVICE),
+    choice<&UserSettings::aloneLevel, levelNames>(SETTING_ALONE_LEVEL),
+};
+
+const SettingRow* rowOf(std::string_view key) {
+    for (const SettingRow& row : settingRows)
+        if (key == row.key)
+            return &row;
+    return nullptr;
+}
+
 // Sets one key; false when the key is unknown or the value bad.
 bool setKey(std::string_view key, std::string_view value, UserSettings& s) {
-    int n = 0;
-    if (key == SETTING_SOUND_ON) {
-        if (!readNumber(value, 0, 1, n))
-            return false;
-        s.soundOn = n == 1;
-    } else if (key == SETTING_EFFECTS_VOLUME) {
-        if (!readNumber(value, 0, 100, n))
-            return false;
-        s.effectsVolume = n;
-    } else if (key == SETTING_TANK_COLOURS) {
-        if (value == tankColoursName(TankColours::Standard))
-            s.tankColours = TankColours::Standard;
-        else if (value == tankColoursName(TankColours::ColourSafe))
-            s.tankColours = TankColours::ColourSafe;
-        else
-            return false;
-    } else if (key == SETTING_WINDOW_WIDTH) {
-        // 0 (not chosen) or a width the game could open.
-        if (!readNumber(value, 0, 16384, n) || (n != 0 && n < 800))
-            return false;
-        s.windowWidth = n;
-    } else if (key == SETTING_MEETING_SERVICE) {
-        if (!plainAddress(value))
-            return false;
-        s.meetingService = std::string(value);
-    } else if (key == SETTING_ALONE_LEVEL) {
-        int level = -1;
-        for (int i = 0; i < ALONE_LEVEL_COUNT; ++i)
-            if (value == levelNames[i])
-                level = i;
-        if (level < 0)
-            return false;
-        s.aloneLevel = level;
-    } else {
-        return false;
-    }
-    return true;
+    const SettingRow* row = rowOf(key);
+    return row && row->read(value, s);
+}
+
+std::string settingLine(const SettingRow& row, const UserSettings& s) {
+    return std::string(row.key) + " = " + row.write(s) + "\n";
 }
 
 } // namespace
 
 const char* tankColoursName(TankColours c) {
-    return c == TankColours::ColourSafe ? "colour-safe" : "standard";
+    return tankColourWords[c == TankColours::ColourSafe ? 1 : 0];
 }
 
 const char* aloneLevelName(int level) {
@@ -85,21 +142,58 @@ const char* aloneLevelName(int level) {
 
 std::string settingsText(const UserSettings& s) {
     std::string t = "# Ferrovox settings: written by the Options screen\n";
-    t += std::string(SETTING_SOUND_ON) + " = " + (s.soundOn ? "1" : "0") + "\n";
-    t += std::string(SETTING_EFFECTS_VOLUME) + " = " + std::to_string(s.effectsVolume) + "\n";
-    t += std::string(SETTING_TANK_COLOURS) + " = " + tankColoursName(s.tankColours) + "\n";
-    t += std::string(SETTING_WINDOW_WIDTH) + " = " + std::to_string(s.windowWidth) + "\n";
-    t += std::string(SETTING_MEETING_SERVICE) + " = " + s.meetingService + "\n";
-    t += std::string(SETTING_ALONE_LEVEL) + " = " + aloneLevelName(s.aloneLevel) + "\n";
+    for (const SettingRow& row : settingRows)
+        t += settingLine(row, s);
     return t;
 }
 
-bool parseSettings(std::string_view text, UserSettings& s, Logger* logger) {
+std::string mergedSettingsText(std::string_view fileText, const UserSettings& s) {
+    if (fileText.empty())
+        return settingsText(s);
+    std::string t;
+    bool written[std::size(settingRows)] = {};
+    std::size_t start = 0;
+    while (start < fileText.size()) {
+        std::size_t end = fileText.find('\n', start);
+        if (end == std::string_view::npos)
+            end = fileText.size();
+        const std::string_view line = fileText.substr(start, end - start);
+        start = end + 1;
+        const std::string_view kept = trimmed(line, LINE_BLANKS);
+        const std::size_t eq = kept.find('=');
+        const SettingRow* row = kept.empty() || kept.front() == '#' || eq == std::string_view::npos
+                                    ? nullptr
+                                    : rowOf(trimmed(kept.substr(0, eq), LINE_BLANKS));
+        if (!row) {
+            t.append(line);
+            t += '\n';
+            continue;
+        }
+        // A setting's line takes its value; a second line of it goes.
+        const std::size_t i = static_cast<std::size_t>(row - settingRows);
+        if (!written[i])
+            t += settingLine(*row, s);
+        written[i] = true;
+    }
+    for (std::size_t i = 0; i < std::size(settingRows); ++i)
+        if (!written[i])
+            t += settingLine(settingRows[i], s);
+    return t;
+}
+
+namespace {
+
+void note(SettingsNotes* notes, int kind, std::string text) {
+    if (notes)
+        notes->push_back({kind, std::move(text)});
+}
+
+bool parseNoting(std::string_view text, UserSettings& s, SettingsNotes* notes) {
     s = UserSettings();
     if (text.empty() || text.back() != '\n') {
-        logTo(logger, LOG_ERROR,
-              text.empty() ? "settings file is empty: default settings used"
-                           : "settings file is cut short: default settings used");
+        note(notes, LOG_ERROR,
+             text.empty() ? "settings file is empty: default settings used"
+                          : "settings file is cut short: default settings used");
         return false;
     }
     std::size_t start = 0;
@@ -113,35 +207,52 @@ bool parseSettings(std::string_view text, UserSettings& s, Logger* logger) {
             continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            logTo(logger, LOG_ERROR,
-                  "settings file line " + std::to_string(lineNumber) + " has no '=': ignored");
+            note(notes, LOG_ERROR,
+                 "settings file line " + std::to_string(lineNumber) + " has no '=': ignored");
             continue;
         }
         const std::string_view key = trimmed(line.substr(0, eq), LINE_BLANKS);
         const std::string_view value = trimmed(line.substr(eq + 1), LINE_BLANKS);
         if (!setKey(key, value, s))
-            logTo(logger, LOG_ERROR,
-                  "settings file line " + std::to_string(lineNumber) + ": '" + std::string(key) +
-                      "' unknown or its value refused; its default is kept");
+            note(notes, LOG_ERROR,
+                 "settings file line " + std::to_string(lineNumber) + ": '" + std::string(key) +
+                     "' unknown or its value refused; its default is kept");
     }
     return true;
 }
 
-bool readSettingsFile(const std::string& path, UserSettings& s, Logger* logger) {
+void logNotes(const SettingsNotes& notes, Logger* logger) {
+    for (const auto& [kind, text] : notes)
+        logTo(logger, kind, text);
+}
+
+} // namespace
+
+bool parseSettings(std::string_view text, UserSettings& s, Logger* logger) {
+    SettingsNotes notes;
+    const bool read = parseNoting(text, s, &notes);
+    logNotes(notes, logger);
+    return read;
+}
+
+bool readSettingsText(const std::string& path, std::string& text, UserSettings& s,
+                      SettingsNotes* notes) {
     s = UserSettings();
+    text.clear();
     std::string reason;
     std::FILE* in = openRegularFile(path.c_str(), FileMode::Read, &reason);
     if (!in) {
-        logTo(logger, isMissingReason(reason) ? LOG_MSG : LOG_ERROR,
-              "settings file " + path + " not read (" + reason + "): default settings used");
+        note(notes, isMissingReason(reason) ? LOG_MSG : LOG_ERROR,
+             "settings file " + path + " not read (" + reason + "): default settings used");
         return false;
     }
-    std::string text(MAX_SETTINGS_BYTES + 1, '\0');
+    text.assign(MAX_SETTINGS_BYTES + 1, '\0');
     const std::size_t got = std::fread(&text[0], 1, text.size(), in);
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) {
-        logTo(logger, LOG_ERROR, "settings file " + path + " could not be read: defaults used");
+        text.clear();
+        note(notes, LOG_ERROR, "settings file " + path + " could not be read: defaults used");
         return false;
     }
     text.resize(got);
@@ -149,11 +260,22 @@ bool readSettingsFile(const std::string& path, UserSettings& s, Logger* logger) 
         // Only whole lines count: the text is cut after its last full line.
         text.resize(MAX_SETTINGS_BYTES);
         text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-        logTo(logger, LOG_ERROR,
-              "settings file longer than " + std::to_string(MAX_SETTINGS_BYTES) +
-                  " bytes: the rest is ignored");
+        note(notes, LOG_ERROR,
+             "settings file longer than " + std::to_string(MAX_SETTINGS_BYTES) +
+                 " bytes: the rest is ignored");
     }
-    return parseSettings(text, s, logger);
+    if (parseNoting(text, s, notes))
+        return true;
+    text.clear(); // neither believed nor kept
+    return false;
+}
+
+bool readSettingsFile(const std::string& path, UserSettings& s, Logger* logger) {
+    std::string text;
+    SettingsNotes notes;
+    const bool read = readSettingsText(path, text, s, &notes);
+    logNotes(notes, logger);
+    return read;
 }
 
 bool writeSettingsFile(const std::string& path, const UserSettings& s) {
@@ -162,4 +284,24 @@ bool writeSettingsFile(const std::string& path, const UserSettings& s) {
 
 std::string settingsFileIn(const std::string& folder) {
     return folder.empty() ? std::string("settings.cfg") : joinPath(folder, "settings.cfg");
+}
+
+void SettingsStore::open(const std::string& path) {
+    path_ = path;
+    notes_.clear();
+    readSettingsText(path_, text_, settings_, &notes_);
+}
+
+void SettingsStore::logNotes(Logger* logger) {
+    ::logNotes(notes_, logger);
+    notes_.clear();
+}
+
+bool SettingsStore::set(const UserSettings& s) {
+    settings_ = s;
+    const std::string text = mergedSettingsText(text_, s);
+    if (!writeFileAtomically(path_, text))
+        return false;
+    text_ = text;
+    return true;
 }

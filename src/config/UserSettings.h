@@ -4,11 +4,19 @@
 // service's address for internet duels and the computer level last chosen for
 // playing alone. One "key = value" line each, as controls.cfg has them; a
 // line with an unknown key or a bad value keeps that setting's default and is
-// logged. The file is written whole (atomically) whenever a setting changes.
-// A missing, empty or truncated file (its last line cut short) counts as
-// missing: every setting keeps its default.
+// logged. A missing, empty or truncated file (its last line cut short) counts
+// as missing: every setting keeps its default.
+//
+// The game keeps the file in one SettingsStore: read once at start, kept
+// whole, and written whole (atomically) whenever a setting changes, with every
+// line it does not know (another version's keys, comments) kept as it was.
+//
+// Adding a setting: a member below, a SETTING_ key, and its row in
+// settingRows (UserSettings.cpp: flag, number, choice or text).
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class Logger;
 
@@ -61,6 +69,48 @@ bool readSettingsFile(const std::string& path, UserSettings& s, Logger* logger);
 
 // Replaces the file at path with these settings, whole or not at all.
 bool writeSettingsFile(const std::string& path, const UserSettings& s);
+
+// What reading the file found to tell the log: (log kind, line).
+using SettingsNotes = std::vector<std::pair<int, std::string>>;
+
+// Reads the file's text (whole lines, at most MAX_SETTINGS_BYTES) and the
+// settings in it; false (text empty, the defaults) when it is missing,
+// unreadable, empty or truncated.
+bool readSettingsText(const std::string& path, std::string& text, UserSettings& s,
+                      SettingsNotes* notes);
+
+// The file's text for these settings written over a file's text: each
+// setting's line takes its value (a second line of it goes), every other line
+// stays as it is, settings the text lacks follow at its end. An empty text
+// gives settingsText.
+std::string mergedSettingsText(std::string_view fileText, const UserSettings& s);
+
+// The one owner of settings.cfg.
+class SettingsStore {
+  public:
+    // Reads the file at path (once); what it found waits for logNotes.
+    void open(const std::string& path);
+    // Logs what the reading found (once the log is there).
+    void logNotes(Logger* logger);
+
+    const UserSettings& get() const { return settings_; }
+    // The settings as given from now on, and the file written whole and at
+    // once with them; false (the settings taken still) when it cannot be.
+    bool set(const UserSettings& s);
+    // The settings changed by change(UserSettings&), then set.
+    template <class Change> bool change(Change&& change) {
+        UserSettings s = settings_;
+        change(s);
+        return set(s);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_ = "settings.cfg";
+    std::string text_; // the file as read or last written
+    UserSettings settings_;
+    SettingsNotes notes_;
+};
 
 // "settings.cfg" in a folder ("" for the working folder).
 std::string settingsFileIn(const std::string& folder);

@@ -5,8 +5,8 @@
 #include "config/Constants.h"
 #include "match/Particle.h"
 #include "match/Shot.h"
-#include "match/TankControls.h"
 #include "match/Tank.h"
+#include "match/TankControls.h"
 #include "match/TileMasks.h"
 
 #include <cstdint>

@@ -76,7 +76,9 @@ bool readLogin(Reader& r, char* out) {
         return false;
     std::memset(out, 0, MEET_MAX_LOGIN + 1);
     r.bytes(out, n);
-    return !r.failed() && loginValid(out);
+    // A zero byte inside would cut the text short of its length, and the
+    // login would be written back shorter than it was read.
+    return !r.failed() && strnlen(out, n) == n && loginValid(out);
 }
 
 bool localsValid(const MeetMessage& m) {
@@ -123,6 +125,7 @@ bool fieldsValid(const MeetMessage& m) {
     case MEET_UPDATE:
         return codeFieldValid(m.code) && m.descriptionLength <= MEET_MAX_DESCRIPTION;
     case MEET_LEAVE:
+    case MEET_RENEW:
         return codeFieldValid(m.code);
     case MEET_ROOM:
         return codeFieldValid(m.code) && (m.side == MEET_HOST || m.side == MEET_GUEST) &&
@@ -201,7 +204,7 @@ MeetAddress meetIpv4(std::uint32_t address, std::uint16_t port) {
 }
 
 bool meetIsRequest(std::uint8_t type) {
-    return type >= MEET_CREATE && type <= MEET_LEAVE;
+    return type >= MEET_CREATE && type <= MEET_RENEW;
 }
 
 std::size_t encodeMeet(const MeetMessage& m, std::uint8_t* out) {
@@ -228,6 +231,7 @@ std::size_t encodeMeet(const MeetMessage& m, std::uint8_t* out) {
         w.bytes(m.description, m.descriptionLength);
         break;
     case MEET_LEAVE:
+    case MEET_RENEW:
         w.bytes(m.code, MEET_CODE_LENGTH);
         w.bytes(m.token, MEET_TOKEN_SIZE);
         break;
@@ -238,6 +242,8 @@ std::size_t encodeMeet(const MeetMessage& m, std::uint8_t* out) {
         writeAddress(w, m.seen);
         w.u16(m.roomPort);
         w.u16(m.relayPort);
+        w.u16(m.relayTcpPort);
+        w.u16(m.relayTlsPort);
         w.u16(m.roomLifetime);
         writeText(w, m.relayUser);
         writeText(w, m.relayPassword);
@@ -301,6 +307,7 @@ MeetFault decodeMeet(const std::uint8_t* data, std::size_t size, MeetMessage& ou
         ok = ok && meetCodeValid(out.code);
         break;
     case MEET_LEAVE:
+    case MEET_RENEW:
         std::memset(out.code, 0, sizeof out.code);
         r.bytes(out.code, MEET_CODE_LENGTH);
         r.bytes(out.token, MEET_TOKEN_SIZE);
@@ -314,6 +321,8 @@ MeetFault decodeMeet(const std::uint8_t* data, std::size_t size, MeetMessage& ou
         ok = readAddress(r, out.seen, false);
         out.roomPort = r.u16();
         out.relayPort = r.u16();
+        out.relayTcpPort = r.u16();
+        out.relayTlsPort = r.u16();
         out.roomLifetime = r.u16();
         ok = ok && readLogin(r, out.relayUser) && readLogin(r, out.relayPassword);
         ok = ok && meetCodeValid(out.code) && (out.side == MEET_HOST || out.side == MEET_GUEST) &&

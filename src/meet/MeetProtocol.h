@@ -15,12 +15,15 @@
 //          UPDATE (code, token, its description) -> PEER (the guest, once one joined)
 //   guest: JOIN (code, its local addresses) -> ROOM (token, relay login)
 //          UPDATE (code, token, its description) -> PEER (the host)
+//   either: RENEW (code, token) -> ROOM with a fresh relay login, while the
+//          room lives (a relay login lasts only a short while, and never past
+//          the room's end)
 //   both:  LEAVE (code, token) -> LEFT, once connected or giving up.
 // Every failure is an ERROR with its reason.
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::uint8_t MEET_PROTOCOL_VERSION = 1;
+constexpr std::uint8_t MEET_PROTOCOL_VERSION = 2;
 // The port a meeting service takes CREATE requests at unless told otherwise.
 // Instance N of a service holds its rooms at meetRoomPort(port, N).
 constexpr int DEFAULT_MEET_PORT = 27532;
@@ -46,7 +49,8 @@ enum MeetType : std::uint8_t {
     MEET_JOIN = 2,   // guest: enter the room of a code
     MEET_UPDATE = 3, // either side: publish its description, ask for the other side
     MEET_LEAVE = 4,  // either side: the room is no longer needed
-    MEET_ROOM = 65,  // to CREATE or JOIN: the room, the side's token, the relay login
+    MEET_RENEW = 5,  // either side: a fresh relay login for the room
+    MEET_ROOM = 65,  // to CREATE, JOIN or RENEW: the room, the side's token, the relay login
     MEET_PEER = 66,  // to UPDATE: what the service knows of the other side
     MEET_LEFT = 67,  // to LEAVE
     MEET_ERROR = 68, // to anything: why not
@@ -90,10 +94,13 @@ const char* meetFaultName(MeetFault fault);
 
 // One message; which fields count depends on the type:
 //   CREATE: locals.  JOIN: code, locals.  UPDATE: code, token, description
-//   (empty keeps what was published before).  LEAVE: code, token.
+//   (empty keeps what was published before).  LEAVE, RENEW: code, token.
 //   ROOM: code, side, token, seen (this side as the service sees it),
-//   roomPort (where UPDATE and LEAVE go), relayPort, roomLifetime (seconds a
-//   room lives unused), relayUser, relayPassword.
+//   roomPort (where UPDATE, RENEW and LEAVE go), relayPort (STUN and TURN
+//   over UDP), relayTcpPort (TURN over TCP), relayTlsPort (TURN over TLS),
+//   both 0 when the relay does not offer them, all at the meeting service's
+//   own address; roomLifetime (seconds a room lives unused), relayUser,
+//   relayPassword.
 //   PEER: peerPresent, seen (the other side as the service sees it), locals
 //   (the other side's own), description (the other side's; may be empty).
 //   LEFT: nothing.  ERROR: error.
@@ -107,6 +114,8 @@ struct MeetMessage {
     MeetAddress seen;
     std::uint16_t roomPort = 0;
     std::uint16_t relayPort = 0;
+    std::uint16_t relayTcpPort = 0;
+    std::uint16_t relayTlsPort = 0;
     std::uint16_t roomLifetime = 0;
     char relayUser[MEET_MAX_LOGIN + 1] = {};
     char relayPassword[MEET_MAX_LOGIN + 1] = {};

@@ -146,8 +146,10 @@ void NetLink::pump(std::uint64_t now) {
         return;
     }
     // Keep the partner hearing from us while we wait: acknowledgements in a
-    // match, or the inputs of an idle lobby's keep-alive.
-    if (state_ == State::Playing && now - lastInputSent_ >= 30)
+    // match (a little over an update after the last controls sent, so a
+    // match running at its pace sends one packet an update), or the inputs of
+    // an idle lobby's keep-alive.
+    if (state_ == State::Playing && now - lastInputSent_ >= periodMs() + 10)
         sendInputs(now);
     // After a match, the last controls go on being repeated (the partner may
     // still miss some to end it).
@@ -185,7 +187,7 @@ void NetLink::receive(int, const std::uint8_t* data, std::size_t size, std::uint
 
 // Each message kind has its handler; each says whether the message was taken
 // in (only that counts as hearing from the partner).
-bool NetLink::handle(const NetMessage& m, std::uint64_t) {
+bool NetLink::handle(const NetMessage& m, std::uint64_t now) {
     switch (m.kind) {
     case NET_HELLO:
         return onHello(m.hello);
@@ -196,7 +198,7 @@ bool NetLink::handle(const NetMessage& m, std::uint64_t) {
     case NET_STARTED:
         return onStarted(m.started);
     case NET_INPUT:
-        return onInput(m.input);
+        return onInput(m.input, now);
     case NET_HASH:
         return onHash(m.hash);
     case NET_LEAVE:
@@ -263,7 +265,7 @@ bool NetLink::onStarted(const StartedMessage& started) {
     return true;
 }
 
-bool NetLink::onInput(const InputMessage& in) {
+bool NetLink::onInput(const InputMessage& in, std::uint64_t now) {
     if ((state_ != State::Playing && state_ != State::MatchOver) || in.match != matchId_) {
         if (in.match != static_cast<std::uint8_t>(matchId_ + 128) && state_ == State::Playing)
             bad(PacketFault::OutOfWindow, "controls of another match");
@@ -284,23 +286,8 @@ bool NetLink::onInput(const InputMessage& in) {
     }
     if (in.acknowledged > partnerHolds_)
         partnerHolds_ = in.acknowledged;
-    if (in.current > partnerUpdate_)
-        partnerUpdate_ = in.current;
-    partnerAdvantage_ = in.advantage;
-    measureLead();
+    measureLead(in, now);
     return true;
-}
-
-// How far we run ahead of the partner, halved so that both games move toward
-// each other; smoothed over a few packets.
-void NetLink::measureLead() {
-    const double rttUpdates = transport_->roundTripMs(0) * 0.5 /
-                              (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
-                                             ? start_.constants.logicUpdatesPerSecond
-                                             : 30));
-    const double ours = static_cast<double>(session_.current()) -
-                        (static_cast<double>(partnerUpdate_) + rttUpdates);
-    lead_ = lead_ * 0.8 + 0.2 * ((ours - partnerAdvantage_) * 0.5);
 }
 
 bool NetLink::onHash(const HashMessage& hash) {
@@ -361,9 +348,8 @@ bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
         return false;
     }
     partnerHolds_ = 0;
-    partnerUpdate_ = 0;
-    partnerAdvantage_ = 0;
-    lead_ = 0.0;
+    givenAt_ = now;
+    ownLeadMs_ = leadMs_ = owedMs_ = 0.0;
     for (HashSlot& s : ours_)
         s = HashSlot();
     for (HashSlot& s : theirs_)
@@ -385,10 +371,17 @@ bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
 bool NetLink::step(const TankControls& local, std::uint64_t now) {
     if (state_ != State::Playing)
         return false;
-    if (wantsLocalControls())
+    bool sent = false;
+    if (wantsLocalControls()) {
         session_.addLocalControls(local);
+        givenAt_ = now;
+        // Off at once, so that a partner whose clock is even with ours has
+        // them before it runs this update.
+        sendInputs(now);
+        sent = true;
+    }
     bool ran = false;
-    if (session_.canAdvance()) {
+    if (session_.canAdvance() && !waitForPartner(now)) {
         session_.advance();
         ran = true;
     } else {
@@ -396,9 +389,26 @@ bool NetLink::step(const TankControls& local, std::uint64_t now) {
     }
     if (state_ == State::Playing && session_.over())
         state_ = State::MatchOver;
-    sendInputs(now);
+    // What this step changed goes out with the next controls; the pump's
+    // keep-alive carries the acknowledgements meanwhile.
+    if (!sent && ran)
+        sendInputs(now);
     transport_->flush();
     return ran;
+}
+
+// With the clocks even and a round trip well under an update, the partner's
+// controls of the update about to run are on their way, sent when it gave
+// them: waiting a few milliseconds for them costs less than running on a
+// prediction and going back. Only without input delay (with one they are
+// there long before) and never longer than a quarter of an update.
+bool NetLink::waitForPartner(std::uint64_t now) const {
+    if (inputDelay_ != 0 || session_.remoteKnown() > session_.current())
+        return false;
+    const double budget = roundTripMs() * 0.5 + NET_PARTNER_WAIT_MARGIN_MS;
+    if (budget > periodMs() / 2.0)
+        return false;
+    return static_cast<double>(now - givenAt_) < budget;
 }
 
 bool NetLink::step(ControlSource& local, std::uint64_t now) {
@@ -448,11 +458,52 @@ bool NetLink::finishFromKnown() {
     return true;
 }
 
-int NetLink::pacingMs(int periodMs) const {
-    if (state_ != State::Playing || lead_ < 0.75)
+double NetLink::periodMs() const {
+    const int rate = start_.constants.logicUpdatesPerSecond;
+    return 1000.0 / (rate > 0 ? rate : 30);
+}
+
+// The update this side's clock is at: the one whose controls it gave last
+// (at that update's due time), counted without the input delay.
+std::int64_t NetLink::clockUpdate() const {
+    const std::int64_t at = session_.localKnown() - inputDelay_;
+    return at > 0 ? at : 0;
+}
+
+// Where the two clocks stand, as GGPO keeps them: this side's position (the
+// update its clock is at and the time since its controls were given) against
+// the partner's as the packet tells it (the same two, and half the round
+// trip on the way). The partner measures the same from its side and sends
+// its figure along; half the difference of the two is the lead, whatever the
+// round trip estimate got wrong (it cancels out).
+void NetLink::measureLead(const InputMessage& in, std::uint64_t now) {
+    // Before its first update a side's clock has not started.
+    if (in.current == 0 || clockUpdate() == 0)
+        return;
+    const double period = periodMs();
+    const double ours = static_cast<double>(clockUpdate()) * period +
+                        static_cast<double>(now >= givenAt_ ? now - givenAt_ : 0);
+    const double theirs =
+        static_cast<double>(in.current) * period + in.phase + transport_->roundTripMs(0) * 0.5;
+    ownLeadMs_ = ours - theirs;
+    leadMs_ = leadMs_ * 0.8 + 0.2 * ((ownLeadMs_ - in.advantage) * 0.5);
+}
+
+int NetLink::pacingMs(int periodMs) {
+    // Within a millisecond the clocks count as even: the measure is no finer
+    // than that. Ahead, each update waits an eighth of the lead (at most an
+    // eighth of an update; the fractions add up over the updates), so the two
+    // meet within a few dozen updates without overshooting while the
+    // smoothed measure catches up.
+    if (state_ != State::Playing || leadMs_ < 1.0) {
+        owedMs_ = 0.0;
         return 0;
-    const double lead = lead_ > 4.0 ? 4.0 : lead_;
-    return static_cast<int>(lead * periodMs / 8.0);
+    }
+    const double most = periodMs / 8.0;
+    owedMs_ += leadMs_ / 8.0 < most ? leadMs_ / 8.0 : most;
+    const int wait = static_cast<int>(owedMs_);
+    owedMs_ -= wait;
+    return wait;
 }
 
 void NetLink::leave(std::uint64_t now) {
@@ -473,15 +524,12 @@ void NetLink::leave(std::uint64_t now) {
 void NetLink::sendInputs(std::uint64_t now) {
     InputMessage in;
     in.match = matchId_;
-    in.current = static_cast<std::int32_t>(session_.current());
+    in.current = static_cast<std::int32_t>(clockUpdate());
     in.acknowledged = ackFault_ ? INT32_MAX : static_cast<std::int32_t>(session_.remoteKnown());
-    const double rttUpdates = roundTripMs() * 0.5 /
-                              (1000.0 / (start_.constants.logicUpdatesPerSecond > 0
-                                             ? start_.constants.logicUpdatesPerSecond
-                                             : 30));
-    const double ahead = static_cast<double>(session_.current()) -
-                         (static_cast<double>(partnerUpdate_) + rttUpdates);
-    in.advantage = static_cast<std::int8_t>(ahead > 100 ? 100 : ahead < -100 ? -100 : ahead);
+    const double lead = ownLeadMs_ > 127 ? 127 : ownLeadMs_ < -127 ? -127 : ownLeadMs_;
+    in.advantage = static_cast<std::int8_t>(lead);
+    const std::uint64_t since = now >= givenAt_ ? now - givenAt_ : 0;
+    in.phase = static_cast<std::uint8_t>(since > 255 ? 255 : since);
     std::int64_t first = partnerHolds_;
     const std::int64_t end = session_.localKnown();
     // The oldest unacknowledged first: the partner needs them without a gap.

@@ -21,6 +21,9 @@
 constexpr int NET_HASH_INTERVAL = 30;
 // Silence from the partner after which the connection counts as lost.
 constexpr std::uint64_t NET_SILENCE_MS = 2000;
+// How much longer than half the round trip an update may wait for the
+// partner's controls of it (see NetLink::step).
+constexpr double NET_PARTNER_WAIT_MARGIN_MS = 10.0;
 // How long a join waits for the host to answer.
 constexpr std::uint64_t NET_CONNECT_MS = 8000;
 
@@ -95,8 +98,12 @@ class NetLink : private SessionObserver {
     // After a match: the partner holds every control of ours it needs.
     bool partnerHasAll() const { return partnerHolds_ >= session_.current(); }
     // Extra milliseconds to wait before the next update, to let a partner
-    // that runs behind catch up.
-    int pacingMs(int periodMs) const;
+    // that runs behind catch up: a fraction of an update while this side
+    // runs ahead, none once the two are even. Asked once for each update run.
+    int pacingMs(int periodMs);
+    // How many milliseconds this side runs ahead of the partner, as both
+    // measure it (negative: behind), smoothed.
+    double leadMs() const { return leadMs_; }
     // The local player leaves (the match, if any, ends uncounted).
     void leave(std::uint64_t now);
 
@@ -119,16 +126,19 @@ class NetLink : private SessionObserver {
     bool onRefuse(const RefuseMessage& refuse);
     bool onStart(const StartMessage& start);
     bool onStarted(const StartedMessage& started);
-    bool onInput(const InputMessage& input);
+    bool onInput(const InputMessage& input, std::uint64_t now);
     bool onHash(const HashMessage& hash);
     bool onLeave(const LeaveMessage& leave);
-    void measureLead();
     std::string mismatchText(const char* theirVersion, std::uint16_t theirProtocol) const;
     void bad(PacketFault fault, const char* what);
     void fail(const std::string& why);
     void send(const std::uint8_t* data, std::size_t size, bool reliable);
     void sendHello();
     void sendInputs(std::uint64_t now);
+    void measureLead(const InputMessage& in, std::uint64_t now);
+    bool waitForPartner(std::uint64_t now) const;
+    std::int64_t clockUpdate() const;
+    double periodMs() const;
     void compareHashes();
     bool finishFromKnown();
     void partnerGone(bool leftOnPurpose);
@@ -156,10 +166,11 @@ class NetLink : private SessionObserver {
     MatchWorld* world_ = nullptr;
     MatchRun* run_ = nullptr;
     int inputDelay_ = 0;
-    std::int64_t partnerHolds_ = 0;  // how many of our controls the partner has
-    std::int64_t partnerUpdate_ = 0; // the partner's last reported update
-    int partnerAdvantage_ = 0;
-    double lead_ = 0.0; // how far we run ahead of the partner, smoothed
+    std::int64_t partnerHolds_ = 0; // how many of our controls the partner has
+    std::uint64_t givenAt_ = 0;     // when the last local controls were given
+    double ownLeadMs_ = 0.0;        // this side's last measure of its lead
+    double leadMs_ = 0.0;           // both sides' measures balanced, smoothed
+    double owedMs_ = 0.0;           // the part of a millisecond of waiting not yet waited
 
     // Hashes of the last updates hashed, ours (final) and the partner's.
     struct HashSlot {

@@ -34,7 +34,7 @@ constexpr std::size_t CELLS = ARENA_ROWS * ARENA_COLUMNS;
 constexpr std::size_t MIRROR_BYTES = (CELLS + 7) / 8;
 constexpr std::size_t START_SIZE = 1 + 1 + 6 * 4 + 12 * 4 + CELLS + MIRROR_BYTES + 4 + 4 + 4;
 constexpr std::size_t STARTED_SIZE = 2;
-constexpr std::size_t INPUT_HEADER = 1 + 1 + 4 + 4 + 1 + 4 + 1;
+constexpr std::size_t INPUT_HEADER = 1 + 1 + 4 + 4 + 1 + 1 + 4 + 1;
 constexpr std::size_t HASH_SIZE = 1 + 1 + 4 + 8;
 constexpr std::size_t LEAVE_SIZE = 3;
 static_assert(START_SIZE <= NET_MAX_PACKET, "a start message fits a packet");
@@ -169,6 +169,7 @@ std::size_t encodeInput(const InputMessage& m, std::uint8_t* out) {
     w.s32(m.current);
     w.s32(m.acknowledged);
     w.u8(static_cast<std::uint8_t>(m.advantage));
+    w.u8(m.phase);
     w.s32(m.first);
     const int count = m.count > NET_MAX_INPUTS ? NET_MAX_INPUTS : m.count;
     w.u8(static_cast<std::uint8_t>(count));
@@ -239,6 +240,7 @@ PacketFault decodeMessage(const std::uint8_t* data, std::size_t size, NetMessage
         m.current = r.s32();
         m.acknowledged = r.s32();
         m.advantage = static_cast<std::int8_t>(r.u8());
+        m.phase = r.u8();
         m.first = r.s32();
         m.count = r.u8();
         if (size != INPUT_HEADER + m.count)

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 // The protocol's version: games that speak different ones refuse each other.
-constexpr std::uint16_t NET_PROTOCOL_VERSION = 1;
+constexpr std::uint16_t NET_PROTOCOL_VERSION = 2;
 // The port a host listens on unless told otherwise.
 constexpr int DEFAULT_NET_PORT = 27531;
 
@@ -90,14 +90,18 @@ struct StartedMessage {
 };
 
 // Controls of updates first..first+count-1 of the sender's tank (6 bits
-// each); `current` is the sender's current update and `acknowledged` how many of
-// the receiver's controls it holds; `advantage` is how many updates the
-// sender believes it runs ahead (for keeping the clocks in step).
+// each); `current` is the update the sender's clock is at (the updates whose
+// controls it has given, less its input delay) and `acknowledged` how many of
+// the receiver's controls it holds; `advantage` is how many milliseconds the
+// sender measures it runs ahead of the receiver, and `phase` how many
+// milliseconds ago it gave its last controls (0..255), so the receiver can
+// place the sender's clock within an update (for keeping the clocks even).
 struct InputMessage {
     std::uint8_t match = 0;
     std::int32_t current = 0;
     std::int32_t acknowledged = 0;
     std::int8_t advantage = 0;
+    std::uint8_t phase = 0;
     std::int32_t first = 0;
     std::uint8_t count = 0;
     std::uint8_t bits[NET_MAX_INPUTS] = {};

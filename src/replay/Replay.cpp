@@ -6,6 +6,7 @@
 #include "core/Files.h"
 #include "match/MatchRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,6 @@
 namespace {
 
 const std::uint8_t MAGIC[4] = {'F', 'V', 'R', 'Y'};
-// Shot and particle stores larger than this are refused by the match itself.
-constexpr std::int32_t MAX_STORE = 1000000;
 constexpr std::int64_t MAX_UPDATES = INT32_MAX;
 constexpr std::int32_t MAX_SCREEN = 16384;
 
@@ -77,12 +76,12 @@ class Reader : public ByteReader {
 };
 
 // The recorded tuning must already be repaired: repairing it again changes
-// nothing. Stores beyond what the match accepts are refused as well.
+// nothing. The repairs hold the stores at MAX_STORE_SLOTS, the one limit the
+// tuning file, the match and the recordings share.
 bool tuningIsRepaired(const Constants& c) {
     Constants r = c;
     validateConstants(r);
-    return sameTuning(r, c, TuningSet::Every) && c.maxShots <= MAX_STORE &&
-           c.maxParticles <= MAX_STORE;
+    return sameTuning(r, c, TuningSet::Every);
 }
 
 void readTuning(Reader& r, Constants& c) {
@@ -280,66 +279,104 @@ ReplayReadResult okResult() {
 
 } // namespace
 
+namespace {
+
+// The runs of controls: at least one byte each, adding up to the update count.
+void decodeRuns(Reader& r, Replay& out) {
+    const std::size_t at = r.at();
+    const std::uint64_t runs = r.varint("the controls");
+    if (!r.failed() && runs > r.left())
+        r.fail(at, "more runs of controls than the file holds (truncated)");
+    if (!r.failed())
+        out.runs.reserve(static_cast<std::size_t>(runs));
+    std::uint64_t total = 0;
+    for (std::uint64_t i = 0; i < runs && !r.failed(); ++i) {
+        const std::size_t runAt = r.at();
+        const std::uint64_t token = r.varint("the controls");
+        if (r.failed())
+            break;
+        const std::uint64_t count = (token >> 12) + 1;
+        total += count;
+        if (count > UINT32_MAX || total > static_cast<std::uint64_t>(out.updates)) {
+            r.fail(runAt, "more controls than updates");
+            break;
+        }
+        ReplayRun run;
+        run.controls = static_cast<std::uint16_t>(token & 0xFFF);
+        run.count = static_cast<std::uint32_t>(count);
+        out.runs.push_back(run);
+    }
+    if (!r.failed() && total != static_cast<std::uint64_t>(out.updates))
+        r.fail(r.at(), "controls for " + std::to_string(total) + " of " +
+                           std::to_string(out.updates) + " updates");
+}
+
+// The state hashes: exactly those the format promises (replayHashUpdates), so
+// a file holds at least nine bytes for every REPLAY_HASH_INTERVAL updates it
+// claims and a claim of more than that is refused before anything is played.
+void decodeHashes(Reader& r, Replay& out) {
+    const std::size_t at = r.at();
+    const std::uint64_t hashes = r.varint("the state hashes");
+    if (!r.failed() && hashes > r.left() / 9)
+        r.fail(at, "more state hashes than the file holds (truncated)");
+    if (!r.failed())
+        out.hashes.reserve(static_cast<std::size_t>(hashes));
+    std::int64_t previous = -1;
+    for (std::uint64_t i = 0; i < hashes && !r.failed(); ++i) {
+        const std::size_t hashAt = r.at();
+        const std::uint64_t step = r.varint("the state hashes");
+        ReplayHash h;
+        h.hash = r.u64("the state hashes");
+        if (r.failed())
+            break;
+        if (step == 0 || step > static_cast<std::uint64_t>(out.updates)) {
+            r.fail(hashAt, "a state hash out of order");
+            break;
+        }
+        h.update = previous + static_cast<std::int64_t>(step);
+        if (h.update >= out.updates) {
+            r.fail(hashAt, "a state hash after the last update");
+            break;
+        }
+        const std::int64_t promised = nextHashedUpdate(previous, out.updates);
+        if (h.update != promised) {
+            r.fail(hashAt, "a state hash after update " + std::to_string(h.update) +
+                               ", where the format has one after update " +
+                               std::to_string(promised));
+            break;
+        }
+        out.hashes.push_back(h);
+        previous = h.update;
+    }
+    const std::int64_t promised = replayHashCount(out.updates);
+    if (!r.failed() && static_cast<std::int64_t>(hashes) != promised)
+        r.fail(at, std::to_string(out.updates) + " updates need " + std::to_string(promised) +
+                       " state hashes (one every " + std::to_string(REPLAY_HASH_INTERVAL) +
+                       " updates and one after the last), the file has " + std::to_string(hashes));
+}
+
+} // namespace
+
+std::int64_t nextHashedUpdate(std::int64_t previous, std::int64_t updates) {
+    if (previous < 0)
+        return updates > 0 ? 0 : -1;
+    if (previous >= updates - 1)
+        return -1;
+    return std::min(previous + REPLAY_HASH_INTERVAL, updates - 1);
+}
+
+std::int64_t replayHashCount(std::int64_t updates) {
+    if (updates <= 0)
+        return 0;
+    const std::int64_t last = updates - 1;
+    return last / REPLAY_HASH_INTERVAL + 1 + (last % REPLAY_HASH_INTERVAL != 0 ? 1 : 0);
+}
+
 ReplayReadResult decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out) {
     Reader r(data, size);
     decodeHead(r, size, out);
-    {
-        const std::size_t at = r.at();
-        const std::uint64_t runs = r.varint("the controls");
-        // Every run takes at least one byte.
-        if (!r.failed() && runs > r.left())
-            r.fail(at, "more runs of controls than the file holds (truncated)");
-        if (!r.failed())
-            out.runs.reserve(static_cast<std::size_t>(runs));
-        std::uint64_t total = 0;
-        for (std::uint64_t i = 0; i < runs && !r.failed(); ++i) {
-            const std::size_t runAt = r.at();
-            const std::uint64_t token = r.varint("the controls");
-            if (r.failed())
-                break;
-            const std::uint64_t count = (token >> 12) + 1;
-            total += count;
-            if (count > UINT32_MAX || total > static_cast<std::uint64_t>(out.updates)) {
-                r.fail(runAt, "more controls than updates");
-                break;
-            }
-            ReplayRun run;
-            run.controls = static_cast<std::uint16_t>(token & 0xFFF);
-            run.count = static_cast<std::uint32_t>(count);
-            out.runs.push_back(run);
-        }
-        if (!r.failed() && total != static_cast<std::uint64_t>(out.updates))
-            r.fail(r.at(), "controls for " + std::to_string(total) + " of " +
-                               std::to_string(out.updates) + " updates");
-    }
-    {
-        const std::size_t at = r.at();
-        const std::uint64_t hashes = r.varint("the state hashes");
-        if (!r.failed() && hashes > r.left() / 9)
-            r.fail(at, "more state hashes than the file holds (truncated)");
-        if (!r.failed())
-            out.hashes.reserve(static_cast<std::size_t>(hashes));
-        std::int64_t previous = -1;
-        for (std::uint64_t i = 0; i < hashes && !r.failed(); ++i) {
-            const std::size_t hashAt = r.at();
-            const std::uint64_t step = r.varint("the state hashes");
-            ReplayHash h;
-            h.hash = r.u64("the state hashes");
-            if (r.failed())
-                break;
-            if (step == 0 || step > static_cast<std::uint64_t>(out.updates)) {
-                r.fail(hashAt, "a state hash out of order");
-                break;
-            }
-            h.update = previous + static_cast<std::int64_t>(step);
-            if (h.update >= out.updates) {
-                r.fail(hashAt, "a state hash after the last update");
-                break;
-            }
-            out.hashes.push_back(h);
-            previous = h.update;
-        }
-    }
+    decodeRuns(r, out);
+    decodeHashes(r, out);
     decodeResult(r, out);
     if (!r.failed() && r.left() > 0)
         r.fail(r.at(), "more bytes after the end of the replay");
@@ -449,6 +486,17 @@ ReplayReadResult readReplaySummary(const std::string& path, Replay& out) {
 
 bool writeReplayFile(const std::string& path, const Replay& replay, std::string* why) {
     const std::vector<std::uint8_t> bytes = encodeReplay(replay);
+    // Nothing is written that the reader would refuse: a recording that
+    // cannot be watched is no recording.
+    Replay again;
+    const ReplayReadResult check = decodeReplay(bytes.data(), bytes.size(), again);
+    if (!check.ok || bytes.size() > REPLAY_MAX_FILE_BYTES) {
+        if (why)
+            *why = "not writing " + path + ": the recording could not be read back (" +
+                   (check.ok ? std::string("larger than any replay, over 64 MB") : check.text()) +
+                   ")";
+        return false;
+    }
     AtomicWriteFailure failure;
     if (writeFileAtomically(path, std::string(bytes.begin(), bytes.end()), &failure))
         return true;

@@ -17,6 +17,12 @@ constexpr std::uint8_t REPLAY_FORMAT_VERSION = 1;
 // A state hash is recorded after every update whose number is a multiple of
 // this, and after the last one.
 constexpr std::int64_t REPLAY_HASH_INTERVAL = 300;
+// The update after which a recording of `updates` updates holds its next
+// state hash after the one of update `previous` (-1: its first); -1 when
+// none follows.
+std::int64_t nextHashedUpdate(std::int64_t previous, std::int64_t updates);
+// How many state hashes a recording of `updates` updates holds.
+std::int64_t replayHashCount(std::int64_t updates);
 // Strings (names, labels, date, version) are cut to this many bytes.
 constexpr std::size_t REPLAY_MAX_TEXT = 255;
 

@@ -44,3 +44,9 @@ bool ReplayChecker::check(std::int64_t update, const MatchWorld& world, const Ma
     actual = now;
     return false;
 }
+
+bool endedAsRecorded(const Replay& replay, std::int64_t updates, const MatchResult& result) {
+    const ReplayResult& want = replay.result;
+    return updates == replay.updates && want.over == result.over && want.timeUp == result.timeUp &&
+           (!want.over || want.winner == result.winner) && want.flawless == result.flawless;
+}

@@ -3,6 +3,7 @@
 // controls update by update, the setting up of a match from the recorded
 // starting state, and the check of the recorded state hashes.
 #include "control/ControlSource.h"
+#include "match/MatchResult.h"
 #include "match/MatchRun.h"
 #include "match/MatchWorld.h"
 #include "replay/Replay.h"
@@ -45,3 +46,8 @@ class ReplayChecker {
     const Replay& replay_;
     std::size_t next_ = 0;
 };
+
+// Whether a playback ended as the recording did: after as many updates as
+// were recorded, with the recorded result (who won matters only when the
+// match was decided).
+bool endedAsRecorded(const Replay& replay, std::int64_t updates, const MatchResult& result);

@@ -29,8 +29,11 @@ MatchPlan replayMatchPlan(const Replay& replay) {
     plan.screenHeight = replay.screenHeight;
     plan.setRandom = true;
     plan.random = replay.randomState;
-    plan.sides[0].name = replay.players[0].name;
-    plan.sides[1].name = replay.players[1].name;
+    for (int tank = 0; tank < 2; ++tank) {
+        plan.sides[tank].name = replay.players[tank].name;
+        plan.sides[tank].driver = replay.players[tank].driver;
+    }
+    plan.playback = &replay;
     plan.record = false;
     plan.counted = false;
     return plan;

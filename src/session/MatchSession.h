@@ -62,10 +62,13 @@ struct MatchPlan {
     // A network match records each update once it is final (recordFinal),
     // with the hash its rollback session kept; the others as they run.
     bool recordsFinalUpdates = false;
+    // The recording this match plays again (it outlives the match), or null.
+    const Replay* playback = nullptr;
 };
 
 // The plan that plays a recording again: its tuning, arena, screen,
-// generator and names; not recorded again, and not counted.
+// generator, names and drivers, and the recording itself to drive both tanks
+// (it must outlive the match); not recorded again, and not counted.
 MatchPlan replayMatchPlan(const Replay& replay);
 
 // What start() found: a match plays only with start cells and a shot store;
@@ -123,6 +126,11 @@ class MatchSession {
     void discardRecording() { discarded_ = true; }
     // The recording, once ended; null when nothing was recorded.
     const Replay* recording() const;
+    // The recording as far as it goes, while the match runs (its starting
+    // state from start() on); null when nothing is recorded.
+    const Replay* recordingSoFar() const {
+        return recorder_.recording() ? &recorder_.replay() : nullptr;
+    }
     // Counts the result that stood for both players; false when nothing counts.
     bool countResult(Scoreboard& board) const;
 

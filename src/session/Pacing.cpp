@@ -78,7 +78,8 @@ int ReplayPace::tick() {
 
 const char* ReplayPace::statusLine(bool ended, char* out, int room) const {
     if (ended)
-        std::snprintf(out, static_cast<std::size_t>(room), "END OF REPLAY (enter: results, esc: back)");
+        std::snprintf(out, static_cast<std::size_t>(room),
+                      "END OF REPLAY (enter: results, esc: back)");
     else
         std::snprintf(out, static_cast<std::size_t>(room), "REPLAY %s%s", speedName(),
                       paused_ ? "  PAUSED" : "");

@@ -7,6 +7,7 @@
 #include "arena/Arena.h"
 #include "arena/ArenaCatalog.h"
 #include "config/Constants.h"
+#include "config/UserSettings.h"
 #include "control/Bindings.h"
 #include "core/Logger.h"
 #include "core/ResourceIds.h"
@@ -71,6 +72,8 @@ class GameState {
     void tellAlreadyRunning();
     // The keys, pads, time, screen and sound the game runs on.
     Platform& platform() { return *platform_; }
+    // The player's settings (settings.cfg, read once as the game starts).
+    SettingsStore& settings() { return settings_; }
     // Reads the tuning file; controls.cfg is read from the same folder when
     // the game runs (run(), once the library and the resources are up).
     bool readConfiguration(const char* fileName);
@@ -228,6 +231,7 @@ class GameState {
     Resources resources_;
     std::unique_ptr<AllegroPlatform> ownPlatform_; // when no other is given
     Platform* platform_;
+    SettingsStore settings_;
     Canvas canvas_{resources_, repaint};
     ArenaCatalog arenas_;
     // The match picture drawn with this game's images and colours into the

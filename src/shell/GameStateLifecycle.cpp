@@ -43,12 +43,11 @@ GameState::GameState(LibraryPort* port, const char* logFileName, Platform* platf
     world.arena = &arena;
     world.masks = &tileMasks;
     world.sound = &sound;
-    {
-        // The player's sound settings (settings.cfg in the user's folder).
-        UserSettings user;
-        readSettingsFile(settingsFileIn(""), user, nullptr);
-        platform_->setSoundVolume(user.soundOn ? user.effectsVolume : 0);
-    }
+    // The player's settings (settings.cfg in the user's folder, the working
+    // folder), read once: what the reading found is logged as the game runs.
+    settings_.open(settingsFileIn(""));
+    const UserSettings& user = settings_.get();
+    platform_->setSoundVolume(user.soundOn ? user.effectsVolume : 0);
     sound.output = &platform_->sound();
     sound.enabled = false;
     sound.constants = &constants;
@@ -203,6 +202,7 @@ void GameState::installPads() {
 }
 
 void GameState::run() {
+    settings_.logNotes(logger.get());
     std::string unwritten;
     readControlsFile(controlsFileName.c_str(), controls, logger.get(), &unwritten);
     if (!unwritten.empty())

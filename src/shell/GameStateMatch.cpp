@@ -3,13 +3,13 @@
 // every match: its recording saved and its result counted.
 #include "shell/GameStateMatch.h"
 
-#include "ai/ComputerDriver.h"
 #include "control/PlayerSource.h"
 #include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
 #include "results/ResultsScreen.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
+#include "session/MatchSources.h"
 #include "shell/GameState.h"
 #include "shell/Platform.h"
 #include "shell/Screens.h"
@@ -114,15 +114,8 @@ class LocalMatchScreen : public Screen {
             finish();
             return false;
         }
-        for (int tank = 0; tank < 2; ++tank) {
-            if (levels[tank] >= 0) {
-                drivers_[tank] = std::make_unique<ComputerDriver>(
-                    static_cast<AiLevel>(levels[tank]), computerDriverSeed(seed, tank));
-                sources_[tank] = drivers_[tank].get();
-            } else {
-                sources_[tank] = &controls_.player(tank, sides_.alone);
-            }
-        }
+        sources_ = makeSources(session_->plan(), &controls_.player(0, sides_.alone),
+                               &controls_.player(1, sides_.alone));
         game_.repaint.invalidate();
         due_ = std::make_unique<DueUpdates>(game_, *session_);
         return true;
@@ -142,7 +135,7 @@ class LocalMatchScreen : public Screen {
             game_.platform().keyState(keys);
             game_.platform().pads(pads);
             controls_.sample(keys, pads);
-            session_->update(*sources_[0], *sources_[1]);
+            session_->update(sources_[0], sources_[1]);
             if (controls_.released(KEYCODE_ESC)) {
                 if (run.matchOver || run.updates <= leaveAskedUntil_)
                     run.stopRequested = true;
@@ -199,8 +192,7 @@ class LocalMatchScreen : public Screen {
     LocalSides sides_;
     LocalControls controls_;
     std::unique_ptr<MatchSession> session_;
-    std::unique_ptr<ComputerDriver> drivers_[2];
-    ControlSource* sources_[2] = {nullptr, nullptr};
+    MatchSources sources_;
     std::unique_ptr<DueUpdates> due_;
     // The update up to which a first ESC's question stands (-1: not asked).
     std::int64_t leaveAskedUntil_ = -1;

@@ -1,9 +1,11 @@
 // The Options screen: the players' keys and pad inputs, the window, sound,
 // the tanks' colours and the meeting service's address. OptionsScreen
-// decides; this file samples the keys (and the key or pad input that went
-// down, for the one being set), draws, and applies and saves what it says.
+// decides and NewInputs finds the key or pad input that went down for the one
+// being set; this file samples the keys and pads, draws, and applies and
+// saves what it says.
 #include "config/UserSettings.h"
 #include "core/AtomicFile.h"
+#include "options/NewInputs.h"
 #include "options/OptionsScreen.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
@@ -14,43 +16,24 @@
 
 namespace {
 
-// A stick counts as pushed one way beyond half of its travel.
-constexpr int STICK_PUSH = 64;
-
-UserSettings settingsNow() {
-    UserSettings s;
-    readSettingsFile(settingsFileIn(""), s, nullptr);
-    return s;
-}
-
-// The inputs of a pad that are down: its buttons and its sticks' pushes.
-void padInputsDown(const PadSnapshot& pad, bool buttons[PAD_BUTTONS], bool pushes[PAD_STICKS][4]) {
-    for (int i = 0; i < PAD_BUTTONS; ++i)
-        buttons[i] = pad.present && pad.button[i];
-    for (int i = 0; i < PAD_STICKS; ++i) {
-        pushes[i][0] = pad.present && pad.x[i] < -STICK_PUSH;
-        pushes[i][1] = pad.present && pad.x[i] > STICK_PUSH;
-        pushes[i][2] = pad.present && pad.y[i] < -STICK_PUSH;
-        pushes[i][3] = pad.present && pad.y[i] > STICK_PUSH;
-    }
-}
-
-constexpr PadInputKind pushKinds[4] = {PAD_STICK_LEFT, PAD_STICK_RIGHT, PAD_STICK_UP,
-                                       PAD_STICK_DOWN};
-
 class OptionsShellScreen : public Screen {
   public:
     explicit OptionsShellScreen(GameState& game)
-        : game_(game), options_(game.controls, settingsNow(), game.platform().displayModes()) {}
+        : game_(game),
+          options_(game.controls, game.settings().get(), game.platform().displayModes()),
+          inputs_(game.controls) {}
 
     bool open(const ScreenKeys& keys) override {
         // Keys and pad inputs down as the screen opens are not new ones.
-        game_.platform().keyState(keysBefore_);
-        samplePadInputs(padBefore_, pushBefore_);
+        KeyState down;
+        PadSnapshot pads[2];
+        game_.platform().keyState(down);
+        game_.platform().pads(pads);
+        inputs_.start(down, pads);
         game_.platform().typedKeys().clear();
         OptionsInput in;
         in.keys = keys;
-        in.padPresent = padPresent_;
+        in.padPresent = pads[0].present || pads[1].present;
         options_.pass(in);
         draw();
         return true;
@@ -59,30 +42,11 @@ class OptionsShellScreen : public Screen {
     ScreenStep pass(const ScreenKeys& keys) override {
         OptionsInput in;
         in.keys = keys;
-        KeyState now;
-        game_.platform().keyState(now);
-        for (int code = 1; code < KEY_CODE_COUNT && in.newKey == 0; ++code)
-            if (now.down[code] && !keysBefore_.down[code])
-                in.newKey = code;
-        keysBefore_ = now;
-
-        bool buttons[PAD_BUTTONS];
-        bool pushes[PAD_STICKS][4];
-        samplePadInputs(buttons, pushes);
-        in.padPresent = padPresent_;
-        for (int i = 0; i < PAD_BUTTONS && !in.hasPadInput; ++i)
-            if (buttons[i] && !padBefore_[i]) {
-                in.hasPadInput = true;
-                in.padInput = PadInput{PAD_BUTTON, static_cast<std::uint8_t>(i)};
-            }
-        for (int i = 0; i < PAD_STICKS && !in.hasPadInput; ++i)
-            for (int way = 0; way < 4 && !in.hasPadInput; ++way)
-                if (pushes[i][way] && !pushBefore_[i][way]) {
-                    in.hasPadInput = true;
-                    in.padInput = PadInput{pushKinds[way], static_cast<std::uint8_t>(i)};
-                }
-        std::copy(buttons, buttons + PAD_BUTTONS, padBefore_);
-        std::copy(&pushes[0][0], &pushes[0][0] + PAD_STICKS * 4, &pushBefore_[0][0]);
+        KeyState down;
+        PadSnapshot pads[2];
+        game_.platform().keyState(down);
+        game_.platform().pads(pads);
+        inputs_.sample(down, pads, in);
 
         KeyBuffer& typed = game_.platform().typedKeys();
         if (options_.waiting() == OptionsWait::Address) {
@@ -102,21 +66,6 @@ class OptionsShellScreen : public Screen {
     }
 
   private:
-    void samplePadInputs(bool buttons[PAD_BUTTONS], bool pushes[PAD_STICKS][4]) {
-        PadSnapshot pads[2];
-        game_.platform().pads(pads);
-        padPresent_ = pads[0].present || pads[1].present;
-        bool b2[PAD_BUTTONS];
-        bool p2[PAD_STICKS][4];
-        padInputsDown(pads[0], buttons, pushes);
-        padInputsDown(pads[1], b2, p2);
-        for (int i = 0; i < PAD_BUTTONS; ++i)
-            buttons[i] = buttons[i] || b2[i];
-        for (int i = 0; i < PAD_STICKS; ++i)
-            for (int way = 0; way < 4; ++way)
-                pushes[i][way] = pushes[i][way] || p2[i][way];
-    }
-
     void apply(const OptionsEffects& fx) {
         const UserSettings& chosen = options_.settings();
         if (fx.saveControls) {
@@ -136,15 +85,16 @@ class OptionsShellScreen : public Screen {
                                              chosen.tankColours == TankColours::ColourSafe,
                                              game_.logger.get());
         if (fx.saveSettings) {
-            // Read, change and write back: the window's width is the
-            // display's to keep, and keys this screen does not show survive.
-            UserSettings file = settingsNow();
-            file.soundOn = chosen.soundOn;
-            file.effectsVolume = chosen.effectsVolume;
-            file.tankColours = chosen.tankColours;
-            file.meetingService = chosen.meetingService;
-            if (!writeSettingsFile(settingsFileIn(""), file))
-                game_.log(LOG_ERROR, settingsFileIn("") + " cannot be written");
+            // Only what this screen sets: the window's width is the display's
+            // to keep.
+            SettingsStore& store = game_.settings();
+            if (!store.change([&](UserSettings& s) {
+                    s.soundOn = chosen.soundOn;
+                    s.effectsVolume = chosen.effectsVolume;
+                    s.tankColours = chosen.tankColours;
+                    s.meetingService = chosen.meetingService;
+                }))
+                game_.log(LOG_ERROR, store.path() + " cannot be written");
         }
     }
 
@@ -152,10 +102,7 @@ class OptionsShellScreen : public Screen {
 
     GameState& game_;
     OptionsScreen options_;
-    KeyState keysBefore_;
-    bool padBefore_[PAD_BUTTONS] = {};
-    bool pushBefore_[PAD_STICKS][4] = {};
-    bool padPresent_ = false;
+    NewInputs inputs_;
 };
 
 void OptionsShellScreen::draw() {

@@ -2,30 +2,27 @@
 // five speeds) as a screen of the screen loop, and the replay messages. The
 // list is ReplayListScreen.cpp. Watching changes nothing in players.fvs.
 #include "replay/ReplayLibrary.h"
-#include "replay/ReplaySource.h"
 #include "results/ResultsScreen.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
-#include "session/Pacing.h"
+#include "session/ReplayPlayback.h"
 #include "shell/GameState.h"
 #include "shell/GameStateMatch.h"
 #include "shell/Platform.h"
 #include "shell/Screens.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace {
 
-// A replay being watched: its sources and the check of its recorded states,
-// at the speed the keys choose (SPACE pauses, LEFT and RIGHT change the
-// speed), with the status line and the way out over the picture. ESC leaves;
-// at the end ENTER shows the results of what was watched.
+// A replay being watched (ReplayPlayback decides): every tick that fell due
+// at the recording's logic rate, one frame of the whole picture with the
+// status line and the way out over it, and the sound stopped at the end;
+// there ENTER shows the results of what was watched.
 class ReplayScreen : public Screen {
   public:
-    ReplayScreen(GameState& game, const Replay& replay)
-        : game_(game), replay_(replay), green_(replay_), red_(replay_), checker_(replay_) {}
+    ReplayScreen(GameState& game, const Replay& replay) : game_(game), replay_(replay) {}
 
     bool open(const ScreenKeys& keys) override {
         // The replay's tuning (with this computer's speakers), arena, screen,
@@ -38,62 +35,52 @@ class ReplayScreen : public Screen {
             if (!quitFlag.load())
                 game_.switchArena(0); // the menu's arena again
             game_.log(LOG_ERROR, "could not start the replay's match (memory or timer).");
-            game_.holdReplayMessage("! - The replay could not be started. - !");
+            game_.holdReplayMessage(ReplayPlayback::NOT_STARTED);
             return false;
         }
-        keys_.sample(keys);
-        escKeys_.sample(keys);
+        playback_ = std::make_unique<ReplayPlayback>(replay_, *session_);
+        playback_->open(keys);
         game_.repaint.invalidate();
         due_ = std::make_unique<DueUpdates>(game_, *session_);
         return true;
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        keys_.sample(keys);
-        if (keys_.released(&ScreenKeys::esc) || resultsShown_)
+        enterKeys_.sample(keys);
+        if (resultsShown_ || playback_->pass(keys).leave)
             return ScreenStep::close();
-        if (keys_.released(&ScreenKeys::enter) && ended_ && !mismatch_) {
+        if (enterKeys_.released(&ScreenKeys::enter) && playback_->ended() &&
+            playback_->playsAsRecorded()) {
             resultsShown_ = true;
             MatchReport report = matchReport(*session_);
             report.result = matchResult(session_->run(), session_->world());
             return ScreenStep::open(resultsScreen(game_, report, ResultsKind::Recording));
         }
-        if (keys_.pressed(&ScreenKeys::space) && !ended_) {
-            pace_.togglePause();
-            draw_ = true;
-        }
-        if (keys_.pressed(&ScreenKeys::right) && pace_.faster())
-            draw_ = true;
-        if (keys_.pressed(&ScreenKeys::left) && pace_.slower())
-            draw_ = true;
-        if (ended_ || pace_.paused())
+        bool left = false;
+        if (!playback_->running())
             due_->skip(); // nothing would run
         else
-            // A batch answers ESC at once, however many updates are due (a
-            // recording may ask for any logic rate).
             due_->run([&] {
-                escKeys_.sample(game_.platform().screenKeys());
-                if (escKeys_.released(&ScreenKeys::esc)) {
-                    left_ = true;
+                if (playback_->leaving(game_.platform().screenKeys())) {
+                    left = true;
                     return false;
                 }
-                for (int n = pace_.tick(); n > 0 && !ended_; --n)
-                    update();
-                return !ended_;
+                if (playback_->tick() && game_.soundEnabled())
+                    game_.sound.stopAll();
+                return !playback_->ended();
             });
-        if (left_ || mismatch_)
+        if (left || !playback_->playsAsRecorded())
             return ScreenStep::close();
-        if (draw_)
+        if (playback_->takeDraw())
             draw();
-        draw_ = false;
         return ScreenStep::stay();
     }
 
-    // Until the next update falls due, looking at the keys at least every
+    // Until the next tick falls due, looking at the keys at least every
     // 10 ms.
     ScreenWait wait() const override {
         const std::uint64_t soon = game_.platform().nowMicroseconds() + 10000u;
-        if (ended_ || pace_.paused())
+        if (!playback_->running())
             return ScreenWait::untilTime(soon);
         return ScreenWait::untilTime(std::min(soon, due_->wait().microseconds));
     }
@@ -101,49 +88,30 @@ class ReplayScreen : public Screen {
     void close() override {
         if (game_.soundEnabled())
             game_.sound.stopAll();
+        const bool asRecorded = playback_->playsAsRecorded();
+        const std::string message = playback_->mismatchMessage();
+        playback_.reset();
         due_.reset();
         session_.reset();
         if (!quitFlag.load())
             game_.switchArena(0); // the menu's arena again
-        if (mismatch_) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "This replay does not play as it was recorded (after update %lld).",
-                          static_cast<long long>(checker_.mismatchUpdate));
-            game_.log(LOG_ERROR, text);
-            game_.holdReplayMessage(text);
+        if (!asRecorded) {
+            game_.log(LOG_ERROR, message);
+            game_.holdReplayMessage(message);
         }
     }
 
   private:
-    void update() {
-        session_->update(green_, red_);
-        if (!checker_.check(done_, session_->world(), session_->run())) {
-            mismatch_ = true;
-            ended_ = true;
-        }
-        ++done_;
-        if (done_ >= replay_.updates || session_->run().finished()) {
-            ended_ = true;
-            if (game_.soundEnabled())
-                game_.sound.stopAll();
-        }
-        draw_ = true;
-    }
-
     // The whole picture, the status line over it and, at an end the
     // recording reached before the match's, the recorded result.
     void draw() {
-        const MatchRun& run = session_->run();
         Canvas& canvas = game_.canvas();
         const Palette& c = game_.palette();
         MatchPicture picture = session_->picture();
         picture.hint = MatchTextLayout::PLAYBACK_HINT;
         game_.matchView().drawWhole(picture);
-        char status[64];
-        canvas.write(ReplaysLayout::STATUS, pace_.statusLine(ended_, status, sizeof status),
-                     c.yellow, c.black);
-        if (ended_ && !run.matchOver) {
+        canvas.write(ReplaysLayout::STATUS, playback_->statusLine(), c.yellow, c.black);
+        if (playback_->showsRecordedResult()) {
             canvas.box(MatchTextLayout::RESULT_BOX, c.white, c.grey);
             canvas.write(MatchTextLayout::RESULT, replayResultText(replay_), c.white, c.none);
         }
@@ -152,20 +120,11 @@ class ReplayScreen : public Screen {
 
     GameState& game_;
     const Replay replay_;
-    ReplaySource green_;
-    ReplaySource red_;
-    ReplayChecker checker_;
     std::unique_ptr<MatchSession> session_;
+    std::unique_ptr<ReplayPlayback> playback_;
     std::unique_ptr<DueUpdates> due_;
-    KeyEdges keys_;    // the pass's keys: pause, speed, ESC
-    KeyEdges escKeys_; // ESC, looked for after every due update too
-    ReplayPace pace_;
-    bool ended_ = false;
-    bool mismatch_ = false;
-    bool left_ = false;
-    bool resultsShown_ = false; // ENTER at the end opened them: back to the list after
-    bool draw_ = true;
-    std::int64_t done_ = 0;
+    KeyEdges enterKeys_;        // ENTER at the end: the results
+    bool resultsShown_ = false; // they were: back to the list after them
 };
 
 } // namespace

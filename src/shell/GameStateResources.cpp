@@ -9,7 +9,8 @@ void GameState::buildTileMasks() {
 }
 
 int GameState::loadGraphics() {
-    const int loaded = resources_.loadImages(dataFolder, logger.get());
+    const int loaded = resources_.loadImages(
+        dataFolder, settings_.get().tankColours == TankColours::ColourSafe, logger.get());
     if (loaded == GFX_COUNT)
         buildTileMasks();
     return loaded;

@@ -58,12 +58,9 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     ScreenWait wait() const override { return ScreenWait::milliseconds(5); }
 
   private:
-    // The meeting service is the player's setting (settings.cfg in the
-    // user's folder), read as the screen opens.
+    // The meeting service is the player's setting (settings.cfg).
     static NetworkStart withMeetingService(NetworkStart start, GameState& game) {
-        UserSettings settings;
-        readSettingsFile(settingsFileIn(""), settings, game.logger.get());
-        start.meetingService = settings.meetingService;
+        start.meetingService = game.settings().get().meetingService;
         return start;
     }
 

@@ -1,7 +1,6 @@
 // Loading and releasing the images and samples, and making the colours.
 #include "shell/Resources.h"
 
-#include "config/UserSettings.h"
 #include "core/ColourSafeImages.h"
 #include "core/Files.h"
 
@@ -61,13 +60,8 @@ BITMAP* loadImage(const std::string& dataFolder, int id, bool colourSafe, PALETT
 
 } // namespace
 
-int Resources::loadImages(const std::string& dataFolder, Logger* log) {
+int Resources::loadImages(const std::string& dataFolder, bool colourSafe, Logger* log) {
     set_color_conversion(COLORCONV_EXPAND_256 | COLORCONV_KEEP_TRANS);
-    // The player's choice of tank colours (settings.cfg in the user's folder,
-    // the working folder): the colour-safe tanks load in place of the others.
-    UserSettings settings;
-    readSettingsFile(settingsFileIn(""), settings, nullptr);
-    const bool colourSafe = settings.tankColours == TankColours::ColourSafe;
     colourSafe_ = colourSafe;
     for (int id = 0; id < GFX_COUNT; ++id) {
         PALETTE palette;

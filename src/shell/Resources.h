@@ -42,10 +42,11 @@ class Resources {
     Resources(const Resources&) = delete;
     Resources& operator=(const Resources&) = delete;
 
-    // Loads "gfx/*" from dataFolder, logging each; returns the number loaded
-    // before the first failure (GFX_COUNT: all). The palette is set and the
-    // colours made from the armour bar's image.
-    int loadImages(const std::string& dataFolder, Logger* log);
+    // Loads "gfx/*" from dataFolder, logging each (the tanks in the
+    // colour-safe colours when colourSafe); returns the number loaded before
+    // the first failure (GFX_COUNT: all). The palette is set and the colours
+    // made from the armour bar's image.
+    int loadImages(const std::string& dataFolder, bool colourSafe, Logger* log);
     // The tanks' images again, in the colour-safe or the standard colours
     // (those that cannot be loaded keep the ones in place). True when all
     // were loaded.

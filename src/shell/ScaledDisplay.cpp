@@ -116,11 +116,8 @@ void ScaledDisplay::loadSettings() {
     if (loaded_)
         return;
     loaded_ = true;
-    if (!userSettingsFile.empty()) {
-        UserSettings user;
-        readSettingsFile(userSettingsFile, user, nullptr);
-        savedWidth_ = user.windowWidth;
-    }
+    if (userSettings)
+        savedWidth_ = userSettings->get().windowWidth;
     if (settingsFile.empty())
         return;
     std::FILE* in = openRegularFile(settingsFile.c_str(), FileMode::Read);
@@ -140,14 +137,8 @@ void ScaledDisplay::saveSettings() const {
     // read); the width itself goes into the player's settings file.
     s.scale = width_ / GAME_PICTURE_W;
     s.fullscreen = fullscreen_;
-    if (!userSettingsFile.empty()) {
-        UserSettings user;
-        readSettingsFile(userSettingsFile, user, nullptr);
-        if (user.windowWidth != width_) {
-            user.windowWidth = width_;
-            writeSettingsFile(userSettingsFile, user);
-        }
-    }
+    if (userSettings && userSettings->get().windowWidth != width_)
+        userSettings->change([&](UserSettings& user) { user.windowWidth = width_; });
     // Whole or not at all: a full disk leaves the last good choice.
     AtomicWriteFailure failure;
     if (!writeFileAtomically(settingsFile, formatDisplaySettings(s), &failure))

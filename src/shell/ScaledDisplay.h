@@ -3,8 +3,9 @@
 // 800x600 window, or scaled into a larger window or a desktop-sized full
 // screen with bars (core/DisplayLayout), with sharp pixels (core/SharpScale;
 // nearest neighbour below 32 bits a pixel). F10 steps the window's size, F11
-// switches full screen; the choice is kept in "display.cfg" and the window's
-// width in "settings.cfg", both in the working folder (the user's folder).
+// switches full screen; the choice is kept in "display.cfg" (in the working
+// folder, the user's folder) and the window's width in the player's settings
+// (settings.cfg, through the game's SettingsStore).
 #include "core/DisplayLayout.h"
 #include "core/SharpScale.h"
 #include "match/RepaintGrid.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 struct BITMAP;
+class SettingsStore;
 
 // Copies what picture rows [y0, y1) show into target, scaled and placed as p
 // says. Both bitmaps have the same colour depth; target is at least
@@ -57,10 +59,10 @@ class ScaledDisplay {
     // empty for that one.
     std::string description() const;
 
-    // Where the choice is kept; "" keeps nothing (the default until main sets
-    // it): display.cfg and the player's settings file.
+    // Where the choice is kept; "" and null keep nothing (the default until
+    // main sets them): display.cfg and the player's settings.
     std::string settingsFile;
-    std::string userSettingsFile;
+    SettingsStore* userSettings = nullptr;
     // What went wrong with the settings file since the last call (bad
     // values read, a save that failed), as lines for the log.
     std::vector<std::string> takeComplaints();

@@ -15,17 +15,11 @@ static_assert(VersusComputerLayout::level(COMPUTER_PLAYER_COUNT - 1).y + 8 <
                   VersusComputerLayout::BOX.bottom,
               "the last level's line fits the box");
 
-int rememberedLevel(GameState& game) {
-    UserSettings s;
-    readSettingsFile(settingsFileIn(""), s, game.logger.get());
-    return s.aloneLevel;
-}
-
 class VersusComputerScreen : public Screen {
   public:
     explicit VersusComputerScreen(GameState& game)
         : game_(game),
-          chooser_(rememberedLevel(game),
+          chooser_(game.settings().get().aloneLevel,
                    alonePlayerName(game.greenPlayerName, game.redPlayerName, game.playersByName)) {}
 
     bool open(const ScreenKeys&) override {
@@ -57,15 +51,13 @@ class VersusComputerScreen : public Screen {
     }
 
   private:
-    // Read, change and write back, so every other setting survives; the
-    // choice is kept at once, before the match.
+    // The choice is kept at once, before the match.
     void remember(int level) {
-        const std::string path = settingsFileIn("");
-        UserSettings file;
-        readSettingsFile(path, file, nullptr);
-        if (writeSettingsFile(path, VersusComputer::remembering(file, level)))
+        SettingsStore& store = game_.settings();
+        if (store.set(VersusComputer::remembering(store.get(), level)))
             return;
-        game_.log(LOG_ERROR, path + " cannot be written: the computer level is not remembered");
+        game_.log(LOG_ERROR,
+                  store.path() + " cannot be written: the computer level is not remembered");
         game_.canvas().showMessage(VersusComputer::SAVE_FAILED);
     }
 

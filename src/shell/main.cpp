@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         game.readConfiguration("constants.cfg");
         ScaledDisplay& display = ScaledDisplay::instance();
         display.settingsFile = "display.cfg";
-        display.userSettingsFile = settingsFileIn("");
+        display.userSettings = &game.settings();
         const int started = game.startup();
         if (started == 0) {
             display.restoreFullScreen(game.canvas().bitmap());

@@ -33,9 +33,11 @@ void BM_RoomLife(benchmark::State& state) {
     config.capacity = 65536;
     config.createsPerWindow = 1u << 30;
     config.joinsPerWindow = 1u << 30;
+    config.prefixCreatesPerWindow = 1u << 30;
+    config.prefixJoinsPerWindow = 1u << 30;
     SeededMeetRandom random{99};
     static MeetService* service = nullptr;
-    service = new MeetService(config, random);
+    service = new MeetService(config, random, MeetTime{1000, 1800000000});
     Exchange x(*service);
     static char description[600];
     std::memset(description, 'a', sizeof description);

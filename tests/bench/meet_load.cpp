@@ -4,8 +4,10 @@
 // guest, the host leaves) as fast as the answers come, for SECONDS seconds.
 // Prints the rooms matched per second. Loopback only, bounded in time.
 //   meet_load PORT [PAIRS] [SECONDS]
-// (the service started with --attempts-per-minute large enough, since each
-// pair's addresses make many rooms a minute).
+// (the service started with --attempts-per-minute and
+// --network-attempts-per-minute large enough, and --rooms-per-network as
+// large as --rooms, since each pair's addresses make many rooms a minute and
+// all of them are in a few /24s).
 #include "meet/MeetProtocol.h"
 
 #include <arpa/inet.h>

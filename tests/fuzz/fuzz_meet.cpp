@@ -19,6 +19,8 @@ MeetConfig fuzzConfig() {
     c.relaySecret = "fuzz secret";
     c.joinsPerWindow = 1000;
     c.createsPerWindow = 1000;
+    c.prefixJoinsPerWindow = 1000;
+    c.prefixCreatesPerWindow = 1000;
     return c;
 }
 
@@ -26,8 +28,8 @@ MeetConfig fuzzConfig() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SeededMeetRandom random{1};
-    static MeetService service(fuzzConfig(), random);
     static MeetTime now{100, 1800000000};
+    static MeetService service(fuzzConfig(), random, now);
     static MeetMessage m;
 
     const MeetFault fault = decodeMeet(data, size, m);

@@ -1,7 +1,8 @@
 // The replay reader: any bytes give a result and never a crash; what it
-// accepts has controls for exactly its updates, hashes in order inside the
-// match, a repaired tuning and an arena of tile kinds with its start cells
-// inside, and writes back to bytes that read again to the same replay.
+// accepts has controls for exactly its updates, the hashes the format
+// promises (after every 300th update and the last, so no more updates than
+// 300 for each hash the file holds), a repaired tuning and an arena of tile kinds with its start
+// cells inside, and writes back to bytes that read again to the same replay.
 #include "FuzzInput.h"
 #include "replay/Replay.h"
 
@@ -24,10 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(total == replay.updates);
     std::int64_t previous = -1;
-    for (const ReplayHash& h : replay.hashes) {
-        FUZZ_CHECK(h.update > previous && h.update < replay.updates);
-        previous = h.update;
+    const std::size_t hashes = replay.hashes.size();
+    for (std::size_t i = 0; i < hashes; ++i) {
+        const std::int64_t update = replay.hashes[i].update;
+        FUZZ_CHECK(update > previous && update < replay.updates);
+        if (i + 1 < hashes)
+            FUZZ_CHECK(update == static_cast<std::int64_t>(300 * i));
+        else
+            FUZZ_CHECK(update == replay.updates - 1 && update - previous <= 300);
+        previous = update;
     }
+    FUZZ_CHECK((replay.updates == 0) == (hashes == 0));
+    FUZZ_CHECK(replay.updates <= 300 * static_cast<std::int64_t>(hashes));
     for (int r = 0; r < ARENA_ROWS; ++r)
         for (int c = 0; c < ARENA_COLUMNS; ++c) {
             FUZZ_CHECK(replay.arena.tiles[r][c] >= TILE_FLOOR &&

@@ -9,6 +9,8 @@
 #   STDERR_REGEX   pattern the standard error must contain
 #   EMPTY_WORKDIR  if set, the working folder is emptied first and must
 #                  still be empty afterwards (the runner writes no file)
+#   TIME_LIMIT     seconds the run may take at most (it is stopped then and
+#                  the test fails)
 cmake_minimum_required(VERSION 3.16)
 if(NOT DEFINED RC)
   set(RC 0)
@@ -22,8 +24,12 @@ endif()
 
 string(RANDOM LENGTH 8 tag)
 set(out "${CMAKE_CURRENT_BINARY_DIR}/sim-out-${tag}.txt")
+set(limit "")
+if(DEFINED TIME_LIMIT)
+  set(limit TIMEOUT ${TIME_LIMIT})
+endif()
 execute_process(COMMAND "${SIM}" ${args}
-  WORKING_DIRECTORY "${WORKDIR}"
+  WORKING_DIRECTORY "${WORKDIR}" ${limit}
   OUTPUT_FILE "${out}"
   ERROR_VARIABLE err
   RESULT_VARIABLE rc)

@@ -11,7 +11,7 @@ import struct
 import time
 
 REQUEST_SIZE = 1200
-CREATE, JOIN, UPDATE, LEAVE = 1, 2, 3, 4
+CREATE, JOIN, UPDATE, LEAVE, RENEW = 1, 2, 3, 4, 5
 ROOM, PEER, LEFT, ERROR = 65, 66, 67, 68
 ERR_UNKNOWN, ERR_EXPIRED, ERR_TAKEN, ERR_RATE, ERR_VERSION, ERR_MALFORMED, ERR_FULL = range(1, 8)
 
@@ -40,7 +40,7 @@ def address(ip, port):
     return bytes([4]) + socket.inet_aton(ip) + struct.pack(">H", port)
 
 
-def header(kind, nonce, version=1):
+def header(kind, nonce, version=2):
     return b"FM" + bytes([version, kind]) + struct.pack(">Q", nonce)
 
 
@@ -68,6 +68,10 @@ def leave(nonce, code, token):
     return pad(header(LEAVE, nonce) + code.encode() + token)
 
 
+def renew(nonce, code, token):
+    return pad(header(RENEW, nonce) + code.encode() + token)
+
+
 def read_address(data, at):
     family = data[at]
     if family == 0:
@@ -90,8 +94,9 @@ def decode(data):
         out["side"] = data[at + 9]
         out["token"] = data[at + 10:at + 26]
         out["seen"], at = read_address(data, at + 26)
-        out["room_port"], out["relay_port"], out["lifetime"] = struct.unpack(">HHH", data[at:at + 6])
-        at += 6
+        (out["room_port"], out["relay_port"], out["relay_tcp_port"], out["relay_tls_port"],
+         out["lifetime"]) = struct.unpack(">HHHHH", data[at:at + 10])
+        at += 10
         n = data[at]
         out["user"] = data[at + 1:at + 1 + n].decode()
         at += 1 + n
@@ -200,31 +205,82 @@ def stun_binding(server):
         sock.close()
 
 
-def turn_allocate(server, user, password):
-    """Allocates a relayed address with a long-term login: (response kind,
-    error code or None). 0x0103 is success."""
-    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+def stream_call(sock, message, transaction, timeout=3.0):
+    """One STUN request and its answer over TCP or TLS (messages back to back)."""
+    sock.settimeout(timeout)
+    sock.sendall(message)
+    data = b""
+    while True:
+        while len(data) < 20 or len(data) < 20 + struct.unpack(">H", data[2:4])[0]:
+            chunk = sock.recv(4096)
+            if not chunk:
+                return None, {}
+            data += chunk
+        n = 20 + struct.unpack(">H", data[2:4])[0]
+        answer, data = data[:n], data[n:]
+        if answer[8:20] == transaction:
+            return struct.unpack(">H", answer[:2])[0], stun_attributes(answer)
+
+
+def relay_socket(server, transport, cafile=None, name=None):
+    """A socket to the relay over "udp", "tcp" or "tls" (checked against
+    cafile, the test's own certificate, for the host name `name`)."""
+    if transport == "udp":
+        return socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock = socket.create_connection(server, timeout=3.0)
+    if transport == "tls":
+        import ssl
+        context = ssl.create_default_context(cafile=cafile)
+        sock = context.wrap_socket(sock, server_hostname=name)
+    return sock
+
+
+def turn_allocate(server, user, password, transport="udp", cafile=None, name=None,
+                  peers=None):
+    """Allocates a relayed address with a long-term login, the relay reached
+    over UDP, TCP or TLS: (response kind, error code or None). 0x0103 is
+    success. With `peers` (IPv4 addresses), then asks for a permission to
+    reach each and answers their results instead (0x0108 success, 0x0118 an
+    error, with its code)."""
+    sock = relay_socket(server, transport, cafile, name)
+
+    def call(message, transaction):
+        if transport == "udp":
+            return stun_call(sock, server, message, transaction)
+        return stream_call(sock, message, transaction)
     try:
-        transport = stun_attribute(0x0019, bytes([17, 0, 0, 0]))  # UDP
-        message, transaction = stun_message(0x0003, transport)
-        kind, attrs = stun_call(sock, server, message, transaction)
+        requested = stun_attribute(0x0019, bytes([17, 0, 0, 0]))  # relayed over UDP
+        message, transaction = stun_message(0x0003, requested)
+        kind, attrs = call(message, transaction)
         if kind != 0x0113 or 0x0014 not in attrs or 0x0015 not in attrs:
             return kind, None
         realm, nonce = attrs[0x0014], attrs[0x0015]
-        body = (transport + stun_attribute(0x0006, user.encode()) + stun_attribute(0x0014, realm) +
+        body = (requested + stun_attribute(0x0006, user.encode()) + stun_attribute(0x0014, realm) +
                 stun_attribute(0x0015, nonce))
         # MESSAGE-INTEGRITY over the message with its length counting the attribute.
         key = hashlib.md5(user.encode() + b":" + realm + b":" + password.encode()).digest()
-        transaction = os.urandom(12)
-        head = struct.pack(">HHI", 0x0003, len(body) + 24, MAGIC) + transaction
-        integrity = hmac.new(key, head + body, hashlib.sha1).digest()
-        message = head + body + stun_attribute(0x0008, integrity)
-        kind, attrs = stun_call(sock, server, message, transaction)
-        error = None
-        if 0x0009 in attrs:
-            e = attrs[0x0009]
-            error = e[2] * 100 + e[3]
-        return kind, error
+
+        def signed(method, attributes):
+            body = (attributes + stun_attribute(0x0006, user.encode()) +
+                    stun_attribute(0x0014, realm) + stun_attribute(0x0015, nonce))
+            transaction = os.urandom(12)
+            head = struct.pack(">HHI", method, len(body) + 24, MAGIC) + transaction
+            integrity = hmac.new(key, head + body, hashlib.sha1).digest()
+            kind, attrs = call(head + body + stun_attribute(0x0008, integrity), transaction)
+            error = None
+            if 0x0009 in attrs:
+                e = attrs[0x0009]
+                error = e[2] * 100 + e[3]
+            return kind, error
+        kind, error = signed(0x0003, requested)
+        if peers is None or kind != 0x0103:
+            return kind, error
+        results = []
+        for peer in peers:
+            ip = struct.unpack(">I", socket.inet_aton(peer))[0] ^ MAGIC
+            address = struct.pack(">BBHI", 0, 1, 4000 ^ (MAGIC >> 16), ip)
+            results.append(signed(0x0008, stun_attribute(0x0012, address)))
+        return results
     finally:
         sock.close()
 

@@ -7,17 +7,28 @@ loopback with its relay (coturn), real datagrams, real signals.
 Cases:
   serve       the relay answers STUN; a host creates a room, a guest joins
               it, each learns the other; the relay takes the logins the room
-              gave and refuses a forged one; SIGTERM stops both processes.
+              gave over UDP, TCP and TLS (a certificate made here with
+              openssl) and a renewed one, and refuses a forged one; SIGTERM
+              stops both processes.
   flood       a bounded flood (junk, malformed, forged and guessing requests,
               loopback only) and the service still serves a real client.
   relay_dies  the relay killed: the service says so and exits non-zero.
   expiry      a room left unused expires (--room-expiry 2).
+  operators   every bad secret file, a relay port held by another program
+              and a second relay on the same port: each its own message and
+              exit status (the table in ferrovox-meet(6) and docs/network.md).
+  sigkill     the service killed with SIGKILL: its relay goes too, and
+              nothing of the secret is left on disk or on a command line.
+  restart     the service restarted between create and join: the guest
+              joins and each side learns the other.
 """
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -41,21 +52,38 @@ def alive(pid):
         return False
 
 
+def make_certificate(folder):
+    """A certificate and key of the test's own for the name meet.test."""
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "2", "-subj", "/CN=meet.test", "-addext",
+                    "subjectAltName=DNS:meet.test"], check=True, capture_output=True)
+    os.chmod(key, 0o600)
+    return cert, key
+
+
 class Service:
-    def __init__(self, meet, extra=()):
-        base = mc.free_ports(4)
+    def __init__(self, meet, extra=(), tls=False, base=None, secret=None, env=None):
+        base = base or mc.free_ports(5)
         self.port = base
         self.room_port = base + 1
         self.relay_port = base + 2
-        self.secret_file = f"/tmp/ferrovox-meet-test-{os.getpid()}-{base}.secret"
-        self.secret = "test-secret-" + os.urandom(8).hex()
+        self.tls_port = base + 4 if tls else 0
+        self.folder = tempfile.mkdtemp(prefix=f"ferrovox-meet-test-{os.getpid()}-")
+        self.secret_file = os.path.join(self.folder, "secret")
+        self.secret = secret or "test-secret-" + os.urandom(8).hex()
         with open(self.secret_file, "w") as f:
             f.write(self.secret + "\n")
         os.chmod(self.secret_file, 0o600)
         args = [meet, "--listen", f"127.0.0.1:{base}", "--relay-port", str(self.relay_port),
                 "--relay-ports", "40000-40999", "--secret-file", self.secret_file] + list(extra)
+        if tls:
+            self.cert, key = make_certificate(self.folder)
+            args += ["--relay-tls-port", str(self.tls_port), "--relay-cert", self.cert,
+                     "--relay-key", key]
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                     text=True)
+                                     text=True, env=env)
         # The relay's log shares the pipe: read it all the time, so it never fills.
         self.lines = []
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -99,10 +127,7 @@ class Service:
             self.proc.wait()
         if self.relay_pid and alive(self.relay_pid):
             os.kill(self.relay_pid, signal.SIGKILL)
-        try:
-            os.unlink(self.secret_file)
-        except OSError:
-            pass
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def check(condition, what, failures):
@@ -122,8 +147,10 @@ def meet_pair(s, failures):
             return None, None
         check(room["seen"] == ("127.0.0.1", host.sock.getsockname()[1]),
               f"the host seen at {room['seen']}", failures)
-        check(room["room_port"] == s.room_port and room["relay_port"] == s.relay_port,
-              f"ports {room['room_port']} {room['relay_port']}", failures)
+        check(room["room_port"] == s.room_port and room["relay_port"] == s.relay_port and
+              room["relay_tcp_port"] == s.relay_port and room["relay_tls_port"] == s.tls_port,
+              f"ports {room['room_port']} {room['relay_port']} {room['relay_tcp_port']} "
+              f"{room['relay_tls_port']}", failures)
         a = host.ask(s.room_port, lambda n: mc.update(n, room["code"], room["token"], b"host-ice"))
         check(a and a["kind"] == mc.PEER and a["present"] == 0, f"host update: {a}", failures)
         g = guest.ask(s.room_port, lambda n: mc.join(n, room["code"].lower(), [("10.0.0.7", 5)]))
@@ -153,7 +180,7 @@ def meet_pair(s, failures):
 
 def case_serve(meet):
     failures = []
-    s = Service(meet)
+    s = Service(meet, ["--deny-peer", "198.51.100.0-198.51.100.127"], tls=True)
     try:
         check(s.relay_pid is not None, "no relay process started", failures)
         check(s.wait_relay(), "the relay does not answer a STUN binding request", failures)
@@ -162,7 +189,8 @@ def case_serve(meet):
             check(room["password"] == mc.relay_password(s.secret, room["user"]),
                   "the relay password is not HMAC-SHA1 of the user", failures)
             expiry = int(room["user"].split(":")[0])
-            check(time.time() + 3000 < expiry < time.time() + 7300,
+            # Short-lived (--relay-lifetime, 900 s by default), renewed while the room lives.
+            check(time.time() + 800 < expiry < time.time() + 905,
                   f"relay login expiry {expiry}", failures)
             server = ("127.0.0.1", s.relay_port)
             kind, error = mc.turn_allocate(server, room["user"], room["password"])
@@ -171,6 +199,39 @@ def case_serve(meet):
             kind, error = mc.turn_allocate(server, guest["user"], guest["password"])
             check(kind == 0x0103, f"the relay refuses the guest's login ({kind}, {error})",
                   failures)
+            # Peers the relay must never reach are refused before anything is
+            # sent to them (a failed send would cost the allocation); others not.
+            peers = (("10.1.2.3", 0x0118), ("240.0.0.9", 0x0118), ("198.51.100.77", 0x0118),
+                     ("198.51.100.200", 0x0108), ("203.0.113.9", 0x0108))
+            user = f"{int(time.time()) + 60}:peers"
+            results = mc.turn_allocate(server, user, mc.relay_password(s.secret, user),
+                                       peers=[p for p, _ in peers])
+            check(isinstance(results, list), f"no allocation to ask permissions on: {results}",
+                  failures)
+            for (peer, expected), (kind, error) in zip(peers, results or []):
+                check(kind == expected and (error == 403) == (expected == 0x0118),
+                      f"a permission for {peer}: {kind} {error}", failures)
+            # A network that lets no UDP out: the same logins over TCP and TLS.
+            for transport, port in (("tcp", s.relay_port), ("tls", s.tls_port)):
+                try:
+                    kind, error = mc.turn_allocate(("127.0.0.1", port), guest["user"],
+                                                   guest["password"], transport, s.cert,
+                                                   "meet.test")
+                except OSError as e:
+                    kind, error = None, str(e)
+                check(kind == 0x0103, f"no allocation over {transport} ({kind}, {error})",
+                      failures)
+            # A renewed login, later than the first, is the relay's too.
+            time.sleep(1.1)
+            host = mc.Client()
+            fresh = host.ask(s.room_port, lambda n: mc.renew(n, room["code"], room["token"]))
+            host.close()
+            check(fresh and fresh["kind"] == mc.ROOM and fresh["user"] != room["user"],
+                  f"no fresh login: {fresh}", failures)
+            if fresh and fresh["kind"] == mc.ROOM:
+                kind, error = mc.turn_allocate(server, fresh["user"], fresh["password"])
+                check(kind == 0x0103, f"the relay refuses the renewed login ({kind}, {error})",
+                      failures)
             forged = room["password"][:-2] + ("AA=" if room["password"][-2] != "A" else "BA=")
             kind, error = mc.turn_allocate(server, room["user"], forged[:28])
             check(kind == 0x0113 and error == 401, f"a forged login was taken ({kind}, {error})",
@@ -208,7 +269,7 @@ def case_flood(meet):
         junk = os.urandom(1200)
         kinds = [
             junk[:100],                                          # junk
-            b"FM\x01\x01" + junk[:40],                           # short request
+            b"FM\x02\x01" + junk[:40],                           # short request
             mc.create(1)[:-1] + b"\x01",                         # bad padding
             mc.join(2, "322222222"),                             # guessing codes
             mc.update(3, room["code"] if room else "222222222", bytes(16), b"x"),  # forged token
@@ -235,8 +296,8 @@ def case_flood(meet):
         check(sent >= 5000, f"only {sent} datagrams sent", failures)
         check(s.proc.poll() is None, "the service died in the flood", failures)
         # The flood's own address is held back now, so a real client comes from
-        # another loopback address.
-        real = mc.Client(bind="127.0.0.2")
+        # another network (loopback addresses outside its /24).
+        real = mc.Client(bind="127.0.3.2")
         try:
             a = real.ask(s.port, lambda n: mc.create(n))
             check(a and a["kind"] == mc.ROOM, f"no room after the flood: {a}", failures)
@@ -301,10 +362,232 @@ def case_expiry(meet):
     return failures
 
 
+def run_briefly(args, wait_for=None, limit=10.0, user=None):
+    """Runs ferrovox-meet: (exit status, everything it printed). With
+    wait_for, a service that starts is stopped by SIGTERM once that line
+    is printed (its status is then that of the stop)."""
+    if user:
+        args = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + args
+    proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(proc.stdout), daemon=True)
+    reader.start()
+    deadline = time.monotonic() + limit
+    while proc.poll() is None and time.monotonic() < deadline:
+        if wait_for and any(wait_for in l for l in lines):
+            proc.send_signal(signal.SIGTERM)
+            break
+        time.sleep(0.05)
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        lines.append("(killed: it did not end)")
+    reader.join(timeout=5)
+    return proc.returncode, "".join(lines)
+
+
+def case_operators(meet):
+    failures = []
+    folder = tempfile.mkdtemp(prefix=f"ferrovox-meet-ops-{os.getpid()}-")
+    os.chmod(folder, 0o755)
+    base = mc.free_ports(5)
+    listen = ["--listen", f"127.0.0.1:{base}", "--relay-port", str(base + 2),
+              "--relay-ports", "40000-40099"]
+    good = "k" * 20
+
+    def write(name, data, mode=0o600):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        os.chmod(path, mode)
+        return path
+
+    fifo = os.path.join(folder, "fifo")
+    os.mkfifo(fifo, 0o600)
+    os.mkdir(os.path.join(folder, "dir"), 0o700)
+    # An unreadable file: root reads everything, so that case runs as nobody.
+    unreadable_user = "65534" if os.geteuid() == 0 else None
+    started = "ferrovox-meet: instance 0"
+    # (case, secret file, exit status, what it must say, started and stopped)
+    cases = [
+        ("missing", os.path.join(folder, "none"), 10, "does not exist", False),
+        ("unreadable", write("unreadable", good.encode(), 0o000), 11,
+         "cannot be read by this user", False),
+        ("folder", os.path.join(folder, "dir"), 12, "is a folder, not a regular file", False),
+        ("fifo", fifo, 13, "is a pipe, a socket or a device, not a regular file", False),
+        ("zero byte", write("nul", b"abcdefghijklmnop\0qrstuvwx\n"), 14, "holds a zero byte",
+         False),
+        ("256 characters", write("long", b"x" * 256 + b"\n"), 15,
+         "is longer than 255 characters", False),
+        ("15 characters", write("short", b"x" * 15 + b"\n"), 16,
+         "must be one line of 16 to 255 printable characters without spaces", False),
+        ("two lines", write("lines", b"x" * 20 + b"\n" + b"y" * 20 + b"\n"), 16,
+         "must be one line", False),
+        ("a space", write("space", b"x" * 10 + b" " + b"y" * 10), 16, "without spaces", False),
+        ("empty", write("empty", b""), 16, "must be one line", False),
+        ("255 characters, CRLF", write("max", b"z" * 255 + b"\r\n"), 0, started, True),
+        ("readable by all", write("world", good.encode() + b"\n", 0o644), 0,
+         "warning: the secret file " + os.path.join(folder, "world") +
+         " can be read by every user of this computer", True),
+    ]
+    for name, path, status, text, starts in cases:
+        user = unreadable_user if name == "unreadable" else None
+        t0 = time.monotonic()
+        code, out = run_briefly([meet] + listen + ["--secret-file", path, "--no-relay"],
+                                wait_for=started if starts else None, user=user)
+        took = time.monotonic() - t0
+        check(code == status and text in out and (starts == (started in out)),
+              f"secret file {name}: exit {code} (expected {status}), said: {out.strip()!r}",
+              failures)
+        check(took < 5, f"secret file {name}: took {took:.1f} s", failures)
+    with open(os.path.join(folder, "world")) as f:
+        check(f.read() == good + "\n", "the secret file was changed", failures)
+
+    # The relay's ports: one held by another program, one served by a relay.
+    secret = write("secret", (good + "\n").encode())
+    import socket
+    blocker = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    blocker.bind(("127.0.0.1", base + 2))
+    code, out = run_briefly([meet] + listen + ["--secret-file", secret])
+    blocker.close()
+    check(code == 3 and f"the relay's UDP port {base + 2} is already in use by another program"
+          in out, f"a relay port in use: exit {code}, said {out.strip()!r}", failures)
+    tls_blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    tls_blocker.bind(("127.0.0.1", base + 4))
+    tls_blocker.listen()
+    cert, key = make_certificate(folder)
+    code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-tls-port",
+                                               str(base + 4), "--relay-cert", cert,
+                                               "--relay-key", key])
+    tls_blocker.close()
+    check(code == 3 and f"the relay's TLS port {base + 4} is already in use" in out,
+          f"a TLS port in use: exit {code}, said {out.strip()!r}", failures)
+    code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-cert", cert])
+    check(code == 2 and "--relay-cert and --relay-key go together" in out,
+          f"a certificate without its key: exit {code}, said {out.strip()!r}", failures)
+    code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-cert", cert,
+                                               "--relay-key", os.path.join(folder, "none")])
+    check(code == 17 and "the relay's key" in out and "does not exist" in out,
+          f"a missing key: exit {code}, said {out.strip()!r}", failures)
+
+    first = Service(meet, base=base, secret=good)
+    try:
+        check(first.wait_relay(), "the first relay does not answer", failures)
+        other = mc.free_ports(2)
+        code, out = run_briefly([meet, "--listen", f"127.0.0.1:{other}", "--instance", "1",
+                                 "--relay-port", str(base + 2), "--secret-file", secret])
+        check(code == 4 and f"a STUN/TURN relay already serves port {base + 2}" in out and
+              "--no-relay" in out, f"a second relay: exit {code}, said {out.strip()!r}",
+              failures)
+        check(len(children(first.proc.pid)) == 1 and first.proc.poll() is None,
+              "the first service and its relay did not stay alone", failures)
+        # The way the message shows: the second instance without a relay of its own.
+        code, out = run_briefly([meet, "--listen", f"127.0.0.1:{other}", "--instance", "1",
+                                 "--relay-port", str(base + 2), "--secret-file", secret,
+                                 "--no-relay"], wait_for="ferrovox-meet: instance 1")
+        check(code == 0 and "relay elsewhere" in out, f"--no-relay beside it: {out!r}",
+              failures)
+    finally:
+        first.close()
+    shutil.rmtree(folder, ignore_errors=True)
+    return failures
+
+
+def case_sigkill(meet):
+    failures = []
+    tmp = tempfile.mkdtemp(prefix=f"ferrovox-meet-tmp-{os.getpid()}-")
+    env = dict(os.environ, TMPDIR=tmp)
+    env.pop("RUNTIME_DIRECTORY", None)
+    s = Service(meet, env=env, tls=True)
+    try:
+        check(s.wait_relay(), "the relay does not answer", failures)
+        relay = s.relay_pid
+        with open(f"/proc/{relay}/cmdline", "rb") as f:
+            check(s.secret.encode() not in f.read(), "the secret is on the relay's command line",
+                  failures)
+        check(os.listdir(tmp) == [], f"the service wrote into TMPDIR: {os.listdir(tmp)}",
+              failures)
+        s.proc.kill()
+        s.proc.wait()
+        for _ in range(50):
+            if not alive(relay):
+                break
+            time.sleep(0.1)
+        check(not alive(relay), "the relay outlived the killed service", failures)
+        check(os.listdir(tmp) == [], f"left in TMPDIR: {os.listdir(tmp)}", failures)
+    finally:
+        s.close()
+        shutil.rmtree(tmp, ignore_errors=True)
+    return failures
+
+
+def case_restart(meet):
+    failures = []
+    s = Service(meet)
+    t = None
+    try:
+        check(s.wait_relay(), "the relay does not answer", failures)
+        host = mc.Client()
+        room = host.ask(s.port, lambda n: mc.create(n, [("192.168.1.2", 27531)]))
+        check(room and room["kind"] == mc.ROOM, f"no room: {room}", failures)
+        if not room:
+            return failures
+        a = host.ask(s.room_port, lambda n: mc.update(n, room["code"], room["token"], b"host-ice"))
+        check(a and a["kind"] == mc.PEER, f"host update: {a}", failures)
+        s.proc.send_signal(signal.SIGTERM)  # as systemd restarts it
+        s.proc.wait(timeout=10)
+        t = Service(meet, base=s.port, secret=s.secret)
+        # The host goes on publishing; the guest joins the code it was given.
+        stop = threading.Event()
+
+        def keep_updating():
+            while not stop.is_set():
+                host.ask(t.room_port, lambda n: mc.update(n, room["code"], room["token"],
+                                                          b"host-ice"), timeout=0.5)
+                time.sleep(0.25)
+        updater = threading.Thread(target=keep_updating, daemon=True)
+        guest = mc.Client()
+        try:
+            g = guest.ask(t.room_port, lambda n: mc.join(n, room["code"]), timeout=0.2)
+            updater.start()
+            if not g:  # held back while the host has not spoken yet: asked again
+                g = guest.ask(t.room_port, lambda n: mc.join(n, room["code"]), timeout=8)
+            check(g and g["kind"] == mc.ROOM and g["side"] == 2,
+                  f"the guest cannot join after the restart: {g}", failures)
+            if g and g["kind"] == mc.ROOM:
+                p = guest.ask(t.room_port, lambda n: mc.update(n, room["code"], g["token"],
+                                                               b"guest-ice"))
+                check(p and p["present"] == 1 and p["description"] == b"host-ice",
+                      f"the guest's view of the host: {p}", failures)
+                kind, error = mc.turn_allocate(("127.0.0.1", t.relay_port), room["user"],
+                                               room["password"])
+                check(kind == 0x0103, f"the restarted relay refuses the room's login ({error})",
+                      failures)
+        finally:
+            stop.set()
+            if updater.is_alive():
+                updater.join(timeout=3)
+            guest.close()
+            host.close()
+        t.proc.send_signal(signal.SIGTERM)
+        t.proc.wait(timeout=10)
+        out = t.rest()
+        check("1 rooms taken back" in out, "no word of the room taken back: " + out[-300:],
+              failures)
+    finally:
+        s.close()
+        if t:
+            t.close()
+    return failures
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--meet", required=True)
-    p.add_argument("case", choices=["serve", "flood", "relay_dies", "expiry"])
+    p.add_argument("case", choices=["serve", "flood", "relay_dies", "expiry", "operators",
+                                    "sigkill", "restart"])
     a = p.parse_args()
     failures = globals()["case_" + a.case](a.meet)
     if failures:

@@ -194,7 +194,7 @@ def main():
             _, host_err = host.communicate(timeout=15)
             for who, proc, err in (("host", host, host_err), ("guest", guest, guest_err)):
                 expect(proc.returncode == 3, f"{who} rc {proc.returncode}", failures)
-                expect("version mismatch" in err and "(protocol 1)" in err and
+                expect("version mismatch" in err and "(protocol 2)" in err and
                        "9.9 (protocol 7)" in err, f"{who} said: {err}", failures)
                 print(f"{who}: {err.strip()}")
         elif a.case == "junk_packets":

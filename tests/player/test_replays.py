@@ -106,16 +106,6 @@ def tuning_at(replay):
     return at
 
 
-def with_rate_and_length(replay, rate, length):
-    """The replay's bytes with its logic rate and match length replaced (the
-    tuning's fourth and sixth values, after a flag, a number and a flag)."""
-    at = tuning_at(replay)
-    out = bytearray(replay)
-    out[at + 6:at + 10] = rate.to_bytes(4, "little")
-    out[at + 14:at + 18] = length.to_bytes(4, "little")
-    return bytes(out)
-
-
 def claiming(replay, updates):
     """A recording with the replay's head (its tuning: 30 updates a second,
     9000 a match) whose update count claims `updates`, covered by one run of
@@ -129,6 +119,36 @@ def claiming(replay, updates):
         at += 8
     return (replay[:at] + varint(updates) + varint(1) + varint((updates - 1) << 12) + varint(0)
             + bytes([0, 0, 0xFF, 0, 1]))
+
+
+def record_at_an_absurd_rate(game):
+    """A runner recording, in the game's folder, of a match at 2^31 - 1 updates
+    a second and as long, both tanks firing every third update and turning
+    their guns (thousands of smoke puffs make each update far dearer than the
+    game's timer adds them): some four seconds of this machine's playing,
+    measured first on a short run."""
+    game.write_file("absurd.cfg", "logicUpdatesPerSecond = 2147483647\n"
+                                  "logicFramesPerMatch = 2147483647\n"
+                                  "reloadDelay = 3\nmaxParticles = 5000\n"
+                                  "heatGainPerShot = 0\ndamagePerHit = 0\n")
+    game.write_file("fire.script", "0 E down\n0 O down\n0 Q down\n0 U down\n")
+
+    def record(updates):
+        began = time.monotonic()
+        subprocess.run(["./ferrovox-sim", "--arena", "maps/open_ground.txt", "--config",
+                        "absurd.cfg", "--script", "fire.script", "--updates", str(updates),
+                        "--every", str(updates), "--record", "absurd.fvr"],
+                       cwd=game.dir, check=True, stdout=subprocess.DEVNULL, timeout=120)
+        return time.monotonic() - began
+
+    short = 10_000
+    updates = max(short, int(4.0 * short / max(record(short), 1e-3)))
+    record(updates)
+    with open(game.path("absurd.fvr"), "rb") as f:
+        recording = f.read()
+    os.remove(game.path("absurd.fvr"))
+    print(f"a recording of {updates} updates at 2^31-1 a second: {len(recording)} bytes")
+    return recording
 
 
 class Replays(unittest.TestCase):
@@ -320,14 +340,12 @@ class Replays(unittest.TestCase):
             self.assertTrue(has_band(shown))
 
     def test_a_recording_at_an_absurd_rate_plays_and_answers_esc_and_the_close_button(self):
-        # 2,147,483,647 updates a second for a match as long: the header is
-        # what such a tuning allows, so it plays, as fast as the machine can;
-        # every batch of due updates is cut short to draw a frame, and ESC
-        # and the close button are seen within it.
-        with open(GOLDEN_REPLAY, "rb") as f:
-            golden = f.read()
-        absurd = with_rate_and_length(claiming(golden, 2_000_000_000), 2 ** 31 - 1, 2 ** 31 - 1)
+        # 2,147,483,647 updates a second for a match as long: a recording of
+        # such a match plays as fast as the machine can; every batch of due
+        # updates is cut short to draw a frame, and ESC and the close button
+        # are seen within it.
         with Game() as g:
+            absurd = record_at_an_absurd_rate(g)
             g.write_file("replays/absurd.fvr", absurd)
             g.start()
             open_replays(self, g)

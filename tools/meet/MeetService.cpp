@@ -1,5 +1,6 @@
 #include "MeetService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <nettle/base64.h>
@@ -57,22 +58,41 @@ void relayLogin(const std::string& secret, std::uint64_t expiry, const char* tag
     hmacSha1Base64(secret, user, password);
 }
 
-MeetService::MeetService(const MeetConfig& config, MeetRandom& random)
-    : config_(config), random_(random), rooms_(config.capacity), limits_(config.limiterSlots) {
+MeetService::MeetService(const MeetConfig& config, MeetRandom& random, const MeetTime& started)
+    : config_(config), random_(random), started_(started), rooms_(config.capacity),
+      limits_(config.limiterSlots), prefixCounts_(2 * std::size_t{config.capacity}) {
     std::uint8_t key[8];
     random_.fill(key, sizeof key);
-    limiterKey_ = read64(key);
+    hashKey_ = read64(key);
+    const char* purpose = "ferrovox-meet room tokens";
+    hmac_sha256_ctx ctx;
+    hmac_sha256_set_key(&ctx, config_.relaySecret.size(),
+                        reinterpret_cast<const std::uint8_t*>(config_.relaySecret.data()));
+    hmac_sha256_update(&ctx, std::strlen(purpose), reinterpret_cast<const std::uint8_t*>(purpose));
+    hmac_sha256_digest(&ctx, sizeof tokenKey_, tokenKey_);
+    roomsPerPrefix_ = config_.roomsPerPrefix ? config_.roomsPerPrefix
+                                             : std::max<std::uint32_t>(16, config_.capacity / 64);
+}
+
+MeetAddress MeetService::prefixOf(const MeetAddress& a) {
+    MeetAddress p;
+    p.family = a.family;
+    const std::size_t keep = a.family == 4 ? 3 : 8;
+    std::memcpy(p.bytes, a.bytes, keep);
+    p.port = a.family == 4 ? 24 : 64;
+    return p;
 }
 
 std::uint32_t MeetService::liveRooms(const MeetTime& now) const {
     std::uint32_t n = 0;
     for (const Room& r : rooms_)
-        n += r.used && !expired(r, now);
+        n += r.state == State::Live && !expired(r, now);
     return n;
 }
 
 bool MeetService::expired(const Room& room, const MeetTime& now) const {
-    return now.steady >= room.lastUsed + config_.roomLifetime;
+    return now.steady >= room.lastUsed + config_.roomLifetime ||
+           now.steady >= room.created + config_.roomMaxLife;
 }
 
 std::size_t MeetService::answer(const MeetMessage& m, std::size_t requestSize, std::uint8_t* out) {
@@ -90,18 +110,22 @@ std::size_t MeetService::refuse(std::uint64_t nonce, std::uint8_t reason, std::s
     return answer(meetError(nonce, reason), requestSize, out);
 }
 
-// Four ways per set, chosen by a keyed hash of the address (a sender cannot
-// pick which others it pushes out); a full set gives up its oldest window.
-MeetService::Limit& MeetService::limitFor(const MeetAddress& from, const MeetTime& now) {
-    const MeetAddress host = hostOf(from);
-    std::uint64_t h = limiterKey_ ^ host.family;
+std::uint64_t MeetService::hashOf(const MeetAddress& a) const {
+    std::uint64_t h = hashKey_ ^ (std::uint64_t{a.family} << 16 | a.port);
     for (int i = 0; i < 16; i += 8)
-        h = mix(h ^ read64(host.bytes + i));
+        h = mix(h ^ read64(a.bytes + i));
+    return h;
+}
+
+// Four ways per set, chosen by a keyed hash of the address or prefix (a
+// sender cannot pick which others it pushes out); a full set gives up its
+// oldest window.
+MeetService::Limit& MeetService::limitFor(const MeetAddress& key, const MeetTime& now) {
     const std::size_t sets = limits_.size() / 4;
-    Limit* set = &limits_[(h % sets) * 4];
+    Limit* set = &limits_[(hashOf(key) % sets) * 4];
     Limit* pick = nullptr;
     for (int i = 0; i < 4; ++i)
-        if (set[i].used && set[i].address == host) {
+        if (set[i].used && set[i].address == key) {
             pick = &set[i];
             break;
         }
@@ -117,7 +141,7 @@ MeetService::Limit& MeetService::limitFor(const MeetAddress& from, const MeetTim
         }
         *pick = Limit{};
         pick->used = true;
-        pick->address = host;
+        pick->address = key;
         pick->windowStart = now.steady;
     }
     if (now.steady >= pick->windowStart + config_.limitWindow) {
@@ -128,19 +152,206 @@ MeetService::Limit& MeetService::limitFor(const MeetAddress& from, const MeetTim
     return *pick;
 }
 
+MeetService::PrefixCount& MeetService::countFor(const MeetAddress& prefix) {
+    const std::size_t mask = prefixCounts_.size() - 1;
+    std::size_t at = hashOf(prefix) & mask;
+    PrefixCount* reuse = nullptr;
+    for (;; at = (at + 1) & mask) {
+        PrefixCount& c = prefixCounts_[at];
+        if (!c.used)
+            break;
+        if (c.prefix == prefix)
+            return c;
+        if (c.rooms == 0 && !reuse)
+            reuse = &c;
+    }
+    PrefixCount& c = reuse ? *reuse : prefixCounts_[at];
+    if (!reuse)
+        ++prefixEntries_;
+    c.used = true;
+    c.prefix = prefix;
+    c.rooms = 0;
+    return c;
+}
+
+// Counts again from the rooms (ending the expired ones), once the table
+// holds more entries than three quarters of its size.
+void MeetService::rebuildCounts(const MeetTime& now) {
+    for (PrefixCount& c : prefixCounts_)
+        c = PrefixCount{};
+    prefixEntries_ = 0;
+    for (Room& r : rooms_) {
+        if (r.state != State::Live)
+            continue;
+        if (expired(r, now))
+            r.state = State::Ended;
+        else
+            ++countFor(r.prefix).rooms;
+    }
+}
+
+void MeetService::open(Room& room, std::uint64_t key, const MeetAddress& prefix,
+                       const MeetTime& now) {
+    if (prefixEntries_ >= prefixCounts_.size() * 3 / 4)
+        rebuildCounts(now);
+    room = Room{};
+    room.state = State::Live;
+    room.key = key;
+    room.lastUsed = now.steady;
+    room.created = now.steady;
+    room.endUnix = now.unix + config_.roomMaxLife;
+    room.prefix = prefix;
+    ++countFor(prefix).rooms;
+}
+
+void MeetService::end(Room& room, State state) {
+    if (room.state == State::Live) {
+        PrefixCount& c = countFor(room.prefix);
+        if (c.rooms > 0)
+            --c.rooms;
+    }
+    room.state = state;
+}
+
+// A few slots a request: rooms that expired give their share back.
+void MeetService::sweep(const MeetTime& now) {
+    for (int i = 0; i < 4; ++i) {
+        Room& r = rooms_[sweepAt_];
+        sweepAt_ = (sweepAt_ + 1) & (rooms_.size() - 1);
+        if (r.state == State::Live && expired(r, now))
+            end(r, State::Ended);
+    }
+}
+
+// A slot for a new room of this network: a code's random bits pick it, and a
+// few draws find a free one while the table is less than full. When every
+// draw finds a live room, the room never joined whose network holds the most
+// rooms makes way, as long as that network holds at least two more than the
+// newcomer's (so the busiest give way, and equals never push each other out).
+MeetService::Room* MeetService::freeSlot(const MeetAddress& prefix, const MeetTime& now,
+                                         std::uint64_t& key) {
+    Room* victim = nullptr;
+    std::uint64_t victimKey = 0;
+    std::uint32_t victimRooms = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::uint8_t bytes[5];
+        random_.fill(bytes, sizeof bytes);
+        std::uint64_t k = 0;
+        for (std::uint8_t b : bytes)
+            k = k << 8 | b;
+        Room& r = rooms_[k & (rooms_.size() - 1)];
+        if (r.state == State::Live && expired(r, now))
+            end(r, State::Ended);
+        if (r.state != State::Live) {
+            key = k;
+            return &r;
+        }
+        if (r.hasGuest)
+            continue;
+        const std::uint32_t n = countFor(r.prefix).rooms;
+        if (n > victimRooms) {
+            victim = &r;
+            victimKey = k;
+            victimRooms = n;
+        }
+    }
+    if (!victim || victimRooms < countFor(prefix).rooms + 2)
+        return nullptr;
+    end(*victim, State::Ended);
+    ++counts_.evicted;
+    key = victimKey;
+    return victim;
+}
+
 MeetService::Room* MeetService::find(const char* code, const MeetTime& now, std::uint8_t& reason) {
     reason = MEET_ERR_UNKNOWN_CODE;
     if (meetCodeInstance(code) != config_.instance)
         return nullptr;
     const std::uint64_t key = meetCodeRandom(code);
     Room& room = rooms_[key & (rooms_.size() - 1)];
-    if (!room.used || room.key != key)
+    if (room.state == State::Free || room.state == State::Left || room.key != key)
         return nullptr;
-    if (expired(room, now)) {
+    if (room.state == State::Live && expired(room, now))
+        end(room, State::Ended);
+    if (room.state == State::Ended) {
         reason = MEET_ERR_EXPIRED;
         return nullptr;
     }
     return &room;
+}
+
+// A side's token: when it was made (unix seconds, 4 bytes) and 12 bytes of
+// HMAC-SHA256 over the code, the side and that time, keyed from the
+// operator's secret. Any instance holding the secret can check it, so a
+// restarted one knows its earlier run's rooms by their sides' requests.
+void MeetService::makeToken(const char* code, std::uint8_t which, std::uint64_t unix,
+                            std::uint8_t token[MEET_TOKEN_SIZE]) const {
+    const std::uint32_t t = static_cast<std::uint32_t>(unix);
+    std::uint8_t text[MEET_CODE_LENGTH + 5];
+    std::memcpy(text, code, MEET_CODE_LENGTH);
+    text[MEET_CODE_LENGTH] = which;
+    for (int i = 0; i < 4; ++i)
+        text[MEET_CODE_LENGTH + 1 + i] = token[i] = static_cast<std::uint8_t>(t >> (24 - 8 * i));
+    hmac_sha256_ctx ctx;
+    hmac_sha256_set_key(&ctx, sizeof tokenKey_, tokenKey_);
+    hmac_sha256_update(&ctx, sizeof text, text);
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    hmac_sha256_digest(&ctx, sizeof digest, digest);
+    std::memcpy(token + 4, digest, MEET_TOKEN_SIZE - 4);
+}
+
+MeetService::Side* MeetService::sideOf(const char* code, const std::uint8_t* token,
+                                       const MeetAddress& from, const MeetTime& now, Room*& room,
+                                       std::uint8_t& which, std::uint8_t& reason) {
+    room = find(code, now, reason);
+    if (room) {
+        which = MEET_HOST;
+        if (room->host.seen.family != 0 && sameToken(token, room->host.token))
+            return &room->host;
+        which = MEET_GUEST;
+        if (room->hasGuest && !room->guestLeft && room->guest.seen.family != 0 &&
+            sameToken(token, room->guest.token))
+            return &room->guest;
+        reason = MEET_ERR_UNKNOWN_CODE;
+    }
+    // A room of an earlier run of this instance, shortly after the start: the
+    // token was made by the secret, for a room made before the start and
+    // within its whole life.
+    if (reason != MEET_ERR_UNKNOWN_CODE || meetCodeInstance(code) != config_.instance ||
+        now.steady >= started_.steady + config_.recoverWindow)
+        return nullptr;
+    const std::uint64_t made = std::uint64_t{token[0]} << 24 | std::uint64_t{token[1]} << 16 |
+                               std::uint64_t{token[2]} << 8 | token[3];
+    if (made > started_.unix || made + config_.roomMaxLife <= now.unix)
+        return nullptr;
+    for (std::uint8_t side : {MEET_HOST, MEET_GUEST}) {
+        std::uint8_t expected[MEET_TOKEN_SIZE];
+        makeToken(code, side, made, expected);
+        if (!sameToken(token, expected))
+            continue;
+        if (room && (side == MEET_HOST ? room->host.seen.family != 0 : room->hasGuest))
+            return nullptr; // that side is back already, with another token
+        if (!room) {
+            const std::uint64_t key = meetCodeRandom(code);
+            Room& r = rooms_[key & (rooms_.size() - 1)];
+            if (r.state == State::Live || (r.state == State::Left && r.key == key))
+                return nullptr; // its slot holds another room now, or it ended here
+            open(r, key, prefixOf(from), now);
+            r.created = now.steady - std::min<std::uint64_t>(now.steady, now.unix - made);
+            r.endUnix = made + config_.roomMaxLife;
+            r.relayExpiry = std::min(now.unix + config_.relayLifetime, r.endUnix);
+            room = &r;
+            ++counts_.recovered;
+        }
+        Side& s = side == MEET_HOST ? room->host : room->guest;
+        s = Side{};
+        std::memcpy(s.token, token, MEET_TOKEN_SIZE);
+        s.seen = from; // as the service sees it now; its local addresses are lost
+        room->hasGuest = room->hasGuest || side == MEET_GUEST;
+        which = side;
+        return &s;
+    }
+    return nullptr;
 }
 
 MeetMessage MeetService::roomAnswer(const Room& room, std::uint64_t nonce, const Side& side,
@@ -154,6 +365,8 @@ MeetMessage MeetService::roomAnswer(const Room& room, std::uint64_t nonce, const
     a.seen = side.seen;
     a.roomPort = config_.roomPort;
     a.relayPort = config_.relayPort;
+    a.relayTcpPort = config_.relayTcpPort;
+    a.relayTlsPort = config_.relayTlsPort;
     a.roomLifetime = static_cast<std::uint16_t>(config_.roomLifetime);
     char tag[MEET_CODE_LENGTH + 2];
     std::snprintf(tag, sizeof tag, "%s%c", a.code, which == MEET_HOST ? 'h' : 'g');
@@ -163,63 +376,70 @@ MeetMessage MeetService::roomAnswer(const Room& room, std::uint64_t nonce, const
 
 std::size_t MeetService::create(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
                                 std::size_t size, std::uint8_t* out) {
-    Limit& limit = limitFor(from, now);
+    const MeetAddress prefix = prefixOf(from);
+    Limit& limit = limitFor(hostOf(from), now);
     if (limit.hasCreate && limit.createNonce == m.nonce) { // its answer was lost: the same room
         Room& room = rooms_[limit.createKey & (rooms_.size() - 1)];
-        if (room.used && room.key == limit.createKey && room.host.seen == from &&
+        if (room.state == State::Live && room.key == limit.createKey && room.host.seen == from &&
             !expired(room, now))
             return answer(roomAnswer(room, m.nonce, room.host, MEET_HOST), size, out);
     }
     if (limit.creates >= config_.createsPerWindow)
         return refuse(m.nonce, MEET_ERR_RATE_LIMITED, size, out);
+    Limit& network = limitFor(prefix, now);
+    if (network.creates >= config_.prefixCreatesPerWindow)
+        return refuse(m.nonce, MEET_ERR_RATE_LIMITED, size, out);
     ++limit.creates;
-    // A code's random bits pick its slot; a few draws find a free one while
-    // the table is less than full.
-    Room* room = nullptr;
+    ++network.creates;
+    if (countFor(prefix).rooms >= roomsPerPrefix_)
+        return refuse(m.nonce, MEET_ERR_RATE_LIMITED, size, out); // its share of the table
     std::uint64_t key = 0;
-    for (int attempt = 0; attempt < 16 && !room; ++attempt) {
-        std::uint8_t bytes[5];
-        random_.fill(bytes, sizeof bytes);
-        key = 0;
-        for (std::uint8_t b : bytes)
-            key = key << 8 | b;
-        Room& r = rooms_[key & (rooms_.size() - 1)];
-        if (!r.used || expired(r, now))
-            room = &r;
-    }
+    Room* room = freeSlot(prefix, now, key);
     if (!room)
         return refuse(m.nonce, MEET_ERR_FULL, size, out);
-    room->used = true;
-    room->hasGuest = false;
-    room->guestLeft = false;
-    room->key = key;
-    room->lastUsed = now.steady;
-    room->relayExpiry = now.unix + config_.relayLifetime;
+    open(*room, key, prefix, now);
+    room->relayExpiry = std::min(now.unix + config_.relayLifetime, room->endUnix);
     Side& host = room->host;
-    random_.fill(host.token, MEET_TOKEN_SIZE);
+    char code[MEET_CODE_LENGTH + 1];
+    meetMakeCode(config_.instance, key, code);
+    makeToken(code, MEET_HOST, now.unix, host.token);
     host.seen = from;
     host.localCount = m.localCount;
     std::memcpy(host.locals, m.locals, sizeof host.locals);
     host.descriptionLength = 0;
     host.nonce = m.nonce;
-    limit.hasCreate = true;
-    limit.createNonce = m.nonce;
-    limit.createKey = key;
+    // Limits are looked up anew: the prefix's entry may share the address's set.
+    Limit& again = limitFor(hostOf(from), now);
+    again.hasCreate = true;
+    again.createNonce = m.nonce;
+    again.createKey = key;
     ++counts_.created;
     return answer(roomAnswer(*room, m.nonce, host, MEET_HOST), size, out);
 }
 
 std::size_t MeetService::join(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
                               std::size_t size, std::uint8_t* out) {
-    Limit& limit = limitFor(from, now);
     std::uint8_t reason = 0;
     Room* room = find(m.code, now, reason);
     if (room && room->hasGuest && !room->guestLeft && room->guest.nonce == m.nonce &&
         room->guest.seen == from)
         return answer(roomAnswer(*room, m.nonce, room->guest, MEET_GUEST), size, out);
+    // Just after a start, a code this instance does not know may be a room of
+    // its earlier run whose host has not spoken yet: no answer; the guest
+    // asks again, and by then the host has brought the room back.
+    if (!room && reason == MEET_ERR_UNKNOWN_CODE && meetCodeInstance(m.code) == config_.instance &&
+        now.steady < started_.steady + config_.restartGrace) {
+        ++counts_.ignored;
+        return 0;
+    }
+    Limit& limit = limitFor(hostOf(from), now);
     if (limit.joins >= config_.joinsPerWindow)
         return refuse(m.nonce, MEET_ERR_RATE_LIMITED, size, out);
+    Limit& network = limitFor(prefixOf(from), now);
+    if (network.joins >= config_.prefixJoinsPerWindow)
+        return refuse(m.nonce, MEET_ERR_RATE_LIMITED, size, out);
     ++limit.joins;
+    ++network.joins;
     if (!room)
         return refuse(m.nonce, reason, size, out);
     if (room->hasGuest)
@@ -227,7 +447,7 @@ std::size_t MeetService::join(const MeetMessage& m, const MeetAddress& from, con
     room->hasGuest = true;
     room->lastUsed = now.steady;
     Side& guest = room->guest;
-    random_.fill(guest.token, MEET_TOKEN_SIZE);
+    makeToken(m.code, MEET_GUEST, now.unix, guest.token);
     guest.seen = from;
     guest.localCount = m.localCount;
     std::memcpy(guest.locals, m.locals, sizeof guest.locals);
@@ -237,27 +457,14 @@ std::size_t MeetService::join(const MeetMessage& m, const MeetAddress& from, con
     return answer(roomAnswer(*room, m.nonce, guest, MEET_GUEST), size, out);
 }
 
-std::size_t MeetService::update(const MeetMessage& m, const MeetTime& now, std::size_t size,
-                                std::uint8_t* out) {
-    std::uint8_t reason = 0;
-    Room* room = find(m.code, now, reason);
-    if (!room)
-        return refuse(m.nonce, reason, size, out);
-    Side* self = nullptr;
-    const Side* other = nullptr;
-    if (sameToken(m.token, room->host.token)) {
-        self = &room->host;
-        other = room->hasGuest ? &room->guest : nullptr;
-    } else if (room->hasGuest && !room->guestLeft && sameToken(m.token, room->guest.token)) {
-        self = &room->guest;
-        other = &room->host;
-    } else {
-        return refuse(m.nonce, MEET_ERR_UNKNOWN_CODE, size, out);
-    }
-    room->lastUsed = now.steady;
+std::size_t MeetService::update(const MeetMessage& m, Room& room, Side& self, std::uint8_t which,
+                                std::size_t size, std::uint8_t* out) {
+    const Side* other = which == MEET_HOST ? (room.hasGuest ? &room.guest : nullptr) : &room.host;
+    if (other && other->seen.family == 0)
+        other = nullptr; // not back yet
     if (m.descriptionLength > 0) {
-        self->descriptionLength = m.descriptionLength;
-        std::memcpy(self->description, m.description, m.descriptionLength);
+        self.descriptionLength = m.descriptionLength;
+        std::memcpy(self.description, m.description, m.descriptionLength);
     }
     ++counts_.updates;
     MeetMessage& a = request_; // the request is read: its room holds the answer
@@ -276,21 +483,21 @@ std::size_t MeetService::update(const MeetMessage& m, const MeetTime& now, std::
     return answer(a, size, out);
 }
 
-std::size_t MeetService::leave(const MeetMessage& m, const MeetTime& now, std::size_t size,
+std::size_t MeetService::renew(const MeetMessage& m, Room& room, const Side& self,
+                               std::uint8_t which, const MeetTime& now, std::size_t size,
                                std::uint8_t* out) {
-    std::uint8_t reason = 0;
-    Room* room = find(m.code, now, reason);
-    if (!room)
-        return refuse(m.nonce, reason, size, out);
-    if (sameToken(m.token, room->host.token)) {
-        room->used = false; // the host is gone: so is the room
-    } else if (room->hasGuest && !room->guestLeft && sameToken(m.token, room->guest.token)) {
+    room.relayExpiry = std::min(now.unix + config_.relayLifetime, room.endUnix);
+    return answer(roomAnswer(room, m.nonce, self, which), size, out);
+}
+
+std::size_t MeetService::leave(const MeetMessage& m, Room& room, std::uint8_t which,
+                               std::size_t size, std::uint8_t* out) {
+    if (which == MEET_HOST) {
+        end(room, State::Left); // the host is gone: so is the room
+    } else {
         // The guest is done with the room (connected, or gave up); the room
         // keeps its one guest: nobody else joins a host already in a match.
-        room->guestLeft = true;
-        room->lastUsed = now.steady;
-    } else {
-        return refuse(m.nonce, MEET_ERR_UNKNOWN_CODE, size, out);
+        room.guestLeft = true;
     }
     ++counts_.left;
     MeetMessage a;
@@ -301,6 +508,7 @@ std::size_t MeetService::leave(const MeetMessage& m, const MeetTime& now, std::s
 
 std::size_t MeetService::handle(const std::uint8_t* data, std::size_t size, const MeetAddress& from,
                                 const MeetTime& now, std::uint8_t* out) {
+    sweep(now);
     MeetMessage& m = request_;
     const MeetFault fault = decodeMeet(data, size, m);
     if (fault == MeetFault::NotMeeting || !meetIsRequest(m.type) ||
@@ -318,9 +526,21 @@ std::size_t MeetService::handle(const std::uint8_t* data, std::size_t size, cons
     case MEET_JOIN:
         return join(m, from, now, size, out);
     case MEET_UPDATE:
-        return update(m, now, size, out);
-    case MEET_LEAVE:
-        return leave(m, now, size, out);
+    case MEET_RENEW:
+    case MEET_LEAVE: {
+        // A side of a room, by its token; each keeps the room alive.
+        Room* room = nullptr;
+        std::uint8_t which = 0, reason = 0;
+        Side* self = sideOf(m.code, m.token, from, now, room, which, reason);
+        if (!self)
+            return refuse(m.nonce, reason, size, out);
+        room->lastUsed = now.steady;
+        if (m.type == MEET_UPDATE)
+            return update(m, *room, *self, which, size, out);
+        if (m.type == MEET_RENEW)
+            return renew(m, *room, *self, which, now, size, out);
+        return leave(m, *room, which, size, out);
+    }
     default:
         break;
     }

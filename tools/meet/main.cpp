@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -53,12 +53,17 @@ struct Options {
     std::string relayAddress;    // the address the relay relays from (default: the listen address)
     std::string externalAddress; // the relay's public address, when behind a NAT of its own
     std::string secretFile;
+    std::string relayCert, relayKey; // TURN over TLS with the operator's certificate
+    int relayTlsPort = 0;            // 0: 443 when a certificate is given, else none
     std::string turnserver = "turnserver";
-    std::vector<std::string> allowPeers;
+    std::vector<std::string> allowPeers, denyPeers;
     std::uint32_t roomExpiry = 600;
+    std::uint32_t roomMaxLife = 3600;
     std::uint32_t rooms = 8192;
-    std::uint32_t relayLifetime = 7200;
+    std::uint32_t roomsPerNetwork = 0;
+    std::uint32_t relayLifetime = 900;
     std::uint32_t attempts = 20;
+    std::uint32_t networkAttempts = 60;
     bool noRelay = false;
 };
 
@@ -71,12 +76,22 @@ const char* USAGE =
     "  --relay-address ADDRESS the address the relay relays from (default: the listen address)\n"
     "  --external-address ADDRESS  the relay's public address when it sits behind a NAT\n"
     "  --allow-peer ADDR[-ADDR]    let the relay reach this private range too (repeatable)\n"
-    "  --secret-file FILE      the relay's shared secret (default: a new random one)\n"
-    "  --relay-lifetime SECONDS  how long a relay login stays valid (default 7200)\n"
+    "  --deny-peer ADDR[-ADDR]     never let the relay reach this range (repeatable)\n"
+    "  --relay-tls-port PORT   TURN over TLS at this port (default 443 with --relay-cert)\n"
+    "  --relay-cert FILE       the relay's TLS certificate chain (PEM), with --relay-key\n"
+    "  --relay-key FILE        the certificate's private key (PEM)\n"
+    "  --secret-file FILE      the operator's secret, one line (default: a new random one\n"
+    "                          at each start, so rooms do not survive a restart)\n"
+    "  --relay-lifetime SECONDS  how long a relay login stays valid, renewed while its room\n"
+    "                          lives (default 900)\n"
     "  --room-expiry SECONDS   how long a room lives unused (default 600)\n"
+    "  --room-max-life SECONDS how long a room lives at most, however busy (default 3600)\n"
     "  --rooms N               rooms held at most, a power of two (default 8192)\n"
+    "  --rooms-per-network N   rooms one network (IPv4 /24, IPv6 /64) holds at once\n"
+    "                          (default: rooms / 64, at least 16)\n"
     "  --attempts-per-minute N rooms one address may create, and codes it may try, a minute\n"
     "                          (default 20)\n"
+    "  --network-attempts-per-minute N  the same for one network together (default 60)\n"
     "  --turnserver PROGRAM    the relay program (default turnserver)\n"
     "  --no-relay              run without a relay of its own (another instance's, same\n"
     "                          --relay-port and --secret-file)\n";
@@ -139,12 +154,21 @@ bool parse(int argc, char** argv, Options& o) {
                  number(s.substr(dash + 1).c_str(), 1024, 65535, hi) && lo < hi;
             o.relayMinPort = static_cast<int>(lo);
             o.relayMaxPort = static_cast<int>(hi);
+        } else if (a == "--relay-tls-port") {
+            ok = number(v, 1, 65535, n);
+            o.relayTlsPort = static_cast<int>(n);
+        } else if (a == "--relay-cert") {
+            o.relayCert = v;
+        } else if (a == "--relay-key") {
+            o.relayKey = v;
         } else if (a == "--relay-address") {
             o.relayAddress = v;
         } else if (a == "--external-address") {
             o.externalAddress = v;
         } else if (a == "--allow-peer") {
             o.allowPeers.push_back(v);
+        } else if (a == "--deny-peer") {
+            o.denyPeers.push_back(v);
         } else if (a == "--secret-file") {
             o.secretFile = v;
         } else if (a == "--turnserver") {
@@ -155,9 +179,18 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--room-expiry") {
             ok = number(v, 1, 3600, n);
             o.roomExpiry = static_cast<std::uint32_t>(n);
+        } else if (a == "--room-max-life") {
+            ok = number(v, 60, 86400, n);
+            o.roomMaxLife = static_cast<std::uint32_t>(n);
+        } else if (a == "--rooms-per-network") {
+            ok = number(v, 1, 1 << 20, n);
+            o.roomsPerNetwork = static_cast<std::uint32_t>(n);
         } else if (a == "--attempts-per-minute") {
             ok = number(v, 1, 100000000, n);
             o.attempts = static_cast<std::uint32_t>(n);
+        } else if (a == "--network-attempts-per-minute") {
+            ok = number(v, 1, 100000000, n);
+            o.networkAttempts = static_cast<std::uint32_t>(n);
         } else if (a == "--rooms") {
             ok = number(v, 1, 1 << 20, n) && (n & (n - 1)) == 0;
             o.rooms = static_cast<std::uint32_t>(n);
@@ -172,6 +205,22 @@ bool parse(int argc, char** argv, Options& o) {
     }
     if (o.listenPort == 0) {
         std::fputs(USAGE, stderr);
+        return false;
+    }
+    if (o.relayCert.empty() != o.relayKey.empty()) {
+        std::fputs("ferrovox-meet: --relay-cert and --relay-key go together\n", stderr);
+        return false;
+    }
+    if (!o.relayCert.empty() && o.noRelay) {
+        std::fputs("ferrovox-meet: --relay-cert is for the relay this instance starts; with "
+                   "--no-relay, --relay-tls-port tells the games the other relay's TLS port\n",
+                   stderr);
+        return false;
+    }
+    if (!o.relayCert.empty() && o.relayTlsPort == 0)
+        o.relayTlsPort = 443;
+    if (o.relayTlsPort == o.relayPort) {
+        std::fputs("ferrovox-meet: the relay's TLS port must differ from --relay-port\n", stderr);
         return false;
     }
     if (meetRoomPort(o.listenPort, o.instance) == 0) {
@@ -242,7 +291,61 @@ MeetAddress toMeet(const sockaddr_storage& s) {
     return a;
 }
 
-bool readSecret(const Options& o, std::string& secret) {
+// Exit statuses, each its own cause (ferrovox-meet(6) has the table).
+enum Exit {
+    EXIT_STOPPED = 0,
+    EXIT_FAILED = 1, // a port of its own cannot be opened, or the relay stopped
+    EXIT_USAGE = 2,
+    EXIT_RELAY_PORT_TAKEN = 3,   // another program holds a relay port
+    EXIT_RELAY_RUNNING = 4,      // a relay already answers at the relay port
+    EXIT_RELAY_PORT_DENIED = 5,  // a relay port this user may not open (below 1024)
+    EXIT_SECRET_MISSING = 10,    // the secret file does not exist
+    EXIT_SECRET_UNREADABLE = 11, // it cannot be read by this user
+    EXIT_SECRET_FOLDER = 12,     // it is a folder
+    EXIT_SECRET_NOT_FILE = 13,   // a pipe, socket or device
+    EXIT_SECRET_NUL = 14,        // it holds a zero byte
+    EXIT_SECRET_TOO_LONG = 15,   // longer than 255 characters
+    EXIT_SECRET_BAD = 16,        // not one line of 16 to 255 printable characters
+    EXIT_CERTIFICATE = 17,       // the certificate or its key cannot be read
+};
+
+// Opens a file the operator named, which must be a regular file; never
+// waits on a FIFO. 0 and the descriptor, or the exit status after its
+// message. `secret`: what it holds is private (a warning if all may read it).
+int openOperatorFile(const char* what, const std::string& path, int& fd, bool certificate,
+                     bool secret) {
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT) {
+            std::fprintf(stderr, "ferrovox-meet: %s %s does not exist\n", what, path.c_str());
+            return certificate ? EXIT_CERTIFICATE : EXIT_SECRET_MISSING;
+        }
+        std::fprintf(stderr, "ferrovox-meet: %s %s cannot be read by this user: %s\n", what,
+                     path.c_str(), std::strerror(e));
+        return certificate ? EXIT_CERTIFICATE : EXIT_SECRET_UNREADABLE;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        std::fprintf(stderr, "ferrovox-meet: %s %s is %s, not a regular file\n", what, path.c_str(),
+                     folder ? "a folder" : "a pipe, a socket or a device");
+        close(fd);
+        fd = -1;
+        return certificate ? EXIT_CERTIFICATE : folder ? EXIT_SECRET_FOLDER : EXIT_SECRET_NOT_FILE;
+    }
+    if (secret && (st.st_mode & S_IROTH))
+        std::fprintf(stderr,
+                     "ferrovox-meet: warning: %s %s can be read by every user of this computer "
+                     "(chmod o-r it)\n",
+                     what, path.c_str());
+    return 0;
+}
+
+// The operator's secret: one line of 16 to 255 printable characters without
+// spaces (the relay's configuration holds it on one line), a line end
+// allowed after it. Each fault its own message and exit status.
+int readSecret(const Options& o, std::string& secret) {
     if (o.secretFile.empty()) {
         std::uint8_t bytes[24];
         OsRandom().fill(bytes, sizeof bytes);
@@ -251,38 +354,161 @@ bool readSecret(const Options& o, std::string& secret) {
             std::snprintf(hex, sizeof hex, "%02x", b);
             secret += hex;
         }
-        return true;
+        return 0;
     }
-    std::FILE* f = std::fopen(o.secretFile.c_str(), "r");
-    if (!f) {
-        std::fprintf(stderr, "ferrovox-meet: cannot read %s: %s\n", o.secretFile.c_str(),
-                     std::strerror(errno));
-        return false;
+    const char* path = o.secretFile.c_str();
+    int fd = -1;
+    if (const int status = openOperatorFile("the secret file", o.secretFile, fd, false, true))
+        return status;
+    char buf[1024];
+    std::size_t size = 0;
+    for (;;) {
+        const ssize_t n = read(fd, buf + size, sizeof buf - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            std::fprintf(stderr, "ferrovox-meet: the secret file %s cannot be read: %s\n", path,
+                         std::strerror(errno));
+            close(fd);
+            return EXIT_SECRET_UNREADABLE;
+        }
+        size += static_cast<std::size_t>(n);
+        if (n == 0 || size == sizeof buf)
+            break;
     }
-    char line[256] = {};
-    const bool got = std::fgets(line, sizeof line, f) != nullptr;
-    std::fclose(f);
-    secret = got ? line : "";
-    while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r'))
-        secret.pop_back();
-    // The relay's configuration file holds it on one line: printable, no spaces.
-    bool printable = secret.size() >= 16;
+    close(fd);
+    if (std::memchr(buf, '\0', size)) {
+        std::fprintf(stderr, "ferrovox-meet: the secret file %s holds a zero byte\n", path);
+        return EXIT_SECRET_NUL;
+    }
+    std::size_t length = size;
+    if (length > 0 && buf[length - 1] == '\n')
+        --length;
+    if (length > 0 && buf[length - 1] == '\r')
+        --length;
+    if (length > 255) {
+        std::fprintf(stderr,
+                     "ferrovox-meet: the secret in %s is longer than 255 characters, the most "
+                     "it may have\n",
+                     path);
+        return EXIT_SECRET_TOO_LONG;
+    }
+    secret.assign(buf, length);
+    bool printable = length >= 16;
     for (char c : secret)
         printable = printable && c > 0x20 && c < 0x7f;
     if (!printable) {
         std::fprintf(stderr,
-                     "ferrovox-meet: %s: the secret must be one line of at least 16 printable "
+                     "ferrovox-meet: the secret in %s must be one line of 16 to 255 printable "
                      "characters without spaces\n",
-                     o.secretFile.c_str());
-        return false;
+                     path);
+        secret.clear();
+        return EXIT_SECRET_BAD;
     }
-    return true;
+    return 0;
 }
 
-// The relay's configuration: STUN and TURN over UDP only, logins by the
-// shared secret, quotas fitting one duel per allocation, and no relaying into
-// private, loopback or link-local ranges unless asked for.
-std::string relayConfig(const Options& o, const std::string& secret, const std::string& dir) {
+int checkCertificates(const Options& o) {
+    if (o.relayCert.empty())
+        return 0;
+    int fd = -1;
+    if (const int status =
+            openOperatorFile("the relay's certificate", o.relayCert, fd, true, false))
+        return status;
+    close(fd);
+    if (const int status = openOperatorFile("the relay's key", o.relayKey, fd, true, true))
+        return status;
+    close(fd);
+    return 0;
+}
+
+// A STUN binding request to the port: whether a STUN server answers there
+// within a third of a second.
+bool stunAnswers(const sockaddr_storage& at, socklen_t length) {
+    const int fd = socket(at.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    std::uint8_t request[20] = {0x00, 0x01, 0x00, 0x00, 0x21, 0x12, 0xA4, 0x42};
+    OsRandom().fill(request + 8, 12);
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+        sendto(fd, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&at), length);
+        pollfd p{fd, POLLIN, 0};
+        while (!answered && poll(&p, 1, 110) > 0) {
+            std::uint8_t reply[512];
+            const ssize_t n = recv(fd, reply, sizeof reply, 0);
+            answered = n >= 20 && reply[0] == 0x01 && reply[1] == 0x01 &&
+                       std::memcmp(reply + 8, request + 8, 12) == 0;
+        }
+    }
+    close(fd);
+    return answered;
+}
+
+// Before the relay starts: its ports must be free. coturn opens them with
+// SO_REUSEPORT, so a second relay on a port already served would start
+// beside the first (the kernel then spreads the games between two relays
+// with different secrets); a probe without it finds the port taken instead.
+int checkRelayPort(const std::string& host, int port, int type, const char* what) {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (!resolve(host, port, address, length))
+        return 0; // openSocket has said why already
+    const int fd = socket(address.ss_family, type | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    const int status = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
+    close(fd);
+    if (status == 0)
+        return 0;
+    if (status == EACCES) {
+        std::fprintf(stderr,
+                     "ferrovox-meet: this user may not open the relay's %s port %d (ports below "
+                     "1024 need the capability CAP_NET_BIND_SERVICE; the systemd unit grants "
+                     "it)\n",
+                     what, port);
+        return EXIT_RELAY_PORT_DENIED;
+    }
+    if (status != EADDRINUSE) {
+        std::fprintf(stderr, "ferrovox-meet: cannot open the relay's %s port %d: %s\n", what, port,
+                     std::strerror(status));
+        return EXIT_FAILED;
+    }
+    // Which program holds it: a relay answers STUN at its UDP port.
+    if (type == SOCK_DGRAM) {
+        sockaddr_storage probe = address;
+        if (probe.ss_family == AF_INET) {
+            auto& in = reinterpret_cast<sockaddr_in&>(probe);
+            if (in.sin_addr.s_addr == htonl(INADDR_ANY))
+                in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        } else {
+            auto& in6 = reinterpret_cast<sockaddr_in6&>(probe);
+            if (IN6_IS_ADDR_UNSPECIFIED(&in6.sin6_addr))
+                in6.sin6_addr = in6addr_loopback;
+        }
+        if (stunAnswers(probe, length)) {
+            std::fprintf(stderr,
+                         "ferrovox-meet: a STUN/TURN relay already serves port %d (another "
+                         "ferrovox-meet's?): start this instance with --no-relay and that "
+                         "relay's --relay-port and --secret-file, or give it another "
+                         "--relay-port\n",
+                         port);
+            return EXIT_RELAY_RUNNING;
+        }
+    }
+    std::fprintf(stderr,
+                 "ferrovox-meet: the relay's %s port %d is already in use by another program\n",
+                 what, port);
+    return EXIT_RELAY_PORT_TAKEN;
+}
+
+// The relay's configuration: STUN and TURN over UDP, TURN over TCP at the
+// same port and over TLS where a certificate is given (for networks that let
+// no UDP out), relaying to the peers over UDP; logins by the shared secret,
+// quotas fitting one duel per allocation, and no relaying into private,
+// loopback or link-local ranges unless asked for. It is handed to the relay
+// in memory and never written to disk: it holds the secret.
+std::string relayConfig(const Options& o, const std::string& secret) {
     std::string c;
     auto line = [&c](const std::string& s) { c += s + "\n"; };
     line("listening-port=" + std::to_string(o.relayPort));
@@ -299,8 +525,15 @@ std::string relayConfig(const Options& o, const std::string& secret, const std::
     line("use-auth-secret");
     line("static-auth-secret=" + secret);
     line("fingerprint");
-    line("no-tcp");
-    line("no-tls");
+    if (o.relayCert.empty()) {
+        line("no-tls");
+    } else {
+        line("tls-listening-port=" + std::to_string(o.relayTlsPort));
+        line("cert=" + o.relayCert);
+        line("pkey=" + o.relayKey);
+        line("no-tlsv1");
+        line("no-tlsv1_1");
+    }
     line("no-dtls");
     line("no-tcp-relay");
     line("no-cli");
@@ -316,18 +549,24 @@ std::string relayConfig(const Options& o, const std::string& secret, const std::
     line("user-quota=4");
     line("total-quota=4096");
     line("max-bps=64000");
+    // A peer the relay may not reach is refused when a game asks for its
+    // permission (403), before anything is sent to it: coturn closes an
+    // allocation whose send fails (a peer it has no route to), so what can
+    // never be a player on the internet is denied here, not tried.
     for (const char* range :
          {"0.0.0.0-0.255.255.255", "10.0.0.0-10.255.255.255", "100.64.0.0-100.127.255.255",
           "127.0.0.0-127.255.255.255", "169.254.0.0-169.254.255.255", "172.16.0.0-172.31.255.255",
-          "192.168.0.0-192.168.255.255", "::1",
-          "fc00::-fdff:ffff:ffff:ffff:"
-          "ffff:ffff:ffff:ffff",
+          "192.0.0.0-192.0.0.255", "192.168.0.0-192.168.255.255", "198.18.0.0-198.19.255.255",
+          "240.0.0.0-255.255.255.255", "::1", "::ffff:0.0.0.0-::ffff:255.255.255.255",
+          "fc00::-fdff:ffff:ffff:ffff:ffff:ffff:ffff:ffff",
           "fe80::-febf:ffff:ffff:ffff:ffff:ffff:ffff:ffff"})
         line(std::string("denied-peer-ip=") + range);
+    for (const std::string& range : o.denyPeers)
+        line("denied-peer-ip=" + range);
     for (const std::string& range : o.allowPeers)
         line("allowed-peer-ip=" + range);
-    line("userdb=" + dir + "/turndb");
-    line("pidfile=" + dir + "/turnserver.pid");
+    line("userdb=:memory:"); // logins come from the secret: nothing to keep
+    line("pidfile=/dev/null");
     line("log-file=stdout");
     line("simple-log");
     line("no-software-attribute");
@@ -349,11 +588,15 @@ void onSignal(int sig) {
     errno = saved;
 }
 
-pid_t startRelay(const Options& o, const std::string& config) {
+// Starts the relay reading its configuration from `configFd` (a file in
+// memory) as /proc/self/fd/N.
+pid_t startRelay(const Options& o, int configFd) {
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    fcntl(configFd, F_SETFD, 0); // the relay keeps it across exec
+    const std::string config = "/proc/self/fd/" + std::to_string(configFd);
     // The relay goes when the service goes, however the service ends.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent)
@@ -390,14 +633,12 @@ void stopRelay(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-void removeDir(const std::string& dir) {
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                unlink((dir + "/" + e->d_name).c_str());
-        closedir(d);
-    }
-    rmdir(dir.c_str());
+MeetTime clockNow() {
+    timespec steady{}, wall{};
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    clock_gettime(CLOCK_REALTIME, &wall);
+    return MeetTime{static_cast<std::uint64_t>(steady.tv_sec),
+                    static_cast<std::uint64_t>(wall.tv_sec)};
 }
 
 } // namespace
@@ -405,18 +646,29 @@ void removeDir(const std::string& dir) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o))
-        return 2;
+        return EXIT_USAGE;
     std::string secret;
-    if (!readSecret(o, secret))
-        return 2;
+    if (const int status = readSecret(o, secret))
+        return status;
+    if (const int status = checkCertificates(o))
+        return status;
     const int roomPort = meetRoomPort(o.listenPort, o.instance);
     const int sockets[2] = {openSocket(o.listenHost, o.listenPort, true),
                             openSocket(o.listenHost, roomPort, false)};
     if (sockets[0] < 0 || sockets[1] < 0)
-        return 1;
+        return EXIT_FAILED;
+    if (!o.noRelay) {
+        int status = checkRelayPort(o.listenHost, o.relayPort, SOCK_DGRAM, "UDP");
+        if (!status)
+            status = checkRelayPort(o.listenHost, o.relayPort, SOCK_STREAM, "TCP");
+        if (!status && o.relayTlsPort)
+            status = checkRelayPort(o.listenHost, o.relayTlsPort, SOCK_STREAM, "TLS");
+        if (status)
+            return status;
+    }
 
     if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        return 1;
+        return EXIT_FAILED;
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -425,53 +677,40 @@ int main(int argc, char** argv) {
         sigaction(sig, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    // The relay's configuration holds the secret: a private folder of our own.
-    std::string dir;
     pid_t relay = -1;
     if (!o.noRelay) {
-        const char* runtime = std::getenv("RUNTIME_DIRECTORY"); // systemd's, if any
-        std::string base = runtime && *runtime ? runtime : "";
-        if (base.empty()) {
-            const char* tmp = std::getenv("TMPDIR");
-            base = tmp && *tmp ? tmp : "/tmp";
-        }
-        std::string templ = base + "/ferrovox-meet.XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) {
-            std::fprintf(stderr, "ferrovox-meet: cannot make a folder in %s: %s\n", base.c_str(),
+        const int configFd = memfd_create("ferrovox-meet-relay", MFD_CLOEXEC);
+        const std::string text = relayConfig(o, secret);
+        if (configFd < 0 ||
+            write(configFd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            std::fprintf(stderr, "ferrovox-meet: cannot hand the relay its configuration: %s\n",
                          std::strerror(errno));
-            return 1;
+            return EXIT_FAILED;
         }
-        dir = buf.data();
-        const std::string configPath = dir + "/turnserver.conf";
-        const int fd = open(configPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        const std::string text = relayConfig(o, secret, dir);
-        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-            std::fprintf(stderr, "ferrovox-meet: cannot write %s\n", configPath.c_str());
-            removeDir(dir);
-            return 1;
-        }
-        close(fd);
-        relay = startRelay(o, configPath);
-        if (relay < 0) {
-            removeDir(dir);
-            return 1;
-        }
+        relay = startRelay(o, configFd);
+        close(configFd);
+        if (relay < 0)
+            return EXIT_FAILED;
     }
 
     MeetConfig config;
     config.instance = o.instance;
     config.capacity = o.rooms;
     config.roomLifetime = o.roomExpiry;
+    config.roomMaxLife = o.roomMaxLife;
+    config.roomsPerPrefix = o.roomsPerNetwork;
     config.roomPort = static_cast<std::uint16_t>(roomPort);
     config.relayPort = static_cast<std::uint16_t>(o.relayPort);
+    config.relayTcpPort = static_cast<std::uint16_t>(o.relayPort);
+    config.relayTlsPort = static_cast<std::uint16_t>(o.relayTlsPort);
     config.relaySecret = secret;
     config.relayLifetime = o.relayLifetime;
     config.joinsPerWindow = o.attempts;
     config.createsPerWindow = o.attempts;
+    config.prefixJoinsPerWindow = o.networkAttempts;
+    config.prefixCreatesPerWindow = o.networkAttempts;
     OsRandom random;
-    MeetService service(config, random);
+    MeetService service(config, random, clockNow());
 
     std::printf("ferrovox-meet: instance %d: rooms created at %s port %d, held at port %d; "
                 "relay %s at port %d\n",
@@ -491,7 +730,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "ferrovox-meet: the relay (%s) %s; stopping\n",
                              o.turnserver.c_str(), describeStatus(status).c_str());
                 relay = -1;
-                exitCode = 1;
+                exitCode = EXIT_FAILED;
                 break;
             }
         }
@@ -502,11 +741,7 @@ int main(int argc, char** argv) {
             while (read(wakePipe[0], drain, sizeof drain) > 0) {
             }
         }
-        timespec steady{}, wall{};
-        clock_gettime(CLOCK_MONOTONIC, &steady);
-        clock_gettime(CLOCK_REALTIME, &wall);
-        const MeetTime now{static_cast<std::uint64_t>(steady.tv_sec),
-                           static_cast<std::uint64_t>(wall.tv_sec)};
+        const MeetTime now = clockNow();
         for (int s = 0; s < 2; ++s) {
             if (!(fds[s].revents & POLLIN))
                 continue;
@@ -532,12 +767,12 @@ int main(int argc, char** argv) {
         std::printf("ferrovox-meet: stopping (%s)\n", strsignal(stopSignal));
     const MeetCounts& c = service.counts();
     std::printf(
-        "ferrovox-meet: %llu rooms created, %llu joined, %llu refused, %llu ignored\n",
+        "ferrovox-meet: %llu rooms created, %llu joined, %llu rooms taken back from "
+        "an earlier run, %llu made way for newcomers, %llu refused, %llu ignored\n",
         static_cast<unsigned long long>(c.created), static_cast<unsigned long long>(c.joined),
+        static_cast<unsigned long long>(c.recovered), static_cast<unsigned long long>(c.evicted),
         static_cast<unsigned long long>(c.refused), static_cast<unsigned long long>(c.ignored));
     std::fflush(stdout);
     stopRelay(relay);
-    if (!dir.empty())
-        removeDir(dir);
     return exitCode;
 }

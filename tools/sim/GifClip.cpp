@@ -1,11 +1,12 @@
 #include "GifClip.h"
 
+#include "core/Files.h"
+
 #include <allegro.h>
 #include <gif_lib.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -35,7 +36,32 @@ void GifClip::discard() {
     int error = 0;
     EGifCloseFile(gif_, &error);
     gif_ = nullptr;
+    std::fclose(file_);
+    file_ = nullptr;
     ::unlink(path_.c_str());
+}
+
+int GifClip::write(GifFileType* gif, const unsigned char* data, int count) {
+    GifClip* clip = static_cast<GifClip*>(gif->UserData);
+    const std::size_t written = std::fwrite(data, 1, static_cast<std::size_t>(count), clip->file_);
+    clip->bytes_ += written;
+    return static_cast<int>(written);
+}
+
+bool GifClip::full(std::string* why) const {
+    std::string what;
+    if (frames_ >= limits_.frames)
+        what = "the clip holds " + std::to_string(frames_) + " frames, the most a clip takes";
+    else if (bytes_ >= limits_.bytes)
+        what = "the clip holds " +
+               (limits_.bytes % (1u << 20) == 0 ? std::to_string(limits_.bytes >> 20) + " MB"
+                                                : std::to_string(limits_.bytes) + " bytes") +
+               ", the most a clip takes";
+    else
+        return false;
+    if (why)
+        *why = what;
+    return true;
 }
 
 bool GifClip::fail(std::string* why, const std::string& what) {
@@ -44,19 +70,23 @@ bool GifClip::fail(std::string* why, const std::string& what) {
     return false;
 }
 
-bool GifClip::open(const std::string& path, int width, int height, int shrink, std::string* why) {
-    // Opened here so the clip gets the usual file mode (giflib's own open
-    // makes it readable by its owner only).
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+bool GifClip::open(const std::string& path, int width, int height, int shrink, std::string* why,
+                   const ClipLimits& limits) {
+    // Opened the game's safe way: a regular file only, never a pipe.
+    std::string reason;
+    file_ = openRegularFile(path.c_str(), FileMode::Write, &reason);
     path_ = path;
-    if (fd < 0)
-        return fail(why, "cannot create " + path + ": " + std::strerror(errno));
+    if (!file_)
+        return fail(why, "cannot create " + path + ": " + reason);
     int error = 0;
-    gif_ = EGifOpenFileHandle(fd, &error);
+    bytes_ = 0;
+    gif_ = EGifOpen(this, write, &error);
     if (!gif_) {
-        ::close(fd);
+        std::fclose(file_);
+        file_ = nullptr;
         return fail(why, "cannot create " + path + ": " + GifErrorString(error));
     }
+    limits_ = limits;
     EGifSetGifVersion(gif_, true);
     width_ = width;
     height_ = height;
@@ -226,7 +256,13 @@ bool GifClip::close(std::string* why) {
     int error = 0;
     const int ok = EGifCloseFile(gif_, &error);
     gif_ = nullptr;
-    if (ok != GIF_OK)
-        return fail(why, std::string("cannot finish the clip: ") + GifErrorString(error));
-    return true;
+    const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (ok == GIF_OK && written && closed)
+        return true;
+    // An unfinished clip is not left behind.
+    const std::string reason = ok != GIF_OK ? GifErrorString(error) : std::strerror(errno);
+    ::unlink(path_.c_str());
+    return fail(why, "cannot finish the clip " + path_ + ": " + reason);
 }

@@ -8,8 +8,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include <cstdio>
+
 struct BITMAP;
 struct GifFileType;
+
+// The most a clip holds: ten minutes of the match at 15 frames a second, and
+// 64 MB (no frame is begun once the clip holds as much).
+struct ClipLimits {
+    int frames = 9000;
+    std::uint64_t bytes = 64u << 20;
+};
 
 class GifClip {
   public:
@@ -19,8 +28,10 @@ class GifClip {
     GifClip& operator=(const GifClip&) = delete;
 
     // Starts the file for frames of width x height pixels taken from
-    // bitmaps scaled by 1/shrink (1 or 2: 2x2 blocks averaged).
-    bool open(const std::string& path, int width, int height, int shrink, std::string* why);
+    // bitmaps scaled by 1/shrink (1 or 2: 2x2 blocks averaged), at most as
+    // much as `limits` allow.
+    bool open(const std::string& path, int width, int height, int shrink, std::string* why,
+              const ClipLimits& limits = ClipLimits());
     // Adds the bitmap (32-bit, at least width*shrink x height*shrink) shown
     // for delay hundredths of a second.
     bool add(BITMAP* frame, int delay, std::string* why);
@@ -31,13 +42,22 @@ class GifClip {
     void discard();
 
     int frames() const { return frames_; }
+    // The bytes written so far.
+    std::uint64_t bytes() const { return bytes_; }
+    // True when the clip holds what its limits allow: no frame more is
+    // added, and `why` says which limit it reached.
+    bool full(std::string* why) const;
 
   private:
+    static int write(GifFileType* gif, const unsigned char* data, int count);
     bool fail(std::string* why, const std::string& what);
     std::uint8_t indexOf(std::uint32_t rgb);
 
     GifFileType* gif_ = nullptr;
+    std::FILE* file_ = nullptr;
     std::string path_;
+    ClipLimits limits_;
+    std::uint64_t bytes_ = 0;
     int width_ = 0;
     int height_ = 0;
     int shrink_ = 1;

@@ -6,7 +6,6 @@
 #include "SimClip.h"
 #include "SimShared.h"
 
-#include "ai/ComputerDriver.h"
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
 #include "core/ResourceIds.h"
@@ -17,6 +16,7 @@
 #include "replay/Replay.h"
 #include "replay/ReplaySource.h"
 #include "session/MatchSession.h"
+#include "session/MatchSources.h"
 #include "shell/GameFolders.h"
 
 #include <cinttypes>
@@ -115,11 +115,17 @@ class LocalRun {
     MatchSound sound_;
     std::unique_ptr<MatchSession> session_;
     MatchKeyboard keyboard_;
-    std::unique_ptr<ControlSource> sources_[2];
+    // A tank the script drives (either of them) reads the one keyboard.
+    KeyboardSource greenKeys_{keyboard_};
+    KeyboardSource redKeys_{keyboard_};
+    MatchSources sources_;
     std::unique_ptr<ReplayChecker> checker_;
     std::unique_ptr<ClipSpan> span_;
     std::int64_t limit_ = -1;
     bool mismatch_ = false;
+    bool clipFull_ = false; // the clip holds what it may: no more frames
+    // Tick lines: a clip prints them only when --every asks.
+    bool ticks_ = true;
     // The cells as the last update left them, for --tiles.
     std::int32_t cells_[ARENA_ROWS][ARENA_COLUMNS];
 };
@@ -224,22 +230,17 @@ int LocalRun::startMatch() {
     return 0;
 }
 
+// As the game makes them: the recording's, each computer from its recorded
+// driver, the script's keys for the others.
 void LocalRun::makeSources() {
-    const std::uint32_t seed = static_cast<std::uint32_t>(o_.aiSeed);
-    for (int t = 0; t < 2; ++t) {
-        if (playback_)
-            sources_[t].reset(new ReplaySource(replay_));
-        else if (o_.ai[t])
-            sources_[t].reset(new ComputerDriver(o_.aiLevel[t], computerDriverSeed(seed, t)));
-        else
-            sources_[t].reset(new KeyboardSource(keyboard_));
-    }
+    sources_ = ::makeSources(session_->plan(), &greenKeys_, &redKeys_);
 }
 
 int LocalRun::startClip() {
     span_.reset(new ClipSpan(o_, session_->tuning().logicUpdatesPerSecond, limit_));
     if (!o_.gif)
         return 0;
+    ticks_ = o_.everyGiven;
     clip_.reset(new ClipMaker);
     std::string why;
     if (span_->frames() <= 0) {
@@ -259,7 +260,7 @@ bool LocalRun::step(std::int64_t done, int& code) {
     const std::int32_t left = world_.ticksLeft;
     if (!playback_)
         keyboard_.sample(script_.keysFor(done));
-    session_->update(*sources_[0], *sources_[1]);
+    session_->update(sources_[0], sources_[1]);
     if (o_.tiles)
         printTiles(done);
     if (!playback_ && keyboard_.released(MK_ESC))
@@ -294,7 +295,7 @@ void LocalRun::printTiles(std::int64_t done) {
 }
 
 void LocalRun::printUpdate(std::int64_t done, std::int32_t left, bool last) {
-    if (done % o_.every == 0 || last) {
+    if (ticks_ && (done % o_.every == 0 || last)) {
         std::printf("tick %lld left %d", static_cast<long long>(done), left);
         printTank("green", world_.greenTank);
         printTank("red", world_.redTank);
@@ -307,6 +308,18 @@ void LocalRun::printUpdate(std::int64_t done, std::int32_t left, bool last) {
 
 bool LocalRun::addFrame() {
     std::string why;
+    if (clipFull_)
+        return true;
+    if (clip_->full(&why)) {
+        // The clip keeps what it has; the playback goes on to its end, so a
+        // recording that does not play as recorded still leaves no clip.
+        clipFull_ = true;
+        std::fprintf(stderr,
+                     "\nferrovox-sim: %s: the clip stops after frame %d: %s (--from and --to "
+                     "choose another part)\n",
+                     o_.gif, clip_->frames(), why.c_str());
+        return true;
+    }
     const int frame = clip_->frames();
     if (!clip_->frame(session_->picture(), gifDelay(frame, span_->fps), &why)) {
         std::fprintf(stderr, "\nferrovox-sim: %s\n", why.c_str());
@@ -328,9 +341,7 @@ int LocalRun::endMatch(std::int64_t done) {
                 static_cast<long long>(done));
     if (!playback_)
         return 0;
-    const ReplayResult& want = replay_.result;
-    if (done != replay_.updates || want.over != result.over || want.timeUp != result.timeUp ||
-        (want.over && want.winner != result.winner) || want.flawless != result.flawless) {
+    if (!endedAsRecorded(replay_, done, result)) {
         std::printf("mismatch result\n");
         std::fprintf(stderr, "ferrovox-sim: %s: the match ended otherwise than recorded\n",
                      o_.replay);

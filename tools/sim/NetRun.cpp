@@ -8,7 +8,6 @@
 #include "SimShared.h"
 
 #include "ai/AiLevel.h"
-#include "ai/ComputerDriver.h"
 #include "control/KeyboardSource.h"
 #include "control/MatchKeys.h"
 #include "core/Logger.h"
@@ -21,7 +20,9 @@
 #include "net/IceTransport.h"
 #include "net/NetLink.h"
 #include "net/RoomConnector.h"
+#include "replay/Replay.h"
 #include "session/MatchSession.h"
+#include "session/MatchSources.h"
 #include "session/NetworkMatch.h"
 #include "session/Pacing.h"
 
@@ -34,6 +35,26 @@
 #include <functional>
 #include <memory>
 #include <thread>
+
+namespace {
+
+int tankText(char* out, std::size_t room, const char* name, const Tank& t) {
+    int n = std::snprintf(out, room, " %s %.4f %.4f %.4f %.4f %.4f %d %.4f %.4f %d", name,
+                          t.position.x, t.position.y, t.bodyAngle, t.gunAngle, t.speed,
+                          static_cast<int>(t.lever), t.heat, t.armor, t.reloadCounter);
+    return n < 0 ? 0 : (static_cast<std::size_t>(n) < room ? n : static_cast<int>(room) - 1);
+}
+
+} // namespace
+
+void netTickLine(char* out, std::size_t room, std::int64_t update, const MatchWorld& world) {
+    const std::int32_t left = world.ticksLeft > INT32_MIN ? world.ticksLeft + 1 : world.ticksLeft;
+    int n = std::snprintf(out, room, "tick %lld left %d", static_cast<long long>(update), left);
+    n += tankText(out + n, room - n, "green", world.greenTank);
+    n += tankText(out + n, room - n, "red", world.redTank);
+    std::snprintf(out + n, room - n, " shots %d particles %d\n", world.liveShots(),
+                  world.liveParticles());
+}
 
 namespace {
 
@@ -73,6 +94,11 @@ class LinePrinter : public SessionObserver {
     std::int64_t slowestOwnControl() const { return slowest_; }
     // Records every update once it is final.
     void recordInto(FinalUpdateRecorder* recorder) { recorder_ = recorder; }
+    // Tells the hooks of every final update's controls.
+    void tell(NetRunHooks* hooks, const RollbackSession* rollback) {
+        hooks_ = hooks;
+        rollback_ = rollback;
+    }
 
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override {
         if (recorder_)
@@ -86,16 +112,8 @@ class LinePrinter : public SessionObserver {
         Line& l = lines_[update % ROLLBACK_WINDOW];
         const bool last = run.finished() || (limit_ >= 0 && update + 1 >= limit_);
         l.text[0] = '\0';
-        if (update % every_ == 0 || last) {
-            const std::int32_t left =
-                world.ticksLeft > INT32_MIN ? world.ticksLeft + 1 : world.ticksLeft;
-            int n = std::snprintf(l.text, sizeof l.text, "tick %lld left %d",
-                                  static_cast<long long>(update), left);
-            n += tank(l.text + n, sizeof l.text - n, "green", world.greenTank);
-            n += tank(l.text + n, sizeof l.text - n, "red", world.redTank);
-            std::snprintf(l.text + n, sizeof l.text - n, " shots %d particles %d\n",
-                          world.liveShots(), world.liveParticles());
-        }
+        if (update % every_ == 0 || last)
+            netTickLine(l.text, sizeof l.text, update, world);
         l.hashed = hashEvery_ > 0 && (update % hashEvery_ == 0 || last);
         if (l.hashed)
             l.hash = recorder_ ? recorder_->hashAfter(update) : matchStateHash(world, run);
@@ -104,18 +122,15 @@ class LinePrinter : public SessionObserver {
         const Line& l = lines_[update % ROLLBACK_WINDOW];
         if (recorder_)
             recorder_->finalized(update);
+        if (hooks_ && rollback_)
+            hooks_->finalUpdate(update, packControls(rollback_->usedControls(update, 0).toBits(),
+                                                     rollback_->usedControls(update, 1).toBits()));
         std::fputs(l.text, stdout);
         if (l.hashed)
             std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(update), l.hash);
     }
 
   private:
-    static int tank(char* out, std::size_t room, const char* name, const Tank& t) {
-        int n = std::snprintf(out, room, " %s %.4f %.4f %.4f %.4f %.4f %d %.4f %.4f %d", name,
-                              t.position.x, t.position.y, t.bodyAngle, t.gunAngle, t.speed,
-                              static_cast<int>(t.lever), t.heat, t.armor, t.reloadCounter);
-        return n < 0 ? 0 : (static_cast<std::size_t>(n) < room ? n : static_cast<int>(room) - 1);
-    }
     struct Line {
         char text[320];
         bool hashed = false;
@@ -129,6 +144,8 @@ class LinePrinter : public SessionObserver {
     std::int64_t firstRuns_ = 0;
     std::int64_t slowest_ = 0;
     FinalUpdateRecorder* recorder_ = nullptr;
+    NetRunHooks* hooks_ = nullptr;
+    const RollbackSession* rollback_ = nullptr;
 };
 
 // Writes the replay as far as the match went final; true when written.
@@ -203,7 +220,11 @@ int meetThroughRoom(const NetRunOptions& o, RoomConnector& room,
             std::printf("room %s\n", room.code().c_str());
             std::fflush(stdout);
             shown = true;
+            if (o.hooks)
+                o.hooks->roomOpened(room.code());
         }
+        if (o.hooks)
+            o.hooks->pump();
         napMs(2);
     }
     std::printf("path %s\n", room.relayed() ? "relayed" : "direct");
@@ -303,6 +324,8 @@ int runNetMatch(const NetRunOptions& o) {
     std::uint64_t lobbySince = 0;
     while (link.state() != NetLink::State::Ready) {
         link.pump(nowMs());
+        if (o.hooks)
+            o.hooks->pump();
         if (link.state() == NetLink::State::Failed)
             return failed(link);
         if (o.host && link.state() == NetLink::State::Lobby) {
@@ -331,7 +354,8 @@ int runNetMatch(const NetRunOptions& o) {
     const char* slash = o.host ? std::strrchr(o.arena, '/') : nullptr;
     MatchPlan plan = networkMatchPlan(link, o.host ? offer.constants : Constants(), own,
                                       o.host ? (slash ? slash + 1 : o.arena) : link.arenaName());
-    plan.record = o.record != nullptr;
+    // The ladder's hooks need the recording too (the spectators' start, the report).
+    plan.record = o.record != nullptr || o.hooks != nullptr;
     plan.date = replayDate(std::time(nullptr));
     const StartMessage& agreed = link.match();
     MatchWorld world;
@@ -355,14 +379,22 @@ int runNetMatch(const NetRunOptions& o) {
     FinalUpdateRecorder recorder(session, link.session());
     if (o.record)
         printer.recordInto(&recorder);
+    if (o.hooks) {
+        printer.recordInto(&recorder);
+        printer.tell(o.hooks, &link.session());
+    }
     if (!link.beginMatch(world, run, delay, &printer, nowMs()))
         return failed(link);
+    if (o.hooks)
+        o.hooks->begun(session, agreed.updateLimit);
 
-    // The local tank's driver: its key script (either key set) or a computer.
+    // The local tank's driver: its key script (either key set) or the
+    // computer its plan records, made as the game makes it.
     MatchKeyboard keyboard;
     EitherKeysSource keys(keyboard);
-    ComputerDriver driver(o.aiLevel, computerDriverSeed(o.aiSeed, localTank));
-    ControlSource& local = o.ai ? static_cast<ControlSource&>(driver) : keys;
+    MatchSources sources =
+        makeSources(plan, localTank == 0 ? &keys : nullptr, localTank == 1 ? &keys : nullptr);
+    ControlSource& local = sources[localTank];
     std::uint32_t junkState = 12345;
     NetPacer pacer(constants.logicUpdatesPerSecond, nowUs(start));
     const std::uint64_t matchStart = pacer.dueUs();
@@ -372,6 +404,8 @@ int runNetMatch(const NetRunOptions& o) {
     std::int64_t rollbacksSeen = 0;
     while (link.state() == NetLink::State::Playing) {
         link.pump(nowMs());
+        if (o.hooks)
+            o.hooks->pump();
         if (link.state() != NetLink::State::Playing)
             break;
         if (const std::uint64_t wait = pacer.waitUs(nowUs(start))) {
@@ -432,15 +466,17 @@ int runNetMatch(const NetRunOptions& o) {
     std::fflush(stdout);
     if (o.stats) {
         const double seconds = static_cast<double>(matchUs) / 1e6;
-        std::fprintf(stderr,
-                     "net stats rtt %d delay %d own_updates %lld rollbacks %lld deepest %d "
-                     "resim_us %llu "
-                     "hold_ms %.1f sent_bps %.0f received_bps %.0f hashes %llu seconds %.1f\n",
-                     link.roundTripMs(), delay, static_cast<long long>(printer.slowestOwnControl()),
-                     static_cast<long long>(rollbacksSeen), link.session().deepestRollback(),
-                     static_cast<unsigned long long>(deepestResimUs), longestHoldUs / 1000.0,
-                     link.bytesSent() / seconds, link.bytesReceived() / seconds,
-                     static_cast<unsigned long long>(link.hashesCompared()), seconds);
+        std::fprintf(
+            stderr,
+            "net stats rtt %d delay %d own_updates %lld rollbacks %lld deepest %d "
+            "resim_us %llu "
+            "hold_ms %.1f sent_bps %.0f received_bps %.0f hashes %llu seconds %.1f lead_ms "
+            "%.1f\n",
+            link.roundTripMs(), delay, static_cast<long long>(printer.slowestOwnControl()),
+            static_cast<long long>(rollbacksSeen), link.session().deepestRollback(),
+            static_cast<unsigned long long>(deepestResimUs), longestHoldUs / 1000.0,
+            link.bytesSent() / seconds, link.bytesReceived() / seconds,
+            static_cast<unsigned long long>(link.hashesCompared()), seconds, link.leadMs());
     }
 
     // Stay until the partner holds every control it needs to end the match

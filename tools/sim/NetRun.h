@@ -3,10 +3,34 @@
 // logic rate like the game, its tank driven by a key script or a computer
 // driver.
 #include "ai/AiLevel.h"
+#include "match/MatchResult.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class MatchSession;
+struct MatchWorld;
+
+// What a caller of runNetMatch hears of the match as it goes (the ladder
+// client feeds spectators and reports the room from here). Every call is
+// made on the match's own thread and must not wait.
+class NetRunHooks {
+  public:
+    virtual ~NetRunHooks() = default;
+    // The host's room exists (through a meeting service).
+    virtual void roomOpened(const std::string& /*code*/) {}
+    // The match begins: its recording holds the starting state so far.
+    virtual void begun(const MatchSession& /*session*/, std::int64_t /*updateLimit*/) {}
+    // An update became final with these controls (packControls).
+    virtual void finalUpdate(std::int64_t /*update*/, std::uint16_t /*controls*/) {}
+    // Every pass of the match loop and of the waits around it.
+    virtual void pump() {}
+};
+
+// The tick line of a network match's update (as both sides print it), from
+// the state after it, with its line end.
+void netTickLine(char* out, std::size_t room, std::int64_t update, const MatchWorld& world);
 
 struct NetRunOptions {
     bool host = false;
@@ -35,6 +59,7 @@ struct NetRunOptions {
     std::int64_t badHash = -1;    // this side's hash of that update sent altered (to test it)
     int junk = 0;                 // junk packets sent to the partner per update (to test it)
     bool badAck = false;          // every controls packet with an impossible acknowledgement
+    NetRunHooks* hooks = nullptr; // told of the room, the start and every final update
 };
 
 int runNetMatch(const NetRunOptions& options);

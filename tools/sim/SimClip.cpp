@@ -21,10 +21,10 @@ ClipMaker::~ClipMaker() {
 }
 
 bool ClipMaker::start(const std::string& path, const std::string& dataFolder, int shrink,
-                      std::string* why) {
+                      std::string* why, const ClipLimits& limits) {
     set_color_depth(32);
     resources_.makePalette();
-    if (resources_.loadImages(dataFolder, nullptr) != GFX_COUNT) {
+    if (resources_.loadImages(dataFolder, false, nullptr) != GFX_COUNT) {
         *why = "cannot load the game's images from " + dataFolder + "/gfx/";
         return false;
     }
@@ -34,7 +34,7 @@ bool ClipMaker::start(const std::string& path, const std::string& dataFolder, in
         return false;
     }
     set_clip_rect(frame_, 0, 0, WIDTH - 1, HEIGHT - 1);
-    return clip_->open(path, WIDTH / shrink, HEIGHT / shrink, shrink, why);
+    return clip_->open(path, WIDTH / shrink, HEIGHT / shrink, shrink, why, limits);
 }
 
 bool ClipMaker::frame(const MatchPicture& picture, int delay, std::string* why) {
@@ -48,6 +48,10 @@ bool ClipMaker::finish(std::string* why) {
 
 void ClipMaker::discard() {
     clip_->discard();
+}
+
+bool ClipMaker::full(std::string* why) const {
+    return clip_->full(why);
 }
 
 int ClipMaker::frames() const {

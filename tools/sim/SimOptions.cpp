@@ -80,7 +80,10 @@ const Option OPTIONS[] = {
      [](CommandLine& l, Values v) { return (l.run.record = v[0]) != nullptr; }},
     // What is printed.
     {"--every", 1, "--every needs a whole number from 1",
-     [](CommandLine& l, Values v) { return parseCount(v[0], 1, NO_LIMIT, l.run.every); }},
+     [](CommandLine& l, Values v) {
+         l.run.everyGiven = true;
+         return parseCount(v[0], 1, NO_LIMIT, l.run.every);
+     }},
     {"--hash-every", 1, "--hash-every needs a whole number from 1",
      [](CommandLine& l, Values v) { return parseCount(v[0], 1, NO_LIMIT, l.run.hashEvery); }},
     {"--events", 0, nullptr, [](CommandLine& l, Values) { return l.run.events = true; }},
@@ -153,6 +156,37 @@ const Option OPTIONS[] = {
     {"--net-bad-ack", 0, nullptr, [](CommandLine& l, Values) { return l.network.badAck = true; }},
     {"--net-bad-hash", 1, "--net-bad-hash needs an update number",
      [](CommandLine& l, Values v) { return parseCount(v[0], 0, NO_LIMIT, l.network.badHash); }},
+    // The ladder.
+    {"--ladder", 1, "--ladder needs SERVER[:PORT]",
+     [](CommandLine& l, Values v) {
+         l.ladder.server = v[0];
+         return *v[0] != '\0';
+     }},
+    {"--key", 1, "--key needs a file",
+     [](CommandLine& l, Values v) {
+         l.ladder.keyFile = v[0];
+         return *v[0] != '\0';
+     }},
+    {"--no-watching", 0, nullptr,
+     [](CommandLine& l, Values) { return !(l.ladder.watchable = false); }},
+    {"--ladder-wait", 1, "--ladder-wait needs seconds from 1 to 3600",
+     [](CommandLine& l, Values v) { return count(v[0], 1, 3600, l.ladder.waitSeconds); }},
+    {"--ladder-alter-control", 1, "--ladder-alter-control needs an update number",
+     [](CommandLine& l, Values v) { return parseCount(v[0], 0, NO_LIMIT, l.ladder.alterUpdate); }},
+    {"--ladder-claim-winner", 1, "--ladder-claim-winner needs 0 (green), 1 (red) or 2 (a draw)",
+     [](CommandLine& l, Values v) {
+         int w = 0;
+         if (!count(v[0], 0, 2, w))
+             return false;
+         l.ladder.claimWinner = w == 2 ? -1 : w;
+         return true;
+     }},
+    {"--spectate", 2, "--spectate needs SERVER[:PORT] CODE",
+     [](CommandLine& l, Values v) {
+         l.spectate = v[0];
+         l.watchCode = v[1];
+         return *v[0] != '\0';
+     }},
 };
 
 const Option* findOption(const char* name) {

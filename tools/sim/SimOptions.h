@@ -2,6 +2,7 @@
 // The runner's command line: every option is one row of a table (its name,
 // the values it takes, the usage error when they are missing or wrong, and
 // what it sets), read into one CommandLine.
+#include "LadderRun.h"
 #include "NetRun.h"
 #include "ai/AiLevel.h"
 
@@ -22,6 +23,7 @@ struct RunOptions {
     std::string gfx; // the game's own gfx/ unless --gfx names another
     std::int64_t updates = -1;
     std::int64_t every = 1;
+    bool everyGiven = false;    // with --gif, tick lines only when --every asks
     std::int64_t hashEvery = 0; // 0: no hash lines
     bool events = false;
     bool tiles = false;
@@ -37,6 +39,8 @@ struct CommandLine {
     bool net = false;       // one side of a network match
     RunOptions run;
     NetRunOptions network;
+    LadderRunOptions ladder;         // --ladder: one quick match
+    std::string spectate, watchCode; // --spectate SERVER CODE
 };
 
 // Reads the options after argv[0] into `line` (which keeps what it held for

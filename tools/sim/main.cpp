@@ -1,6 +1,7 @@
 // ferrovox-sim: the headless match runner. It runs the game's own match code
 // from the game's start state, one logic update after another as fast as it
 // can, without display or sound, and prints what happened.
+#include "LadderRun.h"
 #include "LocalRun.h"
 #include "NetRun.h"
 #include "SimOptions.h"
@@ -68,7 +69,9 @@ const char* const USAGE =
     "      above) into an animated GIF at 15 frames per second (frame I shows the\n"
     "      match after update FROM + 2*I at 30 updates per second), at half size\n"
     "      (--scale 0.5, the default) or full size (--scale 1). A progress line goes\n"
-    "      to standard error.\n"
+    "      to standard error; tick lines are printed only when --every asks for them.\n"
+    "      A clip holds at most 9000 frames (ten minutes) and 64 MB: it stops there,\n"
+    "      saying so, and the playback is checked to its end.\n"
     "  ferrovox-sim --net-host PORT --arena FILE [--config FILE] [OPTIONS]\n"
     "  ferrovox-sim --net-join HOST:PORT [OPTIONS]\n"
     "      One side of a network match over UDP: the host (green) listens on PORT,\n"
@@ -100,6 +103,24 @@ const char* const USAGE =
     "      above. --net-local ADDRESS (repeatable) offers only these local\n"
     "      addresses. Exit code 1 when the code is unknown, expired or taken, or\n"
     "      no meeting service answers (within 10 s); 3 when no path opens.\n"
+    "  ferrovox-sim --ladder SERVER[:PORT] --name NAME [--key FILE] [OPTIONS]\n"
+    "      One quick match on the ladder service SERVER (ferrovox-ladder, port 27600\n"
+    "      by default), signed with the key in FILE (default ladder.key, made when\n"
+    "      missing, readable by its owner only): prints \"account NAME rating R\n"
+    "      deviation D matches M\", queues, prints \"paired MATCH host|guest arena A\n"
+    "      against NAME R after S s\", plays the match through the meeting service\n"
+    "      the ladder names on the arena it drew (the lines of a network match), sends\n"
+    "      the recording and prints the verdict: \"ladder change|held|nothing rating\n"
+    "      B -> A (+C) deviation ...: REASON\". --green-ai or --red-ai LEVEL gives the\n"
+    "      tank to a computer whichever side it plays; --no-watching keeps a hosted\n"
+    "      match from spectators; --ladder-wait S (default 120) bounds the waits.\n"
+    "      To test the ladder: --ladder-alter-control U sends the recording with one\n"
+    "      control of update U changed, --ladder-claim-winner W claiming winner W\n"
+    "      (0 green, 1 red, 2 a draw).\n"
+    "  ferrovox-sim --spectate SERVER[:PORT] CODE [--every K] [--hash-every K]\n"
+    "      Watches the live match of CODE through the ladder service, a couple of\n"
+    "      seconds behind, and prints the tick, hash and result lines its players\n"
+    "      print. Exit code 3 when the match breaks off.\n"
     "\n"
     "Key scripts: lines \"UPDATE KEY down|up\"; the key is down from update UPDATE on\n"
     "until a later line lifts it. Blank lines and lines starting with # are ignored.\n"
@@ -175,6 +196,29 @@ int runNetwork(CommandLine& line) {
     return runNetMatch(n);
 }
 
+int runLadder(CommandLine& line) {
+    RunOptions& o = line.run;
+    NetRunOptions& n = line.network;
+    if (line.net || o.arena)
+        return usageError("--ladder plays on the arena the ladder draws, through its meeting "
+                          "service: no --arena or --net-... address");
+    n.config = o.config;
+    n.script = o.script;
+    n.gfx = o.gfx;
+    n.updates = o.updates;
+    n.every = o.every;
+    n.hashEvery = o.hashEvery;
+    n.record = o.record;
+    // The ladder draws the side: a computer drives whichever tank it is.
+    n.ai = o.ai[0] || o.ai[1];
+    n.aiLevel = o.ai[0] ? o.aiLevel[0] : o.aiLevel[1];
+    n.aiSeed = static_cast<std::uint32_t>(o.aiSeed);
+    if (n.ai && o.script)
+        return usageError("a ladder side is driven by --script or by its computer driver, not "
+                          "both");
+    return runLadderMatch(line.ladder, n);
+}
+
 // What the options ask for, once they are read.
 int run(CommandLine& line) {
     const RunOptions& o = line.run;
@@ -189,6 +233,10 @@ int run(CommandLine& line) {
         readTuning(o.config, c);
         return printConstants(c);
     }
+    if (!line.spectate.empty())
+        return runSpectator(line.spectate, line.watchCode, o.gfx, o.every, o.hashEvery);
+    if (!line.ladder.server.empty())
+        return runLadder(line);
     if (line.net)
         return runNetwork(line);
     if (o.gif && !o.replay)

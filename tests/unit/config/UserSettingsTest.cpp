@@ -108,4 +108,80 @@ TEST(UserSettings, OverlongFileReadUpToItsLastWholeLine) {
     EXPECT_TRUE(s.soundOn);
 }
 
+// The store writes the whole file from what it read: each setting's line
+// takes its value where it stands, every line it does not know stays, a
+// setting the file lacks follows at its end.
+TEST(SettingsStore, ChangesItsOwnLinesAndKeepsEveryOtherLine) {
+    struct Case {
+        const char* what;
+        const char* file; // null: no file
+        const char* written;
+    };
+    const Case cases[] = {
+        {"no file: every setting, in order", nullptr,
+         "# Ferrovox settings: written by the Options screen\n"
+         "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
+         "net.meetingService = \nalone.level = veteran\n"},
+        {"keys of another version, comments and odd lines kept in place",
+         "# mine\nmusic.volume = 70\nsound.volume = 90\nno equals sign\n  lang = de \r\n",
+         "# mine\nmusic.volume = 70\nsound.volume = 35\nno equals sign\n  lang = de \r\n"
+         "sound.on = 1\ntanks.colours = standard\nwindow.width = 0\nnet.meetingService = \n"
+         "alone.level = veteran\n"},
+        {"a refused value takes the setting's value; a second line of it goes",
+         "sound.volume=140\nalone.level = ace\nsound.volume = 3\n",
+         "sound.volume = 35\nalone.level = ace\nsound.on = 1\ntanks.colours = standard\n"
+         "window.width = 0\nnet.meetingService = \n"},
+        {"a file cut short is not believed: written afresh", "music.volume = 70\nsound.on = 0",
+         "# Ferrovox settings: written by the Options screen\n"
+         "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
+         "net.meetingService = \nalone.level = veteran\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.file("settings.cfg");
+        if (c.file)
+            folder.write("settings.cfg", c.file);
+        SettingsStore store;
+        store.open(path);
+        const int level = store.get().aloneLevel;
+        ASSERT_TRUE(store.change([](UserSettings& s) { s.effectsVolume = 35; }));
+        EXPECT_EQ(folder.read("settings.cfg"), c.written);
+        EXPECT_EQ(store.get().effectsVolume, 35);
+        EXPECT_EQ(store.get().aloneLevel, level); // the others as read
+        struct stat info;
+        EXPECT_NE(::stat((path + ".tmp").c_str(), &info), 0); // no temporary file left
+        // Written again, the file stays as it is.
+        ASSERT_TRUE(store.set(store.get()));
+        EXPECT_EQ(folder.read("settings.cfg"), c.written);
+    }
+}
+
+// Read once: the store is the settings from then on; what it found is told
+// to the log when asked; a file that cannot be written leaves the settings
+// taken and says so.
+TEST(SettingsStore, ReadOnceLoggedOnceAndAFailedWriteSaysSo) {
+    TempFolder folder;
+    const std::string path = folder.write("settings.cfg", "sound.volume = 20\nvolume.master = 3\n");
+    SettingsStore store;
+    store.open(path);
+    EXPECT_EQ(store.get().effectsVolume, 20);
+    folder.write("settings.cfg", "sound.volume = 80\n");
+    EXPECT_EQ(store.get().effectsVolume, 20);
+    Logger logger(folder.file("log.txt"), "test");
+    store.logNotes(&logger);
+    store.logNotes(&logger);
+    const std::string log = folder.read("log.txt");
+    const std::size_t first = log.find("line 2: 'volume.master'");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("line 2: 'volume.master'", first + 1), std::string::npos) << log;
+
+    TempFolder other;
+    ASSERT_EQ(::mkdir(other.file("settings.cfg").c_str(), 0700), 0);
+    SettingsStore blocked;
+    blocked.open(other.file("settings.cfg"));
+    EXPECT_FALSE(blocked.change([](UserSettings& s) { s.soundOn = false; }));
+    EXPECT_FALSE(blocked.get().soundOn);
+}
+
 } // namespace

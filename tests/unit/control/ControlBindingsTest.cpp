@@ -1,6 +1,6 @@
 // The players' controls file (controls.cfg) and the keyboard it drives.
-#include "TempFolder.h"
 #include "MatchTestSupport.h"
+#include "TempFolder.h"
 
 #include "control/Bindings.h"
 #include "control/BoundKeyboard.h"

@@ -67,6 +67,8 @@ std::vector<MeetMessage> everyMessage() {
     room.seen = meetIpv4(0xCB007105, 61000);
     room.roomPort = 27533;
     room.relayPort = 3478;
+    room.relayTcpPort = 3479;
+    room.relayTlsPort = 443;
     room.roomLifetime = 600;
     std::memset(room.relayUser, 'u', MEET_MAX_LOGIN);
     std::strcpy(room.relayPassword, "q3Z+/w==");
@@ -83,6 +85,7 @@ std::vector<MeetMessage> everyMessage() {
     all.push_back(nobody);
     all.push_back(message(MEET_LEFT));
     all.push_back(meetError(0x0102030405060708ull, MEET_ERR_RATE_LIMITED));
+    all.push_back(message(MEET_RENEW));
     return all;
 }
 
@@ -116,6 +119,8 @@ TEST(MeetProtocol, EveryMessageReadsBackAsWritten) {
     EXPECT_TRUE(m.seen == meetIpv4(0xCB007105, 61000));
     EXPECT_EQ(m.roomPort, 27533);
     EXPECT_EQ(m.relayPort, 3478);
+    EXPECT_EQ(m.relayTcpPort, 3479);
+    EXPECT_EQ(m.relayTlsPort, 443);
     EXPECT_EQ(m.roomLifetime, 600);
     EXPECT_EQ(std::strlen(m.relayUser), static_cast<std::size_t>(MEET_MAX_LOGIN));
     EXPECT_STREQ(m.relayPassword, "q3Z+/w==");
@@ -123,6 +128,10 @@ TEST(MeetProtocol, EveryMessageReadsBackAsWritten) {
     EXPECT_EQ(m.description[MEET_MAX_DESCRIPTION - 1], 0xff);
     ASSERT_EQ(decode(encoded(all[8]), m), MeetFault::None);
     EXPECT_EQ(m.error, MEET_ERR_RATE_LIMITED);
+    ASSERT_EQ(decode(encoded(all[9]), m), MeetFault::None);
+    EXPECT_EQ(m.type, MEET_RENEW);
+    EXPECT_STREQ(m.code, "K7MXQ4PA2");
+    EXPECT_EQ(m.token[0], 0xA0);
 }
 
 // No answer can be larger than a request: a spoofed request cannot make the
@@ -181,6 +190,7 @@ TEST(MeetProtocol, MalformedDatagramsAreRefused) {
     const std::vector<std::uint8_t> room = encoded(all[4]);
     const std::vector<std::uint8_t> peer = encoded(all[5]);
     const std::vector<std::uint8_t> error = encoded(all[8]);
+    const std::vector<std::uint8_t> renew = encoded(all[9]);
     // Offsets: header 12; CREATE locals count at 12, first family at 13.
     // JOIN code at 12..20. UPDATE description length at 37. ROOM side at 21,
     // seen family at 38. ERROR reason at 12.
@@ -211,12 +221,15 @@ TEST(MeetProtocol, MalformedDatagramsAreRefused) {
         {"local address none", with(create, 13, 0), MeetFault::BadValue},
         {"code outside the alphabet", with(join, 14, 'O'), MeetFault::BadValue},
         {"code with a zero byte", with(join, 20, 0), MeetFault::BadValue},
+        {"renewal's code outside the alphabet", with(renew, 12, '1'), MeetFault::BadValue},
         {"description too long", with(update, 37, 0x05), MeetFault::BadValue},
         {"answer cut short", resized(room, room.size() - 1), MeetFault::BadSize},
         {"answer with a tail", resized(room, room.size() + 1), MeetFault::BadSize},
         {"side", with(room, 21, 3), MeetFault::BadValue},
         {"seen address none", with(room, 38, 0), MeetFault::BadValue},
         {"login not printable", with(room, room.size() - 2, ' '), MeetFault::BadValue},
+        {"login with a zero byte", with(room, room.size() - 2, 0), MeetFault::BadValue},
+        {"user with a zero byte", with(room, room.size() - 12, 0), MeetFault::BadValue},
         {"peer flag", with(peer, 12, 2), MeetFault::BadValue},
         {"peer cut in its description", resized(peer, peer.size() - 1), MeetFault::BadSize},
         {"error reason", with(error, 12, MEET_ERR_END), MeetFault::BadValue},

@@ -19,19 +19,22 @@ MeetConfig testConfig() {
     c.roomPort = 27536;
     c.relayPort = 3478;
     c.relaySecret = "a shared secret of the relay";
-    c.relayLifetime = 3600;
+    c.relayLifetime = 900;
     c.limiterSlots = 64;
+    c.roomsPerPrefix = 64; // the whole table: shares have their own tests
+    c.restartGrace = 0;    // a fresh service here; the restart has its own tests
     return c;
 }
 
 struct Fixture {
     SeededMeetRandom random{12345};
     MeetConfig config = testConfig();
-    MeetService service{config, random};
     MeetTime now{1000, 1800000000};
+    MeetService service{config, random, now};
     std::uint64_t nonce = 1;
 
-    explicit Fixture(const MeetConfig& c = testConfig()) : config(c), service(config, random) {}
+    explicit Fixture(const MeetConfig& c = testConfig())
+        : config(c), service(config, random, now) {}
 
     // Sends a request; the decoded answer, or type 0 when there was none.
     MeetMessage send(MeetMessage m, const MeetAddress& from) {
@@ -281,7 +284,7 @@ TEST(MeetService, TheLimiterTableStaysFixed) {
     c.limiterSlots = 8;
     Fixture f(c);
     for (std::uint32_t i = 0; i < 1000; ++i) {
-        const MeetMessage a = f.join("322222222", meetIpv4(0xCB000000 + i, 1));
+        const MeetMessage a = f.join("322222222", meetIpv4(0xCB000000 + (i << 8), 1));
         ASSERT_EQ(a.error, MEET_ERR_UNKNOWN_CODE) << i;
     }
 }
@@ -317,6 +320,8 @@ TEST(MeetService, CodesAreRandomAndSpread) {
     MeetConfig c = testConfig();
     c.capacity = 1024;
     c.createsPerWindow = 1000000;
+    c.prefixCreatesPerWindow = 1000000;
+    c.roomsPerPrefix = 1024;
     Fixture f(c);
     std::set<std::string> codes;
     for (int i = 0; i < 200; ++i) {
@@ -360,7 +365,310 @@ TEST(MeetService, RoomsCarryTimeLimitedRelayLogins) {
     char user[MEET_MAX_LOGIN + 1];
     char password[MEET_MAX_LOGIN + 1];
     const std::string tag = std::string(host.code) + "h";
-    relayLogin(f.config.relaySecret, f.now.unix + 3600, tag.c_str(), user, password);
+    relayLogin(f.config.relaySecret, f.now.unix + f.config.relayLifetime, tag.c_str(), user,
+               password);
     EXPECT_STREQ(host.relayUser, user);
     EXPECT_STREQ(host.relayPassword, password);
+}
+
+// A side renews its relay login while the room lives: the same room and
+// token, a login valid from now on; a wrong token or an ended room gets none.
+TEST(MeetService, RenewalGivesAFreshRelayLogin) {
+    Fixture f;
+    const MeetMessage host = f.create();
+    const MeetMessage guest = f.join(host.code);
+    f.now.steady += 500;
+    f.now.unix += 500;
+    auto renew = [&f](const MeetMessage& room, const MeetAddress& from) {
+        MeetMessage m;
+        m.type = MEET_RENEW;
+        m.nonce = ++f.nonce;
+        std::strcpy(m.code, room.code);
+        std::memcpy(m.token, room.token, MEET_TOKEN_SIZE);
+        return f.send(m, from);
+    };
+    for (const MeetMessage* side : {&host, &guest}) {
+        const MeetMessage a = renew(*side, side == &host ? HOST : GUEST);
+        ASSERT_EQ(a.type, MEET_ROOM);
+        EXPECT_EQ(a.side, side->side);
+        EXPECT_STREQ(a.code, host.code);
+        EXPECT_EQ(std::memcmp(a.token, side->token, MEET_TOKEN_SIZE), 0);
+        char user[MEET_MAX_LOGIN + 1];
+        char password[MEET_MAX_LOGIN + 1];
+        const std::string tag = std::string(host.code) + (side == &host ? "h" : "g");
+        relayLogin(f.config.relaySecret, f.now.unix + f.config.relayLifetime, tag.c_str(), user,
+                   password);
+        EXPECT_STREQ(a.relayUser, user);
+        EXPECT_STREQ(a.relayPassword, password);
+    }
+    MeetMessage forged = host;
+    forged.token[3] ^= 0x40;
+    EXPECT_EQ(renew(forged, HOST).error, MEET_ERR_UNKNOWN_CODE);
+    // Near the room's whole-life bound a login ends with the room.
+    const std::uint64_t end = f.now.unix - 500 + f.config.roomMaxLife;
+    while (f.now.unix + f.config.relayLifetime < end) {
+        f.now.steady += 300;
+        f.now.unix += 300;
+        ASSERT_EQ(f.update(host, "", HOST).type, MEET_PEER);
+    }
+    const MeetMessage last = renew(host, HOST);
+    ASSERT_EQ(last.type, MEET_ROOM);
+    EXPECT_EQ(std::string(last.relayUser), std::to_string(end) + ":" + host.code + "h");
+    ASSERT_EQ(f.leave(host, HOST).type, MEET_LEFT);
+    EXPECT_EQ(renew(guest, GUEST).error, MEET_ERR_UNKNOWN_CODE);
+}
+
+namespace {
+
+MeetAddress ipv6At(std::uint64_t network, std::uint64_t host, std::uint16_t port) {
+    MeetAddress a;
+    a.family = 6;
+    for (int i = 0; i < 8; ++i) {
+        a.bytes[i] = static_cast<std::uint8_t>(network >> (56 - 8 * i));
+        a.bytes[8 + i] = static_cast<std::uint8_t>(host >> (56 - 8 * i));
+    }
+    a.port = port;
+    return a;
+}
+
+// The service's own defaults (table, limits, shares), as an operator runs it.
+MeetConfig defaultConfig() {
+    MeetConfig c;
+    c.roomPort = 27533;
+    c.relaySecret = "the operator's secret";
+    c.restartGrace = 0;
+    return c;
+}
+
+int roomsMade(Fixture& f, const std::vector<MeetAddress>& senders, int each) {
+    int made = 0;
+    for (int round = 0; round < each; ++round)
+        for (const MeetAddress& a : senders)
+            made += f.create(a).type == MEET_ROOM;
+    return made;
+}
+
+} // namespace
+
+// A stranger with many addresses fills the table: 20 CREATEs from each of
+// 1,020 addresses (spread over as many networks, or packed into four /24s, or
+// all in one IPv6 /64); then 40 newcomers from networks of their own.
+TEST(MeetService, NewcomersGetRoomsAfterAFlood) {
+    struct Case {
+        const char* what;
+        MeetAddress (*sender)(int i);
+        int atMost; // rooms the flood may make, 0: as many as the table holds
+    };
+    const Case cases[] = {
+        {"one address per /24", [](int i) { return meetIpv4(0x0B000001 + (i << 8), 4000); }, 0},
+        {"four /24s",
+         [](int i) { return meetIpv4(0x0C000000 + (i / 255 << 8) + i % 255 + 1, 4000); }, 4 * 60},
+        {"one IPv6 /64", [](int i) { return ipv6At(0x20010db800010002ull, 1000 + i, 4000); }, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(defaultConfig());
+        std::vector<MeetAddress> flood;
+        for (int i = 0; i < 1020; ++i)
+            flood.push_back(c.sender(i));
+        const int held = roomsMade(f, flood, 20);
+        if (c.atMost > 0) {
+            EXPECT_LE(held, c.atMost);
+        }
+        EXPECT_LE(f.service.liveRooms(f.now), f.config.capacity);
+        int got = 0;
+        for (int i = 0; i < 40; ++i) {
+            const MeetMessage a = f.create(meetIpv4(0xC6336400 + (i << 8) + 7, 5000));
+            got += a.type == MEET_ROOM;
+        }
+        EXPECT_GE(got, 39);
+    }
+}
+
+// One address keeps its rooms alive by UPDATE while creating all it may:
+// it never holds more than one network's share of the table.
+TEST(MeetService, RoomsKeptAliveHoldNoMoreThanTheirShare) {
+    Fixture f(defaultConfig());
+    std::vector<MeetAddress> flood;
+    for (int i = 0; i < 1020; ++i)
+        flood.push_back(meetIpv4(0x0B000001 + (i << 8), 4000));
+    roomsMade(f, flood, 20);
+    const MeetAddress keeper = meetIpv4(0xCB0071AA, 7000);
+    std::vector<MeetMessage> kept;
+    std::size_t most = 0;
+    for (int minute = 0; minute < 40; ++minute) {
+        for (int i = 0; i < 25; ++i) {
+            const MeetMessage a = f.create(keeper);
+            if (a.type == MEET_ROOM)
+                kept.push_back(a);
+        }
+        std::vector<MeetMessage> alive;
+        for (const MeetMessage& room : kept)
+            if (f.update(room, "", keeper).type == MEET_PEER)
+                alive.push_back(room);
+        kept = alive;
+        most = std::max(most, kept.size());
+        f.now.steady += 60;
+        f.now.unix += 60;
+    }
+    EXPECT_GT(most, 100u); // it did get rooms
+    EXPECT_LE(most, f.service.roomsPerPrefix());
+    EXPECT_EQ(f.service.roomsPerPrefix(), 8192u / 64);
+    // Many addresses of one IPv6 /64 are one network: one share between them.
+    kept.clear();
+    for (int minute = 0; minute < 5; ++minute) {
+        for (int i = 0; i < 200; ++i) {
+            const MeetMessage a = f.create(ipv6At(0x20010db8000000aaull, minute * 1000 + i, 9));
+            if (a.type == MEET_ROOM)
+                kept.push_back(a);
+        }
+        f.now.steady += 60;
+        f.now.unix += 60;
+    }
+    EXPECT_LE(kept.size(), f.service.roomsPerPrefix());
+    EXPECT_GT(kept.size(), 100u);
+}
+
+// A room's whole life is bounded whatever keeps it busy; a guest in a room
+// never makes way for a newcomer.
+TEST(MeetService, ARoomsLifeIsBoundedAndJoinedRoomsStay) {
+    MeetConfig c = testConfig();
+    c.roomMaxLife = 1800;
+    Fixture f(c);
+    const MeetMessage host = f.create();
+    for (int i = 0; i < 5; ++i) {
+        f.now.steady += 300;
+        ASSERT_EQ(f.update(host, "", HOST).type, MEET_PEER) << i;
+    }
+    f.now.steady += 300; // 1800 s after it was made, busy all along
+    EXPECT_EQ(f.update(host, "", HOST).error, MEET_ERR_EXPIRED);
+
+    MeetConfig small = testConfig();
+    small.capacity = 8;
+    small.createsPerWindow = 1000;
+    small.prefixCreatesPerWindow = 1000;
+    Fixture g(small);
+    std::vector<MeetMessage> joined;
+    for (int i = 0; i < 8; ++i) {
+        const MeetMessage room = g.create(HOST);
+        ASSERT_EQ(room.type, MEET_ROOM);
+        ASSERT_EQ(g.join(room.code, meetIpv4(0xC6336400 + (i << 8), 1)).type, MEET_ROOM);
+        joined.push_back(room);
+    }
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(g.create(meetIpv4(0x0B000000 + (i << 8), 1)).error, MEET_ERR_FULL);
+    for (const MeetMessage& room : joined)
+        EXPECT_EQ(g.update(room, "", HOST).type, MEET_PEER);
+    EXPECT_EQ(g.service.counts().evicted, 0u);
+}
+
+namespace {
+
+// A service of the same instance and secret started later, as after a restart.
+struct Restarted {
+    SeededMeetRandom random{777};
+    MeetService service;
+    Restarted(const MeetConfig& c, const MeetTime& started) : service(c, random, started) {}
+};
+
+} // namespace
+
+// The service restarted between create and join: the host's next UPDATE
+// brings the room back, the guest joins and each learns the other; a guest
+// who joined before the restart comes back with its own token too.
+TEST(MeetService, RoomsSurviveARestart) {
+    MeetConfig c = testConfig();
+    c.restartGrace = 5;
+    c.recoverWindow = 60;
+    Fixture before(c);
+    const MeetMessage host = before.create();
+    ASSERT_EQ(before.update(host, "host candidates", HOST).type, MEET_PEER);
+    const MeetMessage other = before.create(meetIpv4(0xCB007120, 1));
+    const MeetMessage otherGuest = before.join(other.code);
+    ASSERT_EQ(otherGuest.type, MEET_ROOM);
+
+    Fixture after(c);
+    after.now.steady = 50;
+    after.now.unix = before.now.unix + 3;
+    Restarted r(c, after.now);
+    auto ask = [&](const MeetMessage& m, const MeetAddress& from) {
+        std::uint8_t in[MEET_MAX_PACKET], out[MEET_MAX_PACKET];
+        const std::size_t n = encodeMeet(m, in);
+        const std::size_t a = r.service.handle(in, n, from, after.now, out);
+        MeetMessage back;
+        back.type = static_cast<MeetType>(0);
+        if (a > 0) {
+            EXPECT_EQ(decodeMeet(out, a, back), MeetFault::None);
+        }
+        return back;
+    };
+    auto request = [](MeetType type, const MeetMessage& room, const char* text) {
+        MeetMessage m;
+        m.type = type;
+        m.nonce = 77;
+        std::strcpy(m.code, room.code);
+        std::memcpy(m.token, room.token, MEET_TOKEN_SIZE);
+        m.descriptionLength = static_cast<std::uint16_t>(std::strlen(text));
+        std::memcpy(m.description, text, m.descriptionLength);
+        return m;
+    };
+    MeetMessage join;
+    join.type = MEET_JOIN;
+    join.nonce = 78;
+    std::strcpy(join.code, host.code);
+    // Just after the start the guest's JOIN waits: no answer yet.
+    EXPECT_EQ(ask(join, GUEST).type, 0);
+    // The host's UPDATE brings the room back; the guest's JOIN, sent again, gets in.
+    MeetMessage a = ask(request(MEET_UPDATE, host, "host candidates"), HOST);
+    ASSERT_EQ(a.type, MEET_PEER);
+    EXPECT_EQ(a.peerPresent, 0);
+    const MeetMessage guest = ask(join, GUEST);
+    ASSERT_EQ(guest.type, MEET_ROOM);
+    a = ask(request(MEET_UPDATE, guest, "guest candidates"), GUEST);
+    ASSERT_EQ(a.peerPresent, 1);
+    EXPECT_TRUE(a.seen == HOST);
+    EXPECT_EQ(text(a), "host candidates");
+    a = ask(request(MEET_UPDATE, host, ""), HOST);
+    EXPECT_EQ(text(a), "guest candidates");
+
+    // The room whose guest joined before the restart: the guest comes back
+    // first, then its host; a third party cannot join it meanwhile.
+    a = ask(request(MEET_UPDATE, otherGuest, "g"), GUEST);
+    ASSERT_EQ(a.type, MEET_PEER);
+    EXPECT_EQ(a.peerPresent, 0);
+    MeetMessage third = join;
+    std::strcpy(third.code, other.code);
+    after.now.steady += 5; // past the grace: unknown codes are answered again
+    EXPECT_EQ(ask(third, meetIpv4(0xCB007130, 1)).error, MEET_ERR_TAKEN);
+    ASSERT_EQ(ask(request(MEET_UPDATE, other, "h"), meetIpv4(0xCB007120, 1)).peerPresent, 1);
+    EXPECT_EQ(text(ask(request(MEET_UPDATE, otherGuest, ""), GUEST)), "h");
+    EXPECT_EQ(r.service.counts().recovered, 2u);
+
+    // What a restart does not bring back: forged tokens, another secret's
+    // tokens, rooms this run saw end, and anything after the window.
+    MeetMessage forged = request(MEET_UPDATE, host, "");
+    forged.token[9] ^= 1;
+    MeetMessage unknown = request(MEET_UPDATE, other, "");
+    std::strcpy(unknown.code, "322222222");
+    unknown.code[0] = host.code[0];
+    EXPECT_EQ(ask(forged, HOST).error, MEET_ERR_UNKNOWN_CODE);
+    EXPECT_EQ(ask(unknown, HOST).error, MEET_ERR_UNKNOWN_CODE);
+    ASSERT_EQ(ask(request(MEET_LEAVE, host, ""), HOST).type, MEET_LEFT);
+    EXPECT_EQ(ask(request(MEET_UPDATE, host, ""), HOST).error, MEET_ERR_UNKNOWN_CODE);
+    MeetConfig otherSecret = c;
+    otherSecret.relaySecret = "not the operator's secret";
+    Restarted elsewhere(otherSecret, after.now);
+    std::uint8_t in[MEET_MAX_PACKET], out[MEET_MAX_PACKET];
+    std::size_t n = encodeMeet(request(MEET_UPDATE, other, ""), in);
+    std::size_t got = elsewhere.service.handle(in, n, HOST, after.now, out);
+    MeetMessage e;
+    ASSERT_EQ(decodeMeet(out, got, e), MeetFault::None);
+    EXPECT_EQ(e.error, MEET_ERR_UNKNOWN_CODE);
+    Restarted late(c, after.now);
+    MeetTime later = after.now;
+    later.steady += c.recoverWindow;
+    later.unix += c.recoverWindow;
+    got = late.service.handle(in, n, HOST, later, out);
+    ASSERT_EQ(decodeMeet(out, got, e), MeetFault::None);
+    EXPECT_EQ(e.error, MEET_ERR_UNKNOWN_CODE);
 }

@@ -94,13 +94,13 @@ struct LinkedGames : ::testing::Test {
         g.run.start(g.world);
         g.leave();
     }
-    void startMatch(std::int32_t limit) {
+    void startMatch(std::int32_t limit, int guestDelay = 1) {
         ASSERT_TRUE(host.startMatch(offer(limit), now));
         pump();
         ASSERT_EQ(guest.state(), NetLink::State::Ready);
         setUp(guestGame, guest.match());
         guestGame.enter();
-        ASSERT_TRUE(guest.beginMatch(guestGame.world, guestGame.run, 1, nullptr, now));
+        ASSERT_TRUE(guest.beginMatch(guestGame.world, guestGame.run, guestDelay, nullptr, now));
         guestGame.leave();
         pump();
         ASSERT_EQ(host.state(), NetLink::State::Ready);
@@ -172,16 +172,19 @@ TEST_F(LinkedGames, AnUnplayableMatchIsNotOffered) {
 }
 
 TEST_F(LinkedGames, DifferentVersionsAreRefusedNamingBoth) {
-    guest.setVersion(2, "9.9");
+    guest.setVersion(NET_PROTOCOL_VERSION + 1, "9.9");
     connect();
     pump();
     ASSERT_EQ(host.state(), NetLink::State::Failed);
     ASSERT_EQ(guest.state(), NetLink::State::Failed);
     for (const NetLink* l : {&host, &guest}) {
         EXPECT_NE(l->message().find("version mismatch"), std::string::npos) << l->message();
-        EXPECT_NE(l->message().find(std::string(GAME_VERSION) + " (protocol 1)"), std::string::npos)
-            << l->message();
-        EXPECT_NE(l->message().find("9.9 (protocol 2)"), std::string::npos) << l->message();
+        const std::string ours =
+            std::string(GAME_VERSION) + " (protocol " + std::to_string(NET_PROTOCOL_VERSION) + ")";
+        const std::string theirs =
+            "9.9 (protocol " + std::to_string(NET_PROTOCOL_VERSION + 1) + ")";
+        EXPECT_NE(l->message().find(ours), std::string::npos) << l->message();
+        EXPECT_NE(l->message().find(theirs), std::string::npos) << l->message();
     }
 }
 
@@ -207,6 +210,66 @@ TEST_F(LinkedGames, AThirdGameIsRefusedAndTheGuestStays) {
     EXPECT_EQ(third.state(), NetLink::State::Failed);
     EXPECT_EQ(third.message(), "the host already has a guest");
 }
+
+// Each game paces its own updates (one a period, plus what pacingMs asks)
+// and steps when they fall due; packets arrive as soon as sent. Whichever
+// game starts ahead slows down until the two are even, the other never
+// waits on purpose; once even, each update waits the moment it takes for the
+// other's controls of it, so neither goes back any more.
+struct ClockBalance : LinkedGames, ::testing::WithParamInterface<int> {};
+
+TEST_P(ClockBalance, TheGameAheadSlowsUntilTheClocksAreEvenAndNeitherGoesBack) {
+    const int headStartMs = GetParam(); // the host's first update this much before the guest's
+    connect();
+    startMatch(-1, 0);
+    NetLink* links[2] = {&host, &guest};
+    NetGame* games[2] = {&hostGame, &guestGame};
+    std::uint64_t due[2] = {now + 100, now + 100 + static_cast<std::uint64_t>(headStartMs + 50)};
+    due[0] += 50;
+    int waited[2] = {0, 0};
+    std::uint64_t gave550[2] = {0, 0}; // when each gave its controls of update 550
+    std::int64_t rollbacksAt[2] = {0, 0};
+    const std::uint64_t start = now;
+    for (; now < start + 20000; ++now) {
+        for (int i = 0; i < 2; ++i) {
+            games[i]->enter();
+            links[i]->pump(now);
+            if (now >= due[i]) {
+                const std::int64_t u = links[i]->nextLocalUpdate();
+                if (u == 550 && links[i]->wantsLocalControls())
+                    gave550[i] = now;
+                if (links[i]->step(scriptedControls(3, i, u), now)) {
+                    const int extra = links[i]->pacingMs(33);
+                    waited[i] += extra;
+                    due[i] += 33 + static_cast<std::uint64_t>(extra);
+                }
+            }
+            games[i]->leave();
+        }
+        if (now == start + 10000)
+            for (int i = 0; i < 2; ++i)
+                rollbacksAt[i] = links[i]->session().rollbacks();
+    }
+    ASSERT_EQ(host.state(), NetLink::State::Playing) << host.message();
+    ASSERT_EQ(guest.state(), NetLink::State::Playing) << guest.message();
+    EXPECT_GT(host.hashesCompared(), 15u);
+    const std::int64_t gap =
+        static_cast<std::int64_t>(gave550[0]) - static_cast<std::int64_t>(gave550[1]);
+    EXPECT_LE(gap < 0 ? -gap : gap, 2);
+    // The game that was ahead slowed down, by about its lead; the other at
+    // most by a millisecond or two where the first overshot.
+    const int ahead = headStartMs > 0 ? 0 : 1;
+    const int lead = headStartMs > 0 ? headStartMs : -headStartMs;
+    EXPECT_LE(waited[1 - ahead], 2);
+    EXPECT_GE(waited[ahead], lead - 4);
+    EXPECT_LE(waited[ahead], lead + 8);
+    // Even, every update has the other's controls when it runs.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(links[i]->session().rollbacks(), rollbacksAt[i]) << "game " << i;
+    EXPECT_GT(host.session().current(), 550);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeadStarts, ClockBalance, ::testing::Values(20, -20, 45));
 
 TEST_F(LinkedGames, SilenceInAMatchIsALostConnection) {
     connect();

@@ -64,6 +64,7 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
     in.current = 1000;
     in.acknowledged = 990;
     in.advantage = -2;
+    in.phase = 200;
     in.first = 995;
     in.count = NET_MAX_INPUTS;
     for (int i = 0; i < NET_MAX_INPUTS; ++i)
@@ -71,6 +72,7 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
     ASSERT_EQ(decode(encoded(encodeInput, in), m), PacketFault::None);
     EXPECT_EQ(m.input.first, 995);
     EXPECT_EQ(m.input.advantage, -2);
+    EXPECT_EQ(m.input.phase, 200);
     EXPECT_EQ(m.input.count, NET_MAX_INPUTS);
     EXPECT_EQ(m.input.bits[NET_MAX_INPUTS - 1], (NET_MAX_INPUTS - 1) % 64);
 

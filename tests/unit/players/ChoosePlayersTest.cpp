@@ -1,6 +1,6 @@
 #include "players/ChoosePlayers.h"
-#include "ScriptedTyping.h"
 #include "PlayersTestSupport.h"
+#include "ScriptedTyping.h"
 #include "players/ComputerPlayers.h"
 
 #include <gtest/gtest.h>

@@ -88,6 +88,18 @@ std::int64_t playBack(const Replay& replay, std::vector<std::uint64_t>* hashes =
     return -1;
 }
 
+// The state hashes the format promises for `updates` updates, each hash
+// `first` plus its place; the last one `last`.
+std::vector<ReplayHash> promisedHashes(std::int64_t updates, std::uint64_t first,
+                                       std::uint64_t last) {
+    std::vector<ReplayHash> out;
+    for (std::int64_t u = nextHashedUpdate(-1, updates); u >= 0; u = nextHashedUpdate(u, updates))
+        out.push_back({u, first + out.size()});
+    if (!out.empty())
+        out.back().hash = last;
+    return out;
+}
+
 Replay sampleReplay() {
     Replay r;
     r.gameVersion = "1.0e";
@@ -109,7 +121,7 @@ Replay sampleReplay() {
     r.players[1] = {"HAL", {DRIVER_COMPUTER, "3", 0xFEEDFACE12345678ull}};
     r.updates = 5000;
     r.runs = {{0, 1}, {0xFFF, 4000}, {0x041, 999}};
-    r.hashes = {{0, 11}, {300, 22}, {4999, 33}};
+    r.hashes = promisedHashes(5000, 11, 33); // after 0, 300, ..., 4800 and 4999
     r.result = {true, true, 1, true, ENDING_DECIDED};
     return r;
 }
@@ -131,6 +143,13 @@ std::size_t tuningAt() {
 }
 std::size_t arenaAt() {
     return tuningAt() + 2 * 1 + 19 * 4 + 4 + 4 + 8;
+}
+// Where the hash count is: the sample without its hashes ends there, then the
+// count (one byte) and the result.
+std::size_t hashesAt() {
+    Replay none = sampleReplay();
+    none.hashes.clear();
+    return encodeReplay(none).size() - 1 - 5;
 }
 
 } // namespace
@@ -164,9 +183,11 @@ TEST(ReplayFormat, KeepsEveryRecordedValue) {
     ASSERT_EQ(out.runs.size(), 3u);
     EXPECT_EQ(out.runs[1].controls, 0xFFF);
     EXPECT_EQ(out.runs[1].count, 4000u);
-    ASSERT_EQ(out.hashes.size(), 3u);
-    EXPECT_EQ(out.hashes[2].update, 4999);
-    EXPECT_EQ(out.hashes[2].hash, 33u);
+    ASSERT_EQ(out.hashes.size(), 18u);
+    EXPECT_EQ(out.hashes[1].update, 300);
+    EXPECT_EQ(out.hashes[1].hash, 12u);
+    EXPECT_EQ(out.hashes[17].update, 4999);
+    EXPECT_EQ(out.hashes[17].hash, 33u);
     EXPECT_TRUE(out.result.timeUp);
     EXPECT_EQ(out.result.winner, 1);
     EXPECT_TRUE(out.result.flawless);
@@ -203,8 +224,10 @@ TEST(ReplayFormat, BadFilesAreRefusedWithTheirByte) {
         {"binary", [](auto& b) { b.assign(200, 0xFF); }, 0, "not a Ferrovox replay"},
         {"wrong version", [](auto& b) { b[VERSION_AT] = 9; }, VERSION_AT,
          "format version 9, this game reads version 1"},
-        {"truncated in the controls", [](auto& b) { b.resize(b.size() - 40); }, size - 40,
+        {"truncated in the controls", [](auto& b) { b.resize(hashesAt() - 2); }, hashesAt() - 2,
          "the file ends inside the controls (truncated)"},
+        {"truncated in the hashes", [](auto& b) { b.resize(b.size() - 40); }, hashesAt(),
+         "more state hashes than the file holds (truncated)"},
         {"truncated in the arena", [](auto& b) { b.resize(arenaAt() + 10); }, arenaAt() + 10,
          "the file ends inside the arena (truncated)"},
         {"cut after the mark", [](auto& b) { b.resize(4); }, 4,
@@ -288,7 +311,7 @@ TEST(ReplayFormat, MoreUpdatesThanItsTuningAllowsAreRefused) {
     Replay r = sampleReplay(); // 9000 updates a match, 30 a second: at most 9301
     r.runs = {{0, 9301}};
     r.updates = 9301;
-    r.hashes = {{9300, 1}};
+    r.hashes = promisedHashes(9301, 1, 2);
     std::vector<std::uint8_t> bytes = encodeReplay(r);
     EXPECT_TRUE(decode(bytes).ok) << decode(bytes).text();
     for (std::int64_t updates : {std::int64_t{9302}, std::int64_t{INT32_MAX}}) {
@@ -303,6 +326,112 @@ TEST(ReplayFormat, MoreUpdatesThanItsTuningAllowsAreRefused) {
             std::string::npos)
             << read.text();
     }
+}
+
+// A recording holds a state hash after every 300th update and after the
+// last: the reader requires each of them, so the updates a file claims are
+// bounded by what it holds (nine bytes at least for every 300 updates).
+TEST(ReplayFormat, TheStateHashesTheFormatPromisesAreRequired) {
+    const struct {
+        std::int64_t updates;
+        std::size_t hashes;
+    } lengths[] = {{1, 1}, {2, 2}, {299, 2}, {300, 2}, {301, 2}, {601, 3}, {5000, 18}};
+    for (const auto& l : lengths) {
+        Replay r = sampleReplay();
+        r.updates = l.updates;
+        r.runs = {{0, static_cast<std::uint32_t>(l.updates)}};
+        r.hashes = promisedHashes(l.updates, 1, 2);
+        EXPECT_EQ(r.hashes.size(), l.hashes) << l.updates;
+        EXPECT_EQ(replayHashCount(l.updates), static_cast<std::int64_t>(l.hashes));
+        EXPECT_TRUE(decode(encodeReplay(r)).ok)
+            << l.updates << ": " << decode(encodeReplay(r)).text();
+    }
+
+    const struct {
+        const char* name;
+        std::function<void(std::vector<ReplayHash>&)> spoil;
+        bool atCount; // refused at the hash count, else at a hash after it
+        const char* message;
+    } cases[] = {
+        {"none", [](auto& h) { h.clear(); }, true,
+         "5000 updates need 18 state hashes (one every 300 updates and one after the last), the "
+         "file has 0"},
+        {"the last missing", [](auto& h) { h.pop_back(); }, true, "the file has 17"},
+        {"one missing", [](auto& h) { h.erase(h.begin() + 5); }, false,
+         "a state hash after update 1800, where the format has one after update 1500"},
+        {"one moved", [](auto& h) { h[3].update = 901; }, false,
+         "a state hash after update 901, where the format has one after update 900"},
+        {"one more",
+         [](auto& h) {
+             h.insert(h.begin() + 2, ReplayHash{450, 7});
+         },
+         false, "a state hash after update 450, where the format has one after update 600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Replay r = sampleReplay();
+        c.spoil(r.hashes);
+        const std::vector<std::uint8_t> bytes = encodeReplay(r);
+        Replay out;
+        const ReplayReadResult read = decodeReplay(bytes.data(), bytes.size(), out);
+        EXPECT_FALSE(read.ok);
+        EXPECT_NE(read.message.find(c.message), std::string::npos) << read.text();
+        if (c.atCount)
+            EXPECT_EQ(read.byte, hashesAt());
+        else
+            EXPECT_TRUE(read.byte > hashesAt() && read.byte < bytes.size() - 5) << read.byte;
+        EXPECT_TRUE(out.runs.empty() && out.hashes.empty());
+    }
+}
+
+// A short recording made with a legal tuning (the longest match there is, no
+// damage) whose update count was rewritten to 2,147,483,647 as one run of
+// controls, its hashes dropped: a file of some 600 bytes that the runner
+// once played for 43 minutes, and drew into an endless clip.
+TEST(ReplayFormat, AShortFileClaimingTheLongestMatchIsRefused) {
+    Replay r = sampleReplay();
+    r.constants.logicFramesPerMatch = INT32_MAX;
+    r.constants.damagePerHit = 0.0f;
+    r.updates = INT32_MAX;
+    r.runs = {{0, static_cast<std::uint32_t>(INT32_MAX)}};
+    r.hashes.clear();
+    const std::vector<std::uint8_t> bytes = encodeReplay(r);
+    EXPECT_LT(bytes.size(), 1024u);
+    const ReplayReadResult read = decode(bytes);
+    EXPECT_FALSE(read.ok);
+    EXPECT_NE(read.message.find("2147483647 updates need 7158280 state hashes"), std::string::npos)
+        << read.text();
+}
+
+// The stores have one limit, the tuning's: a recording of a match with the
+// largest stores the tuning file allows is read (a reader with a lower limit
+// of its own once refused every such match the game had just recorded).
+TEST(ReplayFormat, TheLargestStoresTheTuningAllowsAreRead) {
+    for (auto store : {&Constants::maxShots, &Constants::maxParticles}) {
+        Replay r = sampleReplay();
+        r.constants.*store = MAX_STORE_SLOTS;
+        ReplayReadResult read = decode(encodeReplay(r));
+        EXPECT_TRUE(read.ok) << read.text();
+        // One more is what no tuning holds: the repairs would change it.
+        r.constants.*store = MAX_STORE_SLOTS + 1;
+        read = decode(encodeReplay(r));
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.message, "a tuning value out of its range");
+    }
+}
+
+// Nothing is written that the reader would refuse: the recording is checked
+// on its way out, and the reason is the reader's.
+TEST(ReplayFile, ARecordingTheReaderWouldRefuseIsNotWritten) {
+    TempFolder folder;
+    Replay r = sampleReplay();
+    r.hashes.pop_back();
+    std::string why;
+    EXPECT_FALSE(writeReplayFile(folder.file("bad.fvr"), r, &why));
+    EXPECT_NE(why.find("could not be read back (byte "), std::string::npos) << why;
+    EXPECT_NE(why.find("5000 updates need 18 state hashes"), std::string::npos) << why;
+    struct stat info;
+    EXPECT_NE(stat(folder.file("bad.fvr").c_str(), &info), 0);
 }
 
 // Reading goes through the safe opener: a named pipe or a folder is refused
@@ -486,4 +615,32 @@ TEST(ReplayDate, LocalTimeAsTheListShowsIt) {
     else
         unsetenv("TZ");
     tzset();
+}
+
+// A playback ended as recorded after the recorded updates with the recorded
+// result; who won only matters when the match was decided.
+TEST(ReplayEnd, EndedAsRecorded) {
+    Replay replay;
+    replay.updates = 300;
+    replay.result.over = true;
+    replay.result.winner = 0;
+    struct Case {
+        const char* what;
+        std::int64_t updates;
+        MatchResult result;
+        bool asRecorded;
+    };
+    const Case cases[] = {
+        {"as recorded", 300, {true, false, 0, false}, true},
+        {"fewer updates", 299, {true, false, 0, false}, false},
+        {"more updates", 301, {true, false, 0, false}, false},
+        {"not decided", 300, {false, false, 0, false}, false},
+        {"by the clock", 300, {true, true, 0, false}, false},
+        {"another winner", 300, {true, false, 1, false}, false},
+        {"flawless", 300, {true, false, 0, true}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(endedAsRecorded(replay, c.updates, c.result), c.asRecorded) << c.what;
+    replay.result = ReplayResult(); // left before it was decided
+    EXPECT_TRUE(endedAsRecorded(replay, 300, MatchResult{false, false, 1, false}));
 }

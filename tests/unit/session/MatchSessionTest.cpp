@@ -1,4 +1,6 @@
 #include "session/MatchSession.h"
+#include "session/MatchSources.h"
+#include "session/ReplayPlayback.h"
 
 #include "ai/ComputerDriver.h"
 #include "core/Random.h"
@@ -7,6 +9,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -167,4 +170,178 @@ TEST(MatchSession, AnArenaWithoutStartCellsIsNotPlayed) {
     EXPECT_TRUE(check.shots);
     session.end(false);
     EXPECT_EQ(session.recording(), nullptr);
+}
+
+namespace {
+
+// A match of two computers, recorded: its plan records both drivers.
+Replay recordedComputerMatch(Program& p, int updates) {
+    MatchPlan plan = shortMatch();
+    plan.sides[0].driver = computerDriverRecord(AiLevel::Veteran, 7, 0);
+    MatchSession session(p.world, plan);
+    EXPECT_TRUE(session.start().ready());
+    MatchSources sources = makeSources(session.plan());
+    EXPECT_NE(sources.computer(0), nullptr);
+    EXPECT_NE(sources.computer(1), nullptr);
+    for (int i = 0; i < updates && !session.run().finished(); ++i)
+        session.update(sources[0], sources[1]);
+    session.end(false);
+    return *session.recording();
+}
+
+} // namespace
+
+// A person's tank (and the other computer's) is driven by the source handed
+// in; a computer's by the driver its plan records; a recording played again
+// by the recording.
+TEST(MatchSources, EachTankDrivenAsItsPlanSays) {
+    Program p;
+    IdleControlSource person;
+    MatchPlan plan = shortMatch();
+    plan.sides[1].driver = remoteDriverRecord();
+    MatchSources handed = makeSources(plan, &person, nullptr);
+    EXPECT_EQ(&handed[0], &person);
+    EXPECT_EQ(handed.computer(0), nullptr);
+    EXPECT_NE(&handed[1], &person); // none handed in: idle
+    EXPECT_EQ(handed.computer(1), nullptr);
+
+    MatchSources computer = makeSources(shortMatch(), &person, &person);
+    EXPECT_EQ(&computer[0], &person);
+    ASSERT_NE(computer.computer(1), nullptr);
+    EXPECT_EQ(&computer[1], computer.computer(1));
+    EXPECT_EQ(computer.computer(1)->level(), AiLevel::Ace);
+
+    const Replay recorded = recordedComputerMatch(p, 30);
+    MatchSources played = makeSources(replayMatchPlan(recorded), &person, &person);
+    EXPECT_NE(&played[0], &person);
+    EXPECT_EQ(played.computer(0), nullptr);
+    EXPECT_EQ(played.computer(1), nullptr);
+}
+
+// The computers are made from what the recording keeps of them: its header
+// alone, without the recorded controls, plays the same match again.
+TEST(MatchSources, ARecordedComputerIsTheLiveOne) {
+    Program p;
+    setGameRandomState(1234);
+    const Replay recorded = recordedComputerMatch(p, 600);
+    ASSERT_EQ(recorded.updates, 600);
+    MatchPlan header = replayMatchPlan(recorded);
+    header.playback = nullptr; // the drivers as recorded drive
+    MatchSession again(p.world, header);
+    ASSERT_TRUE(again.start().ready());
+    MatchSources sources = makeSources(again.plan());
+    ASSERT_NE(sources.computer(0), nullptr);
+    ReplayChecker checker(recorded);
+    for (std::int64_t u = 0; u < recorded.updates; ++u) {
+        again.update(sources[0], sources[1]);
+        ASSERT_TRUE(checker.check(u, again.world(), again.run())) << "update " << u;
+    }
+    EXPECT_GT(checker.compared(), 0u);
+}
+
+// What the playback's keys do: speeds one step at a time within 1/4x and 4x,
+// SPACE pausing and going on (not at the end), ESC leaving when released.
+TEST(ReplayPlayback, KeysStepTheSpeedPauseAndLeave) {
+    Program p;
+    const Replay recorded = recordedComputerMatch(p, 40);
+    struct Case {
+        const char* what;
+        std::vector<bool ScreenKeys::*> taps;
+        const char* status;
+        bool running;
+    };
+    const Case cases[] = {
+        {"as it opens", {}, "REPLAY 1x", true},
+        {"faster", {&ScreenKeys::right}, "REPLAY 2x", true},
+        {"never beyond 4x",
+         {&ScreenKeys::right, &ScreenKeys::right, &ScreenKeys::right},
+         "REPLAY 4x",
+         true},
+        {"never below 1/4x",
+         {&ScreenKeys::left, &ScreenKeys::left, &ScreenKeys::left},
+         "REPLAY 1/4x",
+         true},
+        {"paused", {&ScreenKeys::space}, "REPLAY 1x  PAUSED", false},
+        {"paused and slower",
+         {&ScreenKeys::space, &ScreenKeys::left},
+         "REPLAY 1/2x  PAUSED",
+         false},
+        {"on again", {&ScreenKeys::space, &ScreenKeys::space}, "REPLAY 1x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MatchSession session(p.world, replayMatchPlan(recorded));
+        ASSERT_TRUE(session.start().ready());
+        ReplayPlayback playback(recorded, session);
+        playback.open(ScreenKeys{});
+        for (std::size_t i = 0; i < c.taps.size(); ++i) {
+            ScreenKeys down;
+            down.*c.taps[i] = true;
+            const bool drew = playback.pass(down).draw;
+            if (i == 0) {
+                EXPECT_TRUE(drew); // the line changed
+            }
+            EXPECT_FALSE(playback.pass(ScreenKeys{}).leave);
+        }
+        EXPECT_EQ(playback.statusLine(), c.status);
+        EXPECT_EQ(playback.running(), c.running);
+        ScreenKeys esc;
+        esc.esc = true;
+        EXPECT_FALSE(playback.pass(esc).leave); // pressed
+        EXPECT_TRUE(playback.pass(ScreenKeys{}).leave);
+    }
+}
+
+// The playback ends with the recording (or the match before it), says so,
+// and there checks that it ended as recorded; a recorded state it does not
+// reach stops it at once. SPACE does nothing at the end.
+TEST(ReplayPlayback, EndsWithTheRecordingAndChecksHowItEnded) {
+    Program p;
+    const Replay recorded = recordedComputerMatch(p, 400);
+    ASSERT_FALSE(recorded.hashes.empty());
+    struct Case {
+        const char* what;
+        void (*alter)(Replay&);
+        bool asRecorded;
+        std::int64_t updates; // run when it stops
+        const char* message;
+    };
+    const Case cases[] = {
+        {"as recorded", [](Replay&) {}, true, 400, nullptr},
+        {"another winner recorded",
+         [](Replay& r) {
+             r.result.over = true;
+             r.result.winner = 1;
+         },
+         false, 400, "This replay does not play as it was recorded (after update 399)."},
+        {"a state that differs", [](Replay& r) { r.hashes[0].hash ^= 1; }, false,
+         recorded.hashes[0].update + 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replay replay = recorded;
+        c.alter(replay);
+        MatchSession session(p.world, replayMatchPlan(replay));
+        ASSERT_TRUE(session.start().ready());
+        ReplayPlayback playback(replay, session);
+        playback.open(ScreenKeys{});
+        int ends = 0;
+        for (int tick = 0; tick < 1000 && !playback.ended(); ++tick)
+            ends += playback.tick();
+        EXPECT_EQ(ends, 1);
+        EXPECT_TRUE(playback.ended());
+        EXPECT_FALSE(playback.running());
+        EXPECT_EQ(playback.updates(), c.updates);
+        EXPECT_EQ(playback.playsAsRecorded(), c.asRecorded);
+        if (c.message) {
+            EXPECT_EQ(playback.mismatchMessage(), c.message);
+        }
+        EXPECT_EQ(playback.statusLine(), "END OF REPLAY (enter: results, esc: back)");
+        EXPECT_FALSE(playback.tick()); // nothing more runs
+        EXPECT_EQ(playback.updates(), c.updates);
+        ScreenKeys space;
+        space.space = true;
+        EXPECT_FALSE(playback.pass(space).draw);
+        EXPECT_FALSE(playback.running());
+    }
 }

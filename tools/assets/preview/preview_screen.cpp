@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
     solid_mode();
     rect(b, 200, 48, 600, 72, makecol(255, 255, 255));
     textout_centre_ex(b, font, "Player One wins the match!", 400, 60, makecol(255, 255, 255), -1);
-    textout_centre_ex(b, font, "Time is up! (press esc or wait)", 400, 50,
-                      makecol(255, 255, 255), -1);
+    textout_centre_ex(b, font, "Time is up! (press esc or wait)", 400, 50, makecol(255, 255, 255),
+                      -1);
     if (save_bmp(argv[3], b, nullptr) != 0) {
         return 1;
     }

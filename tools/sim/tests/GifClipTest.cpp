@@ -3,6 +3,7 @@
 // update, and the size of a 10-second clip at half scale.
 #include "ShellFixture.h"
 
+#include "GifClip.h"
 #include "replay/Replay.h"
 #include "replay/ReplaySource.h"
 #include "shell/TileMasksAllegro.h"
@@ -20,14 +21,19 @@ namespace {
 
 const std::string GOLDEN = std::string(FERROVOX_SOURCE_DIR) + "/tests/golden";
 
-// Runs the runner in the test's folder (which links ./gfx to the game's).
-int runSim(const std::string& args) {
+// Runs the runner on the golden replay in the test's folder (which links
+// ./gfx to the game's), its standard output into `out`.
+int runSimTo(const std::string& args, const char* out) {
     startAllegroWithoutDisplay();
     const std::string command = std::string(FERROVOX_GAME_DIR) + "/ferrovox-sim --replay " +
-                                GOLDEN + "/match.fvr --gfx " + GOLDEN + "/gfx --every 100000 " +
-                                args + " > /dev/null 2> progress.txt";
+                                GOLDEN + "/match.fvr --gfx " + GOLDEN + "/gfx " + args + " > " +
+                                out + " 2> progress.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runSim(const std::string& args) {
+    return runSimTo("--every 100000 " + args, "/dev/null");
 }
 
 std::string readText(const char* path) {
@@ -175,4 +181,71 @@ TEST(GifClip, ASpanPastTheEndStopsAtTheLastUpdate) {
     ASSERT_TRUE(decode("tail.gif", clip));
     EXPECT_EQ(clip.frames.size(), 15u);
     EXPECT_EQ(runSim("--gif none.gif --from 400"), 2);
+}
+
+// With --gif the runner prints what the clip needs: the progress on standard
+// error and the verdict on the recording, not a line for every update (875
+// lines for a 29-second clip once).
+TEST(GifClip, AClipPrintsNoTickLinesUnlessAsked) {
+    ASSERT_EQ(runSimTo("--gif quiet.gif --from 20 --to 21", "quiet.txt"), 0)
+        << readText("progress.txt");
+    EXPECT_EQ(readText("quiet.txt"), "result over 1 timeup 1 winner 0 flawless 0 updates 9300\n");
+    ASSERT_EQ(runSimTo("--gif asked.gif --from 20 --to 21 --every 3000", "asked.txt"), 0);
+    EXPECT_EQ(readText("asked.txt").substr(0, 12), "tick 0 left ");
+    EXPECT_NE(readText("asked.txt").find("\ntick 6000 left "), std::string::npos);
+}
+
+// A clip stops at its limit of frames or bytes, says which, and is still a
+// whole GIF of what it holds; the bytes it counts are the file's.
+TEST(GifClip, StopsAtItsLimitOfFramesOrBytesAndSaysWhich) {
+    startAllegroWithoutDisplay();
+    BITMAP* frame = create_bitmap_ex(32, 64, 48);
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        const char* name;
+        ClipLimits limits;
+        const char* message; // null: never reached
+    } cases[] = {
+        {"frames", {3, 1u << 30}, "the clip holds 3 frames, the most a clip takes"},
+        {"bytes", {1000, 5000}, "the clip holds 5000 bytes, the most a clip takes"},
+        {"megabytes", {1000, 1u << 20}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifClip clip;
+        std::string why;
+        ASSERT_TRUE(clip.open("limits.gif", 64, 48, 1, &why, c.limits)) << why;
+        unsigned noise = 12345;
+        int added = 0;
+        std::uint64_t beforeLast = 0;
+        while (!clip.full(&why) && added < 20) {
+            // Noise that LZW cannot shrink much: each frame a few KB.
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    noise = noise * 1103515245u + 12345u;
+                    putpixel(frame, x, y, makecol32((noise >> 16) & 0xC0, (noise >> 20) & 0xC0, 0));
+                }
+            beforeLast = clip.bytes();
+            ASSERT_TRUE(clip.add(frame, 7, &why)) << why;
+            ++added;
+        }
+        if (!c.message) {
+            EXPECT_EQ(added, 20);
+        } else {
+            EXPECT_EQ(why, c.message);
+            if (c.limits.frames < 20)
+                EXPECT_EQ(added, c.limits.frames);
+            else // the last frame was begun below the limit and reached it
+                EXPECT_TRUE(beforeLast < c.limits.bytes && clip.bytes() >= c.limits.bytes)
+                    << beforeLast << " " << clip.bytes();
+        }
+        ASSERT_TRUE(clip.close(&why)) << why;
+        struct stat info;
+        ASSERT_EQ(stat("limits.gif", &info), 0);
+        EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), clip.bytes());
+        DecodedClip decoded;
+        ASSERT_TRUE(decode("limits.gif", decoded));
+        EXPECT_EQ(static_cast<int>(decoded.frames.size()), added);
+    }
+    destroy_bitmap(frame);
 }

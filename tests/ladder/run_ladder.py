@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""The ladder as players and an operator meet it: ferrovox-ladder and
+ferrovox-meet in an "internet" network namespace, runners behind two home
+routers of the kernel's own NAT (the world of tests/net/run_routers.py, made
+and removed here), and the ladder's database in SQLite or in a real
+PostgreSQL server this script starts and removes itself.
+
+  run_ladder.py --sim SIM --game-dir DIR --meet MEET --ladder LADDER --database sqlite|postgresql
+
+One world, four matches, each checked:
+  rated    two runners queue, are paired within 30 s, play (a spectator
+           watches), send their recordings; both ratings move as Glicko-2
+           says (computed here independently); the spectator's tick, hash and
+           result lines are the players'; the web JSON matches the database.
+  altered  one side's recording sent with one control changed: no rating
+           moves, the match is held, both recordings kept for the operator.
+  claimed  one side claims the other result: the same.
+  quit     one side is killed mid-match: after the wait it has lost.
+and a name bound to one key is refused to another with a message.
+Exit 0 when all holds, 1 otherwise, 77 when it cannot run here (the reason).
+"""
+import argparse
+import json
+import math
+import os
+import pwd
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "net"))
+from run_routers import SKIP, SERVICE, World, Runner, can_run, sh, lines_of  # noqa: E402
+
+MEET_PORT = 27532
+LADDER_PORT = 27600
+HTTP_PORT = 27680
+PG_BIN = "/usr/lib/postgresql/15/bin"
+
+
+def glicko2(r, rd, vol, opp_r, opp_rd, score, tau=0.5):
+    """One game of Glicko-2 as Glickman's paper gives it (an implementation
+    of our own here, to check the service's)."""
+    scale = 173.7178
+    mu, phi = (r - 1500) / scale, rd / scale
+    mu_j, phi_j = (opp_r - 1500) / scale, opp_rd / scale
+    g = 1 / math.sqrt(1 + 3 * phi_j ** 2 / math.pi ** 2)
+    e = 1 / (1 + math.exp(-g * (mu - mu_j)))
+    v = 1 / (g * g * e * (1 - e))
+    delta = v * g * (score - e)
+    a = math.log(vol ** 2)
+
+    def f(x):
+        ex = math.exp(x)
+        return ex * (delta ** 2 - phi ** 2 - v - ex) / (2 * (phi ** 2 + v + ex) ** 2) - (x - a) / tau ** 2
+
+    big_a = a
+    if delta ** 2 > phi ** 2 + v:
+        big_b = math.log(delta ** 2 - phi ** 2 - v)
+    else:
+        k = 1
+        while f(a - k * tau) < 0:
+            k += 1
+        big_b = a - k * tau
+    fa, fb = f(big_a), f(big_b)
+    while abs(big_b - big_a) > 1e-6:
+        c = big_a + (big_a - big_b) * fa / (fb - fa)
+        fc = f(c)
+        if fc * fb <= 0:
+            big_a, fa = big_b, fb
+        else:
+            fa /= 2
+        big_b, fb = c, fc
+    new_vol = math.exp(big_a / 2)
+    phi_star = math.sqrt(phi ** 2 + new_vol ** 2)
+    new_phi = 1 / math.sqrt(1 / phi_star ** 2 + 1 / v)
+    new_mu = mu + new_phi ** 2 * g * (score - e)
+    return new_mu * scale + 1500, new_phi * scale, new_vol
+
+
+class Postgres:
+    """A PostgreSQL server of our own in a temporary folder, run as the
+    postgres user (it refuses root), reached over its Unix socket."""
+
+    def __init__(self, base):
+        self.dir = tempfile.mkdtemp(prefix="ferrovox-pg-", dir=base)
+        os.chmod(base, 0o755)
+        os.chmod(self.dir, 0o700)
+        uid = pwd.getpwnam("postgres").pw_uid
+        os.chown(self.dir, uid, -1)
+        self.data = os.path.join(self.dir, "data")
+        self.port = 20000 + os.getpid() % 20000
+        run = ["runuser", "-u", "postgres", "--"]
+        subprocess.run(run + [f"{PG_BIN}/initdb", "-D", self.data, "-A", "trust", "-U", "postgres"],
+                       check=True, capture_output=True)
+        subprocess.run(run + [f"{PG_BIN}/pg_ctl", "-D", self.data, "-l", os.path.join(self.dir, "log"),
+                              "-w", "-o", f"-k {self.dir} -p {self.port} -c listen_addresses=''",
+                              "start"], check=True, capture_output=True)
+        subprocess.run(run + [f"{PG_BIN}/createdb", "-h", self.dir, "-p", str(self.port), "ladder"],
+                       check=True, capture_output=True)
+        self.uri = f"postgresql:///ladder?host={self.dir}&port={self.port}&user=postgres"
+
+    def query(self, sql):
+        r = subprocess.run(["runuser", "-u", "postgres", "--", "psql", "-h", self.dir,
+                            "-p", str(self.port), "-d", "ladder", "-At", "-F", "|", "-c", sql],
+                           capture_output=True, text=True)
+        return [line.split("|") for line in r.stdout.splitlines() if line]
+
+    def close(self):
+        subprocess.run(["runuser", "-u", "postgres", "--", f"{PG_BIN}/pg_ctl", "-D", self.data, "-m",
+                        "immediate", "stop"], capture_output=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def pg_usable():
+    if not os.path.exists(f"{PG_BIN}/initdb"):
+        return "PostgreSQL's server is not installed (scripts/install-deps.sh test installs it)"
+    try:
+        pwd.getpwnam("postgres")
+    except KeyError:
+        return "no postgres user to run the server as"
+    return None
+
+
+def main():
+    p = argparse.ArgumentParser()
+    for a in ("--sim", "--game-dir", "--meet", "--ladder"):
+        p.add_argument(a, required=True)
+    p.add_argument("--database", choices=("sqlite", "postgresql"), required=True)
+    args = p.parse_args()
+    why = can_run() or (pg_usable() if args.database == "postgresql" else None)
+    if not why and not shutil.which("turnserver"):
+        why = "coturn's turnserver is not installed (scripts/install-deps.sh test installs it)"
+    if why:
+        print("skipped:", why)
+        return SKIP
+
+    failed = []
+
+    def check(ok, what):
+        print(("ok   " if ok else "FAIL ") + what)
+        if not ok:
+            failed.append(what)
+        return ok
+
+    work = tempfile.mkdtemp(prefix="ferrovox-ladder-test-")
+    world = World()
+    pg = None
+    services = []
+    try:
+        world.build("mapping", "mapping")
+        tuning = os.path.join(work, "tuning.cfg")
+        out = subprocess.run([args.sim, "--constants"], capture_output=True, text=True).stdout
+        # A short match (5 s and the run-out) keeps the test quick; the ladder
+        # rates only matches played with its own tuning.
+        with open(tuning, "w") as f:
+            f.write(out.replace("logicFramesPerMatch = 9000", "logicFramesPerMatch = 150"))
+        if args.database == "postgresql":
+            pg = Postgres(work)
+            database = pg.uri
+        else:
+            database = os.path.join(work, "ladder.sqlite")
+        recordings = os.path.join(work, "recordings")
+        services.append(subprocess.Popen(
+            ["ip", "netns", "exec", world.internet, args.meet, "--listen", f"{SERVICE}:{MEET_PORT}",
+             "--relay-port", "3478", "--relay-ports", "49152-49200"], stdout=open(os.path.join(work, "meet.out"), "w"), stderr=subprocess.STDOUT))
+        ladder_log = os.path.join(work, "ladder.out")
+        services.append(subprocess.Popen(
+            ["ip", "netns", "exec", world.internet, args.ladder, "--listen", f"{SERVICE}:{LADDER_PORT}",
+             "--http", f"127.0.0.1:{HTTP_PORT}", "--meet", f"{SERVICE}:{MEET_PORT}", "--database",
+             database, "--recordings", recordings, "--tuning", tuning, "--report-wait", "6",
+             "--feed-delay", "2000"], stdout=open(ladder_log, "w"), stderr=subprocess.STDOUT))
+        time.sleep(1.0)
+        if not check(services[1].poll() is None, "the ladder runs (" + open(ladder_log).read().strip() + ")"):
+            return 1
+
+        def db(sql):
+            if pg:
+                return pg.query(sql)
+            c = sqlite3.connect(database)
+            try:
+                return [[str(x) for x in row] for row in c.execute(sql)]
+            finally:
+                c.close()
+
+        def rating(name):
+            rows = db(f"SELECT rating, deviation, volatility, matches FROM players WHERE name = '{name}'")
+            return tuple(float(x) for x in rows[0]) if rows else None
+
+        def player(ns, name, key, extra, tag):
+            cmd = [args.sim, "--ladder", f"{SERVICE}:{LADDER_PORT}", "--name", name, "--key",
+                   os.path.join(work, key), "--config", tuning, "--every", "10", "--hash-every", "30",
+                   "--ladder-wait", "60"] + extra
+            return Runner(ns, cmd, args.game_dir, work, tag)
+
+        def play(tag, a_extra, b_extra, watch=False, kill=None):
+            a = player(world.a, "Anna", "anna.key", ["--green-ai", "ace", "--ai-seed", "3"] + a_extra, tag + "_a")
+            b = player(world.b, "Boris", "boris.key", ["--red-ai", "veteran", "--ai-seed", "5"] + b_extra, tag + "_b")
+            pa, _ = a.wait_line("paired ", 60)
+            pb, _ = b.wait_line("paired ", 60)
+            check(pa is not None and pb is not None, f"{tag}: both runners are paired")
+            if pa:
+                waited = float(pa.split()[-2])
+                check(waited < 30, f"{tag}: paired within 30 s ({waited} s)")
+            spectator = None
+            if watch:
+                host = a if pa and " host " in pa else b
+                room, _ = host.wait_line("room ", 30)
+                path, _ = host.wait_line("path ", 30)
+                if check(room is not None, f"{tag}: the host has a room to watch"):
+                    spectator = Runner(world.internet, [args.sim, "--spectate", f"{SERVICE}:{LADDER_PORT}",
+                                                        room.split()[1], "--every", "10", "--hash-every", "30"],
+                                       args.game_dir, work, tag + "_watch")
+            if kill is not None:
+                # The runner's lines come out at its end (they are buffered):
+                # the match is under way a few seconds after the path opened.
+                victim = a if kill == "a" else b
+                victim.wait_line("path ", 40)
+                time.sleep(3.0)
+                victim.proc.kill()
+            codes = (a.wait(120), b.wait(120))
+            if spectator:
+                spectator.wait(60)
+            return a, b, codes, spectator
+
+        # A rated match, watched.
+        before = {n: rating(n) for n in ("Anna", "Boris")}
+        a, b, codes, spectator = play("rated", [], [], watch=True)
+        check(codes == (0, 0), f"rated: both runners end well ({codes}; {a.err()[-300:]} {b.err()[-300:]})")
+        results = [lines_of(r.out(), "result ") for r in (a, b)]
+        check(results[0] and results[0] == results[1], "rated: both print one result line")
+        for r in (a, b):
+            check(" change rating " in r.out(), f"rated: {r.out_path}: the ladder rated the match")
+        match_id = (lines_of(a.out(), "paired ") or ["paired ?"])[0].split()[1]
+        rows = db(f"SELECT green, red, winner, state, green_before, red_before, green_after, red_after "
+                  f"FROM matches WHERE id = '{match_id}'")
+        if check(len(rows) == 1 and rows[0][3] == "rated", f"rated: the match is stored as rated ({rows})"):
+            green, red, winner = rows[0][0], rows[0][1], int(rows[0][2])
+            words = results[0][0].split()
+            check(int(words[words.index("winner") + 1]) == winner, "rated: the stored winner is the players'")
+            for side, name in ((0, green), (1, red)):
+                other = red if side == 0 else green
+                mine, theirs = before[name] or (1500, 350, 0.06, 0), before[other] or (1500, 350, 0.06, 0)
+                score = 0.5 if winner < 0 else (1.0 if winner == side else 0.0)
+                want = glicko2(mine[0], mine[1], mine[2], theirs[0], theirs[1], score)
+                got = rating(name)
+                check(got and all(abs(x - y) < 1e-6 for x, y in zip(got[:3], want)),
+                      f"rated: {name}'s rating moved as Glicko-2 says ({got} against {want})")
+        if spectator:
+            watched = spectator.out()
+            for kind in ("tick ", "hash ", "result "):
+                theirs = lines_of(a.out(), kind)
+                check(theirs and lines_of(watched, kind) == theirs,
+                      f"rated: the spectator's {kind.strip()} lines are the players' "
+                      f"({len(lines_of(watched, kind))} of {len(theirs)})")
+        # The web side: the JSON of the top players is the database's.
+        top = subprocess.run(["ip", "netns", "exec", world.internet, "python3", "-c",
+                              f"import urllib.request,sys;sys.stdout.write(urllib.request.urlopen("
+                              f"'http://127.0.0.1:{HTTP_PORT}/api/top',timeout=5).read().decode())"],
+                             capture_output=True, text=True).stdout
+        try:
+            top = json.loads(top)["players"]
+        except ValueError:
+            top = []
+        stored = db("SELECT name, rating, matches FROM players WHERE matches > 0 ORDER BY rating DESC")
+        check([(p["name"], round(p["rating"], 1), p["matches"]) for p in top] ==
+              [(r[0], round(float(r[1]) + 1e-9, 1), int(r[2])) for r in stored],
+              f"web: /api/top is the database's players ({top} / {stored})")
+
+        # One control changed, then the other result claimed: held, nothing moves.
+        for tag, patch in (("altered", ["--ladder-alter-control", "40"]),
+                           ("claimed", ["--ladder-claim-winner", "2"])):
+            before = {n: rating(n) for n in ("Anna", "Boris")}
+            a, b, codes, _ = play(tag, patch, [])
+            for r in (a, b):
+                check(" held rating " in r.out(), f"{tag}: {os.path.basename(r.out_path)} is told the match is held")
+            check(before == {n: rating(n) for n in ("Anna", "Boris")}, f"{tag}: no rating moved")
+            match_id = (lines_of(a.out(), "paired ") or ["paired ?"])[0].split()[1]
+            rows = db(f"SELECT state, green_recording, red_recording, reason FROM matches WHERE id = '{match_id}'")
+            check(rows and rows[0][0] == "held", f"{tag}: the match is held ({rows})")
+            if rows:
+                kept = [os.path.exists(os.path.join(recordings, h + ".fvr")) for h in rows[0][1:3]]
+                check(all(kept), f"{tag}: both recordings are kept for the operator")
+
+        # A side that quits mid-match loses it.
+        before = {n: rating(n) for n in ("Anna", "Boris")}
+        a, b, codes, _ = play("quit", [], [], kill="b")
+        match_id = (lines_of(a.out(), "paired ") or ["paired ?"])[0].split()[1]
+        rows = db(f"SELECT green, red, winner, state, reason FROM matches WHERE id = '{match_id}'")
+        if check(rows and rows[0][3] == "rated", f"quit: the match is rated ({rows})"):
+            loser = "Boris"
+            winner_name = rows[0][0] if int(rows[0][2]) == 0 else rows[0][1]
+            check(winner_name == "Anna", f"quit: the side that stayed won ({rows})")
+            check(rating(loser)[0] < before[loser][0], "quit: the quitter's rating fell")
+
+        # A name belongs to its key.
+        thief = player(world.a, "Anna", "thief.key", ["--green-ai", "rookie"], "thief")
+        code = thief.wait(20)
+        check(code == 1 and "belongs to another player's key" in thief.err(),
+              f"a name bound to another key is refused with a message ({code}: {thief.err().strip()})")
+    finally:
+        for s in services:
+            s.terminate()
+        for s in services:
+            try:
+                s.wait(5)
+            except subprocess.TimeoutExpired:
+                s.kill()
+        world.close()
+        if pg:
+            pg.close()
+        if failed:
+            print("kept for a look:", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    print(f"{0 if failed else 1} passed, {1 if failed else 0} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,362 @@
+#include "LadderRun.h"
+
+#include "SimAllegro.h"
+
+#include "core/GamePaths.h"
+#include "ladder/LadderClient.h"
+#include "match/MatchRun.h"
+#include "match/MatchWorld.h"
+#include "match/StateHash.h"
+#include "replay/Replay.h"
+#include "replay/ReplaySource.h"
+#include "session/MatchSession.h"
+#include "shell/GameFolders.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const char* OUTCOME[] = {"?", "change", "held", "nothing"};
+
+// Keeps the ladder connection alive during the match and feeds the
+// spectators: the start once the match begins, the final updates every
+// quarter of a second, the end. Nothing here waits for the network.
+class LadderFeed : public NetRunHooks {
+  public:
+    LadderFeed(LadderClient& client, const std::string& matchId, bool host, bool watchable)
+        : client_(client), matchId_(matchId), host_(host), watchable_(watchable) {}
+
+    void roomOpened(const std::string& code) override {
+        code_ = code;
+        LadderMessage m;
+        m.type = LADDER_ROOM;
+        m.matchId = matchId_;
+        m.code = code;
+        client_.request(m);
+    }
+    void begun(const MatchSession& session, std::int64_t limit) override {
+        const Replay* start = session.recordingSoFar();
+        if (!host_ || !watchable_ || !start || code_.empty())
+            return;
+        LadderMessage m;
+        m.type = LADDER_FEED_START;
+        m.code = code_;
+        const std::uint32_t l = limit < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(limit);
+        m.blob = {static_cast<std::uint8_t>(l >> 24), static_cast<std::uint8_t>(l >> 16),
+                  static_cast<std::uint8_t>(l >> 8), static_cast<std::uint8_t>(l)};
+        const std::vector<std::uint8_t> bytes = encodeReplay(*start);
+        m.blob.insert(m.blob.end(), bytes.begin(), bytes.end());
+        feeding_ = client_.request(m);
+    }
+    void finalUpdate(std::int64_t update, std::uint16_t controls) override {
+        if (!feeding_)
+            return;
+        if (pending_.empty())
+            firstPending_ = update;
+        pending_.push_back(controls);
+    }
+    void pump() override {
+        const std::int64_t now = nowMs();
+        if (feeding_ && !pending_.empty() && now - lastSent_ >= 250)
+            send();
+        client_.pump();
+    }
+    void end(const std::vector<std::uint8_t>& result) {
+        if (!feeding_)
+            return;
+        send();
+        LadderMessage m;
+        m.type = LADDER_FEED_END;
+        m.code = code_;
+        m.blob = result;
+        client_.request(m);
+        client_.pump();
+    }
+
+  private:
+    void send() {
+        if (pending_.empty())
+            return;
+        LadderMessage m;
+        m.type = LADDER_FEED;
+        m.code = code_;
+        m.first = firstPending_;
+        m.controls = pending_;
+        client_.request(m);
+        pending_.clear();
+        lastSent_ = nowMs();
+    }
+    LadderClient& client_;
+    std::string matchId_, code_;
+    bool host_, watchable_;
+    bool feeding_ = false;
+    std::vector<std::uint16_t> pending_;
+    std::int64_t firstPending_ = 0, lastSent_ = 0;
+};
+
+bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+// The test's patches of a recording: one control of one update changed, or
+// the other result claimed.
+void patch(std::vector<std::uint8_t>& bytes, const LadderRunOptions& l) {
+    Replay r;
+    if (!decodeReplay(bytes.data(), bytes.size(), r).ok)
+        return;
+    if (l.alterUpdate >= 0 && l.alterUpdate < r.updates) {
+        std::vector<ReplayRun> runs;
+        std::int64_t at = 0;
+        for (const ReplayRun& run : r.runs) {
+            if (l.alterUpdate >= at && l.alterUpdate < at + run.count) {
+                const std::uint32_t before = static_cast<std::uint32_t>(l.alterUpdate - at);
+                const std::uint32_t after = run.count - before - 1;
+                if (before)
+                    runs.push_back(ReplayRun{run.controls, before});
+                // Green's fire, toggled for that one update.
+                runs.push_back(ReplayRun{static_cast<std::uint16_t>(run.controls ^ (1u << 5)), 1});
+                if (after)
+                    runs.push_back(ReplayRun{run.controls, after});
+            } else {
+                runs.push_back(run);
+            }
+            at += run.count;
+        }
+        r.runs = runs;
+    }
+    if (l.claimWinner >= -1) {
+        r.result.over = true;
+        r.result.winner = l.claimWinner;
+        r.result.ending = ENDING_DECIDED;
+    }
+    bytes = encodeReplay(r);
+}
+
+int failLadder(const LadderClient& client, const LadderMessage* m) {
+    std::fprintf(stderr, "ferrovox-sim: %s\n",
+                 m && m->type == LADDER_ERROR ? m->text.c_str()
+                 : client.error().empty()     ? "the ladder did not answer in time"
+                                              : client.error().c_str());
+    return 1;
+}
+
+} // namespace
+
+int runLadderMatch(const LadderRunOptions& l, NetRunOptions n) {
+    LadderKey key;
+    std::string why, warning;
+    const KeyFileResult loaded = loadOrCreateLadderKey(l.keyFile, key, &why, &warning);
+    if (loaded == KeyFileResult::Failed) {
+        std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
+        return 1;
+    }
+    if (!warning.empty())
+        std::fprintf(stderr, "ferrovox-sim: %s\n", warning.c_str());
+    LadderClient client;
+    if (!client.connect(l.server, key, 10000))
+        return failLadder(client, nullptr);
+    LadderMessage m;
+    m.type = LADDER_HELLO;
+    m.name = n.name.empty() ? "Player" : n.name;
+    n.name = m.name;
+    client.request(m);
+    LadderMessage a;
+    if (!client.waitFor({LADDER_ACCOUNT}, 10000, a) || a.type != LADDER_ACCOUNT)
+        return failLadder(client, &a);
+    std::printf("account %s rating %.1f deviation %.1f matches %u%s\n", a.name.c_str(),
+                ladderFromTenths(a.rating), ladderFromTenths(a.deviation), a.matches,
+                a.flag ? " provisional" : "");
+    std::fflush(stdout);
+    m = LadderMessage();
+    m.type = LADDER_QUEUE;
+    client.request(m);
+    LadderMessage p;
+    const std::int64_t queued = nowMs();
+    if (!client.waitFor({LADDER_PAIRED}, l.waitSeconds * 1000, p) || p.type != LADDER_PAIRED)
+        return failLadder(client, &p);
+    const bool host = p.side == 0;
+    std::printf("paired %s %s arena %s against %s %.1f after %.1f s\n", p.matchId.c_str(),
+                host ? "host" : "guest", p.arena.c_str(), p.name.c_str(),
+                ladderFromTenths(p.rating), (nowMs() - queued) / 1000.0);
+    std::fflush(stdout);
+
+    // The match through the meeting service the ladder named.
+    n.host = host;
+    n.meet = p.address;
+    std::string arenaPath;
+    if (host) {
+        arenaPath = joinPath(joinPath(locateGameFolders().dataFolder, "maps"), p.arena);
+        n.arena = arenaPath.c_str();
+    } else {
+        LadderMessage r;
+        if (!client.waitFor({LADDER_ROOM_CODE}, 30000, r) || r.type != LADDER_ROOM_CODE)
+            return failLadder(client, &r);
+        n.code = r.code;
+    }
+    char temporary[] = "/tmp/ferrovox-ladder-XXXXXX";
+    std::string recordPath;
+    if (!n.record) {
+        const int fd = mkstemp(temporary);
+        if (fd >= 0)
+            ::close(fd);
+        recordPath = temporary;
+        n.record = recordPath.c_str();
+    } else {
+        recordPath = n.record;
+    }
+    LadderFeed feed(client, p.matchId, host, l.watchable);
+    n.hooks = &feed;
+    const int played = runNetMatch(n);
+    std::vector<std::uint8_t> bytes;
+    const bool haveRecording = readFile(recordPath, bytes) && !bytes.empty();
+    if (haveRecording) {
+        Replay r;
+        if (decodeReplay(bytes.data(), bytes.size(), r).ok) {
+            const std::uint8_t result[5] = {static_cast<std::uint8_t>(r.result.over),
+                                            static_cast<std::uint8_t>(r.result.timeUp),
+                                            static_cast<std::uint8_t>(r.result.winner),
+                                            static_cast<std::uint8_t>(r.result.flawless),
+                                            r.result.ending};
+            feed.end(std::vector<std::uint8_t>(result, result + 5));
+        }
+    }
+    if (recordPath == temporary)
+        unlink(temporary);
+    patch(bytes, l);
+
+    m = LadderMessage();
+    m.type = LADDER_RECORDING;
+    m.matchId = p.matchId;
+    m.flag = !haveRecording ? LADDER_ENDED_NO_PATH
+             : played == 0  ? LADDER_ENDED_PLAYED
+                            : LADDER_ENDED_PARTNER;
+    if (haveRecording)
+        m.blob = bytes;
+    client.request(m);
+    LadderMessage r;
+    if (!client.waitFor({LADDER_RECEIVED}, 30000, r) || r.type != LADDER_RECEIVED)
+        return failLadder(client, &r);
+    if (!client.waitFor({LADDER_RATED}, l.waitSeconds * 1000, r) || r.type != LADDER_RATED)
+        return failLadder(client, &r);
+    const double before = ladderFromTenths(r.rating), after = ladderFromTenths(r.newRating);
+    std::printf("ladder %s rating %.1f -> %.1f (%+.1f) deviation %.1f -> %.1f: %s\n",
+                r.flag < 4 ? OUTCOME[r.flag] : "?", before, after, after - before,
+                ladderFromTenths(r.deviation), ladderFromTenths(r.newDeviation), r.text.c_str());
+    std::fflush(stdout);
+    return played;
+}
+
+int runSpectator(const std::string& server, const std::string& code, const std::string& gfx,
+                 std::int64_t every, std::int64_t hashEvery) {
+    LadderKey key; // a spectator needs no name: a key of the moment signs its requests
+    if (!makeLadderKey(key)) {
+        std::fprintf(stderr, "ferrovox-sim: no key could be made\n");
+        return 1;
+    }
+    LadderClient client;
+    if (!client.connect(server, key, 10000))
+        return failLadder(client, nullptr);
+    LadderMessage m;
+    m.type = LADDER_WATCH;
+    m.code = code;
+    client.request(m);
+    LadderMessage w;
+    if (!client.waitFor({LADDER_WATCHING}, 30000, w) || w.type != LADDER_WATCHING)
+        return failLadder(client, &w);
+    Replay replay;
+    const std::uint32_t l = w.blob.size() >= 4
+                                ? (std::uint32_t(w.blob[0]) << 24 | std::uint32_t(w.blob[1]) << 16 |
+                                   std::uint32_t(w.blob[2]) << 8 | w.blob[3])
+                                : 0;
+    const std::int64_t limit = l == 0xFFFFFFFFu ? -1 : static_cast<std::int64_t>(l);
+    if (w.blob.size() < 4 || !decodeReplay(w.blob.data() + 4, w.blob.size() - 4, replay).ok) {
+        std::fprintf(stderr, "ferrovox-sim: the match's start cannot be read\n");
+        return 1;
+    }
+    std::printf("watching %s: %s against %s on %s\n", code.c_str(), replay.players[0].name.c_str(),
+                replay.players[1].name.c_str(), replay.arenaName.c_str());
+    std::fflush(stdout);
+    static TileMasks masks;
+    std::string reason;
+    if (!loadMasksHeadless(gfx, masks, &reason)) {
+        std::fprintf(stderr, "ferrovox-sim: %s\n", reason.c_str());
+        return 1;
+    }
+    replay.runs.reserve(1 << 14);
+    MatchWorld world;
+    world.masks = &masks;
+    MatchSession session(world, replayMatchPlan(replay));
+    if (!session.start().shots) {
+        std::fprintf(stderr, "ferrovox-sim: not enough memory for the shots\n");
+        return 1;
+    }
+    MatchRun& run = session.run();
+    ReplaySource source(replay);
+    std::int64_t done = 0;
+    bool over = false;
+    char line[400];
+    while (!run.finished() && (limit < 0 || done < limit)) {
+        while (done < replay.updates && !run.finished()) {
+            session.update(source, source);
+            const bool last = run.finished() || (limit >= 0 && done + 1 >= limit);
+            if (done % every == 0 || last) {
+                netTickLine(line, sizeof line, done, world);
+                std::fputs(line, stdout);
+            }
+            if (hashEvery > 0 && (done % hashEvery == 0 || last))
+                std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(done),
+                            matchStateHash(world, run));
+            ++done;
+        }
+        std::fflush(stdout);
+        if (run.finished() || (limit >= 0 && done >= limit) || over)
+            break;
+        LadderMessage u;
+        if (!client.waitFor({LADDER_FEED_UPDATES, LADDER_FEED_OVER}, 30000, u))
+            return failLadder(client, nullptr);
+        if (u.type == LADDER_ERROR)
+            return failLadder(client, &u);
+        if (u.type == LADDER_FEED_OVER) {
+            over = true;
+            continue;
+        }
+        if (u.first != replay.updates)
+            continue; // already played
+        // The source never stands past the updates known, so the last run
+        // may still grow.
+        for (std::uint16_t c : u.controls) {
+            if (!replay.runs.empty() && replay.runs.back().controls == c)
+                ++replay.runs.back().count;
+            else
+                replay.runs.push_back(ReplayRun{c, 1});
+            ++replay.updates;
+        }
+    }
+    const MatchResult result = session.end(false);
+    if (!run.finished() && !(limit >= 0 && done >= limit)) {
+        std::fprintf(stderr, "ferrovox-sim: the match broke off after update %lld\n",
+                     static_cast<long long>(done - 1));
+        return 3;
+    }
+    std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
+                result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner, result.flawless ? 1 : 0,
+                static_cast<long long>(done));
+    std::fflush(stdout);
+    return 0;
+}
