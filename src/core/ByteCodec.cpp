@@ -76,8 +76,18 @@ void ByteWriter::bytes(const void* data, std::size_t n) {
 }
 
 void ByteWriter::zeros(std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        u8(0);
+    // At once, not byte by byte: a meeting request's padding is a kilobyte.
+    if (grow_) {
+        grow_->insert(grow_->end(), n, 0);
+        size_ += n;
+        return;
+    }
+    if (room_ - size_ < n) {
+        overflowed_ = true;
+        return;
+    }
+    std::memset(out_ + size_, 0, n);
+    size_ += n;
 }
 
 void ByteWriter::fixedText(const char* text, std::size_t width) {

@@ -1,9 +1,11 @@
 #pragma once
-// The one application object: owns the tuning constants, the log, the
-// resources (images, samples, colours: Resources) and the picture they are
-// drawn into (Canvas), the arena and its list, the match world, the player
-// register and the state of the screens. Its operations are implemented in
-// one file per concern (GameState*.cpp).
+// The one application object, made of the parts it owns: the platform it runs
+// on, the player's settings, the log, the resources (images, samples,
+// colours: Resources) and the picture they are drawn into (Canvas), the
+// match stage (the world, the menu's arena, the tuning: MatchStage), the
+// arena list, the players (Roster) and their keys. No part is public data:
+// each is reached through its accessor. Its operations are implemented in one
+// file per concern (GameState*.cpp).
 #include "arena/Arena.h"
 #include "arena/ArenaCatalog.h"
 #include "config/Constants.h"
@@ -11,12 +13,10 @@
 #include "control/Bindings.h"
 #include "core/Logger.h"
 #include "core/ResourceIds.h"
-#include "match/MatchSound.h"
-#include "match/MatchWorld.h"
-#include "match/TileMasks.h"
 #include "net/NetLobby.h"
-#include "players/Scoreboard.h"
+#include "players/Roster.h"
 #include "results/SittingTally.h"
+#include "session/MatchStage.h"
 #include "session/MatchView.h"
 #include "shell/AllegroMatchView.h"
 #include "shell/Canvas.h"
@@ -79,7 +79,7 @@ class GameState {
     bool readConfiguration(const char* fileName);
     // Finds the gamepads (logs them, or that there is none).
     void installPads();
-    void log(int kind, const std::string& text) { logTo(logger.get(), kind, text); }
+    void log(int kind, const std::string& text) { logTo(logger_.get(), kind, text); }
 
     // --- resources (GameStateResources.cpp; the loading is Resources')
     int loadResources();
@@ -117,7 +117,9 @@ class GameState {
     // --- match (GameStateMatch.cpp: the match screens, Screens.h) and its
     // drawing (GameStateRender.cpp)
     // The chosen players, each on its own keys and pad.
-    LocalSides chosenSides() const { return LocalSides{greenPlayerName, redPlayerName, false}; }
+    LocalSides chosenSides() const {
+        return LocalSides{roster_.greenName(), roster_.redName(), false};
+    }
     // The plan of a match in this game: its tuning, this computer's screen,
     // the date, and the recording kept in replaysFolder.
     MatchPlan matchPlan(const Constants& tuning, const Arena& matchArena,
@@ -134,24 +136,10 @@ class GameState {
     void drawMatchFrame(bool matchOver, bool timeUp, int winner);
     void drawPanel(bool showClock);
     void drawTanks(Vec2 greenPoint, Vec2 redPoint);
-    void drawParticle(const Particle& particle);
     void drawParticles(int particleClass);
     void drawEndOfMatch(bool timeUp, int winner);
     // The match picture in the back buffer, not yet shown.
     void composeMatchFrame(bool matchOver, bool timeUp, int winner);
-    // How the match picture's drawing calls reach the back buffer: whole, or
-    // only where the picture changed since the last match frame
-    // (drawMatchFrame; see MatchRepaint).
-    MatchRepaint repaint;
-    MatchRepaint::Piece piece(const PixelBox& box, bool moving = true) {
-        return repaint.piece(canvas_.bitmap(), box, moving);
-    }
-    void drawImagePiece(BITMAP* image, int x, int y, bool mirrored, bool moving) {
-        matchView_.drawImagePiece(image, x, y, mirrored, moving);
-    }
-    void pivotPiece(BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
-        matchView_.pivotPiece(image, at, pivotX, pivotY, angle);
-    }
 
     // --- replays (GameStateMatch.cpp records, GameStateReplays.cpp shows)
     void saveRecording(const Replay& replay);
@@ -160,9 +148,6 @@ class GameState {
     // The list of recordings (ReplayListScreen.cpp).
     void drawReplayList(const std::vector<std::string>& files,
                         const std::vector<std::string>& lines, int selected, int top);
-
-    // --- network duels (GameStateNetwork.cpp: the match; NetworkLobbyScreen.cpp)
-    NetworkStart networkStart; // from the command line; Choose opens the menu
 
     // --- players (GameStatePlayers.cpp)
     void initScoreboard();
@@ -175,66 +160,74 @@ class GameState {
     // --- manual (GameStateManual.cpp)
     void drawManualPage(const std::vector<std::string>& lines, int top);
 
-    // ===== members
-    Constants constants;                          // all 21 tuning values (reverseStereo included)
-    ControlBindings controls = defaultBindings(); // the players' keys and pad inputs (controls.cfg)
-    std::string controlsFileName = "controls.cfg"; // beside the tuning file
-    std::unique_ptr<Logger> logger;
+    // --- the game's parts
+    // The world, the menu's arena, the rock masks, the match sound and the
+    // game's tuning (constants.cfg).
+    MatchStage& stage() { return stage_; }
+    const MatchStage& stage() const { return stage_; }
+    // The register, its two lists and the chosen players.
+    Roster& players() { return roster_; }
+    const Roster& players() const { return roster_; }
+    // This sitting's decided matches between each two names (the results screen).
+    SittingTally& sitting() { return sitting_; }
+    // The players' keys and pad inputs, and the file that keeps them
+    // (controls.cfg, beside the tuning file).
+    ControlBindings& bindings() { return bindings_; }
+    const std::string& bindingsFile() const { return bindingsFile_; }
+    // The log (null when none is kept).
+    Logger* logger() const { return logger_.get(); }
     // Whether the sound driver is installed; the match sound holds the fact.
-    bool soundEnabled() const { return sound.enabled; }
+    bool soundEnabled() const { return stage_.soundEnabled(); }
+    // How far start-up got (0 nothing, 5 all but the sound).
+    std::int32_t startupStage() const { return startupStage_; }
 
     // Where every match is recorded (in the game folder, beside players.fvs).
-    std::string replaysFolder = "./replays";
+    const std::string& replaysFolder() const { return replaysFolder_; }
+    // Where the game's data lives ("." for a portable game run from its own
+    // folder; an installed game's share/ferrovox). Files the game writes are
+    // in the working folder, which main makes the user's folder.
+    const std::string& dataFolder() const { return dataFolder_; }
+    void setDataFolder(const std::string& folder) { dataFolder_ = folder; }
+    std::string dataPath(const std::string& relative) const { return dataFolder_ + "/" + relative; }
+    // The network screen opens over the menu when the command line hosts or
+    // joins (Choose: the menu alone).
+    const NetworkStart& networkStart() const { return networkStart_; }
+    void setNetworkStart(const NetworkStart& start) { networkStart_ = start; }
 
-    std::string greenPlayerName;
-    std::string redPlayerName;
-
-    // The match world holds greenTank, redTank, the shot and particle stores
-    // and the match clock (ticksLeft).
-    MatchWorld world;
-    Tank& greenTank;
-    Tank& redTank;
-
-    Arena arena;
-
-    // The register, and the two ways the screens list it: by name for Choose
-    // Players, by rank for Scores. Each screen lists afresh when it opens and
-    // leaves both lists pointing into the register as it is.
-    Scoreboard scoreboard;
-    // This sitting's decided matches between each two names (the results screen).
-    SittingTally sitting;
-    std::vector<PlayerRecord*> playersByName;
-    std::vector<PlayerRecord*> playersByRank;
-    // What the players must be told once the first screen is up (a players
-    // file that could not be read); empty when nothing.
-    std::string startNotice;
-    // Files of the game that could not be written at start-up (a full disk, a
-    // read-only folder): each is shown once the first screen is up.
-    std::vector<std::string> unsavedNotices;
-
-    std::int32_t startupStage = 0;
-
-    TileMasks tileMasks;
-    MatchSound sound;
+    // How the match picture's drawing calls reach the back buffer: whole, or
+    // only where the picture changed since the last match frame
+    // (drawMatchFrame; see MatchRepaint).
+    MatchRepaint& repaint() { return repaint_; }
 
     int screenWidth() const;
     int screenHeight() const;
 
-    // Where the game's data lives ("." for a portable game run from its own
-    // folder; an installed game's share/ferrovox). Files the game writes are
-    // in the working folder, which main makes the user's folder.
-    std::string dataFolder = ".";
-    std::string dataPath(const std::string& relative) const { return dataFolder + "/" + relative; }
-
   private:
     LibraryPort* port_;
+    std::unique_ptr<Logger> logger_;
     Resources resources_;
     std::unique_ptr<AllegroPlatform> ownPlatform_; // when no other is given
     Platform* platform_;
     SettingsStore settings_;
-    Canvas canvas_{resources_, repaint};
+    MatchStage stage_;
+    Roster roster_;
+    SittingTally sitting_;
+    ControlBindings bindings_ = defaultBindings();
+    std::string bindingsFile_ = "controls.cfg";
+    std::string replaysFolder_ = "./replays";
+    std::string dataFolder_ = ".";
+    NetworkStart networkStart_;
+    std::int32_t startupStage_ = 0;
+    // What the players must be told once the first screen is up (a players
+    // file that could not be read); empty when nothing.
+    std::string startNotice_;
+    // Files of the game that could not be written at start-up (a full disk, a
+    // read-only folder): each is shown once the first screen is up.
+    std::vector<std::string> unsavedNotices_;
+    MatchRepaint repaint_;
+    Canvas canvas_{resources_, repaint_};
     ArenaCatalog arenas_;
     // The match picture drawn with this game's images and colours into the
     // back buffer (the clock's alarm through the match sound).
-    AllegroMatchView matchView_{resources_, canvas_.bitmapSlot(), repaint, &sound};
+    AllegroMatchView matchView_{resources_, canvas_.bitmapSlot(), repaint_, &stage_.sound()};
 };

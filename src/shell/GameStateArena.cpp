@@ -4,14 +4,14 @@
 #include "shell/GameState.h"
 
 int GameState::buildArenaList() {
-    const int count = arenas_.build(dataFolder);
+    const int count = arenas_.build(dataFolder_);
     switchArena(0);
     return count;
 }
 
 void GameState::switchArena(int step) {
     std::string problem;
-    if (!arenas_.step(arena, step, &problem))
+    if (!arenas_.step(stage_.arena(), step, &problem))
         log(LOG_ERROR, "could not load the arena " + problem + "; showing the built-in arena");
-    world.resetTanks();
+    stage_.world().resetTanks();
 }

@@ -21,60 +21,39 @@ void allowStartupAgain() {
 }
 
 GameState::GameState(LibraryPort* port, const char* logFileName, Platform* platform)
-    : greenTank(world.greenTank), redTank(world.redTank), port_(port ? port : allegroLibraryPort()),
+    : port_(port ? port : allegroLibraryPort()),
       ownPlatform_(platform ? nullptr : new AllegroPlatform(resources_.sampleSlots())),
       platform_(platform ? platform : ownPlatform_.get()) {
     canvas_.usePlatform(platform_);
-    greenPlayerName.clear();
-    redPlayerName.clear();
-    arena.clearArena();
-    scoreboard.clear();
-    playersByName.clear();
-    playersByRank.clear();
     if (logFileName)
-        logger.reset(new (std::nothrow) Logger(logFileName, "Ferrovox"));
-    startupStage = 0;
-    constants.reverseStereo = false;
-    greenPlayerName = "error";
-    redPlayerName = "error";
-    arena.clearArena();
-
-    world.constants = &constants;
-    world.arena = &arena;
-    world.masks = &tileMasks;
-    world.sound = &sound;
+        logger_.reset(new (std::nothrow) Logger(logFileName, "Ferrovox"));
+    stage_.tuning().reverseStereo = false;
     // The player's settings (settings.cfg in the user's folder, the working
     // folder), read once: what the reading found is logged as the game runs.
     settings_.open(settingsFileIn(""));
     const UserSettings& user = settings_.get();
     platform_->setSoundVolume(user.soundOn ? user.effectsVolume : 0);
-    sound.output = &platform_->sound();
-    sound.enabled = false;
-    sound.constants = &constants;
+    stage_.sound().output = &platform_->sound();
+    stage_.sound().enabled = false;
 }
 
 GameState::~GameState() {
-    logger.reset(); // writes the finish line
-    playersByName.clear();
-    playersByRank.clear();
-    scoreboard.clear();
-    greenPlayerName.clear();
-    redPlayerName.clear();
+    logger_.reset(); // writes the finish line
 }
 
 bool GameState::readConfiguration(const char* fileName) {
-    controlsFileName = controlsFileBeside(fileName);
+    bindingsFile_ = controlsFileBeside(fileName);
     std::string unwritten;
-    const bool read = ::readConfiguration(fileName, constants, logger.get(), &unwritten);
+    const bool read = ::readConfiguration(fileName, stage_.tuning(), logger_.get(), &unwritten);
     if (!unwritten.empty())
-        unsavedNotices.push_back(unwritten);
+        unsavedNotices_.push_back(unwritten);
     return read;
 }
 
 int GameState::startup() {
     if (!startupAllowed.exchange(false))
         return -1;
-    startupStage = 0;
+    startupStage_ = 0;
     log(LOG_BEGIN, "GameState starting up...");
     port_->setUformatAscii();
 
@@ -84,17 +63,17 @@ int GameState::startup() {
         return 1;
     }
     log(LOG_OK, "allegro_init() succeeded.");
-    startupStage = 1;
+    startupStage_ = 1;
 
-    port_->setColorDepth(constants.preferredColorDepth);
-    if (constants.preferFullscreen) {
+    port_->setColorDepth(stage_.tuning().preferredColorDepth);
+    if (stage_.tuning().preferFullscreen) {
         log(LOG_BEGIN, "set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 800, 600, 0, 0)...");
     } else {
         log(LOG_BEGIN, "set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0)...");
     }
-    if (port_->setGfxMode(constants.preferFullscreen) != 0) {
+    if (port_->setGfxMode(stage_.tuning().preferFullscreen) != 0) {
         log(LOG_FAILED, "set_gfx_mode() failed.");
-        if (!constants.preferFullscreen)
+        if (!stage_.tuning().preferFullscreen)
             return 2;
         log(LOG_BEGIN, "alternative set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0)...");
         if (port_->setGfxMode(false) != 0) {
@@ -105,11 +84,11 @@ int GameState::startup() {
     } else {
         log(LOG_OK, "set_gfx_mode() succeeded.");
     }
-    startupStage = 2;
+    startupStage_ = 2;
 
-    const std::string depth = std::to_string(constants.preferredColorDepth);
+    const std::string depth = std::to_string(stage_.tuning().preferredColorDepth);
     log(LOG_BEGIN, "creating 800x600x" + depth + " backbuffer...");
-    canvas_.attach(port_->createBackbuffer(constants.preferredColorDepth));
+    canvas_.attach(port_->createBackbuffer(stage_.tuning().preferredColorDepth));
     if (!canvas_.bitmap()) {
         log(LOG_FAILED, "creating 800x600x" + depth + " backbuffer failed.");
         return 2;
@@ -123,7 +102,7 @@ int GameState::startup() {
         return 3;
     }
     log(LOG_OK, "install_keyboard() succeeded.");
-    startupStage = 3;
+    startupStage_ = 3;
 
     log(LOG_BEGIN, "install_mouse()...");
     if (port_->installMouse() == -1) {
@@ -131,7 +110,7 @@ int GameState::startup() {
         return 4;
     }
     log(LOG_OK, "install_mouse() succeeded.");
-    startupStage = 4;
+    startupStage_ = 4;
 
     log(LOG_BEGIN, "install_timer()...");
     if (port_->installTimer() != 0) {
@@ -139,15 +118,15 @@ int GameState::startup() {
         return 5;
     }
     log(LOG_OK, "install_timer() succeeded.");
-    startupStage = 5;
+    startupStage_ = 5;
 
     log(LOG_BEGIN, "install_sound()...");
     if (port_->installSound() == 0) {
         log(LOG_OK, "install_sound() succeeded. Sound enabled.");
-        sound.enabled = true;
+        stage_.sound().enabled = true;
     } else {
         log(LOG_FAILED, "install_sound() failed. Sound output disabled.");
-        sound.enabled = false;
+        stage_.sound().enabled = false;
     }
 
     log(LOG_OK, "GameState started up.");
@@ -156,26 +135,26 @@ int GameState::startup() {
 
 void GameState::shutdown() {
     log(LOG_BEGIN, "GameState shutting down...");
-    if (sound.enabled) {
+    if (stage_.sound().enabled) {
         port_->removeSound();
-        sound.enabled = false;
+        stage_.sound().enabled = false;
     }
-    if (startupStage >= 5) {
+    if (startupStage_ >= 5) {
         log(LOG_BEGIN, "remove_timer()...");
         port_->removeTimer();
         log(LOG_OK, "remove_timer() succeeded.");
     }
-    if (startupStage >= 4) {
+    if (startupStage_ >= 4) {
         log(LOG_BEGIN, "remove_mouse()...");
         port_->removeMouse();
         log(LOG_OK, "remove_mouse() succeeded.");
     }
-    if (startupStage >= 3) {
+    if (startupStage_ >= 3) {
         log(LOG_BEGIN, "remove_keyboard()...");
         port_->removeKeyboard();
         log(LOG_OK, "remove_keyboard() succeeded.");
     }
-    if (startupStage >= 2) {
+    if (startupStage_ >= 2) {
         if (canvas_.bitmap()) {
             log(LOG_BEGIN, "releasing backbuffer...");
             port_->destroyBackbuffer(canvas_.bitmap());
@@ -186,7 +165,7 @@ void GameState::shutdown() {
         port_->setTextMode();
         log(LOG_OK, "set_gfx_mode() succeeded.");
     }
-    if (startupStage >= 1) {
+    if (startupStage_ >= 1) {
         log(LOG_BEGIN, "allegro_exit()...");
         port_->allegroExit();
         log(LOG_OK, "allegro_exit() succeeded.");
@@ -202,39 +181,39 @@ void GameState::installPads() {
 }
 
 void GameState::run() {
-    settings_.logNotes(logger.get());
+    settings_.logNotes(logger_.get());
     std::string unwritten;
-    readControlsFile(controlsFileName.c_str(), controls, logger.get(), &unwritten);
+    readControlsFile(bindingsFile_.c_str(), bindings_, logger_.get(), &unwritten);
     if (!unwritten.empty())
-        unsavedNotices.push_back(unwritten);
+        unsavedNotices_.push_back(unwritten);
     installPads();
     initScoreboard();
     if (!quitFlag.load())
         buildArenaList();
-    if (!quitFlag.load() && !startNotice.empty() && canvas_.bitmap()) {
+    if (!quitFlag.load() && !startNotice_.empty() && canvas_.bitmap()) {
         // Over the menu's backdrop, three times as long as an ordinary message.
-        log(LOG_ERROR, startNotice);
+        log(LOG_ERROR, startNotice_);
         drawBackdrop();
         canvas_.present();
-        canvas_.showMessage(startNotice, 3 * canvas_.messageMilliseconds());
+        canvas_.showMessage(startNotice_, 3 * canvas_.messageMilliseconds());
         runScreens(*platform_, canvas_, {});
     }
-    if (!quitFlag.load() && !unsavedNotices.empty() && canvas_.bitmap()) {
+    if (!quitFlag.load() && !unsavedNotices_.empty() && canvas_.bitmap()) {
         drawBackdrop();
         canvas_.present();
-        for (const std::string& notice : unsavedNotices)
+        for (const std::string& notice : unsavedNotices_)
             canvas_.showMessage(notice);
         runScreens(*platform_, canvas_, {});
     }
-    unsavedNotices.clear();
+    unsavedNotices_.clear();
     if (quitFlag.load())
         return;
     // The menu at the bottom of the screens; the network screen over it when
     // the game was started hosting or joining.
     std::vector<std::unique_ptr<Screen>> screens;
     screens.push_back(mainMenuScreen(*this));
-    if (networkStart.mode != NetworkStart::Choose)
-        screens.push_back(networkLobbyScreen(*this, networkStart));
+    if (networkStart_.mode != NetworkStart::Choose)
+        screens.push_back(networkLobbyScreen(*this, networkStart_));
     runScreens(*platform_, canvas_, std::move(screens));
 }
 

@@ -67,7 +67,7 @@ namespace {
 class LocalMatchScreen : public Screen {
   public:
     LocalMatchScreen(GameState& game, const LocalSides& sides)
-        : game_(game), sides_(sides), controls_(game.controls) {}
+        : game_(game), sides_(sides), controls_(game.bindings()) {}
 
     bool open(const ScreenKeys&) override { return startMatch(); }
 
@@ -88,7 +88,7 @@ class LocalMatchScreen : public Screen {
         const std::uint32_t seed =
             static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
         const int levels[2] = {computerPlayerLevel(sides_.green), computerPlayerLevel(sides_.red)};
-        MatchPlan plan = game_.matchPlan(game_.constants, game_.arena, arenaName);
+        MatchPlan plan = game_.matchPlan(game_.stage().tuning(), game_.stage().arena(), arenaName);
         plan.sides[0].name = sides_.green;
         plan.sides[1].name = sides_.red;
         for (int tank = 0; tank < 2; ++tank)
@@ -96,7 +96,7 @@ class LocalMatchScreen : public Screen {
                 plan.sides[tank].driver =
                     computerDriverRecord(static_cast<AiLevel>(levels[tank]), seed, tank);
 
-        session_ = std::make_unique<MatchSession>(game_.world, plan);
+        session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
         const MatchStartCheck check = session_->start();
         if (!check.startCells) {
             game_.log(LOG_ERROR, "the map files\"" + arenaName +
@@ -116,7 +116,7 @@ class LocalMatchScreen : public Screen {
         }
         sources_ = makeSources(session_->plan(), &controls_.player(0, sides_.alone),
                                &controls_.player(1, sides_.alone));
-        game_.repaint.invalidate();
+        game_.repaint().invalidate();
         due_ = std::make_unique<DueUpdates>(game_, *session_);
         return true;
     }
@@ -157,7 +157,7 @@ class LocalMatchScreen : public Screen {
         if (!run.finished())
             return ScreenStep::stay();
         if (game_.soundEnabled())
-            game_.sound.stopAll();
+            game_.stage().sound().stopAll();
         const bool decided = !run.stopRequested || run.matchOver;
         finish();
         if (!decided || quitFlag || !report_.result.over)
@@ -172,7 +172,7 @@ class LocalMatchScreen : public Screen {
         if (!session_)
             return;
         if (game_.soundEnabled())
-            game_.sound.stopAll();
+            game_.stage().sound().stopAll();
         finish();
     }
 
@@ -225,9 +225,9 @@ bool GameState::closeMatch(MatchSession& session, bool played) {
     session.end(quitFlag, played);
     if (const Replay* replay = session.recording())
         saveRecording(*replay);
-    if (!session.countResult(scoreboard))
+    if (!session.countResult(roster_.board()))
         return false;
-    sitting.count(session.name(0), session.name(1), session.result().winner);
+    sitting_.count(session.name(0), session.name(1), session.result().winner);
     saveScoreboard();
     return true;
 }
@@ -235,8 +235,8 @@ bool GameState::closeMatch(MatchSession& session, bool played) {
 void GameState::saveRecording(const Replay& replay) {
     std::string name;
     std::string why;
-    if (saveReplay(replaysFolder, replay, &name, &why))
-        log(LOG_OK, "match recorded: " + replaysFolder + "/" + name);
+    if (saveReplay(replaysFolder_, replay, &name, &why))
+        log(LOG_OK, "match recorded: " + replaysFolder_ + "/" + name);
     else {
         log(LOG_ERROR, "could not record the match: " + why);
         canvas_.showMessage(MatchTextLayout::REPLAY_NOT_SAVED);

@@ -26,20 +26,21 @@ namespace {
 class NetworkMatchScreen : public Screen {
   public:
     NetworkMatchScreen(GameState& game, NetLink& link, std::uint64_t startUs)
-        : game_(game), link_(link), startUs_(startUs), controls_(game.controls) {}
+        : game_(game), link_(link), startUs_(startUs), controls_(game.bindings()) {}
 
     bool open(const ScreenKeys& keys) override {
         // The host's match: its arena, the tuning values a match reads and its
         // generator. This computer keeps its screen and stereo settings; its
         // files are not changed.
         MatchSide local;
-        local.name = link_.isHost() ? game_.greenPlayerName : game_.redPlayerName;
-        MatchPlan plan = networkMatchPlan(link_, game_.constants, local, link_.arenaName());
-        const MatchPlan own = game_.matchPlan(game_.constants, game_.arena, std::string());
+        local.name = link_.isHost() ? game_.players().greenName() : game_.players().redName();
+        MatchPlan plan = networkMatchPlan(link_, game_.stage().tuning(), local, link_.arenaName());
+        const MatchPlan own =
+            game_.matchPlan(game_.stage().tuning(), game_.stage().arena(), std::string());
         plan.screenWidth = own.screenWidth;
         plan.screenHeight = own.screenHeight;
         plan.date = own.date;
-        session_ = std::make_unique<MatchSession>(game_.world, plan);
+        session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
         finalUpdates_ = std::make_unique<FinalUpdateRecorder>(*session_, link_.session());
         const MatchStartCheck check = session_->start();
         if (!check.shots || !link_.beginMatch(session_->world(), session_->run(),
@@ -51,7 +52,7 @@ class NetworkMatchScreen : public Screen {
         pacer_ = std::make_unique<NetPacer>(link_.match().constants.logicUpdatesPerSecond,
                                             microseconds());
         leaveKeys_.sample(keys);
-        game_.repaint.invalidate();
+        game_.repaint().invalidate();
         return true;
     }
 
@@ -123,7 +124,7 @@ class NetworkMatchScreen : public Screen {
     bool finish() {
         finished_ = true;
         if (game_.soundEnabled())
-            game_.sound.stopAll();
+            game_.stage().sound().stopAll();
         // The replay holds the final updates: all of a match played out, and
         // on a disagreement or a lost connection those both games agreed on,
         // kept for the bug report.

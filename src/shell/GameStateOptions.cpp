@@ -20,8 +20,8 @@ class OptionsShellScreen : public Screen {
   public:
     explicit OptionsShellScreen(GameState& game)
         : game_(game),
-          options_(game.controls, game.settings().get(), game.platform().displayModes()),
-          inputs_(game.controls) {}
+          options_(game.bindings(), game.settings().get(), game.platform().displayModes()),
+          inputs_(game.bindings()) {}
 
     bool open(const ScreenKeys& keys) override {
         // Keys and pad inputs down as the screen opens are not new ones.
@@ -69,21 +69,20 @@ class OptionsShellScreen : public Screen {
     void apply(const OptionsEffects& fx) {
         const UserSettings& chosen = options_.settings();
         if (fx.saveControls) {
-            game_.controls = options_.bindings();
+            game_.bindings() = options_.bindings();
             AtomicWriteFailure failure;
-            if (!writeFileAtomically(game_.controlsFileName, bindingsText(game_.controls),
+            if (!writeFileAtomically(game_.bindingsFile(), bindingsText(game_.bindings()),
                                      &failure))
                 game_.log(LOG_ERROR,
-                          game_.controlsFileName + " cannot be written: " + failure.reason);
+                          game_.bindingsFile() + " cannot be written: " + failure.reason);
         }
         if (fx.applyDisplay)
             game_.platform().chooseDisplay(options_.windowWidth(), options_.fullscreen());
         if (fx.applySound)
             game_.platform().setSoundVolume(chosen.soundOn ? chosen.effectsVolume : 0);
         if (fx.applyColours)
-            game_.resources().loadTankImages(game_.dataFolder,
-                                             chosen.tankColours == TankColours::ColourSafe,
-                                             game_.logger.get());
+            game_.resources().loadTankImages(
+                game_.dataFolder(), chosen.tankColours == TankColours::ColourSafe, game_.logger());
         if (fx.saveSettings) {
             // Only what this screen sets: the window's width is the display's
             // to keep.

@@ -18,14 +18,14 @@ const char* const PLAYERS_FILE = "./players.fvs";
 } // namespace
 
 void GameState::initScoreboard() {
-    if (startScoreboard(scoreboard, logger.get(), PLAYERS_FILE, playersByName, greenPlayerName,
-                        redPlayerName, &startNotice))
+    if (startScoreboard(roster_.board(), logger_.get(), PLAYERS_FILE, roster_.byName(),
+                        roster_.greenName(), roster_.redName(), &startNotice_))
         quitFlag.store(true);
-    playersByRank = scoreboard.rankedPlayers();
+    roster_.byRank() = roster_.board().rankedPlayers();
 }
 
 void GameState::saveScoreboard() {
-    saveScoreboardReported(scoreboard, logger.get(), PLAYERS_FILE,
+    saveScoreboardReported(roster_.board(), logger_.get(), PLAYERS_FILE,
                            [this](const std::string& text) { canvas_.showMessage(text); });
 }
 
@@ -34,8 +34,9 @@ namespace {
 class ChoosePlayersShellScreen : public Screen {
   public:
     explicit ChoosePlayersShellScreen(GameState& game)
-        : game_(game), screen_(game.scoreboard, game.playersByName, game.greenPlayerName,
-                               game.redPlayerName, game.logger.get()) {}
+        : game_(game),
+          screen_(game.players().board(), game.players().byName(), game.players().greenName(),
+                  game.players().redName(), game.logger()) {}
 
     bool open(const ScreenKeys&) override {
         std::string message;
@@ -59,7 +60,7 @@ class ChoosePlayersShellScreen : public Screen {
 
     void close() override {
         // Players may have come or gone: the rank list must not keep a departed one.
-        game_.playersByRank = game_.scoreboard.rankedPlayers();
+        game_.players().byRank() = game_.players().board().rankedPlayers();
         if (screen_.changed())
             game_.saveScoreboard();
     }
@@ -79,15 +80,15 @@ class ScoresShellScreen : public Screen {
     explicit ScoresShellScreen(GameState& game) : game_(game), screen_(0) {}
 
     bool open(const ScreenKeys&) override {
-        const bool read = reloadForScores(game_.scoreboard, game_.logger.get(), PLAYERS_FILE,
-                                          game_.playersByRank);
+        const bool read = reloadForScores(game_.players().board(), game_.logger(), PLAYERS_FILE,
+                                          game_.players().byRank());
         // A fresh read replaces the register: the name list follows it.
-        game_.playersByName = game_.scoreboard.playersByName();
+        game_.players().byName() = game_.players().board().playersByName();
         if (!read) {
             game_.canvas().showMessage(SCOREBOARD_READ_ERROR_MESSAGE);
             return false;
         }
-        screen_ = ScoresScreen(static_cast<int>(game_.playersByRank.size()));
+        screen_ = ScoresScreen(static_cast<int>(game_.players().byRank().size()));
         return true;
     }
 
@@ -132,12 +133,13 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         }
         canvas_.write(L::nameLabel(fieldChars), L::NAME_LABEL, palette().black, palette().none);
     }
-    const ListWindow window = choosePlayersWindow(playersByName, highlightedName);
+    const ListWindow window = choosePlayersWindow(roster_.byName(), highlightedName);
     for (int k = 0; k < window.count; ++k) {
-        const std::string& name = playersByName[static_cast<std::size_t>(window.first + k)]->name;
+        const std::string& name =
+            roster_.byName()[static_cast<std::size_t>(window.first + k)]->name;
         int background = palette().none;
-        switch (choosePlayersRowBackground(name, greenPlayerName, redPlayerName, highlightedName,
-                                           registering)) {
+        switch (choosePlayersRowBackground(name, roster_.greenName(), roster_.redName(),
+                                           highlightedName, registering)) {
         // The tanks' rows in the tanks' own colours (the colour-safe ones
         // when chosen).
         case RowBackground::Green:
@@ -175,10 +177,10 @@ void GameState::drawScores(int offset) {
     canvas_.box(L::BOX, palette().white, palette().grey);
     canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
     canvas_.write(L::HEADER_PLACE, L::HEADER, palette().yellow, palette().none);
-    const int count = static_cast<int>(playersByRank.size());
+    const int count = static_cast<int>(roster_.byRank().size());
     const int rows = scoresRowsShown(count, offset);
     for (int k = 0; k < rows; ++k) {
-        const PlayerRecord& record = *playersByRank[static_cast<std::size_t>(offset + k)];
+        const PlayerRecord& record = *roster_.byRank()[static_cast<std::size_t>(offset + k)];
         canvas_.write(L::row(k), formatScoreRow(offset + k + 1, record), palette().white,
                       palette().none);
     }

@@ -7,15 +7,16 @@
 #include "shell/Platform.h"
 
 MatchPicture GameState::picture(bool matchOver, bool timeUp, int winner) const {
-    return MatchPicture{world, greenPlayerName, redPlayerName, matchOver, timeUp, winner};
+    return MatchPicture{stage_.world(), roster_.greenName(), roster_.redName(), matchOver, timeUp,
+                        winner};
 }
 
 void GameState::drawMatchFrame(const MatchPicture& picture) {
     matchView_.drawLive(picture);
-    if (repaint.wasWhole())
+    if (repaint_.wasWhole())
         platform_->present(canvas_.bitmap());
     else
-        platform_->presentAreas(canvas_.bitmap(), repaint.rects(), repaint.rectCount());
+        platform_->presentAreas(canvas_.bitmap(), repaint_.rects(), repaint_.rectCount());
 }
 
 void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {
@@ -31,15 +32,11 @@ void GameState::drawPanel(bool showClock) {
 }
 
 void GameState::drawTanks(Vec2 greenPoint, Vec2 redPoint) {
-    matchView_.drawTanks(world, greenPoint, redPoint);
-}
-
-void GameState::drawParticle(const Particle& particle) {
-    matchView_.drawParticle(particle);
+    matchView_.drawTanks(stage_.world(), greenPoint, redPoint);
 }
 
 void GameState::drawParticles(int particleClass) {
-    matchView_.drawParticles(world, particleClass);
+    matchView_.drawParticles(stage_.world(), particleClass);
 }
 
 void GameState::drawEndOfMatch(bool timeUp, int winner) {

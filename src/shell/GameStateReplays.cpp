@@ -28,8 +28,8 @@ class ReplayScreen : public Screen {
         // The replay's tuning (with this computer's speakers), arena, screen,
         // generator and names, for as long as it plays.
         MatchPlan plan = replayMatchPlan(replay_);
-        plan.tuning = withOwnSettings(replay_.constants, game_.constants);
-        session_ = std::make_unique<MatchSession>(game_.world, plan);
+        plan.tuning = withOwnSettings(replay_.constants, game_.stage().tuning());
+        session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
         if (!session_->start().shots) {
             session_.reset();
             if (!quitFlag.load())
@@ -40,7 +40,7 @@ class ReplayScreen : public Screen {
         }
         playback_ = std::make_unique<ReplayPlayback>(replay_, *session_);
         playback_->open(keys);
-        game_.repaint.invalidate();
+        game_.repaint().invalidate();
         due_ = std::make_unique<DueUpdates>(game_, *session_);
         return true;
     }
@@ -66,7 +66,7 @@ class ReplayScreen : public Screen {
                     return false;
                 }
                 if (playback_->tick() && game_.soundEnabled())
-                    game_.sound.stopAll();
+                    game_.stage().sound().stopAll();
                 return !playback_->ended();
             });
         if (left || !playback_->playsAsRecorded())
@@ -87,7 +87,7 @@ class ReplayScreen : public Screen {
 
     void close() override {
         if (game_.soundEnabled())
-            game_.sound.stopAll();
+            game_.stage().sound().stopAll();
         const bool asRecorded = playback_->playsAsRecorded();
         const std::string message = playback_->mismatchMessage();
         playback_.reset();

@@ -5,12 +5,12 @@
 
 void GameState::buildTileMasks() {
     for (int m = 0; m < MASK_COUNT; ++m)
-        buildTileMask(resources_.image(tileMaskGraphics[m]), tileMasks, m);
+        buildTileMask(resources_.image(tileMaskGraphics[m]), stage_.masks(), m);
 }
 
 int GameState::loadGraphics() {
     const int loaded = resources_.loadImages(
-        dataFolder, settings_.get().tankColours == TankColours::ColourSafe, logger.get());
+        dataFolder_, settings_.get().tankColours == TankColours::ColourSafe, logger_.get());
     if (loaded == GFX_COUNT)
         buildTileMasks();
     return loaded;
@@ -26,7 +26,7 @@ int GameState::loadResources() {
     if (!soundEnabled())
         return 0;
     log(LOG_BEGIN, "loading sample resources...");
-    if (resources_.loadSamples(dataFolder, logger.get()) == SFX_COUNT)
+    if (resources_.loadSamples(dataFolder_, logger_.get()) == SFX_COUNT)
         log(LOG_OK, "sample resources successfully loaded.");
     else
         log(LOG_FAILED, "failed to load sample resources.");
@@ -34,5 +34,5 @@ int GameState::loadResources() {
 }
 
 void GameState::releaseResources() {
-    resources_.release(logger.get(), soundEnabled());
+    resources_.release(logger_.get(), soundEnabled());
 }

@@ -84,7 +84,7 @@ std::unique_ptr<Screen> resultsScreen(GameState& game, const MatchReport& report
     const PairScore* sitting = nullptr;
     PairScore score;
     if (kind != ResultsKind::Recording) {
-        score = game.sitting.between(report.names[0], report.names[1]);
+        score = game.sitting().between(report.names[0], report.names[1]);
         sitting = &score;
     }
     return std::make_unique<ResultsShellScreen>(game, report, sitting, kind, rematch,

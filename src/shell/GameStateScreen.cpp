@@ -6,16 +6,16 @@
 
 void GameState::drawArenaTiles() {
     // The world's arena: the menu's, or while a match plays, the match's.
-    matchView_.drawArenaTiles(*world.arena);
+    matchView_.drawArenaTiles(*stage_.world().arena);
 }
 
 void GameState::drawBackdrop() {
-    drawBackdrop(greenPlayerName, redPlayerName);
+    drawBackdrop(roster_.greenName(), roster_.redName());
 }
 
 void GameState::drawBackdrop(const std::string& greenName, const std::string& redName) {
     clear_to_color(canvas_.bitmap(), palette().background);
     drawArenaTiles();
-    matchView_.drawPanel(MatchPicture{world, greenName, redName, false, false, -1}, false);
-    drawTanks(greenTank.position, redTank.position);
+    matchView_.drawPanel(MatchPicture{stage_.world(), greenName, redName, false, false, -1}, false);
+    drawTanks(stage_.world().greenTank.position, stage_.world().redTank.position);
 }

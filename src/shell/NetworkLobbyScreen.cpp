@@ -25,8 +25,8 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
   public:
     NetworkLobbyScreen(GameState& game, const NetworkStart& start)
         : game_(game), startUs_(game.platform().nowMicroseconds()),
-          lobby_(withMeetingService(start, game), *this, game.greenPlayerName, game.redPlayerName) {
-    }
+          lobby_(withMeetingService(start, game), *this, game.players().greenName(),
+                 game.players().redName()) {}
 
     bool open(const ScreenKeys& keys) override {
         act(lobby_.open(keys, game_.platform().typedKeys()));
@@ -156,7 +156,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
                                room_->ice().pairText());
         transport_ = std::move(carried);
         link_ = std::make_unique<NetLink>();
-        link_->setLogger(game_.logger.get());
+        link_->setLogger(game_.logger());
         if (roomHost_) {
             link_->setArenaName(game_.arenas().currentName());
             link_->host(transport_.get(), roomName_, now());
@@ -200,7 +200,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         }
         transport_ = std::move(enet);
         link_ = std::make_unique<NetLink>();
-        link_->setLogger(game_.logger.get());
+        link_->setLogger(game_.logger());
         link_->setArenaName(game_.arenas().currentName());
         link_->host(transport_.get(), name, now());
         addresses_ = hostAddresses();
@@ -216,7 +216,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
         }
         transport_ = std::move(enet);
         link_ = std::make_unique<NetLink>();
-        link_->setLogger(game_.logger.get());
+        link_->setLogger(game_.logger());
         link_->join(transport_.get(), name, now());
         return true;
     }
@@ -250,8 +250,8 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     std::vector<std::string> addresses() const override { return addresses_; }
     bool startMatch() override {
         StartMessage offer;
-        offer.constants = game_.constants;
-        offer.arena = game_.arena;
+        offer.constants = game_.stage().tuning();
+        offer.arena = game_.stage().arena();
         offer.random = gameRandomState();
         offer.updateLimit = -1;
         return link_ && link_->startMatch(offer, now());

@@ -12,7 +12,7 @@ namespace {
 
 class ReplayListScreen : public Screen {
   public:
-    explicit ReplayListScreen(GameState& game) : game_(game), browser_(game.replaysFolder) {}
+    explicit ReplayListScreen(GameState& game) : game_(game), browser_(game.replaysFolder()) {}
 
     bool open(const ScreenKeys& keys) override {
         browser_.open(keys);

@@ -20,7 +20,8 @@ class VersusComputerScreen : public Screen {
     explicit VersusComputerScreen(GameState& game)
         : game_(game),
           chooser_(game.settings().get().aloneLevel,
-                   alonePlayerName(game.greenPlayerName, game.redPlayerName, game.playersByName)) {}
+                   alonePlayerName(game.players().greenName(), game.players().redName(),
+                                   game.players().byName())) {}
 
     bool open(const ScreenKeys&) override {
         draw();

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     FolderLock folderLock;
     if (folderLock.lock(".") == FolderLock::Result::HeldElsewhere) {
         GameState game(nullptr, GameState::SECOND_COPY_LOG_FILE_NAME);
-        watchForDisplayLoss(game.logger.get());
+        watchForDisplayLoss(game.logger());
         if (game.startup() == 0)
             game.tellAlreadyRunning();
         game.shutdown();
@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         GameState game;
-        watchForDisplayLoss(game.logger.get());
-        game.networkStart = start;
-        game.dataFolder = gameDataFolder(paths);
+        watchForDisplayLoss(game.logger());
+        game.setNetworkStart(start);
+        game.setDataFolder(gameDataFolder(paths));
         if (!paths.portable) { // a portable game's log stays as it always was
             game.log(LOG_MSG, "data folder: " + paths.dataFolder);
             game.log(LOG_MSG, "user folder: " + paths.userFolder);

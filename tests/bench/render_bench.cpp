@@ -68,17 +68,17 @@ void BM_MatchFrame(benchmark::State& state) {
         releaseDrawingGameState(*game);
         return;
     }
-    fillArena(game->arena);
-    game->world.resetTanks();
-    game->greenPlayerName = "Player One";
-    game->redPlayerName = "Player Two";
-    game->world.ticksLeft = 8000;
-    if (!game->world.createShots() || !game->world.createParticles()) {
+    fillArena(game->stage().arena());
+    game->stage().world().resetTanks();
+    game->players().greenName() = "Player One";
+    game->players().redName() = "Player Two";
+    game->stage().world().ticksLeft = 8000;
+    if (!game->stage().world().createShots() || !game->stage().world().createParticles()) {
         state.SkipWithError("stores could not be made");
         releaseDrawingGameState(*game);
         return;
     }
-    fillStores(game->world);
+    fillStores(game->stage().world());
     const bool matchOver = state.range(0) != 0;
     // live: the frame as a running match draws it (drawMatchFrame: noting
     // what moved, then drawing it). With every slot live nearly every block
@@ -93,9 +93,9 @@ void BM_MatchFrame(benchmark::State& state) {
             game->composeMatchFrame(matchOver, matchOver, 0);
         benchmark::ClobberMemory();
     }
-    state.counters["shots"] = game->world.shotCount;
-    state.counters["particles"] = game->world.particleCount;
-    game->world.destroyStores();
+    state.counters["shots"] = game->stage().world().shotCount;
+    state.counters["particles"] = game->stage().world().particleCount;
+    game->stage().world().destroyStores();
     releaseDrawingGameState(*game);
 }
 BENCHMARK(BM_MatchFrame)

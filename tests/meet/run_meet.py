@@ -32,7 +32,8 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 import meet_client as mc  # noqa: E402
 
 
@@ -390,6 +391,17 @@ def run_briefly(args, wait_for=None, limit=10.0, user=None):
 
 def case_operators(meet):
     failures = []
+    # The manual page names every option the program takes, and every exit status below.
+    import re
+    page = os.path.join(os.path.dirname(os.path.dirname(HERE)), "data", "ferrovox-meet.6")
+    with open(page) as f:
+        manual = f.read().replace("\\-", "-")
+    usage = subprocess.run([meet, "--help"], capture_output=True, text=True).stdout
+    for option in sorted(set(re.findall(r"--[a-z][a-z-]+", usage))):
+        check(option in manual, f"ferrovox-meet(6) does not name {option}", failures)
+    for status in (2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16, 17):
+        check(f".B {status}\n" in manual, f"ferrovox-meet(6) does not list exit status {status}",
+              failures)
     folder = tempfile.mkdtemp(prefix=f"ferrovox-meet-ops-{os.getpid()}-")
     os.chmod(folder, 0o755)
     base = mc.free_ports(5)

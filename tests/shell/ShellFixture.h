@@ -42,8 +42,8 @@ inline std::unique_ptr<GameState> makeDrawingGameState(int depth = 32, bool load
     startAllegroWithoutDisplay();
     set_color_depth(depth);
     auto game = std::make_unique<GameState>(nullptr, GameState::LOG_FILE_NAME, platform);
-    game->constants = Constants{};
-    game->constants.preferredColorDepth = depth;
+    game->stage().tuning() = Constants{};
+    game->stage().tuning().preferredColorDepth = depth;
     game->canvas().setMessageMilliseconds(0);
     game->canvas().attach(create_bitmap_ex(depth, 800, 600));
     set_clip_rect(game->canvas().bitmap(), 0, 0, 799, 599);

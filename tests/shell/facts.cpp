@@ -28,17 +28,17 @@ class Facts : public ::testing::Test {
 
 TEST_F(Facts, TheSoundReadsTheTuningAndTheDriverStateWhereTheyAre) {
     // Green's panel lamp at x = 36 pans 14, or 241 with the sides swapped.
-    game->constants.reverseStereo = false;
-    EXPECT_EQ(game->sound.panFor(36.0f), 14);
-    game->constants.reverseStereo = true;
-    EXPECT_EQ(game->sound.panFor(36.0f), 241);
+    game->stage().tuning().reverseStereo = false;
+    EXPECT_EQ(game->stage().sound().panFor(36.0f), 14);
+    game->stage().tuning().reverseStereo = true;
+    EXPECT_EQ(game->stage().sound().panFor(36.0f), 241);
     // A tuning file read later is heard at once.
-    game->constants = Constants{};
-    EXPECT_EQ(game->sound.panFor(36.0f), 14);
+    game->stage().tuning() = Constants{};
+    EXPECT_EQ(game->stage().sound().panFor(36.0f), 14);
 
-    game->sound.enabled = true;
+    game->stage().sound().enabled = true;
     EXPECT_TRUE(game->soundEnabled());
-    game->sound.enabled = false;
+    game->stage().sound().enabled = false;
     EXPECT_FALSE(game->soundEnabled());
 }
 
@@ -51,10 +51,10 @@ TEST_F(Facts, ChoosePlayersListsByNameAndScoresByRank) {
     game->initScoreboard();
     ASSERT_FALSE(quitFlag.load());
     using Names = std::vector<std::string>;
-    EXPECT_EQ(namesOf(game->playersByName), (Names{"Ann", "Bob", "Cid", "Dan"}));
-    EXPECT_EQ(namesOf(game->playersByRank), (Names{"Dan", "Bob", "Ann", "Cid"}));
-    EXPECT_EQ(game->greenPlayerName, "Ann");
-    EXPECT_EQ(game->redPlayerName, "Bob");
+    EXPECT_EQ(namesOf(game->players().byName()), (Names{"Ann", "Bob", "Cid", "Dan"}));
+    EXPECT_EQ(namesOf(game->players().byRank()), (Names{"Dan", "Bob", "Ann", "Cid"}));
+    EXPECT_EQ(game->players().greenName(), "Ann");
+    EXPECT_EQ(game->players().redName(), "Bob");
 }
 
 } // namespace

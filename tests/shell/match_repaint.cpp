@@ -41,7 +41,7 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
         clear_to_color(screen, 0);
     }
     void TearDown() override {
-        game->world.destroyStores();
+        game->stage().world().destroyStores();
         releaseDrawingGameState(*game);
         if (whole)
             destroy_bitmap(whole);
@@ -70,22 +70,22 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
 
 TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
     const RepaintCase& c = GetParam();
-    game->constants.logicFramesPerMatch = c.updatesPerMatch;
-    ASSERT_TRUE(game->arena.loadArenaFile((std::string("maps/") + c.arena).c_str()));
+    game->stage().tuning().logicFramesPerMatch = c.updatesPerMatch;
+    ASSERT_TRUE(game->stage().arena().loadArenaFile((std::string("maps/") + c.arena).c_str()));
     game->buildTileMasks();
-    game->greenPlayerName = "Green Player";
-    game->redPlayerName = "Red Player";
-    game->world.screenWidth = 800;
-    game->world.screenHeight = 600;
-    game->world.resetTanks();
-    ASSERT_TRUE(game->world.createShots());
-    ASSERT_TRUE(game->world.createParticles());
+    game->players().greenName() = "Green Player";
+    game->players().redName() = "Red Player";
+    game->stage().world().screenWidth = 800;
+    game->stage().world().screenHeight = 600;
+    game->stage().world().resetTanks();
+    ASSERT_TRUE(game->stage().world().createShots());
+    ASSERT_TRUE(game->stage().world().createParticles());
     MatchRun run;
-    run.start(game->world);
+    run.start(game->stage().world());
     ComputerDriver green(c.green, computerDriverSeed(c.seed, 0));
     ComputerDriver red(c.red, computerDriverSeed(c.seed, 1));
     std::int32_t firstTiles[ARENA_ROWS][ARENA_COLUMNS];
-    std::memcpy(firstTiles, game->arena.tiles, sizeof firstTiles);
+    std::memcpy(firstTiles, game->stage().arena().tiles, sizeof firstTiles);
 
     // Something else drew on the back buffer (another screen, a message):
     // the next frame must be whole again.
@@ -93,7 +93,7 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
     int frames = 0, inRects = 0;
     long long paintedPixels = 0;
     for (int update = 1; !run.finished() && update < 20000; ++update) {
-        driveUpdate(run, game->world, green, red);
+        driveUpdate(run, game->stage().world(), green, red);
         if (update % c.updatesPerFrame != 0)
             continue;
         if (update == 600)
@@ -103,11 +103,11 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
         ASSERT_EQ(rowsDifferingFromWhole(run), 0) << "frame after update " << update;
         ASSERT_EQ(rowsDiffering(screen, whole), 0) << "screen after update " << update;
         if (update == 600 || frames == 1) {
-            EXPECT_TRUE(game->repaint.wasWhole()) << "update " << update;
-        } else if (!game->repaint.wasWhole()) {
+            EXPECT_TRUE(game->repaint().wasWhole()) << "update " << update;
+        } else if (!game->repaint().wasWhole()) {
             ++inRects;
-            for (int i = 0; i < game->repaint.rectCount(); ++i) {
-                const PixelBox& r = game->repaint.rect(i);
+            for (int i = 0; i < game->repaint().rectCount(); ++i) {
+                const PixelBox& r = game->repaint().rect(i);
                 paintedPixels += static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
             }
         }
@@ -115,7 +115,7 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
     ASSERT_TRUE(run.matchOver) << "the match was to end in the test";
     EXPECT_EQ(run.timeUp, c.timeUp);
     // The matches wore rock down, so changed cells were drawn too.
-    EXPECT_NE(std::memcmp(firstTiles, game->arena.tiles, sizeof firstTiles), 0);
+    EXPECT_NE(std::memcmp(firstTiles, game->stage().arena().tiles, sizeof firstTiles), 0);
     // And the point of it: most frames drew a small part of the picture.
     EXPECT_GT(inRects, frames * 8 / 10);
     EXPECT_LT(paintedPixels / std::max(inRects, 1), 800 * 600 / 3);

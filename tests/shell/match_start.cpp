@@ -12,17 +12,17 @@ class MatchStartTest : public RenderTest {
     void SetUp() override {
         RenderTest::SetUp();
         quitFlag = false;
-        ASSERT_TRUE(game->scoreboard.addPlayer("Ann"));
-        ASSERT_TRUE(game->scoreboard.addPlayer("Bob"));
-        game->greenPlayerName = "Ann";
-        game->redPlayerName = "Bob";
+        ASSERT_TRUE(game->players().board().addPlayer("Ann"));
+        ASSERT_TRUE(game->players().board().addPlayer("Bob"));
+        game->players().greenName() = "Ann";
+        game->players().redName() = "Bob";
         // An arena name with no file behind it: reloading it falls back to
         // the built-in arena, which has both start cells.
         game->arenas().assign({"lost arena.txt"});
-        game->arena.clearArena();
-        game->arena.setTile(3, 3, TILE_SOLID_ROCK);
-        game->arena.setTile(10, 5, TILE_GREEN_START_MARKER);
-        game->arena.setTile(10, 20, TILE_RED_START_MARKER);
+        game->stage().arena().clearArena();
+        game->stage().arena().setTile(3, 3, TILE_SOLID_ROCK);
+        game->stage().arena().setTile(10, 5, TILE_GREEN_START_MARKER);
+        game->stage().arena().setTile(10, 20, TILE_RED_START_MARKER);
         makeMaskedImage(GFX_PATTERN, 2, 2, makecol(255, 255, 255), [](int, int) { return true; });
     }
     void TearDown() override {
@@ -30,7 +30,7 @@ class MatchStartTest : public RenderTest {
         RenderTest::TearDown();
     }
     std::string logText() {
-        std::ifstream in(game->logger->fileName());
+        std::ifstream in(game->logger()->fileName());
         std::stringstream all;
         all << in.rdbuf();
         return all.str();
@@ -45,7 +45,7 @@ class MatchStartTest : public RenderTest {
     }
     void expectNothingCounted() {
         for (const char* name : {"Ann", "Bob"}) {
-            const PlayerRecord* record = game->scoreboard.findPlayer(name);
+            const PlayerRecord* record = game->players().board().findPlayer(name);
             ASSERT_NE(record, nullptr);
             EXPECT_EQ(record->gamesPlayed, 0u) << name;
             EXPECT_EQ(record->gamesWon, 0u) << name;
@@ -54,7 +54,7 @@ class MatchStartTest : public RenderTest {
 };
 
 TEST_F(MatchStartTest, MissingStartCellIsReportedAndTheArenaRestored) {
-    game->arena.redStart = {-1, -1};
+    game->stage().arena().redStart = {-1, -1};
     runScreen(*game, localMatchScreen(*game, game->chosenSides()));
     const std::string log = logText();
     EXPECT_NE(log.find("the map files\"lost arena.txt\" is missing at least one tank start "
@@ -65,26 +65,26 @@ TEST_F(MatchStartTest, MissingStartCellIsReportedAndTheArenaRestored) {
     expectNothingCounted();
     // The arena was read again (here: the built-in one), the tanks are home
     // and the stores are gone.
-    EXPECT_EQ(game->arena.tileAt(3, 3), TILE_FLOOR);
-    EXPECT_EQ(game->arena.redStart.row, 10);
-    EXPECT_EQ(game->arena.redStart.column, 20);
-    EXPECT_EQ(game->greenTank.armor, game->constants.maxArmor);
-    EXPECT_FALSE(game->world.shots);
-    EXPECT_FALSE(game->world.particles);
-    EXPECT_FALSE(game->world.particlesEnabled);
+    EXPECT_EQ(game->stage().arena().tileAt(3, 3), TILE_FLOOR);
+    EXPECT_EQ(game->stage().arena().redStart.row, 10);
+    EXPECT_EQ(game->stage().arena().redStart.column, 20);
+    EXPECT_EQ(game->stage().world().greenTank.armor, game->stage().tuning().maxArmor);
+    EXPECT_FALSE(game->stage().world().shots);
+    EXPECT_FALSE(game->stage().world().particles);
+    EXPECT_FALSE(game->stage().world().particlesEnabled);
 }
 
 TEST_F(MatchStartTest, ClosingTheWindowLeavesTheArenaAsItWas) {
-    game->arena.greenStart = {-1, 4};
+    game->stage().arena().greenStart = {-1, 4};
     quitFlag = true;
     runScreen(*game, localMatchScreen(*game, game->chosenSides()));
-    EXPECT_EQ(game->arena.tileAt(3, 3), TILE_SOLID_ROCK);
-    EXPECT_EQ(game->arena.greenStart.row, -1);
+    EXPECT_EQ(game->stage().arena().tileAt(3, 3), TILE_SOLID_ROCK);
+    EXPECT_EQ(game->stage().arena().greenStart.row, -1);
     expectNothingCounted();
 }
 
 TEST_F(MatchStartTest, ShotStoreThatCannotBeMadeIsReported) {
-    game->constants.maxShots = (1 << 24) + 1; // more slots than a store may have
+    game->stage().tuning().maxShots = (1 << 24) + 1; // more slots than a store may have
     runScreen(*game, localMatchScreen(*game, game->chosenSides()));
     const std::string log = logText();
     EXPECT_NE(log.find("could not start match, not enough memory for shots."), std::string::npos)
@@ -92,13 +92,13 @@ TEST_F(MatchStartTest, ShotStoreThatCannotBeMadeIsReported) {
     EXPECT_EQ(log.find("is missing at least one tank start position"), std::string::npos);
     expectBand("! - Error allocating memory for shots. Sorry. - !");
     expectNothingCounted();
-    EXPECT_FALSE(game->world.shots);
+    EXPECT_FALSE(game->stage().world().shots);
 }
 
 TEST_F(MatchStartTest, EveryCheckRunsAndIsLoggedInOrder) {
-    game->arena.greenStart = {-1, -1};
-    game->constants.maxShots = (1 << 24) + 1;
-    game->constants.maxParticles = 0;
+    game->stage().arena().greenStart = {-1, -1};
+    game->stage().tuning().maxShots = (1 << 24) + 1;
+    game->stage().tuning().maxParticles = 0;
     runScreen(*game, localMatchScreen(*game, game->chosenSides()));
     const std::string log = logText();
     const size_t start = log.find("is missing at least one tank start position!");

@@ -84,11 +84,11 @@ TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
         board.addPlayer(name);
         board.findPlayer(name)->setFrom(name, static_cast<std::uint32_t>(20 - i), 1, 30);
     }
-    game->playersByRank = board.rankedPlayers();
+    game->players().byRank() = board.rankedPlayers();
     game->drawScores(9);
     const int white = game->palette().white;
     for (int k = 0; k < 3; ++k) {
-        const std::string row = formatScoreRow(10 + k, *game->playersByRank[9 + k]);
+        const std::string row = formatScoreRow(10 + k, *game->players().byRank()[9 + k]);
         const int top = 264 + 10 * k;
         EXPECT_EQ(inkDifferences(81, top, 719, top + 7, white,
                                  [&](BITMAP* b) {
@@ -97,7 +97,7 @@ TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
                   0)
             << row;
     }
-    EXPECT_EQ(game->playersByRank[10]->name, "%s%s%n");
+    EXPECT_EQ(game->players().byRank()[10]->name, "%s%s%n");
     EXPECT_EQ(count(81, 294, 719, 369, white), 0); // no rows after the last player
     const char* header = "Rank   Name                Score     Won   Flawless    Played";
     EXPECT_EQ(inkDifferences(81, 254, 719, 261, game->palette().yellow,
@@ -113,9 +113,9 @@ TEST_F(ScreensTest, ScoresRowsFromTheOffsetAsPlainText) {
 TEST_F(ScreensTest, ChoosePlayersWindowAndBackgrounds) {
     for (int i = 1; i <= 15; ++i)
         board.addPlayer("P" + std::string(i < 10 ? "0" : "") + std::to_string(i));
-    game->playersByName = board.playersByName();
-    game->greenPlayerName = "P05";
-    game->redPlayerName = "P13";
+    game->players().byName() = board.playersByName();
+    game->players().greenName() = "P05";
+    game->players().redName() = "P13";
     game->drawChoosePlayers("P13", -1, std::string(16, ' '));
     // Rows P04..P13: P05 on green, P13 highlighted (white wins over red).
     for (int k = 0; k < 10; ++k) {
@@ -174,8 +174,8 @@ TEST_F(ScreensTest, ManualLinesAreDrawnAsReadNeitherWrappedNorCut) {
 TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
     board.addPlayer("Ann");
     board.addPlayer("Bob");
-    game->greenPlayerName = "Ann";
-    game->redPlayerName = "Bob";
+    game->players().greenName() = "Ann";
+    game->players().redName() = "Bob";
     const std::vector<std::string> manual = {"a manual line"};
     struct Case {
         const char* what;
@@ -187,7 +187,7 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
     } cases[] = {
         {"choose players",
          [&] {
-             game->playersByName = board.playersByName();
+             game->players().byName() = board.playersByName();
              game->drawChoosePlayers("Ann", -1, std::string(16, ' '));
          },
          234, "--- CHOOSE PLAYERS ---",
@@ -195,7 +195,7 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
          "(move past the end of the list to register a new player; esc goes back)"},
         {"choose players while registering",
          [&] {
-             game->playersByName = board.playersByName();
+             game->players().byName() = board.playersByName();
              game->drawChoosePlayers("Ann", 0, std::string(16, ' '));
          },
          234, "--- CHOOSE PLAYERS ---",
@@ -203,7 +203,7 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
          "(esc or up/down cancel the new name)"},
         {"scores",
          [&] {
-             game->playersByRank = board.rankedPlayers();
+             game->players().byRank() = board.rankedPlayers();
              game->drawScores(0);
          },
          234, "--- SCORES ---",
@@ -235,9 +235,9 @@ TEST_F(ScreensTest, TitlesAndFooterHintsOfEachScreen) {
 TEST_F(ScreensTest, ChoosePlayersRowsOnGreenRedAndWhite) {
     for (const char* name : {"Ann", "Bob", "Cid", "Dan"})
         board.addPlayer(name);
-    game->playersByName = board.playersByName();
-    game->greenPlayerName = "Bob";
-    game->redPlayerName = "Cid";
+    game->players().byName() = board.playersByName();
+    game->players().greenName() = "Bob";
+    game->players().redName() = "Cid";
     struct Case {
         const char* highlighted;
         int entryCursor;
@@ -267,7 +267,7 @@ TEST_F(ScreensTest, ChoosePlayersRowsOnGreenRedAndWhite) {
 TEST_F(ScreensTest, RegisterLineAndCaretAtTheFieldsEnds) {
     board.addPlayer("Ann");
     board.addPlayer("Bob");
-    game->playersByName = board.playersByName();
+    game->players().byName() = board.playersByName();
     game->drawChoosePlayers("Ann", -1, std::string(16, ' '));
     EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->palette().black,
                              [&](BITMAP* b) {

@@ -40,17 +40,17 @@ TEST_P(DepthTest, BusyFrameWithTheGameImages) {
     ASSERT_EQ(bitmap_color_depth(game->canvas().bitmap()), depth);
 
     for (int column = 0; column < ARENA_COLUMNS; ++column)
-        game->arena.setTile(12, column, 1 + column % 7);
-    game->arena.setTile(5, 3, TILE_GREEN_START_MARKER);
-    game->arena.setTile(5, 20, TILE_RED_START_MARKER);
-    game->world.resetTanks();
-    game->greenPlayerName = "Player One";
-    game->redPlayerName = "Player Two";
-    game->redTank.armor = 0.0f;
-    game->world.ticksLeft = 30 * 75 + 12; // 01:15
-    ASSERT_TRUE(game->world.createShots());
-    ASSERT_TRUE(game->world.createParticles());
-    fillStores(game->world);
+        game->stage().arena().setTile(12, column, 1 + column % 7);
+    game->stage().arena().setTile(5, 3, TILE_GREEN_START_MARKER);
+    game->stage().arena().setTile(5, 20, TILE_RED_START_MARKER);
+    game->stage().world().resetTanks();
+    game->players().greenName() = "Player One";
+    game->players().redName() = "Player Two";
+    game->stage().world().redTank.armor = 0.0f;
+    game->stage().world().ticksLeft = 30 * 75 + 12; // 01:15
+    ASSERT_TRUE(game->stage().world().createShots());
+    ASSERT_TRUE(game->stage().world().createParticles());
+    fillStores(game->stage().world());
 
     game->drawMatchFrame(true, false, 0);
 
@@ -81,7 +81,7 @@ TEST_P(DepthTest, BusyFrameWithTheGameImages) {
     EXPECT_EQ(differing, 0) << "result line at depth " << depth;
 
     destroy_bitmap(reference);
-    game->world.destroyStores();
+    game->stage().world().destroyStores();
     releaseDrawingGameState(*game);
 }
 

@@ -12,11 +12,11 @@ class FrameTest : public RenderTest {
   protected:
     void SetUp() override {
         RenderTest::SetUp();
-        game->greenPlayerName.clear();
-        game->redPlayerName.clear();
+        game->players().greenName().clear();
+        game->players().redName().clear();
         // Park the tanks where nothing else is drawn.
-        game->greenTank.position = {600.0f, 500.0f};
-        game->redTank.position = {700.0f, 500.0f};
+        game->stage().world().greenTank.position = {600.0f, 500.0f};
+        game->stage().world().redTank.position = {700.0f, 500.0f};
         // Patterns: PATTERN fully opaque, PATTERN2 a checkerboard, PATTERN3
         // every fourth column, PATTERN4 every fourth row (all 8x8).
         const int ink = makecol(255, 255, 255);
@@ -24,16 +24,16 @@ class FrameTest : public RenderTest {
         makeMaskedImage(GFX_PATTERN2, 8, 8, ink, [](int x, int y) { return (x + y) % 2 == 0; });
         makeMaskedImage(GFX_PATTERN3, 8, 8, ink, [](int x, int) { return x % 4 == 0; });
         makeMaskedImage(GFX_PATTERN4, 8, 8, ink, [](int, int y) { return y % 4 == 0; });
-        game->constants.maxParticles = 8;
-        game->constants.maxShots = 4;
-        ASSERT_TRUE(game->world.createParticles());
-        ASSERT_TRUE(game->world.createShots());
+        game->stage().tuning().maxParticles = 8;
+        game->stage().tuning().maxShots = 4;
+        ASSERT_TRUE(game->stage().world().createParticles());
+        ASSERT_TRUE(game->stage().world().createShots());
     }
     void TearDown() override {
-        game->world.destroyStores();
+        game->stage().world().destroyStores();
         RenderTest::TearDown();
     }
-    Particle& slot(int i) { return game->world.particles[i]; }
+    Particle& slot(int i) { return game->stage().world().particles[i]; }
     void put(int i, int kind, Vec2 at, float size) {
         slot(i) = Particle{};
         slot(i).kind = kind;
@@ -123,7 +123,7 @@ TEST_F(FrameTest, EachClassDrawsOnlyItsOwnKinds) {
     EXPECT_EQ(changed(0, 380, 250, 420) + changed(350, 380, 450, 420), 0);
 
     // No particles at all when the store is off.
-    game->world.particlesEnabled = false;
+    game->stage().world().particlesEnabled = false;
     clear_to_color(game->canvas().bitmap(), game->palette().background);
     for (int c : {PARTICLE_TRACK, PARTICLE_TRAIL, PARTICLE_MUZZLE_FLASH, PARTICLE_SMOKE})
         game->drawParticles(c);
@@ -146,7 +146,7 @@ TEST_F(FrameTest, WholeFrameLayersInOrder) {
     // A rock tile at cell (row 5, column 5): pixels 160..191.
     const int rock = makecol(100, 100, 100);
     makeImage(GFX_ROCK3, 32, 32, rock);
-    game->arena.setTile(5, 5, TILE_ROCK3);
+    game->stage().arena().setTile(5, 5, TILE_ROCK3);
     const int track = makecol(0, 0, 90);
     makeImage(GFX_TANKTRACK, 4, 5, track);
     const int shotColour = makecol(255, 0, 0);
@@ -161,13 +161,13 @@ TEST_F(FrameTest, WholeFrameLayersInOrder) {
     put(2, PARTICLE_TRAIL, {176.0f, 176.0f}, 4.0f); // over the rock
     put(3, PARTICLE_SMOKE, {20.0f, 20.0f}, 4.0f);   // under the panel
     put(4, PARTICLE_SMOKE, {250.0f, 250.0f}, 4.0f); // over the shot
-    game->world.shots[1].owner = 0;
-    game->world.shots[1].position = {250.0f, 250.0f};
-    game->world.shots[2].owner = 1;
-    game->world.shots[2].position = {300.0f, 100.0f};
-    game->world.shots[3].owner = -1; // free: not drawn
-    game->world.shots[3].position = {350.0f, 100.0f};
-    game->world.ticksLeft = 9000;
+    game->stage().world().shots[1].owner = 0;
+    game->stage().world().shots[1].position = {250.0f, 250.0f};
+    game->stage().world().shots[2].owner = 1;
+    game->stage().world().shots[2].position = {300.0f, 100.0f};
+    game->stage().world().shots[3].owner = -1; // free: not drawn
+    game->stage().world().shots[3].position = {350.0f, 100.0f};
+    game->stage().world().ticksLeft = 9000;
 
     game->drawMatchFrame(false, false, -1);
     EXPECT_EQ(pixel(171, 170), rock);
@@ -190,10 +190,10 @@ class EndBoxTest : public RenderTest {
         RenderTest::SetUp();
         makeMaskedImage(GFX_PATTERN, 2, 2, makecol(255, 255, 255),
                         [](int x, int y) { return x == y; });
-        game->greenPlayerName = "Ann";
-        game->redPlayerName = "Bob";
-        game->greenTank.armor = 100.0f;
-        game->redTank.armor = 100.0f;
+        game->players().greenName() = "Ann";
+        game->players().redName() = "Bob";
+        game->stage().world().greenTank.armor = 100.0f;
+        game->stage().world().redTank.armor = 100.0f;
     }
     // The expected box: drawn with the box helper and plain text output.
     void expectBox(const char* line, bool timeUp) {
@@ -232,8 +232,8 @@ TEST_F(EndBoxTest, ResultLineForDrawWinAndFlawlessWin) {
 
         clear_to_color(game->canvas().bitmap(), game->palette().background);
         clear_to_color(reference, game->palette().background);
-        game->greenTank.armor = c.greenArmor;
-        game->redTank.armor = c.redArmor;
+        game->stage().world().greenTank.armor = c.greenArmor;
+        game->stage().world().redTank.armor = c.redArmor;
         game->drawEndOfMatch(c.timeUp, c.winner);
         expectBox(c.line, c.timeUp);
         EXPECT_EQ(differences(190, 40, 610, 80), 0) << c.line;
@@ -243,7 +243,7 @@ TEST_F(EndBoxTest, ResultLineForDrawWinAndFlawlessWin) {
 TEST_F(EndBoxTest, LineComposedAfreshEveryFrame) {
     game->drawEndOfMatch(false, 0);
     // The winner is hit during the run-out: the next frame drops "(flawless)".
-    game->greenTank.armor = 80.0f;
+    game->stage().world().greenTank.armor = 80.0f;
     clear_to_color(game->canvas().bitmap(), game->palette().background);
     game->drawEndOfMatch(false, 0);
     expectBox("Ann wins the match!", false);
@@ -252,8 +252,8 @@ TEST_F(EndBoxTest, LineComposedAfreshEveryFrame) {
 
 TEST_F(EndBoxTest, NamesWithPercentSignsAndLongNamesShownAsTyped) {
     for (const char* name : {"100%s%d%%", "%n%n%n%n", "1234567890123456"}) {
-        game->greenPlayerName = name;
-        game->redPlayerName = "6543210987654321";
+        game->players().greenName() = name;
+        game->players().redName() = "6543210987654321";
         clear_to_color(game->canvas().bitmap(), game->palette().background);
         clear_to_color(reference, game->palette().background);
         game->drawEndOfMatch(false, 0);
@@ -261,12 +261,12 @@ TEST_F(EndBoxTest, NamesWithPercentSignsAndLongNamesShownAsTyped) {
         EXPECT_EQ(differences(190, 40, 610, 80), 0) << name;
     }
     // The longest line, 43 characters, stays inside the box.
-    game->greenPlayerName = "1234567890123456";
+    game->players().greenName() = "1234567890123456";
     EXPECT_LE(text_length(font, "1234567890123456 wins the match (flawless)!"), 398);
 }
 
 TEST_F(EndBoxTest, FrameShowsTheBoxOnlyOnceTheMatchIsOver) {
-    game->world.ticksLeft = 100;
+    game->stage().world().ticksLeft = 100;
     game->drawMatchFrame(true, true, -1);
     EXPECT_GT(changed(200, 48, 600, 72), 0);
     const int boxPixels = changed(200, 48, 600, 72);

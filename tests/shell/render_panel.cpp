@@ -26,7 +26,7 @@ TEST_F(PanelTest, ClockTextAndColoursAsDrawn) {
     for (const Drawn& c : cases) {
         clear_to_color(game->canvas().bitmap(), game->palette().background);
         clear_to_color(reference, game->palette().background);
-        game->world.ticksLeft = c.ticksLeft;
+        game->stage().world().ticksLeft = c.ticksLeft;
         game->drawPanel(true);
         textout_centre_ex(reference, font, c.text, 401, 12, c.textColour, c.background);
         EXPECT_EQ(differences(340, 8, 460, 24), 0) << "ticksLeft " << c.ticksLeft;
@@ -35,7 +35,7 @@ TEST_F(PanelTest, ClockTextAndColoursAsDrawn) {
 
 TEST_F(PanelTest, TimeImageCentredAtTheTopAndNoClockOnTheMenuPanel) {
     makeImage(GFX_TIME, 60, 30, makecol(0, 0, 200));
-    game->world.ticksLeft = 9000;
+    game->stage().world().ticksLeft = 9000;
     game->drawPanel(false);
     EXPECT_EQ(changed(300, 0, 500, 40), 0);
 
@@ -48,12 +48,12 @@ TEST_F(PanelTest, TimeImageCentredAtTheTopAndNoClockOnTheMenuPanel) {
 
 TEST_F(PanelTest, AlarmSoundsOncePerEvenSecondOfTheLastThirty) {
     RecordingOutput recorder;
-    game->sound.output = &recorder;
-    game->sound.enabled = true;
+    game->stage().sound().output = &recorder;
+    game->stage().sound().enabled = true;
     int frames = 0;
     // Count down from 00:35 to past 00:00 with two frames per tick.
     for (std::int32_t ticks = 35 * 30; ticks >= -40; --ticks) {
-        game->world.ticksLeft = ticks;
+        game->stage().world().ticksLeft = ticks;
         game->drawPanel(true);
         game->drawPanel(true);
         frames += 2;
@@ -70,10 +70,10 @@ TEST_F(PanelTest, AlarmSoundsOncePerEvenSecondOfTheLastThirty) {
     }
     // The menu panel never sounds it.
     recorder.plays.clear();
-    game->world.ticksLeft = 840;
+    game->stage().world().ticksLeft = 840;
     game->drawPanel(false);
     EXPECT_TRUE(recorder.plays.empty());
-    game->sound.output = nullptr;
+    game->stage().sound().output = nullptr;
 }
 
 // Rows of column x from y 35 to 134 that hold colour.
@@ -93,10 +93,10 @@ TEST_F(PanelTest, BarsAreTheLowerPartOfTheirImageAndRedOnesAreMirrored) {
         BITMAP* bar = makeImage(id, 6, 100, id == GFX_HEATBAR ? heat : armour);
         vline(bar, 0, 0, 99, mark);
     }
-    game->greenTank.heat = 50.9f;
-    game->greenTank.armor = 100.0f;
-    game->redTank.heat = 0.0f;
-    game->redTank.armor = 30.0f;
+    game->stage().world().greenTank.heat = 50.9f;
+    game->stage().world().greenTank.armor = 100.0f;
+    game->stage().world().redTank.heat = 0.0f;
+    game->stage().world().redTank.armor = 30.0f;
     game->drawPanel(false);
 
     // Green heat: the lower 50 rows, from y 85 to 134.
@@ -130,8 +130,8 @@ TEST_F(PanelTest, LeverImageOnlyForTheThreeLeverPositions) {
                  {0.5f, -1},         {2.0f, -1},         {-0.999f, -1}};
     for (const Case& c : cases) {
         clear_to_color(game->canvas().bitmap(), game->palette().background);
-        game->greenTank.lever = c.lever;
-        game->redTank.lever = c.lever;
+        game->stage().world().greenTank.lever = c.lever;
+        game->stage().world().redTank.lever = c.lever;
         game->drawPanel(false);
         if (c.colour < 0) {
             EXPECT_EQ(changed(32, 114, 41, 133), 0) << c.lever;
@@ -149,8 +149,8 @@ TEST_F(PanelTest, LampShowsWhetherTheGunIsReady) {
     const int waiting = makecol(90, 0, 0), ready = makecol(0, 250, 0);
     makeImage(GFX_LAMP0, 8, 8, waiting);
     makeImage(GFX_LAMP1, 8, 8, ready);
-    game->greenTank.reloadCounter = 0;
-    game->redTank.reloadCounter = 12;
+    game->stage().world().greenTank.reloadCounter = 0;
+    game->stage().world().redTank.reloadCounter = 12;
     game->drawPanel(false);
     EXPECT_EQ(pixel(82, 123), ready);
     EXPECT_EQ(pixel(703, 123), waiting);
@@ -159,8 +159,8 @@ TEST_F(PanelTest, LampShowsWhetherTheGunIsReady) {
 // Each image marked in its leftmost column: on the right panel the mark
 // moves to the right edge of every image but the lamp's.
 TEST_F(PanelTest, RightPanelMirrorsEverythingButTheLamp) {
-    game->greenPlayerName.clear();
-    game->redPlayerName.clear();
+    game->players().greenName().clear();
+    game->players().redName().clear();
     const int mark = makecol(1, 2, 3);
     struct Part {
         int id, w, h, colour;
@@ -173,9 +173,9 @@ TEST_F(PanelTest, RightPanelMirrorsEverythingButTheLamp) {
         BITMAP* image = makeImage(p.id, p.w, p.h, p.colour);
         vline(image, 0, 0, p.h - 1, mark);
     }
-    for (Tank* tank : {&game->greenTank, &game->redTank}) {
-        tank->heat = game->constants.maxHeat;
-        tank->armor = game->constants.maxArmor;
+    for (Tank* tank : {&game->stage().world().greenTank, &game->stage().world().redTank}) {
+        tank->heat = game->stage().tuning().maxHeat;
+        tank->armor = game->stage().tuning().maxArmor;
         tank->lever = 0.0f;
         tank->reloadCounter = 0;
     }
@@ -204,13 +204,13 @@ TEST_F(PanelTest, RightPanelMirrorsEverythingButTheLamp) {
 }
 
 TEST_F(PanelTest, TankPicturesCentredInTheirPanels) {
-    game->greenPlayerName.clear();
-    game->redPlayerName.clear();
+    game->players().greenName().clear();
+    game->players().redName().clear();
     const int green = makecol(0, 250, 0), red = makecol(250, 0, 250);
     makeImage(GFX_GTANKB, 31, 31, green);
     makeImage(GFX_RTANKB, 31, 31, red);
-    game->greenTank.position = {100.0f, 300.0f};
-    game->redTank.position = {100.0f, 200.0f}; // dots straight up and down
+    game->stage().world().greenTank.position = {100.0f, 300.0f};
+    game->stage().world().redTank.position = {100.0f, 200.0f}; // dots straight up and down
     game->drawPanel(false);
     for (auto [centre, colour] : {std::pair<int, int>{42, green}, {758, red}}) {
         SCOPED_TRACE(centre);
@@ -226,8 +226,8 @@ TEST_F(PanelTest, TankPicturesCentredInTheirPanels) {
 }
 
 TEST_F(PanelTest, EnemyDotsPointAtTheOtherTank) {
-    game->greenPlayerName.clear();
-    game->redPlayerName.clear();
+    game->players().greenName().clear();
+    game->players().redName().clear();
     struct Case {
         Vec2 green, red;
         int gx, gy; // expected centre of the red dot in the green panel
@@ -239,8 +239,8 @@ TEST_F(PanelTest, EnemyDotsPointAtTheOtherTank) {
     };
     for (const Case& c : cases) {
         clear_to_color(game->canvas().bitmap(), game->palette().background);
-        game->greenTank.position = c.green;
-        game->redTank.position = c.red;
+        game->stage().world().greenTank.position = c.green;
+        game->stage().world().redTank.position = c.red;
         game->drawPanel(false);
         EXPECT_EQ(pixel(c.gx, c.gy), game->palette().red) << c.gx << "," << c.gy;
         EXPECT_EQ(pixel(c.rx, c.ry), game->palette().green) << c.rx << "," << c.ry;
@@ -254,10 +254,10 @@ TEST_F(PanelTest, EnemyDotsPointAtTheOtherTank) {
 // The dots name the tanks by colour: in the colour-safe colours when those
 // tanks are loaded, in the standard ones again after.
 TEST_F(PanelTest, EnemyDotsFollowTheTanksColours) {
-    game->greenPlayerName.clear();
-    game->redPlayerName.clear();
-    game->greenTank.position = {300, 300};
-    game->redTank.position = {300, 300}; // both dots straight right
+    game->players().greenName().clear();
+    game->players().redName().clear();
+    game->stage().world().greenTank.position = {300, 300};
+    game->stage().world().redTank.position = {300, 300}; // both dots straight right
     for (bool safe : {true, false}) {
         SCOPED_TRACE(safe);
         ASSERT_TRUE(game->resources().loadTankImages(FERROVOX_GAME_DIR, safe, nullptr));
@@ -269,8 +269,8 @@ TEST_F(PanelTest, EnemyDotsFollowTheTanksColours) {
 }
 
 TEST_F(PanelTest, NamesDrawnAsTypedEvenWithPercentSigns) {
-    game->greenPlayerName = "100%s%d%%";
-    game->redPlayerName = "Bob %n";
+    game->players().greenName() = "100%s%d%%";
+    game->players().redName() = "Bob %n";
     game->drawPanel(false);
     textout_centre_ex(reference, font, "100%s%d%%", 76, 9, game->palette().white, -1);
     textout_centre_ex(reference, font, "Bob %n", 726, 9, game->palette().white, -1);
@@ -283,7 +283,7 @@ TEST_F(PanelTest, PanelTanksTurnedAsOnTheField) {
     // turn clockwise it points down from the panel's tank picture.
     const int gun = makecol(10, 200, 200);
     makeMaskedImage(GFX_GTANKG, 20, 9, gun, [](int x, int y) { return y == 4 && x >= 6; });
-    game->greenTank.gunAngle = 90.0f;
+    game->stage().world().greenTank.gunAngle = 90.0f;
     game->drawPanel(false);
     int below = 0, right = 0;
     for (int d = 4; d < 12; ++d)

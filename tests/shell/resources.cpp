@@ -54,7 +54,7 @@ template <typename F> void inDataFolder(std::vector<std::string> missing, F body
 std::unique_ptr<GameState> gameWithSound() {
     set_color_depth(32);
     auto game = std::make_unique<GameState>();
-    game->sound.enabled = true; // samples load without a driver; nothing plays here
+    game->stage().sound().enabled = true; // samples load without a driver; nothing plays here
     return game;
 }
 
@@ -92,7 +92,7 @@ TEST(Resources, AllImagesAndSamplesLoadWithTheirLogLinesInOrder) {
 
         // The collision masks come from the rock images: bedrock is mostly solid.
         int solid = 0;
-        for (auto& row : game->tileMasks.solid[MASK_ROCKSOLID])
+        for (auto& row : game->stage().masks().solid[MASK_ROCKSOLID])
             for (auto pixel : row)
                 solid += pixel;
         EXPECT_GT(solid, 512);
@@ -130,8 +130,8 @@ TEST(Resources, AMissingSampleLeavesItAndTheRestEmpty) {
                   "[}!!] failed to load a needed sample resource: ./sfx/switch.wav");
         EXPECT_EQ(log.back(), "[}!!] failed to load sample resources.");
         // Every sample call on an empty slot is silence.
-        EXPECT_FALSE(game->sound.output->hasSample(SFX_SWITCH));
-        EXPECT_EQ(game->sound.output->play(SFX_TRACKBASE_P1, 255, 128, 1000, true), -1);
+        EXPECT_FALSE(game->stage().sound().output->hasSample(SFX_SWITCH));
+        EXPECT_EQ(game->stage().sound().output->play(SFX_TRACKBASE_P1, 255, 128, 1000, true), -1);
         game->releaseResources();
     });
 }

@@ -111,11 +111,11 @@ TEST_F(ScreenPieces, TilesAreDrawnFromTheirImagesAndMirroredCellsFlipped) {
     const int rock = makecol(200, 10, 10);
     // A rock image solid only in its left half.
     game->resources().setImage(GFX_ROCK3, image(32, rock, [](int x, int) { return x < 16; }));
-    game->arena.clearArena();
-    game->arena.setTile(2, 3, TILE_ROCK3);
-    game->arena.setTile(2, 4, TILE_ROCK3);
-    game->arena.mirrored[2][4] = 1;
-    game->arena.setTile(5, 5, TILE_GREEN_START_MARKER);
+    game->stage().arena().clearArena();
+    game->stage().arena().setTile(2, 3, TILE_ROCK3);
+    game->stage().arena().setTile(2, 4, TILE_ROCK3);
+    game->stage().arena().mirrored[2][4] = 1;
+    game->stage().arena().setTile(5, 5, TILE_GREEN_START_MARKER);
     clear_to_color(game->canvas().bitmap(), game->palette().background);
     game->drawArenaTiles();
     // Unmirrored: left half of cell (2,3) at x 96..127.
@@ -234,14 +234,14 @@ TEST_F(ScreenPieces, EveryMenuScreenDrawsTheSameBackdropInOrder) {
     game->resources().setImage(GFX_TIME, image(20, clock, solid));
     game->resources().setImage(GFX_PATTERN,
                                image(2, makecol(1, 1, 1), [](int, int) { return false; }));
-    game->arena.clearArena();
-    game->arena.setTile(0, 0, TILE_ROCK3);  // under the left panel
-    game->arena.setTile(10, 4, TILE_ROCK3); // under the green tank
-    game->greenTank.position = {144.0f, 336.0f};
-    game->redTank.position = {110.0f, 110.0f}; // over the left panel
-    game->greenPlayerName.clear();
-    game->redPlayerName.clear();
-    game->world.ticksLeft = 840; // a clock would show here if one were drawn
+    game->stage().arena().clearArena();
+    game->stage().arena().setTile(0, 0, TILE_ROCK3);  // under the left panel
+    game->stage().arena().setTile(10, 4, TILE_ROCK3); // under the green tank
+    game->stage().world().greenTank.position = {144.0f, 336.0f};
+    game->stage().world().redTank.position = {110.0f, 110.0f}; // over the left panel
+    game->players().greenName().clear();
+    game->players().redName().clear();
+    game->stage().world().ticksLeft = 840; // a clock would show here if one were drawn
 
     const std::vector<std::pair<const char*, std::function<void()>>> screens = {
         {"backdrop", [&] { game->drawBackdrop(); }},
@@ -270,7 +270,7 @@ TEST_F(ScreenPieces, MainMenuShowsTheWholePicture) {
     FakeDisplay display(shown);
     game->resources().setImage(GFX_PATTERN,
                                image(2, makecol(1, 1, 1), [](int x, int y) { return x == y; }));
-    game->arena.clearArena();
+    game->stage().arena().clearArena();
     game->drawMainMenu(mainMenuEntries, MENU_ENTRY_COUNT, 0);
     int same = 0;
     for (int y = 0; y < 600; ++y)
@@ -284,7 +284,7 @@ TEST_F(ScreenPieces, MainMenuShowsTheWholePicture) {
 TEST(MainMenuDrawing, EntriesAtTheirRowsWithTheSelectionInYellow) {
     auto game = makeDrawingGameState(32, true);
     ASSERT_NE(game->resources().image(GFX_TANKTRACK), nullptr) << "game images missing";
-    game->arena.clearArena();
+    game->stage().arena().clearArena();
     game->drawMainMenu(mainMenuEntries, MENU_ENTRY_COUNT, 2);
     auto count = [&](int top, int color) {
         int n = 0;
@@ -349,16 +349,16 @@ std::string arenaText(char kind, bool withRed = true) {
 }
 
 void expectTanksOnTheirStarts(const GameState& game, Vec2 green, Vec2 red) {
-    EXPECT_EQ(game.greenTank.position.x, green.x);
-    EXPECT_EQ(game.greenTank.position.y, green.y);
-    EXPECT_EQ(game.redTank.position.x, red.x);
-    EXPECT_EQ(game.redTank.position.y, red.y);
-    EXPECT_EQ(game.greenTank.bodyAngle, 0.0f);
-    EXPECT_EQ(game.greenTank.gunAngle, 0.0f);
-    EXPECT_EQ(game.redTank.bodyAngle, 180.0f);
-    EXPECT_EQ(game.redTank.gunAngle, 180.0f);
-    EXPECT_EQ(game.greenTank.armor, game.constants.maxArmor);
-    EXPECT_EQ(game.redTank.heat, 0.0f);
+    EXPECT_EQ(game.stage().world().greenTank.position.x, green.x);
+    EXPECT_EQ(game.stage().world().greenTank.position.y, green.y);
+    EXPECT_EQ(game.stage().world().redTank.position.x, red.x);
+    EXPECT_EQ(game.stage().world().redTank.position.y, red.y);
+    EXPECT_EQ(game.stage().world().greenTank.bodyAngle, 0.0f);
+    EXPECT_EQ(game.stage().world().greenTank.gunAngle, 0.0f);
+    EXPECT_EQ(game.stage().world().redTank.bodyAngle, 180.0f);
+    EXPECT_EQ(game.stage().world().redTank.gunAngle, 180.0f);
+    EXPECT_EQ(game.stage().world().greenTank.armor, game.stage().tuning().maxArmor);
+    EXPECT_EQ(game.stage().world().redTank.heat, 0.0f);
 }
 
 } // namespace
@@ -366,37 +366,37 @@ void expectTanksOnTheirStarts(const GameState& game, Vec2 green, Vec2 red) {
 TEST(ArenaSwitching, StepsThroughTheFilesAndPutsTheTanksOnTheirStartCells) {
     withArenaFiles({{"rocky.txt", arenaText('B')}, {"nored.txt", arenaText('3', false)}}, [] {
         GameState game;
-        game.constants = Constants{};
+        game.stage().tuning() = Constants{};
         ASSERT_EQ(game.buildArenaList(), 2);
         std::vector<std::string> names = game.arenas().names();
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"nored.txt", "rocky.txt"}));
         for (int step : {0, +1, +1, -1, -1, 0}) {
             const int expected = (game.arenas().current() + step + 2) % 2;
-            game.greenTank.position = {400.0f, 400.0f};
-            game.redTank.heat = 50.0f;
-            game.greenTank.armor = 1.0f;
+            game.stage().world().greenTank.position = {400.0f, 400.0f};
+            game.stage().world().redTank.heat = 50.0f;
+            game.stage().world().greenTank.armor = 1.0f;
             game.switchArena(step);
             const bool rocky = game.arenas().names()[expected] == "rocky.txt";
             SCOPED_TRACE(game.arenas().names()[expected]);
             EXPECT_EQ(game.arenas().current(), expected);
-            EXPECT_EQ(game.arena.tileAt(0, 0), rocky ? TILE_SOLID_ROCK : TILE_ROCK3);
+            EXPECT_EQ(game.stage().arena().tileAt(0, 0), rocky ? TILE_SOLID_ROCK : TILE_ROCK3);
             // Without a red start the red tank waits outside the screen.
             expectTanksOnTheirStarts(game, {48.0f, 80.0f},
                                      rocky ? Vec2{752.0f, 80.0f} : Vec2{-16.0f, -16.0f});
         }
         // Loading the same entry again undoes the damage to the rocks.
-        const std::int32_t kind = game.arena.tileAt(0, 0);
-        game.arena.setTile(0, 0, TILE_RUBBLE);
+        const std::int32_t kind = game.stage().arena().tileAt(0, 0);
+        game.stage().arena().setTile(0, 0, TILE_RUBBLE);
         game.switchArena(0);
-        EXPECT_EQ(game.arena.tileAt(0, 0), kind);
+        EXPECT_EQ(game.stage().arena().tileAt(0, 0), kind);
     });
 }
 
 TEST(ArenaSwitching, WithoutArenaFilesTheBuiltInArenaIsUsed) {
     withArenaFiles({}, [] {
         GameState game;
-        game.constants = Constants{};
+        game.stage().tuning() = Constants{};
         ASSERT_EQ(game.buildArenaList(), 1);
         EXPECT_EQ(game.arenas().names(), std::vector<std::string>{"!default"});
         for (int step : {0, +1, -1}) {
@@ -404,8 +404,8 @@ TEST(ArenaSwitching, WithoutArenaFilesTheBuiltInArenaIsUsed) {
             EXPECT_EQ(game.arenas().current(), 0);
             for (int r = 0; r < ARENA_ROWS; ++r)
                 for (int c = 0; c < ARENA_COLUMNS; ++c) {
-                    ASSERT_EQ(game.arena.tileAt(r, c), TILE_FLOOR);
-                    ASSERT_FALSE(game.arena.isMirrored(r, c));
+                    ASSERT_EQ(game.stage().arena().tileAt(r, c), TILE_FLOOR);
+                    ASSERT_FALSE(game.stage().arena().isMirrored(r, c));
                 }
             expectTanksOnTheirStarts(game, {176.0f, 336.0f}, {656.0f, 336.0f});
         }

@@ -83,14 +83,14 @@ TEST_F(ScreensOnPlatform, MainMenuToOptionsAKeyReboundAndBack) {
     runScreen(*game, mainMenuScreen(*game));
 
     EXPECT_TRUE(quitFlag.load());
-    const KeyList& gunLeft = game->controls.keys[0][ACTION_GUN_LEFT];
+    const KeyList& gunLeft = game->bindings().keys[0][ACTION_GUN_LEFT];
     ASSERT_EQ(gunLeft.count, 1);
     EXPECT_EQ(gunLeft.code[0], KEY_Z);
-    EXPECT_EQ(fileText(game->controlsFileName), bindingsText(game->controls));
+    EXPECT_EQ(fileText(game->bindingsFile()), bindingsText(game->bindings()));
     // The other tank's keys and the other actions are as they were.
-    EXPECT_EQ(game->controls.keys[1][ACTION_GUN_LEFT].code[0],
+    EXPECT_EQ(game->bindings().keys[1][ACTION_GUN_LEFT].code[0],
               defaultBindings().keys[1][ACTION_GUN_LEFT].code[0]);
-    EXPECT_EQ(game->controls.keys[0][ACTION_FIRE].code[0],
+    EXPECT_EQ(game->bindings().keys[0][ACTION_FIRE].code[0],
               defaultBindings().keys[0][ACTION_FIRE].code[0]);
 
     // The screen showed Options, then the menu with Options selected again.
@@ -107,13 +107,13 @@ TEST_F(ScreensOnPlatform, MainMenuToOptionsAKeyReboundAndBack) {
 // counted for both and saved, and the match recorded.
 TEST_F(ScreensOnPlatform, MatchSteppedUpdateByUpdateToItsResultAndCounted) {
     makeGame();
-    ASSERT_TRUE(game->scoreboard.addPlayer("Ann"));
-    ASSERT_TRUE(game->scoreboard.addPlayer("Bob"));
-    game->greenPlayerName = "Ann";
-    game->redPlayerName = "Bob";
+    ASSERT_TRUE(game->players().board().addPlayer("Ann"));
+    ASSERT_TRUE(game->players().board().addPlayer("Bob"));
+    game->players().greenName() = "Ann";
+    game->players().redName() = "Bob";
     // The shortest match the tuning allows at two updates a second.
-    game->constants.logicUpdatesPerSecond = 2;
-    game->constants.logicFramesPerMatch = 120;
+    game->stage().tuning().logicUpdatesPerSecond = 2;
+    game->stage().tuning().logicFramesPerMatch = 120;
     const std::uint64_t start = platform.now;
     // The clock from 120 down to 0 (121 updates, the last one deciding), and
     // ten seconds of run-out counted from that one; then the results screen,
@@ -138,7 +138,7 @@ TEST_F(ScreensOnPlatform, MatchSteppedUpdateByUpdateToItsResultAndCounted) {
     EXPECT_FALSE(quitFlag.load());
 
     for (const char* name : {"Ann", "Bob"}) {
-        const PlayerRecord* record = game->scoreboard.findPlayer(name);
+        const PlayerRecord* record = game->players().board().findPlayer(name);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->gamesPlayed, 1u) << name;
         EXPECT_EQ(record->gamesWon, 0u) << name;
@@ -147,18 +147,18 @@ TEST_F(ScreensOnPlatform, MatchSteppedUpdateByUpdateToItsResultAndCounted) {
     ASSERT_TRUE(saved.load("players.fvs"));
     ASSERT_NE(saved.findPlayer("Ann"), nullptr);
     EXPECT_EQ(saved.findPlayer("Ann")->gamesPlayed, 1u);
-    const std::vector<std::string> recorded = listReplayFiles(game->replaysFolder);
+    const std::vector<std::string> recorded = listReplayFiles(game->replaysFolder());
     ASSERT_EQ(recorded.size(), 1u);
     Replay replay;
-    const ReplayReadResult read = readReplayFile(game->replaysFolder + "/" + recorded[0], replay);
+    const ReplayReadResult read = readReplayFile(game->replaysFolder() + "/" + recorded[0], replay);
     ASSERT_TRUE(read.ok) << read.text();
     EXPECT_EQ(replay.updates, updates);
     EXPECT_TRUE(replay.result.over);
     EXPECT_TRUE(replay.result.timeUp);
     EXPECT_EQ(replay.result.winner, -1);
     // The arena is the menu's again and the tanks are home.
-    EXPECT_FALSE(game->world.shots);
-    EXPECT_EQ(game->greenTank.armor, game->constants.maxArmor);
+    EXPECT_FALSE(game->stage().world().shots);
+    EXPECT_EQ(game->stage().world().greenTank.armor, game->stage().tuning().maxArmor);
 }
 
 // ESC in a match: once, the match goes on and the question stands for five
@@ -184,13 +184,13 @@ TEST_F(ScreensOnPlatform, EscAsksOnceAndTheResultsScreenPlaysAgain) {
         FakePlatform fake;
         std::unique_ptr<GameState> g = makeDrawingGameState(32, true, &fake);
         g->buildArenaList();
-        std::filesystem::remove_all(g->replaysFolder); // what tests before left
-        ASSERT_TRUE(g->scoreboard.addPlayer("Ann"));
-        ASSERT_TRUE(g->scoreboard.addPlayer("Bob"));
-        g->greenPlayerName = "Ann";
-        g->redPlayerName = "Bob";
-        g->constants.logicUpdatesPerSecond = 2;
-        g->constants.logicFramesPerMatch = 120;
+        std::filesystem::remove_all(g->replaysFolder()); // what tests before left
+        ASSERT_TRUE(g->players().board().addPlayer("Ann"));
+        ASSERT_TRUE(g->players().board().addPlayer("Bob"));
+        g->players().greenName() = "Ann";
+        g->players().redName() = "Bob";
+        g->stage().tuning().logicUpdatesPerSecond = 2;
+        g->stage().tuning().logicFramesPerMatch = 120;
         const std::uint64_t start = fake.now;
         for (std::uint64_t at : c.escAt)
             fake.tap(KEY_ESC, start + at * 1000000u);
@@ -200,12 +200,12 @@ TEST_F(ScreensOnPlatform, EscAsksOnceAndTheResultsScreenPlaysAgain) {
         runScreen(*g, localMatchScreen(*g, g->chosenSides()));
 
         EXPECT_FALSE(quitFlag.load());
-        const PlayerRecord* ann = g->scoreboard.findPlayer("Ann");
+        const PlayerRecord* ann = g->players().board().findPlayer("Ann");
         ASSERT_NE(ann, nullptr);
         EXPECT_EQ(ann->gamesPlayed, c.played);
-        EXPECT_EQ(static_cast<int>(listReplayFiles(g->replaysFolder).size()), c.recorded);
-        EXPECT_EQ(g->sitting.between("Ann", "Bob").draws, static_cast<int>(c.played));
-        std::filesystem::remove_all(g->replaysFolder);
+        EXPECT_EQ(static_cast<int>(listReplayFiles(g->replaysFolder()).size()), c.recorded);
+        EXPECT_EQ(g->sitting().between("Ann", "Bob").draws, static_cast<int>(c.played));
+        std::filesystem::remove_all(g->replaysFolder());
         releaseDrawingGameState(*g);
         std::filesystem::remove("players.fvs");
     }

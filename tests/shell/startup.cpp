@@ -107,9 +107,9 @@ TEST_F(Startup, AllStepsSucceedAndShutdownUndoesThemInReverse) {
     std::vector<std::string> log;
     {
         GameState game(&port);
-        game.constants.preferredColorDepth = 16;
+        game.stage().tuning().preferredColorDepth = 16;
         EXPECT_EQ(game.startup(), 0);
-        EXPECT_EQ(game.startupStage, 5);
+        EXPECT_EQ(game.startupStage(), 5);
         EXPECT_TRUE(game.soundEnabled());
         EXPECT_EQ(game.startup(), -1); // once per process
         size_t mark = port.calls.size();
@@ -210,9 +210,9 @@ TEST_F(Startup, AFailingStepStopsStartupAndShutdownUndoesOnlyWhatWasReached) {
         std::string log;
         {
             GameState game(&port);
-            game.constants.preferFullscreen = c.fullscreen;
+            game.stage().tuning().preferFullscreen = c.fullscreen;
             EXPECT_EQ(game.startup(), c.code);
-            EXPECT_EQ(game.startupStage, c.stage);
+            EXPECT_EQ(game.startupStage(), c.stage);
             EXPECT_FALSE(game.soundEnabled());
             size_t mark = port.calls.size();
             game.shutdown();
@@ -238,9 +238,9 @@ TEST_F(Startup, ARefusedFullscreenFallsBackToAWindow) {
     port.refuseFullscreenOnly = true;
     {
         GameState game(&port);
-        game.constants.preferFullscreen = true;
+        game.stage().tuning().preferFullscreen = true;
         EXPECT_EQ(game.startup(), 0);
-        EXPECT_EQ(game.startupStage, 5);
+        EXPECT_EQ(game.startupStage(), 5);
     }
     std::vector<std::string> lines = entries(readLog());
     std::vector<std::string> gfx(lines.begin() + 3, lines.begin() + 7);
@@ -258,7 +258,7 @@ TEST_F(Startup, NoSoundDeviceIsNotFatal) {
         GameState game(&port);
         EXPECT_EQ(game.startup(), 0);
         EXPECT_FALSE(game.soundEnabled());
-        EXPECT_FALSE(game.sound.enabled);
+        EXPECT_FALSE(game.stage().sound().enabled);
         size_t mark = port.calls.size();
         game.shutdown();
         EXPECT_EQ(port.since(mark).front(), "remove_timer"); // no sound driver to remove
@@ -271,24 +271,24 @@ TEST_F(Startup, ConstructionLeavesAnEmptyGameAndDestructionWritesTheFinishLineLa
     FakePort port;
     {
         GameState game(&port);
-        EXPECT_EQ(game.greenPlayerName, "error");
-        EXPECT_EQ(game.redPlayerName, "error");
-        EXPECT_EQ(game.startupStage, 0);
+        EXPECT_EQ(game.players().greenName(), "error");
+        EXPECT_EQ(game.players().redName(), "error");
+        EXPECT_EQ(game.startupStage(), 0);
         EXPECT_FALSE(game.soundEnabled());
-        EXPECT_FALSE(game.constants.reverseStereo);
+        EXPECT_FALSE(game.stage().tuning().reverseStereo);
         EXPECT_EQ(game.canvas().bitmap(), nullptr);
         for (BITMAP* image : game.resources().images())
             EXPECT_EQ(image, nullptr);
         for (SAMPLE* sample : game.resources().samples())
             EXPECT_EQ(sample, nullptr);
-        EXPECT_TRUE(game.scoreboard.playersByName().empty());
-        EXPECT_TRUE(game.playersByName.empty());
-        EXPECT_TRUE(game.playersByRank.empty());
+        EXPECT_TRUE(game.players().board().playersByName().empty());
+        EXPECT_TRUE(game.players().byName().empty());
+        EXPECT_TRUE(game.players().byRank().empty());
         EXPECT_TRUE(game.arenas().names().empty());
         EXPECT_EQ(game.arenas().current(), 0);
         EXPECT_TRUE(port.calls.empty()); // construction touches no library object
-        ASSERT_NE(game.logger, nullptr);
-        EXPECT_EQ(game.logger->fileName(), "errorLog.txt");
+        ASSERT_NE(game.logger(), nullptr);
+        EXPECT_EQ(game.logger()->fileName(), "errorLog.txt");
         // Only the start line so far.
         const std::string log = readLog();
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -317,11 +317,10 @@ TEST_F(Startup, WithoutALoggerStartupAndShutdownRunTheSameSteps) {
     allowStartupAgain();
     std::remove("errorLog.txt");
     {
-        GameState game(&withoutLog);
-        game.logger.reset(); // writes its finish line: the file exists again
+        GameState game(&withoutLog, nullptr); // keeps no log
         std::remove("errorLog.txt");
         EXPECT_EQ(game.startup(), 0);
-        EXPECT_EQ(game.startupStage, 5);
+        EXPECT_EQ(game.startupStage(), 5);
         game.shutdown();
     }
     EXPECT_EQ(withoutLog.calls, withLog.calls);

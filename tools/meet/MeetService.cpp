@@ -152,26 +152,33 @@ MeetService::Limit& MeetService::limitFor(const MeetAddress& key, const MeetTime
     return *pick;
 }
 
-MeetService::PrefixCount& MeetService::countFor(const MeetAddress& prefix) {
+// Where a network's count is, or the free entry that ends its probe. The
+// table is never more than three quarters full (open() rebuilds it first),
+// so every probe ends.
+std::size_t MeetService::countSlot(const MeetAddress& prefix) const {
     const std::size_t mask = prefixCounts_.size() - 1;
     std::size_t at = hashOf(prefix) & mask;
-    PrefixCount* reuse = nullptr;
-    for (;; at = (at + 1) & mask) {
-        PrefixCount& c = prefixCounts_[at];
-        if (!c.used)
-            break;
-        if (c.prefix == prefix)
-            return c;
-        if (c.rooms == 0 && !reuse)
-            reuse = &c;
-    }
-    PrefixCount& c = reuse ? *reuse : prefixCounts_[at];
-    if (!reuse)
+    while (prefixCounts_[at].used && !(prefixCounts_[at].prefix == prefix))
+        at = (at + 1) & mask;
+    return at;
+}
+
+std::uint32_t MeetService::roomsOf(const MeetAddress& prefix) const {
+    const PrefixCount& c = prefixCounts_[countSlot(prefix)];
+    return c.used ? c.rooms : 0;
+}
+
+// Only a room being opened adds an entry: a request that makes no room
+// (refused, or from a network never seen) leaves the table as it was.
+void MeetService::addRoomOf(const MeetAddress& prefix) {
+    PrefixCount& c = prefixCounts_[countSlot(prefix)];
+    if (!c.used) {
+        c.used = true;
+        c.prefix = prefix;
+        c.rooms = 0;
         ++prefixEntries_;
-    c.used = true;
-    c.prefix = prefix;
-    c.rooms = 0;
-    return c;
+    }
+    ++c.rooms;
 }
 
 // Counts again from the rooms (ending the expired ones), once the table
@@ -186,7 +193,7 @@ void MeetService::rebuildCounts(const MeetTime& now) {
         if (expired(r, now))
             r.state = State::Ended;
         else
-            ++countFor(r.prefix).rooms;
+            addRoomOf(r.prefix);
     }
 }
 
@@ -201,13 +208,13 @@ void MeetService::open(Room& room, std::uint64_t key, const MeetAddress& prefix,
     room.created = now.steady;
     room.endUnix = now.unix + config_.roomMaxLife;
     room.prefix = prefix;
-    ++countFor(prefix).rooms;
+    addRoomOf(prefix);
 }
 
 void MeetService::end(Room& room, State state) {
     if (room.state == State::Live) {
-        PrefixCount& c = countFor(room.prefix);
-        if (c.rooms > 0)
+        PrefixCount& c = prefixCounts_[countSlot(room.prefix)];
+        if (c.used && c.rooms > 0)
             --c.rooms;
     }
     room.state = state;
@@ -248,14 +255,14 @@ MeetService::Room* MeetService::freeSlot(const MeetAddress& prefix, const MeetTi
         }
         if (r.hasGuest)
             continue;
-        const std::uint32_t n = countFor(r.prefix).rooms;
+        const std::uint32_t n = roomsOf(r.prefix);
         if (n > victimRooms) {
             victim = &r;
             victimKey = k;
             victimRooms = n;
         }
     }
-    if (!victim || victimRooms < countFor(prefix).rooms + 2)
+    if (!victim || victimRooms < roomsOf(prefix) + 2)
         return nullptr;
     end(*victim, State::Ended);
     ++counts_.evicted;
@@ -391,7 +398,7 @@ std::size_t MeetService::create(const MeetMessage& m, const MeetAddress& from, c
         return refuse(m.nonce, MEET_ERR_RATE_LIMITED, size, out);
     ++limit.creates;
     ++network.creates;
-    if (countFor(prefix).rooms >= roomsPerPrefix_)
+    if (roomsOf(prefix) >= roomsPerPrefix_)
         return refuse(m.nonce, MEET_ERR_RATE_LIMITED, size, out); // its share of the table
     std::uint64_t key = 0;
     Room* room = freeSlot(prefix, now, key);

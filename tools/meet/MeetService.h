@@ -146,8 +146,9 @@ class MeetService {
         bool hasCreate = false;
     };
     // How many rooms each network holds: open addressing by a keyed hash,
-    // twice the room table's size; entries that fall to zero stay until the
-    // table is rebuilt from the rooms.
+    // twice the room table's size; an entry is made only for a room opened,
+    // and entries that fall to zero stay until the table is rebuilt from the
+    // rooms (when three quarters of it are used).
     struct PrefixCount {
         MeetAddress prefix;
         std::uint32_t rooms = 0;
@@ -159,7 +160,9 @@ class MeetService {
                        std::uint8_t* out);
     std::uint64_t hashOf(const MeetAddress& a) const;
     Limit& limitFor(const MeetAddress& key, const MeetTime& now);
-    PrefixCount& countFor(const MeetAddress& prefix);
+    std::size_t countSlot(const MeetAddress& prefix) const;
+    std::uint32_t roomsOf(const MeetAddress& prefix) const;
+    void addRoomOf(const MeetAddress& prefix);
     void rebuildCounts(const MeetTime& now);
     bool expired(const Room& room, const MeetTime& now) const;
     void open(Room& room, std::uint64_t key, const MeetAddress& prefix, const MeetTime& now);

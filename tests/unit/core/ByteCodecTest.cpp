@@ -178,6 +178,10 @@ TEST(ByteCodec, AWriterNeverWritesPastItsRoom) {
     EXPECT_EQ(w.size(), 4u);
     EXPECT_EQ(buffer[4], 0xEE);
     EXPECT_EQ(buffer[5], 0xEE);
+    ByteWriter padding(buffer, 4);
+    padding.zeros(5); // padding beyond the room
+    EXPECT_TRUE(padding.overflowed());
+    EXPECT_EQ(buffer[4], 0xEE);
 }
 
 TEST(ByteCodec, TextsWrittenOnlyOneWay) {

@@ -555,8 +555,10 @@ TEST(MeetService, ARoomsLifeIsBoundedAndJoinedRoomsStay) {
         ASSERT_EQ(g.join(room.code, meetIpv4(0xC6336400 + (i << 8), 1)).type, MEET_ROOM);
         joined.push_back(room);
     }
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(g.create(meetIpv4(0x0B000000 + (i << 8), 1)).error, MEET_ERR_FULL);
+    // Newcomers from ever new networks are refused, as many as they come
+    // (each a network the service never saw: its table of networks stays as it was).
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(g.create(ipv6At(0x20010db800000000ull + i, 1, 1)).error, MEET_ERR_FULL) << i;
     for (const MeetMessage& room : joined)
         EXPECT_EQ(g.update(room, "", HOST).type, MEET_PEER);
     EXPECT_EQ(g.service.counts().evicted, 0u);

@@ -101,12 +101,12 @@ std::vector<std::uint32_t> drawingAfter(std::int64_t last) {
     std::string failed;
     EXPECT_TRUE(loadTileMasks(GOLDEN + "/gfx/", masks, &failed)) << failed;
     auto game = makeDrawingGameState(32, true);
-    game->greenPlayerName = replay.players[0].name;
-    game->redPlayerName = replay.players[1].name;
-    MatchWorld& world = game->world;
+    game->players().greenName() = replay.players[0].name;
+    game->players().redName() = replay.players[1].name;
+    MatchWorld& world = game->stage().world();
     world.masks = &masks;
     world.sound = nullptr;
-    applyReplayStart(replay, game->constants, game->arena, world);
+    applyReplayStart(replay, game->stage().tuning(), game->stage().arena(), world);
     world.resetTanks();
     world.createShots();
     world.createParticles();
