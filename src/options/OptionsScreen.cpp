@@ -19,6 +19,8 @@ const char* const mainLabels[OPTIONS_ROW_COUNT] = {
     "Full screen",
     "Sound",
     "Effects volume",
+    "Music",
+    "Music volume",
     "Tank colours",
     "Meeting service",
     "Back",
@@ -103,6 +105,10 @@ std::string OptionsScreen::value(int row) const {
         return settings_.soundOn ? "on" : "off";
     case OPTIONS_VOLUME:
         return std::to_string(settings_.effectsVolume) + "%";
+    case OPTIONS_MUSIC:
+        return settings_.musicOn ? "on" : "off";
+    case OPTIONS_MUSIC_VOLUME:
+        return std::to_string(settings_.musicVolume) + "%";
     case OPTIONS_COLOURS:
         return settings_.tankColours == TankColours::ColourSafe ? "colour-safe" : "standard";
     case OPTIONS_MEETING:
@@ -245,7 +251,20 @@ void OptionsScreen::change(int row, int step, OptionsEffects& fx) {
         if (v == settings_.effectsVolume)
             return;
         settings_.effectsVolume = v;
-        fx.applySound = fx.saveSettings = true;
+        fx.applySound = fx.saveSettings = fx.volumeChanged = true;
+        break;
+    }
+    case OPTIONS_MUSIC:
+        settings_.musicOn = !settings_.musicOn;
+        fx.applyMusic = fx.saveSettings = true;
+        break;
+    case OPTIONS_MUSIC_VOLUME: {
+        int v = settings_.musicVolume + step * VOLUME_STEP;
+        v = v < 0 ? 0 : v > 100 ? 100 : v;
+        if (v == settings_.musicVolume)
+            return;
+        settings_.musicVolume = v;
+        fx.applyMusic = fx.saveSettings = true;
         break;
     }
     case OPTIONS_COLOURS:

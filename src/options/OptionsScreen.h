@@ -13,7 +13,8 @@
 //     may work several actions of the same tank). ESC, F10 and F11 are the
 //     game's own and cannot be set.
 //   Restore the default keys: ENTER.
-//   Window size, Full screen, Sound, Effects volume, Tank colours: LEFT/RIGHT
+//   Window size, Full screen, Sound, Effects volume, Music, Music volume,
+//   Tank colours: LEFT/RIGHT
 //     (or ENTER) change them at once.
 //   Meeting service: ENTER starts typing the address, ENTER keeps it, ESC
 //     leaves it as it was.
@@ -34,6 +35,8 @@ enum OptionsRow {
     OPTIONS_FULLSCREEN,
     OPTIONS_SOUND,
     OPTIONS_VOLUME,
+    OPTIONS_MUSIC,
+    OPTIONS_MUSIC_VOLUME,
     OPTIONS_COLOURS,
     OPTIONS_MEETING,
     OPTIONS_BACK,
@@ -64,11 +67,13 @@ struct OptionsInput {
 // What the shell does after the pass.
 struct OptionsEffects {
     bool draw = false;
-    bool saveControls = false; // controls.cfg from bindings()
-    bool saveSettings = false; // settings.cfg (and display.cfg) from settings()
-    bool applyDisplay = false; // windowWidth() / fullscreen()
-    bool applySound = false;   // settings().soundOn / effectsVolume
-    bool applyColours = false; // settings().tankColours
+    bool saveControls = false;  // controls.cfg from bindings()
+    bool saveSettings = false;  // settings.cfg (and display.cfg) from settings()
+    bool applyDisplay = false;  // windowWidth() / fullscreen()
+    bool applySound = false;    // settings().soundOn / effectsVolume
+    bool volumeChanged = false; // the effects' volume: a sample to judge it by
+    bool applyMusic = false;    // settings().musicOn / musicVolume
+    bool applyColours = false;  // settings().tankColours
     bool leave = false;
 };
 

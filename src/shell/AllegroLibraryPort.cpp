@@ -66,7 +66,16 @@ class AllegroLibraryPort final : public LibraryPort {
     int installKeyboard() override { return install_keyboard(); }
     int installMouse() override { return install_mouse(); }
     int installTimer() override { return install_timer(); }
-    int installSound() override { return install_sound(DIGI_AUTODETECT, MIDI_NONE, ""); }
+    int installSound() override {
+        // The mix: Allegro's default plays each voice at half scale centred
+        // and full scale panned, so the two tanks' track loops, grinds, shots
+        // and explosions (each made near full scale) summed past full scale
+        // and clipped. Each voice at a quarter centred, a half panned, keeps
+        // a match with both tanks driving and firing under -1 dBFS (measured
+        // in docs/sound.md), the music streamed beside them.
+        set_volume_per_voice(2);
+        return install_sound(DIGI_AUTODETECT, MIDI_NONE, "");
+    }
     void removeSound() override { remove_sound(); }
     void removeTimer() override { remove_timer(); }
     void removeMouse() override { remove_mouse(); }

@@ -178,6 +178,12 @@ class GameState {
     Logger* logger() const { return logger_.get(); }
     // Whether the sound driver is installed; the match sound holds the fact.
     bool soundEnabled() const { return stage_.soundEnabled(); }
+    // The music for what is on the screen: the menu's theme, or a match piece
+    // (the two take turns, match after match); at the volume settings.cfg
+    // gives (music.on, music.volume). Asked again with the piece playing, it
+    // goes on where it is and only takes a changed volume.
+    enum class Music { Menu, Match };
+    void playMusic(Music piece);
     // How far start-up got (0 nothing, 5 all but the sound).
     std::int32_t startupStage() const { return startupStage_; }
 
@@ -212,6 +218,8 @@ class GameState {
     MatchStage stage_;
     Roster roster_;
     SittingTally sitting_;
+    int matchPieces_ = 0;   // match pieces started, for their turns
+    std::string musicPath_; // the piece asked for last
     ControlBindings bindings_ = defaultBindings();
     std::string bindingsFile_ = "controls.cfg";
     std::string replaysFolder_ = "./replays";

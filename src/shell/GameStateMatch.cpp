@@ -118,6 +118,7 @@ class LocalMatchScreen : public Screen {
                                &controls_.player(1, sides_.alone));
         game_.repaint().invalidate();
         due_ = std::make_unique<DueUpdates>(game_, *session_);
+        game_.playMusic(GameState::Music::Match);
         return true;
     }
 
@@ -184,8 +185,10 @@ class LocalMatchScreen : public Screen {
         report_ = matchReport(*session_);
         due_.reset();
         session_.reset();
-        if (!quitFlag)
+        if (!quitFlag) {
             game_.switchArena(0);
+            game_.playMusic(GameState::Music::Menu);
+        }
     }
 
     GameState& game_;

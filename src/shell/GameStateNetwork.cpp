@@ -53,6 +53,7 @@ class NetworkMatchScreen : public Screen {
                                             microseconds());
         leaveKeys_.sample(keys);
         game_.repaint().invalidate();
+        game_.playMusic(GameState::Music::Match);
         return true;
     }
 
@@ -140,6 +141,7 @@ class NetworkMatchScreen : public Screen {
         finalUpdates_.reset();
         session_.reset();
         game_.switchArena(0);
+        game_.playMusic(GameState::Music::Menu);
         return counted && !quitFlag;
     }
 

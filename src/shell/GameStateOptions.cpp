@@ -80,6 +80,9 @@ class OptionsShellScreen : public Screen {
             game_.platform().chooseDisplay(options_.windowWidth(), options_.fullscreen());
         if (fx.applySound)
             game_.platform().setSoundVolume(chosen.soundOn ? chosen.effectsVolume : 0);
+        // The lever's clunk at the new volume, to judge it by.
+        if (fx.volumeChanged && chosen.soundOn && game_.soundEnabled())
+            game_.platform().sound().play(SFX_SWITCH, 255, 128, 1000, false);
         if (fx.applyColours)
             game_.resources().loadTankImages(
                 game_.dataFolder(), chosen.tankColours == TankColours::ColourSafe, game_.logger());
@@ -90,11 +93,16 @@ class OptionsShellScreen : public Screen {
             if (!store.change([&](UserSettings& s) {
                     s.soundOn = chosen.soundOn;
                     s.effectsVolume = chosen.effectsVolume;
+                    s.musicOn = chosen.musicOn;
+                    s.musicVolume = chosen.musicVolume;
                     s.tankColours = chosen.tankColours;
                     s.meetingService = chosen.meetingService;
                 }))
                 game_.log(LOG_ERROR, store.path() + " cannot be written");
         }
+        // The menu's theme on, off, or at its new volume, where it is.
+        if (fx.applyMusic)
+            game_.playMusic(GameState::Music::Menu);
     }
 
     void draw();

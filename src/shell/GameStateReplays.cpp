@@ -41,6 +41,7 @@ class ReplayScreen : public Screen {
         playback_ = std::make_unique<ReplayPlayback>(replay_, *session_);
         playback_->open(keys);
         game_.repaint().invalidate();
+        game_.playMusic(GameState::Music::Match);
         due_ = std::make_unique<DueUpdates>(game_, *session_);
         return true;
     }
@@ -93,8 +94,10 @@ class ReplayScreen : public Screen {
         playback_.reset();
         due_.reset();
         session_.reset();
-        if (!quitFlag.load())
+        if (!quitFlag.load()) {
             game_.switchArena(0); // the menu's arena again
+            game_.playMusic(GameState::Music::Menu);
+        }
         if (!asRecorded) {
             game_.log(LOG_ERROR, message);
             game_.holdReplayMessage(message);

@@ -443,6 +443,44 @@ TEST(Sounds, LoopsJoinWithoutAClick) {
     }
 }
 
+// The music: a menu theme and two match pieces, each a minute at least
+// before it loops, stereo, loud enough to hear and no louder than the level
+// the game mixes it at (-6 dBFS), and joining its end to its start with no
+// click and no step in level.
+TEST(Music, ThreePiecesOfAMinuteThatLoopWithoutAClickOrAStep) {
+    for (const char* name : {"menu.wav", "match1.wav", "match2.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string path = GAME + "/music/" + name;
+        SAMPLE* sample = load_wav(path.c_str());
+        ASSERT_NE(sample, nullptr) << path;
+        EXPECT_NE(sample->stereo, 0); // Allegro marks a stereo sample with -1
+        EXPECT_EQ(sample->bits, 16);
+        const double rate = sample->freq;
+        std::vector<double> channel[2];
+        const auto* data = static_cast<const unsigned short*>(sample->data);
+        for (unsigned long i = 0; i < sample->len; ++i)
+            for (int c = 0; c < 2; ++c)
+                channel[c].push_back((data[2 * i + std::size_t(c)] - 32768) / 32768.0);
+        destroy_sample(sample);
+        EXPECT_GE(double(channel[0].size()) / rate, 60.0);
+        const std::size_t window = static_cast<std::size_t>(rate * 0.25);
+        for (const std::vector<double>& v : channel) {
+            double peak = 0;
+            for (double x : v)
+                peak = std::max(peak, std::fabs(x));
+            EXPECT_LE(peak, 0.501);
+            EXPECT_GT(rms(v), 0.03) << "too quiet";
+            // The join: a step no larger than the piece's own, and the
+            // level of the quarter second before it like the one after.
+            EXPECT_LE(std::fabs(v.front() - v.back()), 6 * meanStep(v) + 1.0 / 256);
+            const std::vector<double> before(v.end() - long(window), v.end());
+            const std::vector<double> after(v.begin(), v.begin() + long(window));
+            const double db = 20 * std::log10((rms(after) + 1e-9) / (rms(before) + 1e-9));
+            EXPECT_LT(std::fabs(db), 6.0) << "a step of " << db << " dB at the loop";
+        }
+    }
+}
+
 TEST(Sounds, DamagedTracksSoundRougher) {
     // Roughness: how much of the sound is fast change rather than rumble.
     auto roughness = [](const char* name) {
