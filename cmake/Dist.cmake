@@ -17,7 +17,10 @@ foreach(m ${maps})
   get_filename_component(n ${m} NAME)
   file(COPY ${GAME_DIR}/maps/${n} DESTINATION ${top}/maps)
 endforeach()
-file(COPY ${GAME_DIR}/readme.txt DESTINATION ${top})
+# The manuals (readme.txt and one per language) and the translations.
+file(GLOB manuals ${GAME_DIR}/readme*.txt)
+file(COPY ${manuals} DESTINATION ${top})
+file(COPY ${GAME_DIR}/locale DESTINATION ${top})
 configure_file(${README} ${top}/README.txt @ONLY)
 execute_process(COMMAND strip --strip-unneeded ${top}/ferrovox ${top}/ferrovox-sim ${top}/ferrovox-meet
                 RESULT_VARIABLE stripped)

@@ -10,8 +10,9 @@ install(TARGETS ferrovox ferrovox-sim ferrovox-meet ferrovox-ladder RUNTIME DEST
 # The meeting service's unit for systemd (it runs the installed ferrovox-meet).
 install(FILES ${CMAKE_SOURCE_DIR}/data/ferrovox-meet.service ${CMAKE_SOURCE_DIR}/data/ferrovox-ladder.service
   DESTINATION lib/systemd/system)
-install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.desktop DESTINATION share/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/data/${FERROVOX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+# Both with their translations (cmake/Translations.cmake).
+install(FILES ${DESKTOP_ENTRY} DESTINATION share/applications)
+install(FILES ${METAINFO_FILE} DESTINATION share/metainfo)
 
 # Manual pages, compressed as Debian installs them (-n: no name or time stamp,
 # so the output is the same on every build).
@@ -37,7 +38,7 @@ add_custom_target(dist
           -DREADME=${CMAKE_SOURCE_DIR}/data/README.dist.txt
           -DMAPS_SOURCE_DIR=${CMAKE_SOURCE_DIR}/tools/assets/maps
           -P ${CMAKE_SOURCE_DIR}/cmake/Dist.cmake
-  DEPENDS ferrovox ferrovox-sim ferrovox-meet game_data
+  DEPENDS ferrovox ferrovox-sim ferrovox-meet game_data translations
   COMMENT "Packing the release archive ${FERROVOX_DIST_NAME}.tar.gz"
   VERBATIM)
 

@@ -7,7 +7,7 @@
 set -euo pipefail
 mode=${1:-run}
 packages=(build-essential cmake pkg-config ccache liballegro4-dev libx11-dev libenet-dev libgif-dev
-          libnice-dev nettle-dev libsodium-dev libsqlite3-dev libpq-dev libmicrohttpd-dev)
+          libnice-dev nettle-dev libsodium-dev libsqlite3-dev libpq-dev libmicrohttpd-dev gettext)
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev xvfb xdotool x11-utils
              imagemagick alsa-utils sox python3 libx11-dev

@@ -221,6 +221,33 @@ foreach(n claims_forever longmatch)
     -DEMPTY_WORKDIR=1 -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/sim-gif-${n})
 endforeach()
 
+# Every file the runner reads is read the safe way: a device, a named pipe or
+# a file over its limit ends the run at once (exit 1) with a message naming
+# the file (a key script from /dev/zero once grew until the memory ran out, a
+# pipe was waited on for good, a tuning from /dev/urandom never returned).
+set(SIM_PIPES ${CMAKE_CURRENT_BINARY_DIR}/sim-pipes)
+set(GOLDEN_ARENA --arena|${GOLDEN}/arena.txt|--gfx|${GOLDEN}/gfx)
+foreach(bad
+    "script_device@${GOLDEN_ARENA}|--script|/dev/zero@@cannot read the script /dev/zero: it is a device, not a regular file"
+    "script_pipe@${GOLDEN_ARENA}|--script|${SIM_PIPES}/keys.script@${SIM_PIPES}/keys.script@cannot read the script .*keys.script: it is a named pipe, not a regular file"
+    "config_device@${GOLDEN_ARENA}|--config|/dev/urandom@@cannot read the tuning /dev/urandom: it is a device, not a regular file"
+    "constants_config_device@--constants|--config|/dev/urandom@@cannot read the tuning /dev/urandom: it is a device"
+    "config_pipe@${GOLDEN_ARENA}|--config|${SIM_PIPES}/tuning.cfg@${SIM_PIPES}/tuning.cfg@cannot read the tuning .*tuning.cfg: it is a named pipe"
+    "arena_device@--arena|/dev/zero|--gfx|${GOLDEN}/gfx@@cannot load the arena /dev/zero: it is a device, not a regular file"
+    "rock_image_pipe@--arena|${GOLDEN}/arena.txt|--gfx|${SIM_PIPES}/gfx@${SIM_PIPES}/gfx/ROCK0.PCX@cannot load the rock image .*ROCK0.PCX: it is a named pipe")
+  string(REPLACE "@" ";" parts "${bad}")
+  list(GET parts 0 n)
+  list(GET parts 1 args)
+  list(GET parts 2 fifo)
+  list(GET parts 3 message)
+  set(pipe "")
+  if(fifo)
+    set(pipe -DFIFO=${fifo})
+  endif()
+  sim_test(sim_unreadable_${n} "-DARGS=${args}" -DRC=1 -DTIME_LIMIT=1 ${pipe}
+    "-DSTDERR_REGEX=ferrovox-sim: ${message}")
+endforeach()
+
 # The network options' mistakes.
 sim_test(sim_net_join_needs_a_port "-DARGS=--net-join|localhost:http" -DRC=2
   "-DSTDERR_REGEX=--net-join needs HOST:PORT")

@@ -86,7 +86,7 @@ void Arena::setTile(std::int32_t row, std::int32_t column, std::int32_t code) {
 }
 
 bool Arena::loadArenaFile(const char* path, std::string* reason) {
-    std::FILE* in = openRegularFile(path, FileMode::Read, reason);
+    std::FILE* in = openFileToRead(path, ARENA_FILE_MAX_BYTES, reason);
     if (!in)
         return false;
     bool ok = readArena(in);

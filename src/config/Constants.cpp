@@ -317,7 +317,7 @@ bool readConfiguration(const char* fileName, Constants& c, Logger* logger, std::
     bool ok = false;
     bool cutShort = false;
     std::string reason;
-    if (std::FILE* in = openRegularFile(fileName, FileMode::Read, &reason)) {
+    if (std::FILE* in = openFileToRead(fileName, SETTINGS_FILE_MAX_BYTES, &reason)) {
         // An empty file, or this game's own file cut short (a write on a
         // full disk), is as good as missing: it is written again.
         cutShort = settingsFileCutShort(in, FILE_HEADER);
@@ -335,11 +335,13 @@ bool readConfiguration(const char* fileName, Constants& c, Logger* logger, std::
         resetConstants(c, logger);
         logTo(logger, LOG_BEGIN, std::string("writing configuration file: ") + fileName);
         // Written whole or not at all, so a full disk cannot leave a file
-        // that later starts read as a good one. Only a regular file (or
-        // none) is replaced: a pipe or a folder in its place stays.
+        // that later starts read as a good one. Only a regular file that
+        // could be read (or none) is replaced: a pipe or a folder in its
+        // place stays, and so does a file too large to be read.
         AtomicWriteFailure failure;
         struct stat info;
-        const bool replaceable = ::stat(fileName, &info) != 0 || S_ISREG(info.st_mode);
+        const bool replaceable = (::stat(fileName, &info) != 0 || S_ISREG(info.st_mode)) &&
+                                 (reason.empty() || isMissingReason(reason));
         const bool written =
             replaceable &&
             writeFileAtomically(

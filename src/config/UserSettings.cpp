@@ -256,7 +256,7 @@ bool readSettingsText(const std::string& path, std::string& text, UserSettings& 
     s = UserSettings();
     text.clear();
     std::string reason;
-    std::FILE* in = openRegularFile(path.c_str(), FileMode::Read, &reason);
+    std::FILE* in = openFileToRead(path.c_str(), SETTINGS_FILE_MAX_BYTES, &reason);
     if (!in) {
         note(notes, isMissingReason(reason) ? LOG_MSG : LOG_ERROR,
              "settings file " + path + " not read (" + reason + "): default settings used");

@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/Logger.h"
 #include "core/TextTrim.h"
+#include "core/Translate.h"
 
 #include <cerrno>
 #include <cstring>
@@ -262,11 +263,11 @@ void readLine(std::string_view line, int number, ControlBindings& b, Logger* log
 const char* reservedKeyUse(int code) {
     switch (code) {
     case KEYCODE_ESC:
-        return "leaves the match";
+        return N_("leaves the match");
     case KEYCODE_F10:
-        return "changes the window's scale";
+        return N_("changes the window's scale");
     case KEYCODE_F11:
-        return "switches full screen";
+        return N_("switches full screen");
     default:
         return nullptr;
     }
@@ -442,7 +443,7 @@ bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger,
     b = defaultBindings();
     logTo(logger, LOG_BEGIN, std::string("reading controls file: ") + fileName);
     std::string reason;
-    std::FILE* in = openRegularFile(fileName, FileMode::Read, &reason);
+    std::FILE* in = openFileToRead(fileName, SETTINGS_FILE_MAX_BYTES, &reason);
     if (!in) {
         if (!isMissingReason(reason)) {
             logTo(logger, LOG_FAILED,

@@ -73,7 +73,8 @@ const ControlBindings& defaultBindings();
 
 // What a key the game keeps for itself does on every screen ("leaves the
 // match" for ESC, F10 and F11 their display uses), or null for a key a player
-// may bind.
+// may bind. In English, as the log writes it; the screens show it through
+// tr().
 const char* reservedKeyUse(int code);
 
 // Dead zones outside this range (percent) are refused.

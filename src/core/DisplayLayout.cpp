@@ -4,6 +4,16 @@
 #include <cstdlib>
 #include <sstream>
 
+bool desktopHoldsWindow(int desktopW, int desktopH) {
+    if (desktopW <= 0 || desktopH <= 0)
+        return true;
+    return desktopW >= GAME_PICTURE_W && desktopH >= GAME_PICTURE_H;
+}
+
+bool showFullScreen(bool fullscreen, int desktopW, int desktopH) {
+    return fullscreen || !desktopHoldsWindow(desktopW, desktopH);
+}
+
 int largestWindowScale(int desktopW, int desktopH) {
     int scale = MAX_WINDOW_SCALE;
     while (scale > 1 && (GAME_PICTURE_W * scale > desktopW || GAME_PICTURE_H * scale > desktopH))

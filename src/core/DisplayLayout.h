@@ -23,6 +23,17 @@ struct Placement {
     bool identity() const { return x == 0 && y == 0 && w == GAME_PICTURE_W && h == GAME_PICTURE_H; }
 };
 
+// Whether the desktop shows the smallest window (the 800x600 picture at its
+// own size) whole. Where it cannot (a 640x480 desktop), the game is shown
+// full screen, scaled down to the desktop, and never in a window. A desktop
+// whose size is not known (0 or less) counts as holding it: the window opens
+// as it always did.
+bool desktopHoldsWindow(int desktopW, int desktopH);
+// Whether the game is shown full screen when `fullscreen` is asked for (the
+// saved choice, the tuning file, F11, Options): also when it is not, on a
+// desktop that cannot hold a window.
+bool showFullScreen(bool fullscreen, int desktopW, int desktopH);
+
 // The largest whole factor (1 to 4) whose window fits the desktop; 1 when even
 // 800x600 does not fit or the desktop's size is unknown (0 or less).
 int largestWindowScale(int desktopW, int desktopH);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -39,8 +40,11 @@ void setReason(std::string* reason, const std::string& text) {
         *reason = text;
 }
 
-// Opens without blocking and keeps the descriptor only for a regular file.
-int openRegularDescriptor(const char* path, FileMode mode, std::string* reason) {
+// Opens without blocking and keeps the descriptor only for a regular file;
+// reads and writes then wait for the disk as usual unless `nonBlocking` (a
+// file of the kernel's that reads like a pipe then says so instead).
+int openRegularDescriptor(const char* path, FileMode mode, std::string* reason,
+                          bool nonBlocking = false) {
     int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     switch (mode) {
     case FileMode::Read:
@@ -77,7 +81,7 @@ int openRegularDescriptor(const char* path, FileMode mode, std::string* reason) 
     // A regular file never blocks, but reads and writes should wait for the
     // disk as usual.
     const int status = ::fcntl(fd, F_GETFL);
-    if (status != -1)
+    if (status != -1 && !nonBlocking)
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     if (mode == FileMode::Write && ::ftruncate(fd, 0) != 0) {
         setReason(reason, errnoReason(errno));
@@ -102,12 +106,93 @@ std::FILE* openRegularFile(const char* path, FileMode mode, std::string* reason)
     return file;
 }
 
-bool isReadableRegularFile(const char* path, std::string* reason) {
-    const int fd = openRegularDescriptor(path, FileMode::Read, reason);
+namespace {
+
+std::string sizeText(std::size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
+        return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0)
+        return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string tooLargeReason(std::size_t maxBytes) {
+    return "it holds more than " + sizeText(maxBytes) + ", more than is read from such a file";
+}
+
+// A regular file no larger than maxBytes, opened for reading; -1 with the reason.
+int openSmallFile(const char* path, std::size_t maxBytes, std::string* reason, bool nonBlocking) {
+    const int fd = openRegularDescriptor(path, FileMode::Read, reason, nonBlocking);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        setReason(reason, tooLargeReason(maxBytes));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool isReadableRegularFile(const char* path, std::size_t maxBytes, std::string* reason) {
+    const int fd = openSmallFile(path, maxBytes, reason, false);
     if (fd < 0)
         return false;
     ::close(fd);
     return true;
+}
+
+bool readRegularFile(const char* path, std::size_t maxBytes, std::string& bytes,
+                     std::string* reason) {
+    bytes.clear();
+    // Read without waiting: a file that reads like a pipe (some of the
+    // kernel's) is refused rather than waited on.
+    const int fd = openSmallFile(path, maxBytes, reason, true);
+    if (fd < 0)
+        return false;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            setReason(reason, errno == EAGAIN ? std::string("it cannot be read without waiting")
+                                              : errnoReason(errno));
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() > maxBytes) {
+            // It grew while it was read.
+            setReason(reason, tooLargeReason(maxBytes));
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+std::FILE* openFileToRead(const char* path, std::size_t maxBytes, std::string* reason) {
+    std::string bytes;
+    if (!readRegularFile(path, maxBytes, bytes, reason))
+        return nullptr;
+    // The stream owns its buffer (freed by fclose) and reads what is written to it.
+    std::FILE* in = ::fmemopen(nullptr, bytes.size() + 1, "w+");
+    if (!in || std::fwrite(bytes.data(), 1, bytes.size(), in) != bytes.size() ||
+        std::fseek(in, 0, SEEK_SET) != 0) {
+        setReason(reason, errnoReason(errno));
+        if (in)
+            std::fclose(in);
+        return nullptr;
+    }
+    return in;
 }
 
 bool settingsFileCutShort(std::FILE* in, const std::string& header) {

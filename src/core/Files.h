@@ -3,6 +3,7 @@
 // writes goes through here: a named pipe, a device, a socket or a folder where
 // a file belongs is refused at once, with a reason, exactly like a file that
 // cannot be opened, so the game never waits on a pipe that nobody writes to.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,9 +19,31 @@ enum class FileMode {
 // named pipe, not a regular file", "it does not exist", "permission denied").
 std::FILE* openRegularFile(const char* path, FileMode mode, std::string* reason = nullptr);
 
-// Whether path is a regular file that can be opened for reading, checked the
-// same way without keeping it open (for loaders that open files themselves).
-bool isReadableRegularFile(const char* path, std::string* reason = nullptr);
+// The most bytes the game reads from each kind of file; a larger file is
+// refused unread, as a pipe is, so a stray huge file costs neither time nor
+// memory.
+constexpr std::size_t SETTINGS_FILE_MAX_BYTES = 1u << 20; // constants.cfg, controls.cfg, ...
+constexpr std::size_t ARENA_FILE_MAX_BYTES = 1u << 20;    // maps/*.txt
+constexpr std::size_t TEXT_FILE_MAX_BYTES = 4u << 20;     // the manual
+constexpr std::size_t PLAYERS_FILE_MAX_BYTES = 16u << 20; // players.fvs
+constexpr std::size_t DATA_FILE_MAX_BYTES = 16u << 20;    // images and sounds
+constexpr std::size_t SCRIPT_FILE_MAX_BYTES = 64u << 20;  // the runner's key scripts
+
+// Reads the whole of a file opened the safe way (never waiting on it) when it
+// holds at most maxBytes; a larger one is refused ("it holds more than 1 MB,
+// more than is read from such a file") without reading past maxBytes + 1.
+// False with the reason when it cannot be read.
+bool readRegularFile(const char* path, std::size_t maxBytes, std::string& bytes,
+                     std::string* reason = nullptr);
+// The same bytes as a stream to read from (held in memory: however the file
+// changes meanwhile, a reader gets no more than maxBytes); null with the
+// reason when the file cannot be read. Close it with fclose.
+std::FILE* openFileToRead(const char* path, std::size_t maxBytes, std::string* reason = nullptr);
+
+// Whether path is a regular file of at most maxBytes that can be opened for
+// reading, checked the same way without keeping it open (for loaders that
+// open files themselves).
+bool isReadableRegularFile(const char* path, std::size_t maxBytes, std::string* reason = nullptr);
 
 // Whether the reason means only that the file is not there.
 bool isMissingReason(const std::string& reason);

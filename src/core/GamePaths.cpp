@@ -38,10 +38,12 @@ GamePaths resolveGamePaths(const GamePathInputs& in) {
         paths.ok = true;
         paths.portable = true;
         paths.dataFolder = exe;
+        paths.localeFolder = joinPath(exe, "locale");
         paths.userFolder = exe;
         return paths;
     }
     paths.dataFolder = joinPath(parentFolder(exe), "share/ferrovox");
+    paths.localeFolder = joinPath(parentFolder(exe), "share/locale");
     if (usable(in.xdgDataHome)) {
         paths.userFolder = joinPath(withoutTrailingSlashes(in.xdgDataHome), "ferrovox");
     } else if (usable(in.home)) {

@@ -5,7 +5,8 @@
 // A folder that holds gfx/ beside the executable (the build's game folder, an
 // unpacked release archive) is a portable game: it reads and writes
 // everything in that folder. Otherwise the game is installed under a prefix
-// (PREFIX/bin/ferrovox): it reads its data from PREFIX/share/ferrovox and keeps
+// (PREFIX/bin/ferrovox): it reads its data from PREFIX/share/ferrovox (and its
+// translations from PREFIX/share/locale) and keeps
 // each user's files in $XDG_DATA_HOME/ferrovox (default
 // ~/.local/share/ferrovox).
 #include <string>
@@ -21,6 +22,9 @@ struct GamePaths {
     bool ok = false;
     bool portable = false;
     std::string dataFolder; // gfx/, sfx/, maps/, readme.txt
+    // The translations, <code>/LC_MESSAGES/ferrovox.mo: locale/ in a portable
+    // game's folder, PREFIX/share/locale when installed.
+    std::string localeFolder;
     std::string userFolder; // constants.cfg, players.fvs, errorLog.txt, replays/, maps/
     std::string error;      // why no user folder could be chosen (when !ok)
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A line cut to a number of characters shows that it was cut: its last three
-// characters become TEXT_MARK. The screens cut their variable text this way
+// characters become TEXT_MARK. Characters are counted as they are drawn
+// (core/TextGlyphs.h). The screens cut their variable text this way
 // where it would not fit its box (screens/ScreenText.h).
 #include <string>
 #include <string_view>

@@ -13,7 +13,7 @@ void stripLineEnd(std::string& line) {
 ManualReadResult readManual(const char* path, std::vector<std::string>& lines,
                             std::string* reason) {
     lines.clear();
-    std::FILE* in = openRegularFile(path, FileMode::Read, reason);
+    std::FILE* in = openFileToRead(path, TEXT_FILE_MAX_BYTES, reason);
     if (!in)
         return ManualReadResult::CannotOpen;
     ManualReadResult result = readManualFrom(in, lines);
@@ -67,4 +67,10 @@ ManualViewer::Pass ManualViewer::pass(const ManualKeys& keys) {
         lastDrawnTop_ = top_;
     }
     return result;
+}
+
+std::string manualFileName(const std::string& language) {
+    if (language.empty() || language == "en" || language.find('/') != std::string::npos)
+        return ENGLISH_MANUAL;
+    return "readme." + language + ".txt";
 }

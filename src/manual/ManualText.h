@@ -22,6 +22,12 @@ ManualReadResult readManual(const char* path, std::vector<std::string>& lines,
 // The same from a stream that is already open (left open).
 ManualReadResult readManualFrom(std::FILE* in, std::vector<std::string>& lines);
 
+// The manual's file in the data folder: "readme.txt" in English, and
+// "readme.<code>.txt" in another language ("readme.de.txt"); the viewer
+// shows the English one when the language's own is missing.
+constexpr const char* ENGLISH_MANUAL = "readme.txt";
+std::string manualFileName(const std::string& language);
+
 // Removes every "\n", "\r" and "\f" from the end of a line.
 void stripLineEnd(std::string& line);
 

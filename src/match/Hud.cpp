@@ -1,6 +1,7 @@
 #include "match/Hud.h"
 
 #include "core/ResourceIds.h"
+#include "core/Translate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,26 +72,14 @@ int smokeShade(float size) {
     return SMOKE_GREY;
 }
 
-namespace {
-// Appends text to out[0..size) after position at; returns the new end.
-std::size_t append(char* out, std::size_t size, std::size_t at, const char* text) {
-    while (*text && at + 1 < size)
-        out[at++] = *text++;
-    out[at] = '\0';
-    return at;
-}
-} // namespace
-
 void composeResultLine(char* out, std::size_t size, int winner, const char* greenName,
                        const char* redName, bool flawless) {
     if (size == 0)
         return;
-    out[0] = '\0';
-    if (winner != 0 && winner != 1) {
-        append(out, size, 0, "Well fought, but neither of you is victorious!");
-        return;
-    }
-    std::size_t at = append(out, size, 0, winner == 0 ? greenName : redName);
-    at = append(out, size, at, " wins the match");
-    append(out, size, at, flawless ? " (flawless)!" : "!");
+    const std::string line =
+        winner != 0 && winner != 1
+            ? std::string(tr("Well fought, but neither of you is victorious!"))
+            : fillIn(flawless ? tr("%s wins the match (flawless)!") : tr("%s wins the match!"),
+                     {winner == 0 ? greenName : redName});
+    std::snprintf(out, size, "%s", line.c_str());
 }

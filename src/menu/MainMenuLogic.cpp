@@ -1,8 +1,12 @@
 #include "menu/MainMenuLogic.h"
 
+#include "core/Translate.h"
+
+// (Shown through tr().)
 const char* const mainMenuEntries[MENU_ENTRY_COUNT] = {
-    "Start Match",     "Choose Players", "View Scores", "View Manual", "Replays",
-    "Versus Computer", "Network Match",  "Options",     "Exit Game",
+    N_("Start Match"),   N_("Choose Players"), N_("View Scores"),
+    N_("View Manual"),   N_("Replays"),        N_("Versus Computer"),
+    N_("Network Match"), N_("Options"),        N_("Exit Game"),
 };
 
 MenuPass MainMenuLogic::decide(const MenuKeys& now) {

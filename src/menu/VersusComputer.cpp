@@ -5,22 +5,32 @@
 namespace {
 
 // Each line starts with the computer's own name (computerPlayerName), padded
-// to one column.
-const char* const LEVEL_LINES[COMPUTER_PLAYER_COUNT] = {
-    "CPU Rookie    slow to react, aims roughly",
-    "CPU Veteran   quick, holds fire behind rock",
-    "CPU Ace       aims ahead, dodges, takes cover",
-    "CPU Master    the Ace, planning every move",
+// to one column; what it is like follows.
+constexpr int NAME_COLUMN = 14;
+const char* const LEVEL_NOTES[COMPUTER_PLAYER_COUNT] = {
+    // Translators: what the computer opponent CPU Rookie is like.
+    N_("slow to react, aims roughly"),
+    // Translators: what the computer opponent CPU Veteran is like.
+    N_("quick, holds fire behind rock"),
+    // Translators: what the computer opponent CPU Ace is like.
+    N_("aims ahead, dodges, takes cover"),
+    // Translators: what the computer opponent CPU Master is like ("the
+    // Ace": the opponent CPU Ace).
+    N_("the Ace, planning every move"),
 };
 
 } // namespace
 
 std::string VersusComputer::playerLine(const std::string& person) {
-    return "You drive the green tank as " + person;
+    return fillIn(tr("You drive the green tank as %s"), {person});
 }
 
-const char* VersusComputer::levelLine(int level) {
-    return level >= 0 && level < COMPUTER_PLAYER_COUNT ? LEVEL_LINES[level] : "";
+std::string VersusComputer::levelLine(int level) {
+    if (level < 0 || level >= COMPUTER_PLAYER_COUNT)
+        return std::string();
+    std::string line = computerPlayerName(level);
+    line.resize(NAME_COLUMN, ' ');
+    return line + tr(LEVEL_NOTES[level]);
 }
 
 VersusComputer::VersusComputer(int rememberedLevel, std::string person)

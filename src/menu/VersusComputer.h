@@ -8,6 +8,7 @@
 // assignment on Choose Players is left as it is.
 #include "config/UserSettings.h"
 #include "core/KeyEdges.h"
+#include "core/Translate.h"
 #include "players/ComputerPlayers.h"
 #include "screens/ScreenLayout.h"
 
@@ -45,17 +46,21 @@ class VersusComputer {
     // The message band spans the 800 pixels of the picture.
     static constexpr int MESSAGE_CHARS = 800 / 8;
 
-    static constexpr const char* TITLE = "--- VERSUS COMPUTER ---";
+    // (Shown through tr().)
+    static constexpr const char* TITLE = N_("--- VERSUS COMPUTER ---");
     static constexpr const char* HINT_1 =
-        "(up/down choose your opponent, enter starts the match on the arena shown)";
+        N_("(up/down choose your opponent, enter starts the match on the arena shown)");
     static constexpr const char* HINT_2 =
-        "(the computer drives the red tank; esc goes back to the main menu)";
-    static constexpr const char* SAVE_FAILED = "! - error saving your choice to settings.cfg - !";
+        N_("(the computer drives the red tank; esc goes back to the main menu)");
+    static constexpr const char* SAVE_FAILED =
+        N_("! - error saving your choice to settings.cfg - !");
 
-    // The person's line: "You drive the green tank as NAME".
+    // The person's line: "You drive the green tank as NAME" (in the game's
+    // language).
     static std::string playerLine(const std::string& person);
-    // A level's line: its name and what it is like.
-    static const char* levelLine(int level);
+    // A level's line: its name (a player's name, the same in every
+    // language) and what it is like (in the game's language).
+    static std::string levelLine(int level);
 
     // rememberedLevel as read from settings.cfg; one out of range gives the
     // settings' default. person is who drives the green tank.

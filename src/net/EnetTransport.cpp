@@ -1,5 +1,7 @@
 #include "net/EnetTransport.h"
 
+#include "net/NetMessages.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <enet/enet.h>
@@ -166,7 +168,7 @@ std::string ipv4Host(const std::string& host, std::string* why) {
         lower.find('.', mapped.size()) != std::string::npos)
         return host.substr(mapped.size());
     if (why)
-        *why = host + " is an IPv6 address; this game connects over IPv4 only";
+        *why = fillIn(NetSays::IPV6_ONLY, {host});
     return std::string();
 }
 
@@ -209,7 +211,7 @@ int EnetTransport::localPort() const {
 bool EnetTransport::listenAt(unsigned hostAddress, int port) {
     close();
     if (!initialize()) {
-        error_ = "the network cannot be started";
+        error_ = N_("the network cannot be started");
         return false;
     }
     initialized_ = true;
@@ -218,7 +220,7 @@ bool EnetTransport::listenAt(unsigned hostAddress, int port) {
     address.port = static_cast<enet_uint16>(port);
     host_ = enet_host_create(&address, HOST_SLOTS, CHANNELS, 0, 0);
     if (!host_) {
-        error_ = "cannot open port " + std::to_string(port) + " (is it in use?)";
+        error_ = fillIn(NetSays::PORT_IN_USE, {std::to_string(port)});
         close();
         return false;
     }
@@ -237,7 +239,7 @@ bool EnetTransport::listenAt(unsigned hostAddress, int port) {
 bool EnetTransport::connect(const std::string& hostName, int port, bool fromLoopback) {
     close();
     if (!initialize()) {
-        error_ = "the network cannot be started";
+        error_ = N_("the network cannot be started");
         return false;
     }
     initialized_ = true;
@@ -246,7 +248,7 @@ bool EnetTransport::connect(const std::string& hostName, int port, bool fromLoop
     loopback.port = 0;
     host_ = enet_host_create(fromLoopback ? &loopback : nullptr, 1, CHANNELS, 0, 0);
     if (!host_) {
-        error_ = "the network cannot be started";
+        error_ = N_("the network cannot be started");
         close();
         return false;
     }
@@ -259,14 +261,14 @@ bool EnetTransport::connect(const std::string& hostName, int port, bool fromLoop
     }
     ENetAddress address;
     if (enet_address_set_host(&address, reachable.c_str()) != 0) {
-        error_ = "unknown address " + hostName;
+        error_ = fillIn(NetSays::UNKNOWN_ADDRESS, {hostName});
         close();
         return false;
     }
     address.port = static_cast<enet_uint16>(port);
     partner_ = enet_host_connect(host_, &address, CHANNELS, 0);
     if (!partner_) {
-        error_ = "cannot connect to " + hostName;
+        error_ = fillIn(NetSays::CANNOT_CONNECT, {hostName});
         close();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "net/IceLink.h"
 
+#include "net/NetMessages.h"
+
 #include <agent.h>
 #include <arpa/inet.h>
 #include <chrono>
@@ -119,7 +121,7 @@ struct IceLink::Impl {
         IceLink& link = *self->owner;
         if (state == NICE_COMPONENT_STATE_FAILED && link.state_ != State::Failed) {
             link.state_ = State::Failed;
-            link.error_ = "no path to the other game opened";
+            link.error_ = N_("no path to the other game opened");
         } else if (state == NICE_COMPONENT_STATE_READY && self->selected &&
                    link.state_ == State::Checking) {
             // Every check is done: the pair selected is the best there is.
@@ -189,7 +191,7 @@ IceLink::~IceLink() {
 bool IceLink::start(bool controlling, const RelayServer& server,
                     const std::vector<std::string>& localAddresses) {
     if (impl_) {
-        error_ = "already started";
+        error_ = N_("already started");
         return false;
     }
     impl_ = new Impl;
@@ -205,7 +207,7 @@ bool IceLink::start(bool controlling, const RelayServer& server,
         nice_agent_new_full(impl_->context, NICE_COMPATIBILITY_RFC5245, NICE_AGENT_OPTION_NONE);
     if (!impl_->agent) {
         state_ = State::Failed;
-        error_ = "the network cannot be started";
+        error_ = N_("the network cannot be started");
         return false;
     }
     g_object_set(G_OBJECT(impl_->agent), "controlling-mode", controlling ? TRUE : FALSE, "ice-tcp",
@@ -222,7 +224,7 @@ bool IceLink::start(bool controlling, const RelayServer& server,
         nice_address_init(&address);
         if (!nice_address_set_from_string(&address, text.c_str())) {
             state_ = State::Failed;
-            error_ = "not an address: " + text;
+            error_ = fillIn(NetSays::NOT_AN_ADDRESS, {text});
             return false;
         }
         nice_agent_add_local_address(impl_->agent, &address);
@@ -243,7 +245,7 @@ bool IceLink::start(bool controlling, const RelayServer& server,
     impl_->stream = nice_agent_add_stream(impl_->agent, 1);
     if (impl_->stream == 0) {
         state_ = State::Failed;
-        error_ = "the network cannot be started";
+        error_ = N_("the network cannot be started");
         return false;
     }
     nice_agent_set_stream_name(impl_->agent, impl_->stream, "application");
@@ -252,7 +254,7 @@ bool IceLink::start(bool controlling, const RelayServer& server,
                                        static_cast<guint>(server.port), server.user.c_str(),
                                        server.password.c_str(), NICE_RELAY_TYPE_TURN_UDP)) {
             state_ = State::Failed;
-            error_ = "not a relay address: " + server.host;
+            error_ = fillIn(NetSays::NOT_A_RELAY, {server.host});
             return false;
         }
     }
@@ -260,7 +262,7 @@ bool IceLink::start(bool controlling, const RelayServer& server,
     state_ = State::Gathering;
     if (!nice_agent_gather_candidates(impl_->agent, impl_->stream)) {
         state_ = State::Failed;
-        error_ = "no network address to play from";
+        error_ = N_("no network address to play from");
         return false;
     }
     pump();
@@ -282,7 +284,7 @@ bool IceLink::setRemoteDescription(const std::string& description) {
         return false;
     if (nice_agent_parse_remote_sdp(impl_->agent, reachableOnly(description).c_str()) < 1) {
         state_ = State::Failed;
-        error_ = "the other game's addresses cannot be read";
+        error_ = N_("the other game's addresses cannot be read");
         return false;
     }
     impl_->remoteSet = true;

@@ -1,5 +1,7 @@
 #include "net/IceTransport.h"
 
+#include "net/NetMessages.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -38,7 +40,7 @@ bool IceTransport::open(IceLink* ice, bool host) {
     socklen_t length = sizeof here;
     if (shim_ < 0 || ::bind(shim_, reinterpret_cast<sockaddr*>(&here), sizeof here) != 0 ||
         ::getsockname(shim_, reinterpret_cast<sockaddr*>(&here), &length) != 0) {
-        error_ = "the network cannot be started (no loopback socket)";
+        error_ = N_("the network cannot be started (no loopback socket)");
         close();
         return false;
     }
@@ -53,7 +55,7 @@ bool IceTransport::open(IceLink* ice, bool host) {
     const sockaddr_in there = loopback(enet_.localPort());
     if (enet_.localPort() == 0 ||
         ::connect(shim_, reinterpret_cast<const sockaddr*>(&there), sizeof there) != 0) {
-        error_ = "the network cannot be started (no loopback socket)";
+        error_ = N_("the network cannot be started (no loopback socket)");
         close();
         return false;
     }

@@ -1,4 +1,5 @@
 #include "net/NetLink.h"
+#include "net/NetMessages.h"
 
 #include "core/TextTrim.h"
 #include "match/StateHash.h"
@@ -16,12 +17,6 @@ void copyText(char* out, const std::string& text, int length) {
             break;
         out[n++] = (c >= 32 && c <= 126) ? c : '?';
     }
-}
-
-std::string versionText(const char* version, std::uint16_t protocol) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%s (protocol %u)", version, static_cast<unsigned>(protocol));
-    return line;
 }
 
 } // namespace
@@ -126,7 +121,7 @@ void NetLink::pump(std::uint64_t now) {
             if (state_ == State::Failed)
                 continue;
             if (state_ == State::Connecting)
-                fail("no answer from the host");
+                fail(N_("no answer from the host"));
             else if (wasHere)
                 partnerGone(false);
         } else if (e.peer == 0) {
@@ -138,11 +133,11 @@ void NetLink::pump(std::uint64_t now) {
     if (state_ == State::Failed)
         return;
     if (state_ == State::Connecting && now - since_ > NET_CONNECT_MS) {
-        fail("no answer from the host");
+        fail(N_("no answer from the host"));
         return;
     }
     if (partnerConnected_ && state_ != State::Listening && now - lastHeard_ > NET_SILENCE_MS) {
-        fail("connection lost");
+        fail(N_("connection lost"));
         return;
     }
     // Keep the partner hearing from us while we wait: acknowledgements in a
@@ -209,8 +204,8 @@ bool NetLink::handle(const NetMessage& m, std::uint64_t now) {
 }
 
 std::string NetLink::mismatchText(const char* theirVersion, std::uint16_t theirProtocol) const {
-    return "version mismatch: this game is " + versionText(version_.c_str(), protocol_) +
-           ", the other is " + versionText(theirVersion, theirProtocol);
+    return fillIn(NetSays::VERSION_MISMATCH, {version_, std::to_string(protocol_), theirVersion,
+                                              std::to_string(theirProtocol)});
 }
 
 bool NetLink::onHello(const HelloMessage& h) {
@@ -239,7 +234,7 @@ bool NetLink::onHello(const HelloMessage& h) {
 
 bool NetLink::onRefuse(const RefuseMessage& r) {
     if (r.reason == REFUSE_BUSY)
-        fail("the host already has a guest");
+        fail(N_("the host already has a guest"));
     else
         fail(mismatchText(r.version, r.protocol));
     return true;
@@ -304,7 +299,7 @@ bool NetLink::onHash(const HashMessage& hash) {
 
 bool NetLink::onLeave(const LeaveMessage& leave) {
     if (leave.reason == LEAVE_MISMATCH)
-        fail("the two games disagree about the match; it is stopped and not counted");
+        fail(N_("the two games disagree about the match; it is stopped and not counted"));
     else
         partnerGone(true);
     return true;
@@ -314,13 +309,13 @@ bool NetLink::startMatch(const StartMessage& match, std::uint64_t now) {
     if (!isHost_ || (state_ != State::Lobby && state_ != State::MatchOver))
         return false;
     if (!networkConstantsValid(match.constants)) {
-        message_ = "these tuning values cannot be played over the network";
+        message_ = N_("these tuning values cannot be played over the network");
         return false;
     }
     const Cell starts[2] = {match.arena.greenStart, match.arena.redStart};
     for (const Cell& c : starts)
         if (c.row < 0 || c.row >= ARENA_ROWS || c.column < 0 || c.column >= ARENA_COLUMNS) {
-            message_ = "the arena is missing a tank start position";
+            message_ = N_("the arena is missing a tank start position");
             return false;
         }
     start_ = match;
@@ -344,7 +339,7 @@ bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
     observer_ = observer;
     inputDelay_ = inputDelay;
     if (!session_.begin(world, run, isHost_ ? 0 : 1, inputDelay, start_.updateLimit, this)) {
-        fail("not enough memory to play over the network");
+        fail(N_("not enough memory to play over the network"));
         return false;
     }
     partnerHolds_ = 0;
@@ -420,11 +415,16 @@ bool NetLink::step(ControlSource& local, std::uint64_t now) {
 
 // The partner left (a leave message) or its connection ended.
 void NetLink::partnerGone(bool leftOnPurpose) {
-    const std::string who = partnerName_.empty() ? std::string("the other player") : partnerName_;
+    // What the partner did, said with its name when it gave one.
+    const bool named = !partnerName_.empty();
+    auto said = [&](const char* pattern, const char* unnamed) {
+        return named ? fillIn(pattern, {partnerName_}) : std::string(unnamed);
+    };
     if (state_ == State::Playing && finishFromKnown())
         return; // it left after the end, with our every control: the match stands
     if (state_ == State::Playing || state_ == State::Ready || state_ == State::Starting) {
-        fail(leftOnPurpose ? who + " left the match" : "connection lost");
+        fail(leftOnPurpose ? said(NetSays::NAMED_LEFT_MATCH, N_("the other player left the match"))
+                           : N_("connection lost"));
         return;
     }
     if (isHost_) {
@@ -432,13 +432,14 @@ void NetLink::partnerGone(bool leftOnPurpose) {
         if (transport_ && partnerConnected_)
             transport_->disconnect(0);
         partnerConnected_ = false;
-        message_ = who + " left";
+        message_ = said(NetSays::NAMED_LEFT, N_("the other player left"));
         partnerName_.clear();
         helloSent_ = false;
         state_ = State::Listening;
         return;
     }
-    fail(who + (leftOnPurpose ? " left" : " closed the game"));
+    fail(leftOnPurpose ? said(NetSays::NAMED_LEFT, N_("the other player left"))
+                       : said(NetSays::NAMED_CLOSED, N_("the other player closed the game")));
 }
 
 bool NetLink::wantsLocalControls() const {
@@ -590,12 +591,7 @@ void NetLink::compareHashes() {
             l.reason = LEAVE_MISMATCH;
             std::uint8_t packet[NET_MAX_PACKET];
             send(packet, encodeLeave(l, packet), true);
-            char line[128];
-            std::snprintf(line, sizeof line,
-                          "the two games disagree about the match at update %lld; it is stopped "
-                          "and not counted",
-                          static_cast<long long>(a.update));
-            fail(line);
+            fail(fillIn(NetSays::DISAGREE_AT, {std::to_string(a.update)}));
             return;
         }
         a.update = b.update = -1;

@@ -3,6 +3,7 @@
 
 #include "meet/MeetProtocol.h"
 #include "net/EnetTransport.h" // splitAddress
+#include "net/NetMessages.h"
 #include "net/Protocol.h"
 
 #include <utility>
@@ -13,9 +14,11 @@ std::string orDefault(const std::string& name, const char* fallback) {
 }
 
 // The choice's entries: hosting and joining at a direct address, then
-// through the meeting service.
-const char* const CHOICES[] = {"Host a match", "Join a match", "Host over the internet",
-                               "Join over the internet"};
+// through the meeting service. (The screen's lines are made in the game's
+// language; the network's own messages come in English and are shown
+// translated.)
+const char* const CHOICES[] = {N_("Host a match"), N_("Join a match"), N_("Host over the internet"),
+                               N_("Join over the internet")};
 constexpr int CHOICE_COUNT = 4;
 } // namespace
 
@@ -43,7 +46,7 @@ bool NetLobby::host() {
     std::string error;
     if (internet_ ? !network_.hostRoom(service_, green_, error)
                   : !network_.host(port_, green_, error)) {
-        note_ = error;
+        note_ = shownNetMessage(error);
         return false;
     }
     return true;
@@ -53,16 +56,18 @@ void NetLobby::join() {
     std::string address;
     int joinPort = 0;
     if (!splitAddress(fieldText(field_), port_, address, joinPort)) {
-        note_ = "type the host's address, with :PORT if it is not " + std::to_string(port_);
+        note_ = fillIn(tr("type the host's address, with :PORT if it is not %s"),
+                       {std::to_string(port_)});
         return;
     }
     stop();
     std::string error;
     if (!network_.join(address, joinPort, red_, error)) {
-        note_ = error;
+        note_ = shownNetMessage(error);
         return;
     }
-    note_ = "connecting to " + address + ":" + std::to_string(joinPort) + " ...";
+    // Translators: the host's address and port.
+    note_ = fillIn(tr("connecting to %1$s:%2$s ..."), {address, std::to_string(joinPort)});
     stage_ = Stage::Joined;
 }
 
@@ -70,18 +75,18 @@ void NetLobby::joinRoom() {
     const std::string typed = fieldText(field_);
     char code[MEET_CODE_LENGTH + 1];
     if (!meetParseCode(typed.c_str(), code)) {
-        note_ = "type the room code shown on the host's screen, like K7M-XQ4-PA2";
+        note_ = tr("type the room code shown on the host's screen, like K7M-XQ4-PA2");
         return;
     }
     stop();
     std::string error;
     if (!network_.joinRoom(service_, typed, red_, error)) {
-        note_ = error;
+        note_ = shownNetMessage(error);
         return;
     }
     char shown[MEET_CODE_LENGTH + 3];
     meetDisplayCode(code, shown);
-    note_ = "meeting the host of room " + std::string(shown) + " ...";
+    note_ = fillIn(tr("meeting the host of room %s ..."), {shown});
     stage_ = Stage::Joined;
 }
 
@@ -97,8 +102,8 @@ void NetLobby::useField(bool internet) {
 bool NetLobby::choose(Pass& out, KeyBuffer& typed) {
     internet_ = choice_ >= 2;
     if (internet_ && service_.empty()) {
-        out.messages.push_back("no meeting service is set: put net.meetingService = "
-                               "HOST[:PORT] in settings.cfg");
+        out.messages.push_back(
+            tr("no meeting service is set: put net.meetingService = HOST[:PORT] in settings.cfg"));
         return false;
     }
     if (choice_ % 2 == 0) {
@@ -196,7 +201,7 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
                 }
             } else {
                 stop();
-                note_ = "you left the match";
+                note_ = tr("you left the match");
                 stage_ = Stage::JoinEntry;
                 typed.clear();
             }
@@ -204,7 +209,7 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
             return out;
         }
         if (state == NetLink::State::Failed) {
-            const std::string why = network_.message();
+            const std::string why = shownNetMessage(network_.message());
             out.messages.push_back(why);
             note_ = why;
             if (stage_ == Stage::Hosting && internet_) {
@@ -233,7 +238,7 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
             } else if (guestCame_ && state == NetLink::State::Listening) {
                 // The guest left, and its room takes no other: a new room
                 // (a new code) for the next guest.
-                out.messages.push_back(network_.message());
+                out.messages.push_back(shownNetMessage(network_.message()));
                 if (!host()) {
                     out.messages.push_back(note_);
                     stage_ = Stage::Choose;
@@ -250,7 +255,7 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
         if (stage_ == Stage::Hosting && enterReleased &&
             (state == NetLink::State::Lobby || state == NetLink::State::MatchOver)) {
             if (!network_.startMatch())
-                out.messages.push_back(network_.message());
+                out.messages.push_back(shownNetMessage(network_.message()));
         }
         if (escReleased) {
             stop();
@@ -279,17 +284,18 @@ LobbyView NetLobby::makeView() const {
     auto add = [&](const std::string& text, LobbyInk ink) { v.lines.push_back({text, ink}); };
     if (stage_ == Stage::Choose) {
         for (int i = 0; i < CHOICE_COUNT; ++i)
-            add(CHOICES[i], choice_ == i ? LobbyInk::Yellow : LobbyInk::Black);
+            add(tr(CHOICES[i]), choice_ == i ? LobbyInk::Yellow : LobbyInk::Black);
         add("", LobbyInk::Black);
-        add("(the other computer must reach this one's port " + std::to_string(port_) + ")",
+        add(fillIn(tr("(the other computer must reach this one's port %s)"),
+                   {std::to_string(port_)}),
             LobbyInk::Black);
-        add(service_.empty() ? "(internet games need net.meetingService in settings.cfg)"
-                             : "(internet games meet at " + service_ + ")",
+        add(service_.empty() ? tr("(internet games need net.meetingService in settings.cfg)")
+                             : fillIn(tr("(internet games meet at %s)"), {service_}),
             LobbyInk::Black);
-        v.hint = "(up/down choose, enter selects, esc goes back to the main menu)";
+        v.hint = tr("(up/down choose, enter selects, esc goes back to the main menu)");
     } else if (stage_ == Stage::JoinEntry) {
-        add(internet_ ? "Join over the internet: the room code on the host's screen"
-                      : "Join a match: the host's address (ADDRESS or ADDRESS:PORT)",
+        add(internet_ ? tr("Join over the internet: the room code on the host's screen")
+                      : tr("Join a match: the host's address (ADDRESS or ADDRESS:PORT)"),
             LobbyInk::Black);
         add("[" + field_ + "]", LobbyInk::White);
         std::string marker(static_cast<std::size_t>(cursor_) + 1, ' ');
@@ -299,8 +305,8 @@ LobbyView NetLobby::makeView() const {
             LobbyInk::Yellow);
         if (!note_.empty())
             add(note_, LobbyInk::Red);
-        v.hint = internet_ ? "(type the code and press enter to join, esc goes back)"
-                           : "(type the address and press enter to connect, esc goes back)";
+        v.hint = internet_ ? tr("(type the code and press enter to join, esc goes back)")
+                           : tr("(type the address and press enter to connect, esc goes back)");
     } else {
         const NetLink::State state = network_.state();
         const bool together = state == NetLink::State::Lobby ||
@@ -308,41 +314,48 @@ LobbyView NetLobby::makeView() const {
                               state == NetLink::State::Starting;
         const bool hosting = stage_ == Stage::Hosting;
         if (hosting && internet_) {
-            add("Hosting over the internet", LobbyInk::White);
+            add(tr("Hosting over the internet"), LobbyInk::White);
         } else if (hosting) {
             std::string list;
             for (const std::string& a : network_.addresses())
                 list += (list.empty() ? "" : ", ") + a;
-            add("Hosting on port " + std::to_string(port_), LobbyInk::White);
-            add("this computer: " + list, LobbyInk::Black);
+            add(fillIn(tr("Hosting on port %s"), {std::to_string(port_)}), LobbyInk::White);
+            // Translators: this computer's addresses, separated by commas.
+            add(fillIn(tr("this computer: %s"), {list}), LobbyInk::Black);
         } else {
-            add("Joined the match", LobbyInk::White);
+            add(tr("Joined the match"), LobbyInk::White);
         }
         if (together) {
-            add("arena: " + network_.arenaName(), LobbyInk::Black);
-            const std::string hostName = hosting ? green_ + " (here)" : network_.partnerName();
-            const std::string guestName = hosting ? network_.partnerName() : red_ + " (here)";
-            add("green: " + hostName, LobbyInk::Green);
-            add("red: " + guestName, LobbyInk::Red);
+            // Translators: the battle arena's file name.
+            add(fillIn(tr("arena: %s"), {network_.arenaName()}), LobbyInk::Black);
+            // Translators: a player's name, on the computer it plays at.
+            const char* here = tr("%s (here)");
+            const std::string hostName = hosting ? fillIn(here, {green_}) : network_.partnerName();
+            const std::string guestName = hosting ? network_.partnerName() : fillIn(here, {red_});
+            add(fillIn(tr("green: %s"), {hostName}), LobbyInk::Green);
+            add(fillIn(tr("red: %s"), {guestName}), LobbyInk::Red);
             if (!network_.path().empty())
-                add("path through the routers: " + network_.path(), LobbyInk::Black);
-            add(hosting ? "press enter to start the match"
-                        : "waiting for the host to start the match",
+                // Translators: the path is "direct" or "relayed".
+                add(fillIn(tr("path through the routers: %s"), {tr(network_.path().c_str())}),
+                    LobbyInk::Black);
+            add(hosting ? tr("press enter to start the match")
+                        : tr("waiting for the host to start the match"),
                 LobbyInk::Yellow);
         } else if (hosting && internet_ && network_.roomCode().empty()) {
-            add("asking " + service_ + " for a room ...", LobbyInk::Yellow);
+            add(fillIn(tr("asking %s for a room ..."), {service_}), LobbyInk::Yellow);
         } else if (hosting && internet_) {
-            add("the room code, for the other player to type:", LobbyInk::Black);
+            add(tr("the room code, for the other player to type:"), LobbyInk::Black);
             v.lines.push_back({network_.roomCode(), LobbyInk::Yellow, true});
-            add("waiting for a guest to join ...", LobbyInk::Yellow);
+            add(tr("waiting for a guest to join ..."), LobbyInk::Yellow);
         } else if (hosting) {
-            add("waiting for a guest to join ...", LobbyInk::Yellow);
+            add(tr("waiting for a guest to join ..."), LobbyInk::Yellow);
             if (!network_.message().empty())
-                add(network_.message(), LobbyInk::Black);
+                add(shownNetMessage(network_.message()), LobbyInk::Black);
         } else {
             add(note_, LobbyInk::Yellow);
         }
-        v.hint = hosting ? "(enter starts the match, esc stops hosting)" : "(esc leaves the host)";
+        v.hint = hosting ? tr("(enter starts the match, esc stops hosting)")
+                         : tr("(esc leaves the host)");
     }
     return v;
 }

@@ -1,6 +1,7 @@
 #include "net/RoomConnector.h"
 
 #include "net/EnetTransport.h"
+#include "net/NetMessages.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -64,7 +65,7 @@ void RoomConnector::cancel() {
 bool RoomConnector::open(const std::string& service, std::uint64_t now) {
     std::string hostName;
     if (!splitAddress(service, DEFAULT_MEET_PORT, hostName, servicePort_)) {
-        fail(Fault::NoService, "not a meeting service address: " + service);
+        fail(Fault::NoService, fillIn(NetSays::NOT_A_SERVICE, {service}));
         return false;
     }
     addrinfo hints{};
@@ -72,7 +73,7 @@ bool RoomConnector::open(const std::string& service, std::uint64_t now) {
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || !found) {
-        fail(Fault::NoService, "unknown meeting service address " + hostName);
+        fail(Fault::NoService, fillIn(NetSays::UNKNOWN_SERVICE, {hostName}));
         return false;
     }
     serviceAddress_ = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
@@ -84,7 +85,7 @@ bool RoomConnector::open(const std::string& service, std::uint64_t now) {
     serviceHost_ = text;
     socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket_ < 0) {
-        fail(Fault::NoService, "the network cannot be started");
+        fail(Fault::NoService, N_("the network cannot be started"));
         return false;
     }
     state_ = State::Asking;
@@ -108,7 +109,7 @@ bool RoomConnector::join(const std::string& service, const std::string& typedCod
                          std::uint64_t now) {
     isHost_ = false;
     if (!meetParseCode(typedCode.c_str(), code_)) {
-        fail(Fault::BadCode, "not a room code: " + typedCode);
+        fail(Fault::BadCode, fillIn(NetSays::NOT_A_CODE, {typedCode}));
         return false;
     }
     if (!open(service, now))
@@ -167,15 +168,15 @@ void RoomConnector::pump(std::uint64_t now) {
             return;
         }
         if (state_ == State::Checking && now - checksSince_ > ROOM_CHECKS_MS) {
-            fail(Fault::NoPath, "no path to the other game opened");
+            fail(Fault::NoPath, N_("no path to the other game opened"));
             return;
         }
     }
     if (now - heard_ > ROOM_SERVICE_SILENCE_MS) {
-        fail(Fault::NoService, state_ == State::Asking
-                                   ? "no meeting service answers at " + serviceHost_ + ":" +
-                                         std::to_string(servicePort_)
-                                   : "the meeting service stopped answering");
+        fail(Fault::NoService,
+             state_ == State::Asking
+                 ? fillIn(NetSays::NO_SERVICE_ANSWERS, {serviceHost_, std::to_string(servicePort_)})
+                 : N_("the meeting service stopped answering"));
         return;
     }
     if (state_ == State::Asking) {

@@ -1,30 +1,35 @@
 #include "options/OptionsScreen.h"
 
 #include "core/FieldEdit.h"
+#include "core/Translate.h"
 
+// The screen's words are made in the game's language as they are shown.
 namespace {
 
-const char* const tankNames[2] = {"green", "red"};
-
 const char* const actionLabels[ACTION_COUNT] = {
-    "Turn gun left", "Turn gun right", "Turn hull left", "Turn hull right", "Drive lever", "Fire",
+    N_("Turn gun left"),   N_("Turn gun right"), N_("Turn hull left"),
+    N_("Turn hull right"), N_("Drive lever"),    N_("Fire"),
 };
 
 const char* const mainLabels[OPTIONS_ROW_COUNT] = {
-    "Green tank's keys",
-    "Red tank's keys",
-    "Gamepad buttons",
-    "Restore the default keys",
-    "Window size",
-    "Full screen",
-    "Sound",
-    "Effects volume",
-    "Music",
-    "Music volume",
-    "Tank colours",
-    "Meeting service",
-    "Back",
+    N_("Green tank's keys"),
+    N_("Red tank's keys"),
+    N_("Gamepad buttons"),
+    N_("Restore the default keys"),
+    N_("Window size"),
+    N_("Full screen"),
+    N_("Sound"),
+    N_("Effects volume"),
+    N_("Music"),
+    N_("Music volume"),
+    N_("Tank colours"),
+    N_("Meeting service"),
+    N_("Back"),
 };
+
+const char* action(int a) {
+    return tr(actionLabels[a]);
+}
 
 constexpr int VOLUME_STEP = 10;
 
@@ -41,7 +46,7 @@ bool sameInput(PadInput a, PadInput b) {
 
 std::string keysText(const KeyList& list) {
     if (list.count == 0)
-        return "(none)";
+        return tr("(none)");
     std::string text;
     for (int i = 0; i < list.count; ++i) {
         const char* name = keyName(list.code[i]);
@@ -52,7 +57,7 @@ std::string keysText(const KeyList& list) {
 
 std::string padText(const PadList& list) {
     if (list.count == 0)
-        return "(none)";
+        return tr("(none)");
     std::string text;
     for (int i = 0; i < list.count; ++i)
         text += (i ? " " : "") + padInputName(list.input[i]);
@@ -86,8 +91,8 @@ int OptionsScreen::rowCount() const {
 
 std::string OptionsScreen::label(int row) const {
     if (page_ != OptionsPage::Main)
-        return row < ACTION_COUNT ? actionLabels[row] : "Back";
-    return row >= 0 && row < OPTIONS_ROW_COUNT ? mainLabels[row] : "";
+        return row < ACTION_COUNT ? action(row) : tr("Back");
+    return row >= 0 && row < OPTIONS_ROW_COUNT ? tr(mainLabels[row]) : "";
 }
 
 std::string OptionsScreen::value(int row) const {
@@ -97,12 +102,13 @@ std::string OptionsScreen::value(int row) const {
         return row < ACTION_COUNT ? keysText(bindings_.keys[tank()][row]) : "";
     switch (row) {
     case OPTIONS_WINDOW:
-        return display_.fullscreen ? widthText(display_.width) + " (in a window)"
+        // Translators: the window's size, kept for when full screen is off.
+        return display_.fullscreen ? fillIn(tr("%s (in a window)"), {widthText(display_.width)})
                                    : widthText(display_.width);
     case OPTIONS_FULLSCREEN:
-        return display_.fullscreen ? "on" : "off";
+        return display_.fullscreen ? tr("on") : tr("off");
     case OPTIONS_SOUND:
-        return settings_.soundOn ? "on" : "off";
+        return settings_.soundOn ? tr("on") : tr("off");
     case OPTIONS_VOLUME:
         return std::to_string(settings_.effectsVolume) + "%";
     case OPTIONS_MUSIC:
@@ -110,9 +116,10 @@ std::string OptionsScreen::value(int row) const {
     case OPTIONS_MUSIC_VOLUME:
         return std::to_string(settings_.musicVolume) + "%";
     case OPTIONS_COLOURS:
-        return settings_.tankColours == TankColours::ColourSafe ? "colour-safe" : "standard";
+        return settings_.tankColours == TankColours::ColourSafe ? tr("colour-safe")
+                                                                : tr("standard");
     case OPTIONS_MEETING:
-        return settings_.meetingService.empty() ? "(none)" : settings_.meetingService;
+        return settings_.meetingService.empty() ? tr("(none)") : settings_.meetingService;
     default:
         return "";
     }
@@ -192,13 +199,13 @@ OptionsEffects OptionsScreen::mainPass(const OptionsInput&) {
                                                      : OptionsPage::PadInputs;
             selection_ = 0;
             message_ = page_ == OptionsPage::PadInputs
-                           ? "ENTER: set the button, RIGHT: add one, DEL: clear"
-                           : "ENTER: set the key, RIGHT: add one, DEL: clear";
+                           ? tr("ENTER: set the button, RIGHT: add one, DEL: clear")
+                           : tr("ENTER: set the key, RIGHT: add one, DEL: clear");
             break;
         case OPTIONS_DEFAULT_KEYS:
             bindings_ = defaultBindings();
             fx.saveControls = true;
-            message_ = "The default keys are back.";
+            message_ = tr("The default keys are back.");
             break;
         case OPTIONS_MEETING:
             wait_ = OptionsWait::Address;
@@ -207,7 +214,7 @@ OptionsEffects OptionsScreen::mainPass(const OptionsInput&) {
             addressField_.resize(ADDRESS_FIELD, ' ');
             if (addressCursor_ >= ADDRESS_FIELD)
                 addressCursor_ = ADDRESS_FIELD - 1;
-            message_ = "Type the address (HOST or HOST:PORT), ENTER keeps it, ESC cancels.";
+            message_ = tr("Type the address (HOST or HOST:PORT), ENTER keeps it, ESC cancels.");
             break;
         case OPTIONS_BACK:
             fx.leave = true;
@@ -292,13 +299,19 @@ OptionsEffects OptionsScreen::keysPass(const OptionsInput&) {
     }
     const bool onAction = selection_ < ACTION_COUNT;
     const bool pad = page_ == OptionsPage::PadInputs;
-    const char* what = pad ? "button or stick" : "key";
     auto startWaiting = [&](bool add) {
         wait_ = pad ? OptionsWait::PadInput : add ? OptionsWait::AddedKey : OptionsWait::Key;
         addingPad_ = add;
-        message_ = std::string("Press the ") + (add ? "added " : "new ") + what + " for " +
-                   (pad ? "the pads'" : std::string(tankNames[tank()]) + "'s") + " " +
-                   actionLabels[selection_] + " (ESC cancels).";
+        const char* const asks[3][2] = {
+            // Translators: %s is the action ("Turn gun left").
+            {tr("Press the new key for green's %s (ESC cancels)."),
+             tr("Press the added key for green's %s (ESC cancels).")},
+            {tr("Press the new key for red's %s (ESC cancels)."),
+             tr("Press the added key for red's %s (ESC cancels).")},
+            {tr("Press the new button or stick for the pads' %s (ESC cancels)."),
+             tr("Press the added button or stick for the pads' %s (ESC cancels).")},
+        };
+        message_ = fillIn(asks[pad ? 2 : tank()][add ? 1 : 0], {action(selection_)});
         fx.draw = true;
     };
     if (onAction && keys_.pressed(&ScreenKeys::right))
@@ -308,7 +321,8 @@ OptionsEffects OptionsScreen::keysPass(const OptionsInput&) {
             bindings_.pad[selection_].count = 0;
         else
             bindings_.keys[tank()][selection_].count = 0;
-        message_ = std::string(actionLabels[selection_]) + " has no " + what + " now.";
+        message_ = fillIn(pad ? tr("%s has no button or stick now.") : tr("%s has no key now."),
+                          {action(selection_)});
         fx.draw = fx.saveControls = true;
     }
     if (keys_.released(&ScreenKeys::enter)) {
@@ -350,7 +364,7 @@ OptionsEffects OptionsScreen::waitPass(const OptionsInput& in) {
                 const std::string address = start == std::string::npos ? "" : text.substr(start);
                 bool plain = address.find(' ') == std::string::npos;
                 if (!plain) {
-                    message_ = "An address has no spaces.";
+                    message_ = tr("An address has no spaces.");
                     fx.draw = true;
                     continue;
                 }
@@ -371,7 +385,7 @@ OptionsEffects OptionsScreen::waitPass(const OptionsInput& in) {
     // Waiting for a key or a pad input: ESC (going down) cancels.
     if (in.newKey == KEYCODE_ESC || keys_.pressed(&ScreenKeys::esc)) {
         stopWaiting(sampled_);
-        message_ = "Nothing changed.";
+        message_ = tr("Nothing changed.");
         fx.draw = true;
         return fx;
     }
@@ -392,18 +406,27 @@ void OptionsScreen::setKey(int code, bool add, OptionsEffects& fx) {
     const std::string keyText = name ? name : "?";
     fx.draw = true;
     if (const char* use = reservedKeyUse(code)) {
-        message_ = keyText + " " + use + ": press another key (ESC cancels).";
+        // Translators: a key and what it does in the game ("ESC leaves the
+        // match").
+        message_ = fillIn(tr("%1$s %2$s: press another key (ESC cancels)."), {keyText, tr(use)});
         return;
     }
     for (int a = 0; a < ACTION_COUNT; ++a)
         if (hasKey(bindings_.keys[other][a], code)) {
-            message_ = keyText + " is a key of the " + tankNames[other] + " tank (" +
-                       actionLabels[a] + "): press another key (ESC cancels).";
+            message_ =
+                // Translators: a key, and the other tank's action it works.
+                fillIn(other == 0 ? tr("%1$s is a key of the green tank (%2$s): press another "
+                                       "key (ESC cancels).")
+                                  : tr("%1$s is a key of the red tank (%2$s): press another "
+                                       "key (ESC cancels)."),
+                       {keyText, action(a)});
             return;
         }
     KeyList& list = bindings_.keys[me][selection_];
     if (add && list.count == MAX_BOUND && !hasKey(list, code)) {
-        message_ = "At most " + std::to_string(MAX_BOUND) + " keys per action.";
+        message_ =
+            fillIn(trn("At most %s key per action.", "At most %s keys per action.", MAX_BOUND),
+                   {std::to_string(MAX_BOUND)});
         stopWaiting(sampled_);
         return;
     }
@@ -411,7 +434,7 @@ void OptionsScreen::setKey(int code, bool add, OptionsEffects& fx) {
         list.count = 0;
     if (!hasKey(list, code))
         list.code[list.count++] = static_cast<std::uint8_t>(code);
-    message_ = keyText + " set.";
+    message_ = fillIn(tr("%s set."), {keyText});
     stopWaiting(sampled_);
     fx.saveControls = true;
 }
@@ -420,7 +443,9 @@ void OptionsScreen::setPadInput(PadInput input, OptionsEffects& fx) {
     fx.draw = true;
     PadList& list = bindings_.pad[selection_];
     if (addingPad_ && list.count == MAX_BOUND) {
-        message_ = "At most " + std::to_string(MAX_BOUND) + " inputs per action.";
+        message_ =
+            fillIn(trn("At most %s input per action.", "At most %s inputs per action.", MAX_BOUND),
+                   {std::to_string(MAX_BOUND)});
         stopWaiting(sampled_);
         return;
     }
@@ -431,7 +456,7 @@ void OptionsScreen::setPadInput(PadInput input, OptionsEffects& fx) {
         there = there || sameInput(list.input[i], input);
     if (!there)
         list.input[list.count++] = input;
-    message_ = padInputName(input) + " set.";
+    message_ = fillIn(tr("%s set."), {padInputName(input)});
     stopWaiting(sampled_);
     fx.saveControls = true;
 }

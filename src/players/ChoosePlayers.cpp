@@ -1,15 +1,17 @@
 #include "players/ChoosePlayers.h"
 
+#include "core/Translate.h"
 #include "players/ComputerPlayers.h"
 
 #include <algorithm>
 
 const char* const CHOOSE_NOTHING_TO_SELECT_MESSAGE =
-    "! - error entering player selection: nothing to select from - !";
-const char* const CHOOSE_KEEP_TWO_MESSAGE = "! - you need to keep a minimum of two players - !";
+    N_("! - error entering player selection: nothing to select from - !");
+const char* const CHOOSE_KEEP_TWO_MESSAGE = N_("! - you need to keep a minimum of two players - !");
 const char* const CHOOSE_DELETE_ERROR_MESSAGE =
-    "! - an error occured while trying to delete the player - !";
-const char* const CHOOSE_ALREADY_EXISTS_MESSAGE = "! - error, player probably already exists - !";
+    N_("! - an error occured while trying to delete the player - !");
+const char* const CHOOSE_ALREADY_EXISTS_MESSAGE =
+    N_("! - error, player probably already exists - !");
 
 namespace {
 // Rows that PGUP and PGDN move.
@@ -33,7 +35,7 @@ bool ChoosePlayersScreen::enter(std::string& message) {
     playerList_ = playersWithComputers(board_);
     if (peopleListed(playerList_) == 0) {
         logTo(log_, LOG_ERROR, "error entering player selection: nothing to select from");
-        message = CHOOSE_NOTHING_TO_SELECT_MESSAGE;
+        message = tr(CHOOSE_NOTHING_TO_SELECT_MESSAGE);
         return false;
     }
     highlight_ = 0;
@@ -49,7 +51,7 @@ std::string ChoosePlayersScreen::highlightedName() const {
 std::string ChoosePlayersScreen::removalQuestion() const {
     if (!confirming_)
         return std::string();
-    return "remove " + highlightedName() + "? ENTER = yes, any other key = no";
+    return fillIn(tr("remove %s? ENTER = yes, any other key = no"), {highlightedName()});
 }
 
 void ChoosePlayersScreen::askRemoval(Pass& result, KeyBuffer& buffer) {
@@ -57,7 +59,7 @@ void ChoosePlayersScreen::askRemoval(Pass& result, KeyBuffer& buffer) {
     if (isComputerPlayerName(highlightedName()))
         return;
     if (peopleListed(playerList_) <= 2) {
-        result.messages.push_back(CHOOSE_KEEP_TWO_MESSAGE);
+        result.messages.push_back(tr(CHOOSE_KEEP_TWO_MESSAGE));
         return;
     }
     // The answer is the next key typed after the question appears.
@@ -80,7 +82,7 @@ void ChoosePlayersScreen::removeHighlighted(Pass& result) {
     const std::string removed = highlightedName();
     if (!board_.removePlayer(removed)) {
         logTo(log_, LOG_ERROR, "failed to remove player from Scoreboard");
-        result.messages.push_back(CHOOSE_DELETE_ERROR_MESSAGE);
+        result.messages.push_back(tr(CHOOSE_DELETE_ERROR_MESSAGE));
         return;
     }
     changed_ = true;
@@ -200,7 +202,7 @@ ChoosePlayersScreen::Pass ChoosePlayersScreen::pass(const ChoosePlayersKeys& key
                 playerList_ = playersWithComputers(board_);
                 highlight_ = 0;
             } else {
-                result.messages.push_back(CHOOSE_ALREADY_EXISTS_MESSAGE);
+                result.messages.push_back(tr(CHOOSE_ALREADY_EXISTS_MESSAGE));
             }
         } else if (buffer.keyWaiting()) {
             typeKey(buffer.readKey());

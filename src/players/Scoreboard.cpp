@@ -266,7 +266,7 @@ std::vector<PlayerRecord*> Scoreboard::rankedPlayers() {
 
 bool Scoreboard::load(const char* path, LoadProblem* problem) {
     std::string reason;
-    std::FILE* in = openRegularFile(path, FileMode::Read, &reason);
+    std::FILE* in = openFileToRead(path, PLAYERS_FILE_MAX_BYTES, &reason);
     if (!in) {
         if (problem)
             *problem = LoadProblem{0, reason};

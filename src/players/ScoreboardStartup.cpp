@@ -2,35 +2,22 @@
 
 #include "core/AtomicFile.h"
 #include "core/Files.h"
+#include "core/Translate.h"
 #include "players/ComputerPlayers.h"
 
 #include <cctype>
 #include <cstdio>
 #include <sys/stat.h>
 
-const char* const SCOREBOARD_SAVE_ERROR_MESSAGE = "! - error saving scoreboard changes to file - !";
+const char* const SCOREBOARD_SAVE_ERROR_MESSAGE =
+    N_("! - error saving scoreboard changes to file - !");
 const char* const SCOREBOARD_READ_ERROR_MESSAGE =
-    "! - error reading expected Scoreboard file: \"players.fvs\" - !";
+    N_("! - error reading expected Scoreboard file: \"players.fvs\" - !");
 
 namespace {
 
 const char* const DEFAULT_PLAYER_ONE = "Player One";
 const char* const DEFAULT_PLAYER_TWO = "Player Two";
-
-enum class ReadWhole { Ok, Missing, Failed };
-
-ReadWhole readWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* in = openRegularFile(path.c_str(), FileMode::Read);
-    if (!in)
-        return ReadWhole::Failed;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        bytes.append(chunk, n);
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    return failed ? ReadWhole::Failed : ReadWhole::Ok;
-}
 
 bool onlyWhiteSpace(const std::string& bytes) {
     for (unsigned char c : bytes)
@@ -59,7 +46,7 @@ bool keepUnreadableFile(const std::string& path, Logger* log, std::string& kept)
     const std::string backup = backupName(path, pathTaken);
     std::string bytes;
     bool done = false;
-    if (readWholeFile(path, bytes) == ReadWhole::Ok) {
+    if (readRegularFile(path.c_str(), PLAYERS_FILE_MAX_BYTES, bytes)) {
         if (onlyWhiteSpace(bytes))
             return true; // nothing worth keeping
         done = writeFileAtomically(backup, bytes);
@@ -122,11 +109,12 @@ bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
         std::string kept;
         const bool mayReplace = keepUnreadableFile(path, log, kept);
         if (message && !kept.empty())
-            *message = "! - \"" + baseName(path) + "\" could not be read; it was kept as \"" +
-                       kept + "\" - !";
+            *message = fillIn(tr("! - \"%1$s\" could not be read; it was kept as \"%2$s\" - !"),
+                              {baseName(path), kept});
         else if (message && !mayReplace)
-            *message = "! - \"" + baseName(path) +
-                       "\" could not be read and could not be kept as a backup - !";
+            *message =
+                fillIn(tr("! - \"%s\" could not be read and could not be kept as a backup - !"),
+                       {baseName(path)});
         logTo(log, LOG_BEGIN, "creating default players...");
         board.clear();
         ok = board.addPlayer(DEFAULT_PLAYER_ONE);
@@ -186,7 +174,7 @@ bool saveScoreboardReported(Scoreboard& board, Logger* log, const std::string& p
         return true;
     }
     if (showMessage)
-        showMessage(SCOREBOARD_SAVE_ERROR_MESSAGE);
+        showMessage(tr(SCOREBOARD_SAVE_ERROR_MESSAGE));
     logTo(log, LOG_ERROR, "Failed to save Scoreboard to \"players.fvs\" after changes.");
     return false;
 }

@@ -2,6 +2,7 @@
 #include "replay/ReplayBrowser.h"
 
 #include "core/ShortenText.h"
+#include "core/Translate.h"
 #include "replay/ReplayLibrary.h"
 
 #include <algorithm>
@@ -10,12 +11,15 @@
 std::string replayListLine(const std::string& file, const Replay& replay,
                            const ReplayReadResult& read) {
     if (!read.ok)
-        return shortenText(file + "  (cannot be read)", REPLAY_LINE_CHARS);
+        return shortenText(fillIn(tr("%s  (cannot be read)"), {file}), REPLAY_LINE_CHARS);
     std::string arena = replay.arenaName;
     if (arena.size() > 4 && arena.compare(arena.size() - 4, 4, ".txt") == 0)
         arena.resize(arena.size() - 4);
-    std::string line = replay.date.substr(0, 16) + "  " + arena + "  " + replay.players[0].name +
-                       " vs " + replay.players[1].name + "  " + replayResultText(replay);
+    const std::string players =
+        // Translators: the green player's name, then the red one's.
+        fillIn(tr("%s vs %s"), {replay.players[0].name, replay.players[1].name});
+    std::string line =
+        replay.date.substr(0, 16) + "  " + arena + "  " + players + "  " + replayResultText(replay);
     return shortenText(line, REPLAY_LINE_CHARS);
 }
 
@@ -83,6 +87,8 @@ bool ReplayBrowser::choose(Replay& replay, std::string& message, std::string& lo
     if (read.ok)
         return true;
     logLine = "cannot play the replay " + path + ": " + read.text();
-    message = "This replay cannot be read: " + read.text();
+    // (What is wrong with the file is said in English, as the log and the
+    // runner say it.)
+    message = fillIn(tr("This replay cannot be read: %s"), {read.text()});
     return false;
 }

@@ -1,5 +1,7 @@
 #include "replay/ReplayLibrary.h"
 
+#include "core/Translate.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -123,14 +125,14 @@ std::string replayResultText(const Replay& replay) {
     if (!r.over) {
         const std::int32_t rate = replay.constants.logicUpdatesPerSecond;
         const long long seconds = rate > 0 ? replay.updates / rate : 0;
-        return std::string(r.ending == ENDING_QUIT ? "Closed" : "Left") + " after " +
-               std::to_string(seconds) + " s";
+        // Translators: the match was closed (the game ended) or left (ESC)
+        // after a number of seconds.
+        return fillIn(r.ending == ENDING_QUIT ? tr("Closed after %s s") : tr("Left after %s s"),
+                      {std::to_string(seconds)});
     }
-    std::string text = r.timeUp ? "Time up: " : "";
-    if (r.winner != 0 && r.winner != 1)
-        return text + "Draw";
-    text += replay.players[r.winner].name + " wins";
-    if (r.flawless)
-        text += " (flawless)";
-    return text;
+    const std::string outcome = r.winner != 0 && r.winner != 1
+                                    ? std::string(tr("Draw"))
+                                    : fillIn(r.flawless ? tr("%s wins (flawless)") : tr("%s wins"),
+                                             {replay.players[r.winner].name});
+    return r.timeUp ? fillIn(tr("Time up: %s"), {outcome}) : outcome;
 }

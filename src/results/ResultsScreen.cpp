@@ -1,6 +1,7 @@
 #include "results/ResultsScreen.h"
 
 #include "core/ShortenText.h"
+#include "core/Translate.h"
 #include "screens/ScreenText.h"
 
 #include <algorithm>
@@ -26,8 +27,6 @@ std::string percentText(float part, float whole) {
     const float share = std::clamp(part / whole, 0.0f, 1.0f);
     return std::to_string(static_cast<int>(share * 100.0f + 0.5f)) + "%";
 }
-
-const char* const TANK_WORD[2] = {"green", "red"};
 
 } // namespace
 
@@ -60,14 +59,17 @@ std::string resultHeadline(const MatchReport& report) {
     const bool destroyed[2] = {!(report.armour[0] > 0.0f), !(report.armour[1] > 0.0f)};
     if (r.winner != 0 && r.winner != 1) {
         if (destroyed[0] && destroyed[1])
-            return "A draw: both tanks are destroyed";
-        return "A draw: equal armour when the time ran out";
+            return tr("A draw: both tanks are destroyed");
+        return tr("A draw: equal armour when the time ran out");
     }
     const int w = r.winner;
     const std::string& winner = report.names[w];
     if (destroyed[1 - w])
-        return winner + " wins: the " + TANK_WORD[1 - w] + " tank is destroyed";
-    return winner + " wins on armour when the time ran out";
+        // Translators: %s is the winner's name.
+        return fillIn(w == 0 ? tr("%s wins: the red tank is destroyed")
+                             : tr("%s wins: the green tank is destroyed"),
+                      {winner});
+    return fillIn(tr("%s wins on armour when the time ran out"), {winner});
 }
 
 ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore* sitting, ResultsKind kind)
@@ -75,10 +77,11 @@ ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore* sitting
     auto add = [&](std::string text, ResultsInk ink, const TextPlace& place) {
         lines_.push_back({fitToPlace(place, text), ink, place});
     };
-    add(TITLE, ResultsInk::Yellow, L::TITLE_PLACE);
+    add(tr(TITLE), ResultsInk::Yellow, L::TITLE_PLACE);
     add(resultHeadline(report), ResultsInk::White, L::line(0));
     if (report.result.flawless && (report.result.winner == 0 || report.result.winner == 1))
-        add("a flawless victory: " + report.names[report.result.winner] + " lost no armour",
+        add(fillIn(tr("a flawless victory: %s lost no armour"),
+                   {report.names[report.result.winner]}),
             ResultsInk::Yellow, L::line(1));
 
     // The table: the names over their columns, then one row per count.
@@ -97,23 +100,31 @@ ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore* sitting
     };
     row(3, "", report.names[0], report.names[1]);
     const MatchTally& tally = report.tally;
-    row(4, "armour left", percentText(report.armour[0], report.maxArmour),
+    // Translators: the table's labels, at most 15 letters each.
+    row(4, tr("armour left"), percentText(report.armour[0], report.maxArmour),
         percentText(report.armour[1], report.maxArmour));
-    row(5, "shots fired", std::to_string(tally.tanks[0].shots),
+    row(5, tr("shots fired"), std::to_string(tally.tanks[0].shots),
         std::to_string(tally.tanks[1].shots));
-    row(6, "hits", std::to_string(tally.tanks[0].hits), std::to_string(tally.tanks[1].hits));
-    row(7, "accuracy", accuracyText(tally.tanks[0]), accuracyText(tally.tanks[1]));
+    row(6, tr("hits"), std::to_string(tally.tanks[0].hits), std::to_string(tally.tanks[1].hits));
+    row(7, tr("accuracy"), accuracyText(tally.tanks[0]), accuracyText(tally.tanks[1]));
 
     const std::int64_t length = tally.decidedAfter >= 0 ? tally.decidedAfter : report.updates;
-    add("match length " + matchLengthText(length, report.updatesPerSecond), ResultsInk::White,
-        L::line(9));
+    // Translators: the match's length, "m:ss".
+    add(fillIn(tr("match length %s"), {matchLengthText(length, report.updatesPerSecond)}),
+        ResultsInk::White, L::line(9));
     if (!sitting)
         return;
-    std::string score = "this sitting: " + report.names[0] + " " +
-                        std::to_string(sitting->wins[0]) + " - " +
-                        std::to_string(sitting->wins[1]) + " " + report.names[1];
-    if (sitting->draws > 0)
-        score += ", " + std::to_string(sitting->draws) + (sitting->draws == 1 ? " draw" : " draws");
+    const std::string wins[2] = {std::to_string(sitting->wins[0]), std::to_string(sitting->wins[1])};
+    const std::string score = sitting->draws > 0
+                                  // Translators: the green player's name and wins, the red one's
+                                  // wins and name ("Ann 2 - 1 Bob"), and the draws.
+                                  ? fillIn(trn("this sitting: %1$s %2$s - %3$s %4$s, %5$s draw",
+                                               "this sitting: %1$s %2$s - %3$s %4$s, %5$s draws",
+                                               static_cast<unsigned long>(sitting->draws)),
+                                           {report.names[0], wins[0], wins[1], report.names[1],
+                                            std::to_string(sitting->draws)})
+                                  : fillIn(tr("this sitting: %1$s %2$s - %3$s %4$s"),
+                                           {report.names[0], wins[0], wins[1], report.names[1]});
     add(score, ResultsInk::White, L::line(10));
 }
 

@@ -6,6 +6,7 @@
 // again (the same players, arena and computer levels), ESC goes to the menu.
 // The decisions and every text are here; the shell only draws them.
 #include "core/KeyEdges.h"
+#include "core/Translate.h"
 #include "match/MatchResult.h"
 #include "match/MatchTally.h"
 #include "results/SittingTally.h"
@@ -63,13 +64,14 @@ enum class ResultsKind {
 
 class ResultsScreen {
   public:
-    static constexpr const char* TITLE = "--- RESULTS ---";
+    // (Shown through tr().)
+    static constexpr const char* TITLE = N_("--- RESULTS ---");
     static constexpr const char* HINT1 =
-        "(enter plays again: the same players, arena and computer levels)";
-    static constexpr const char* HINT2 = "(esc goes back to the main menu)";
+        N_("(enter plays again: the same players, arena and computer levels)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
     static constexpr const char* NETWORK_HINT1 =
-        "(enter or esc: back to the network screen, where the host starts the next match)";
-    static constexpr const char* RECORDING_HINT1 = "(enter or esc: back to the recordings)";
+        N_("(enter or esc: back to the network screen, where the host starts the next match)");
+    static constexpr const char* RECORDING_HINT1 = N_("(enter or esc: back to the recordings)");
     static constexpr const char* NO_HINT2 = "";
 
     // sitting: the tally with this match already counted (null: none is

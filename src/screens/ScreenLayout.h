@@ -1,8 +1,11 @@
 #pragma once
 // Every screen's boxes, the places of its lines and its fixed texts, at 1x
 // on the 800 by 600 picture. The shell draws from these; the tests
-// (tests/unit/screens) measure each line a screen can write against its box.
+// (tests/unit/screens) measure each line a screen can write against its box,
+// in every language. The texts are English, marked for the catalogue (N_);
+// the shell shows them through tr().
 #include "core/DisplayLayout.h"
+#include "core/Translate.h"
 #include "screens/ScreenText.h"
 
 #include <string>
@@ -19,7 +22,7 @@ struct FooterLayout {
     static constexpr TextPlace HINT2 = centredIn(BOX, GAME_PICTURE_H - 40);
     static constexpr TextPlace CREDIT = centredIn(BOX, GAME_PICTURE_H - 10);
     static constexpr const char* CREDIT_LINE =
-        "--- Ferrovox 1.0e - a tank duel for two players on one keyboard ---";
+        N_("--- Ferrovox 1.0e - a tank duel for two players on one keyboard ---");
 };
 
 // The message band across the middle of the picture: black between two white
@@ -30,7 +33,7 @@ struct MessageBandLayout {
     static constexpr TextPlace TEXT = centredIn(BOX, PICTURE_MIDDLE_Y - 4);
     // A second copy of the game started in the same folder says so and ends.
     static constexpr const char* ALREADY_RUNNING =
-        "! - Ferrovox is already running in this folder - !";
+        N_("! - Ferrovox is already running in this folder - !");
 };
 
 // The main menu: the box grows with the entries, 40 pixels above and below
@@ -45,10 +48,10 @@ struct MainMenuLayout {
     static constexpr TextPlace entry(int entries, int i) {
         return centredIn(box(entries), PICTURE_MIDDLE_Y - (entries * 10) / 2 + 9 + 10 * i);
     }
-    static constexpr const char* TITLE = "--- Ferrovox ---";
+    static constexpr const char* TITLE = N_("--- Ferrovox ---");
     static constexpr const char* HINT1 =
-        "(up/down choose an entry, enter selects it, left/right change the arena)";
-    static constexpr const char* HINT2 = "(esc leaves Ferrovox)";
+        N_("(up/down choose an entry, enter selects it, left/right change the arena)");
+    static constexpr const char* HINT2 = N_("(esc leaves Ferrovox)");
 };
 
 // Choose Players: the register's names, a row each, and the new player's name
@@ -58,21 +61,22 @@ struct ChoosePlayersLayout {
     static constexpr TextPlace TITLE_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 66);
     static constexpr TextPlace ENTRY = centredIn(BOX, PICTURE_MIDDLE_Y - 46);
     static constexpr TextPlace row(int k) { return centredIn(BOX, PICTURE_MIDDLE_Y - 36 + 10 * k); }
-    // "Name:" ends where a field of fieldChars characters, centred, begins.
-    static constexpr TextPlace nameLabel(int fieldChars) {
-        return leftIn(BOX, fieldLeft(fieldChars) - 5 * GLYPH_SIZE, ENTRY.y);
+    // "Name:" (labelChars characters in the game's language) ends where a
+    // field of fieldChars characters, centred, begins.
+    static constexpr TextPlace nameLabel(int fieldChars, int labelChars = 5) {
+        return leftIn(BOX, fieldLeft(fieldChars) - labelChars * GLYPH_SIZE, ENTRY.y);
     }
     static constexpr int fieldLeft(int fieldChars) { return ENTRY.x - fieldChars * GLYPH_SIZE / 2; }
-    static constexpr const char* TITLE = "--- CHOOSE PLAYERS ---";
-    static constexpr const char* REGISTER = "- register new player -";
-    static constexpr const char* NAME_LABEL = "Name:";
+    static constexpr const char* TITLE = N_("--- CHOOSE PLAYERS ---");
+    static constexpr const char* REGISTER = N_("- register new player -");
+    static constexpr const char* NAME_LABEL = N_("Name:");
     static constexpr const char* HINT1 =
-        "(up/down choose a player, left/right give it the green/red tank, del removes it)";
+        N_("(up/down choose a player, left/right give it the green/red tank, del removes it)");
     static constexpr const char* HINT2 =
-        "(move past the end of the list to register a new player; esc goes back)";
+        N_("(move past the end of the list to register a new player; esc goes back)");
     static constexpr const char* ENTRY_HINT1 =
-        "(type the new player's name (at most 16 characters) and press enter)";
-    static constexpr const char* ENTRY_HINT2 = "(esc or up/down cancel the new name)";
+        N_("(type the new player's name (at most 16 characters) and press enter)");
+    static constexpr const char* ENTRY_HINT2 = N_("(esc or up/down cancel the new name)");
 };
 
 // The scores table.
@@ -81,13 +85,17 @@ struct ScoresLayout {
     static constexpr TextPlace TITLE_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 66);
     static constexpr TextPlace HEADER_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 46);
     static constexpr TextPlace row(int k) { return centredIn(BOX, PICTURE_MIDDLE_Y - 36 + 10 * k); }
-    static constexpr const char* TITLE = "--- SCORES ---";
+    static constexpr const char* TITLE = N_("--- SCORES ---");
     // The columns of formatScoreRow (players/ScoresTable.h), ranked by Score.
     static constexpr const char* HEADER =
-        "Rank   Name                Score     Won   Flawless    Played";
+        // Translators: the headings over the table's columns, each ending where
+        // its column of figures ends (counted in letters from 0): rank from 0,
+        // name from 7, score ending at 31 (at most 6 letters), won at 39 (at
+        // most 7), flawless at 50 (at most 10), played at 60 (at most 9).
+        N_("Rank   Name                Score     Won   Flawless    Played");
     static constexpr const char* HINT1 =
-        "(up/down and page up/page down scroll the table, home/end go to its ends)";
-    static constexpr const char* HINT2 = "(esc goes back to the main menu)";
+        N_("(up/down and page up/page down scroll the table, home/end go to its ends)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
 };
 
 // The manual viewer: a page of the manual's lines, written from the left.
@@ -97,10 +105,10 @@ struct ManualLayout {
     static constexpr TextPlace line(int i) {
         return leftIn(BOX, PICTURE_MIDDLE_X - 325, PICTURE_MIDDLE_Y - 216 + 10 * i);
     }
-    static constexpr const char* TITLE = "--- FERROVOX MANUAL ---";
+    static constexpr const char* TITLE = N_("--- FERROVOX MANUAL ---");
     static constexpr const char* HINT1 =
-        "(up/down, page up/page down and home/end scroll the text)";
-    static constexpr const char* HINT2 = "(esc goes back to the main menu)";
+        N_("(up/down, page up/page down and home/end scroll the text)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
 };
 
 // The Replays list, and the lines written over a recording being watched.
@@ -111,11 +119,12 @@ struct ReplaysLayout {
     static constexpr TextPlace row(int r) {
         return leftIn(BOX, PICTURE_MIDDLE_X - 360, PICTURE_MIDDLE_Y - 168 + 10 * r);
     }
-    static constexpr const char* TITLE = "--- REPLAYS ---";
-    static constexpr const char* EMPTY = "No recordings yet: every match played is recorded.";
-    static constexpr const char* HINT1 = "(up/down choose a recording, enter watches it; watching: "
-                                         "space pauses, left/right speed)";
-    static constexpr const char* HINT2 = "(esc goes back to the main menu)";
+    static constexpr const char* TITLE = N_("--- REPLAYS ---");
+    static constexpr const char* EMPTY = N_("No recordings yet: every match played is recorded.");
+    static constexpr const char* HINT1 =
+        N_("(up/down choose a recording, enter watches it; watching: "
+           "space pauses, left/right speed)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
 
     // Watching: the status line in the strip between the two panels, and the
     // recorded result in the match's result box when the recording ends first.
@@ -138,10 +147,11 @@ struct NetworkLayout {
     static constexpr TextPlace largeLine(int rows, int y) {
         return TextPlace{box(rows), PICTURE_MIDDLE_X, y + 2, true, LARGE};
     }
-    static constexpr const char* TITLE = "--- Network Match ---";
+    static constexpr const char* TITLE = N_("--- Network Match ---");
+    // (In the game's language.)
     static std::string portHint(int defaultPort) {
-        return "(the default port is " + std::to_string(defaultPort) +
-               "; the host's port must be reachable)";
+        return fillIn(tr("(the default port is %s; the host's port must be reachable)"),
+                      {std::to_string(defaultPort)});
     }
 };
 
@@ -171,13 +181,13 @@ struct OptionsLayout {
     static constexpr TextPlace label(int y) { return leftIn(BOX, BOX.left + 16, y); }
     static constexpr TextPlace value(int y) { return leftIn(BOX, PICTURE_MIDDLE_X - 20, y); }
     static constexpr TextPlace MESSAGE = centredIn(BOX, BOX.bottom - 20);
-    static constexpr const char* TITLE = "--- OPTIONS ---";
-    static constexpr const char* GREEN_KEYS_TITLE = "--- GREEN TANK'S KEYS ---";
-    static constexpr const char* RED_KEYS_TITLE = "--- RED TANK'S KEYS ---";
-    static constexpr const char* PAD_TITLE = "--- GAMEPAD BUTTONS ---";
+    static constexpr const char* TITLE = N_("--- OPTIONS ---");
+    static constexpr const char* GREEN_KEYS_TITLE = N_("--- GREEN TANK'S KEYS ---");
+    static constexpr const char* RED_KEYS_TITLE = N_("--- RED TANK'S KEYS ---");
+    static constexpr const char* PAD_TITLE = N_("--- GAMEPAD BUTTONS ---");
     static constexpr const char* HINT1 =
-        "(up/down choose, left/right change, enter selects or sets a key)";
-    static constexpr const char* HINT2 = "(esc goes back to the main menu)";
+        N_("(up/down choose, left/right change, enter selects or sets a key)");
+    static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
 };
 
 // The results screen after a match: a title, the result in a line or two,
@@ -206,22 +216,23 @@ struct MatchTextLayout {
     static constexpr TextBox RESULT_BOX = boxAround(PICTURE_MIDDLE_X, 60, 200, 12);
     static constexpr TextPlace RESULT = centredIn(RESULT_BOX, 60);
     static constexpr TextPlace TIME_UP_PLACE = centredIn(RESULT_BOX, 50);
-    static constexpr const char* TIME_UP = "Time is up! (press esc or wait)";
+    static constexpr const char* TIME_UP = N_("Time is up! (press esc or wait)");
     // The way out, one line in the strip between the panels under the clock:
     // in a match, after its first ESC, on the result banner, in playback.
     static constexpr TextBox HINT_STRIP{147, 24, GAME_PICTURE_W - 147, 35, 2};
     static constexpr TextPlace HINT = centredIn(HINT_STRIP, 26);
-    static constexpr const char* MATCH_HINT = "(esc twice leaves the match)";
-    static constexpr const char* LEAVE_QUESTION = "ESC again leaves: this match counts for nobody";
-    static constexpr const char* RUN_OUT_HINT = "(esc: on to the results now)";
+    static constexpr const char* MATCH_HINT = N_("(esc twice leaves the match)");
+    static constexpr const char* LEAVE_QUESTION =
+        N_("ESC again leaves: this match counts for nobody");
+    static constexpr const char* RUN_OUT_HINT = N_("(esc: on to the results now)");
     static constexpr const char* PLAYBACK_HINT =
-        "(space pauses, left/right change the speed, esc goes back)";
+        N_("(space pauses, left/right change the speed, esc goes back)");
     static constexpr const char* NO_START_CELLS =
-        "The selected arena is missing start position(s)!";
+        N_("The selected arena is missing start position(s)!");
     static constexpr const char* NO_SHOT_STORE =
-        "! - Error allocating memory for shots. Sorry. - !";
+        N_("! - Error allocating memory for shots. Sorry. - !");
     static constexpr const char* REPLAY_NOT_SAVED =
-        "! - The replay of this match was not saved - !";
+        N_("! - The replay of this match was not saved - !");
 };
 
 // The boxes not drawn around a middle still centre their lines on the picture's.

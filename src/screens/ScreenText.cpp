@@ -1,9 +1,11 @@
 #include "screens/ScreenText.h"
 
+#include "core/TextGlyphs.h"
+
 #include <algorithm>
 
 int textWidth(std::string_view text, int scale) {
-    return static_cast<int>(text.size()) * GLYPH_SIZE * scale;
+    return glyphCount(text) * GLYPH_SIZE * scale;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "session/Pacing.h"
 
+#include "core/Translate.h"
+
 #include <cstdio>
 
 UpdateClock::UpdateClock(std::int32_t updatesPerSecond, std::uint64_t startUs)
@@ -77,11 +79,11 @@ int ReplayPace::tick() {
 }
 
 const char* ReplayPace::statusLine(bool ended, char* out, int room) const {
-    if (ended)
-        std::snprintf(out, static_cast<std::size_t>(room),
-                      "END OF REPLAY (enter: results, esc: back)");
-    else
-        std::snprintf(out, static_cast<std::size_t>(room), "REPLAY %s%s", speedName(),
-                      paused_ ? "  PAUSED" : "");
+    const std::string line = ended ? std::string(tr("END OF REPLAY (enter: results, esc: back)"))
+                             : paused_
+                                 // Translators: the speed is "1/4x" ... "4x".
+                                 ? fillIn(tr("REPLAY %s  PAUSED"), {speedName()})
+                                 : fillIn(tr("REPLAY %s"), {speedName()});
+    std::snprintf(out, static_cast<std::size_t>(room), "%s", line.c_str());
     return out;
 }

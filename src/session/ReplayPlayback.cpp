@@ -69,10 +69,15 @@ std::string ReplayPlayback::statusLine() const {
     return pace_.statusLine(ended_, line, sizeof line);
 }
 
+namespace {
+constexpr const char* MISMATCH =
+    N_("This replay does not play as it was recorded (after update %s).");
+}
+
 std::string ReplayPlayback::mismatchMessage() const {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "This replay does not play as it was recorded (after update %lld).",
-                  static_cast<long long>(mismatchUpdate_));
-    return text;
+    return fillIn(MISMATCH, {std::to_string(mismatchUpdate_)});
+}
+
+std::string ReplayPlayback::shownMismatchMessage() const {
+    return fillIn(tr(MISMATCH), {std::to_string(mismatchUpdate_)});
 }

@@ -9,6 +9,7 @@
 // it). What the screen writes: the status line, and the message when the
 // recording does not play as it was recorded.
 #include "core/KeyEdges.h"
+#include "core/Translate.h"
 #include "replay/ReplaySource.h"
 #include "session/MatchSession.h"
 #include "session/MatchSources.h"
@@ -53,9 +54,12 @@ class ReplayPlayback {
     // Whether the recorded result is written over the picture: at an end the
     // recording reached before the match's own.
     bool showsRecordedResult() const { return ended_ && !session_.run().matchOver; }
-    // The message band when it did not play as recorded.
+    // The message when it did not play as recorded: in English for the log,
+    // and in the game's language for the message band.
     std::string mismatchMessage() const;
-    static constexpr const char* NOT_STARTED = "! - The replay could not be started. - !";
+    std::string shownMismatchMessage() const;
+    // (Shown through tr().)
+    static constexpr const char* NOT_STARTED = N_("! - The replay could not be started. - !");
 
   private:
     const Replay& replay_;

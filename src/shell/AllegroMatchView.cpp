@@ -1,6 +1,7 @@
 // Drawing of the match picture: the arena, the tanks, the shots and the
 // particles, the status panels, and the announcement at the end of a match.
 #include "shell/AllegroMatchView.h"
+#include "core/Translate.h"
 
 #include "core/ResourceIds.h"
 #include "match/Hud.h"
@@ -8,6 +9,7 @@
 #include "match/MatchSound.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameStateRender.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -117,12 +119,12 @@ void AllegroMatchView::textPiece(const TextPlace& place, const char* text, int c
     }
     const int x = place.x;
     const int y = place.y;
-    const int width = text_length(font, text);
+    const int width = textPixelWidth(text);
     const int left = x - width / 2;
     for (auto p =
-             piece(PixelBox{left - 1, y - 1, left + width + 1, y + text_height(font) + 1}, moving);
+             piece(PixelBox{left - 1, y - 1, left + width + 1, y + textPixelHeight() + 1}, moving);
          p.next();)
-        textout_centre_ex(*target_, font, text, x, y, colour, background);
+        writeTextCentred(*target_, text, x, y, colour, background);
 }
 
 void AllegroMatchView::drawTanks(const MatchWorld& world, Vec2 greenPoint, Vec2 redPoint) {
@@ -286,7 +288,7 @@ void AllegroMatchView::drawEndOfMatch(const MatchPicture& picture) {
                       flawlessWin(picture.world, winner));
     textPiece(MatchTextLayout::RESULT, line, colours().white, colours().none, true);
     if (picture.timeUp)
-        textPiece(MatchTextLayout::TIME_UP_PLACE, MatchTextLayout::TIME_UP, colours().white,
+        textPiece(MatchTextLayout::TIME_UP_PLACE, tr(MatchTextLayout::TIME_UP), colours().white,
                   colours().none, true);
 }
 
@@ -325,7 +327,7 @@ void AllegroMatchView::drawWhole(const MatchPicture& picture) {
     if (picture.matchOver)
         drawEndOfMatch(picture);
     if (picture.hint)
-        textPiece(MatchTextLayout::HINT, picture.hint,
+        textPiece(MatchTextLayout::HINT, tr(picture.hint),
                   picture.question ? colours().yellow : colours().white, colours().none, true);
 }
 

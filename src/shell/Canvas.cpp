@@ -1,10 +1,12 @@
 // The drawing pieces shared by every screen.
 #include "shell/Canvas.h"
+#include "core/Translate.h"
 
 #include "screens/ScreenLayout.h"
 #include "shell/AllegroMatchView.h"
 #include "shell/MatchRepaint.h"
 #include "shell/Platform.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -22,15 +24,15 @@ void Canvas::footer(const char* hint1, const char* hint2) {
     box(F::BOX, c.white, c.grey);
     write(F::HINT1, hint1, c.yellow, c.none);
     write(F::HINT2, hint2, c.yellow, c.none);
-    write(F::CREDIT, F::CREDIT_LINE, c.yellow, c.none);
+    write(F::CREDIT, tr(F::CREDIT_LINE), c.yellow, c.none);
 }
 
 void Canvas::write(const TextPlace& place, std::string_view text, int colour, int background) {
     const std::string shown = fitToPlace(place, text);
     if (place.centred)
-        textout_centre_ex(backbuffer_, font, shown.c_str(), place.x, place.y, colour, background);
+        writeTextCentred(backbuffer_, shown, place.x, place.y, colour, background);
     else
-        textout_ex(backbuffer_, font, shown.c_str(), place.x, place.y, colour, background);
+        writeText(backbuffer_, shown, place.x, place.y, colour, background);
 }
 
 void Canvas::holdMessage(const HeldBand& band) {
@@ -66,7 +68,7 @@ void Canvas::messageBand(const std::string& text) {
     // Written as it is: one wider than the picture is cut at both edges and
     // stays centred (the game's own messages fit: tests/unit/screens).
     const TextPlace& at = MessageBandLayout::TEXT;
-    textout_centre_ex(backbuffer_, font, text.c_str(), at.x, at.y, c.white, c.none);
+    writeTextCentred(backbuffer_, text, at.x, at.y, c.white, c.none);
 }
 
 void Canvas::present() {

@@ -1,6 +1,8 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
 #include "config/UserSettings.h"
+#include "core/StopSignals.h"
+#include "core/Translate.h"
 #include "screens/ScreenLayout.h"
 #include "shell/AllegroPlatform.h"
 #include "shell/GameState.h"
@@ -129,11 +131,19 @@ int GameState::startup() {
         stage_.sound().enabled = false;
     }
 
+    // A logout, a shutdown, the desktop's "quit", Ctrl+C or a closed
+    // terminal ends the game as its close button does (Allegro's own
+    // handlers, which end the program at once, are replaced).
+    catchStopSignals(closeButtonHandler);
+
     log(LOG_OK, "GameState started up.");
     return 0;
 }
 
 void GameState::shutdown() {
+    if (const int signal = stopSignal())
+        log(LOG_MSG, std::string("asked to stop by ") + stopSignalName(signal) +
+                         ": the game ended as when its window is closed");
     log(LOG_BEGIN, "GameState shutting down...");
     if (stage_.sound().enabled) {
         port_->removeSound();
@@ -227,7 +237,7 @@ void GameState::tellAlreadyRunning() {
     clear_to_color(canvas_.bitmap(), palette().background);
     canvas_.present();
     canvas_.holdMessage(
-        HeldBand{MessageBandLayout::ALREADY_RUNNING, 5000, HeldBand::Until::TypedKey});
+        HeldBand{tr(MessageBandLayout::ALREADY_RUNNING), 5000, HeldBand::Until::TypedKey});
     runScreens(*platform_, canvas_, {});
 }
 

@@ -1,9 +1,13 @@
-// The manual viewer: "readme.txt" of the data folder, a page at a time over the menu backdrop.
+// The manual viewer: "readme.txt" of the data folder (or the player's
+// language's own, "readme.de.txt"), a page at a time over the menu backdrop.
 #include "core/Files.h"
+#include "core/Language.h"
+#include "core/Translate.h"
 #include "manual/ManualText.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
 #include "shell/Screens.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -15,7 +19,15 @@ class ManualScreen : public Screen {
 
     bool open(const ScreenKeys&) override {
         std::string reason;
-        switch (readManual(game_.dataPath("readme.txt").c_str(), lines_, &reason)) {
+        // The manual in the game's language; the English one (and what its
+        // absence logs) when there is none.
+        const std::string own = manualFileName(spokenLanguage());
+        if (own != ENGLISH_MANUAL &&
+            readManual(game_.dataPath(own).c_str(), lines_) == ManualReadResult::Ok) {
+            viewer_ = ManualViewer(static_cast<int>(lines_.size()));
+            return true;
+        }
+        switch (readManual(game_.dataPath(ENGLISH_MANUAL).c_str(), lines_, &reason)) {
         case ManualReadResult::CannotOpen:
             game_.log(LOG_ERROR, "error reading \"readme.txt\"!");
             if (!isMissingReason(reason))
@@ -54,16 +66,16 @@ void GameState::drawManualPage(const std::vector<std::string>& lines, int top) {
     using L = ManualLayout;
     drawBackdrop();
     canvas_.box(L::BOX, palette().white, palette().grey);
-    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
+    canvas_.write(L::TITLE_PLACE, tr(L::TITLE), palette().yellow, palette().none);
     const int count = static_cast<int>(lines.size());
     // The lines are written exactly as read: the game's manual fits the box
     // (tests/unit/screens); a longer line someone wrote into readme.txt runs
     // on to the edge of the screen rather than lose its end.
     for (int i = 0; i < MANUAL_PAGE_LINES && top + i < count; ++i) {
         const TextPlace at = L::line(i);
-        textout_ex(canvas_.bitmap(), font, lines[static_cast<std::size_t>(top + i)].c_str(), at.x,
-                   at.y, palette().white, palette().none);
+        writeText(canvas_.bitmap(), lines[static_cast<std::size_t>(top + i)], at.x, at.y,
+                  palette().white, palette().none);
     }
-    canvas_.footer(L::HINT1, L::HINT2);
+    canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     canvas_.present();
 }

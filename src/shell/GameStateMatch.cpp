@@ -4,6 +4,7 @@
 #include "shell/GameStateMatch.h"
 
 #include "control/PlayerSource.h"
+#include "core/Translate.h"
 #include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
 #include "results/ResultsScreen.h"
@@ -101,11 +102,11 @@ class LocalMatchScreen : public Screen {
         if (!check.startCells) {
             game_.log(LOG_ERROR, "the map files\"" + arenaName +
                                      "\" is missing at least one tank start position!");
-            game_.canvas().showMessage(MatchTextLayout::NO_START_CELLS);
+            game_.canvas().showMessage(tr(MatchTextLayout::NO_START_CELLS));
         }
         if (!check.shots) {
             game_.log(LOG_ERROR, "could not start match, not enough memory for shots.");
-            game_.canvas().showMessage(MatchTextLayout::NO_SHOT_STORE);
+            game_.canvas().showMessage(tr(MatchTextLayout::NO_SHOT_STORE));
         }
         if (!check.particles)
             game_.log(LOG_ERROR, "not enough memory for particles, try reducing maxParticles in "
@@ -242,6 +243,6 @@ void GameState::saveRecording(const Replay& replay) {
         log(LOG_OK, "match recorded: " + replaysFolder_ + "/" + name);
     else {
         log(LOG_ERROR, "could not record the match: " + why);
-        canvas_.showMessage(MatchTextLayout::REPLAY_NOT_SAVED);
+        canvas_.showMessage(tr(MatchTextLayout::REPLAY_NOT_SAVED));
     }
 }

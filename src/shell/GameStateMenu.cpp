@@ -1,5 +1,6 @@
 // The main menu: the hub every other screen returns to, at the bottom of the
 // screen stack.
+#include "core/Translate.h"
 #include "menu/MainMenuLogic.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
@@ -85,10 +86,10 @@ void GameState::drawMainMenu(const char* const* entries, int count, int selected
     using L = MainMenuLayout;
     drawBackdrop();
     canvas_.box(L::box(count), palette().white, palette().grey);
-    canvas_.write(L::title(count), L::TITLE, palette().white, palette().none);
+    canvas_.write(L::title(count), tr(L::TITLE), palette().white, palette().none);
     for (int i = 0; i < count; ++i)
-        canvas_.write(L::entry(count, i), entries[i],
+        canvas_.write(L::entry(count, i), tr(entries[i]),
                       i == selected ? palette().yellow : palette().black, palette().none);
-    canvas_.footer(L::HINT1, L::HINT2);
+    canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     canvas_.present();
 }

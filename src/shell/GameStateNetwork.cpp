@@ -2,7 +2,9 @@
 // screen loop; the network screen that starts it is NetworkLobbyScreen.cpp.
 #include "control/PlayerSource.h"
 #include "core/KeyEdges.h"
+#include "core/Translate.h"
 #include "net/NetLink.h"
+#include "net/NetMessages.h"
 #include "results/ResultsScreen.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
@@ -135,7 +137,7 @@ class NetworkMatchScreen : public Screen {
             if (left_ || quitFlag)
                 link_.leave(milliseconds());
             else
-                game_.canvas().showMessage(link_.message());
+                game_.canvas().showMessage(shownNetMessage(link_.message()));
         }
         report_ = matchReport(*session_);
         finalUpdates_.reset();

@@ -5,6 +5,7 @@
 // saves what it says.
 #include "config/UserSettings.h"
 #include "core/AtomicFile.h"
+#include "core/Translate.h"
 #include "options/NewInputs.h"
 #include "options/OptionsScreen.h"
 #include "screens/ScreenLayout.h"
@@ -125,7 +126,7 @@ void OptionsShellScreen::draw() {
                         : options_.page() == OptionsPage::RedKeys   ? L::RED_KEYS_TITLE
                         : options_.page() == OptionsPage::PadInputs ? L::PAD_TITLE
                                                                     : L::TITLE;
-    canvas.write(L::TITLE_PLACE, title, c.yellow, c.none);
+    canvas.write(L::TITLE_PLACE, tr(title), c.yellow, c.none);
     int y = L::FIRST_ROW_Y;
     for (int row = 0; row < options_.rowCount(); ++row) {
         if (options_.page() == OptionsPage::Main && row == OPTIONS_PAD && !options_.padRowShown())
@@ -144,7 +145,7 @@ void OptionsShellScreen::draw() {
     }
     if (!options_.message().empty())
         canvas.write(L::MESSAGE, options_.message(), c.white, c.none);
-    canvas.footer(L::HINT1, L::HINT2);
+    canvas.footer(tr(L::HINT1), tr(L::HINT2));
     canvas.present();
 }
 

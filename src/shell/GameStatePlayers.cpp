@@ -2,6 +2,8 @@
 // The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
 // are the screens the screen loop runs and their drawing.
 #include "core/Ink.h"
+#include "core/TextGlyphs.h"
+#include "core/Translate.h"
 #include "players/ChoosePlayers.h"
 #include "players/ComputerPlayers.h"
 #include "players/ScoreboardStartup.h"
@@ -10,6 +12,7 @@
 #include "shell/GameState.h"
 #include "shell/Platform.h"
 #include "shell/Screens.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -85,7 +88,7 @@ class ScoresShellScreen : public Screen {
         // A fresh read replaces the register: the name list follows it.
         game_.players().byName() = game_.players().board().playersByName();
         if (!read) {
-            game_.canvas().showMessage(SCOREBOARD_READ_ERROR_MESSAGE);
+            game_.canvas().showMessage(tr(SCOREBOARD_READ_ERROR_MESSAGE));
             return false;
         }
         screen_ = ScoresScreen(static_cast<int>(game_.players().byRank().size()));
@@ -120,18 +123,20 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
     const bool registering = entryCursor != -1;
     drawBackdrop();
     canvas_.box(L::BOX, palette().white, palette().grey);
-    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
+    canvas_.write(L::TITLE_PLACE, tr(L::TITLE), palette().yellow, palette().none);
     if (!registering) {
-        canvas_.write(L::ENTRY, L::REGISTER, palette().black, palette().none);
+        canvas_.write(L::ENTRY, tr(L::REGISTER), palette().black, palette().none);
     } else {
         const int fieldChars = static_cast<int>(entryField.size());
         const int fieldX = L::fieldLeft(fieldChars);
         for (int i = 0; i < fieldChars; ++i) {
             const char one[2] = {entryField[static_cast<std::size_t>(i)], '\0'};
-            textout_ex(canvas_.bitmap(), font, one, fieldX + GLYPH_SIZE * i, L::ENTRY.y,
-                       palette().black, i == entryCursor ? palette().white : palette().none);
+            writeText(canvas_.bitmap(), one, fieldX + GLYPH_SIZE * i, L::ENTRY.y, palette().black,
+                      i == entryCursor ? palette().white : palette().none);
         }
-        canvas_.write(L::nameLabel(fieldChars), L::NAME_LABEL, palette().black, palette().none);
+        const char* label = tr(L::NAME_LABEL);
+        canvas_.write(L::nameLabel(fieldChars, glyphCount(label)), label, palette().black,
+                      palette().none);
     }
     const ListWindow window = choosePlayersWindow(roster_.byName(), highlightedName);
     for (int k = 0; k < window.count; ++k) {
@@ -163,9 +168,9 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         canvas_.write(L::row(k), name, ink, background);
     }
     if (registering)
-        canvas_.footer(L::ENTRY_HINT1, L::ENTRY_HINT2);
+        canvas_.footer(tr(L::ENTRY_HINT1), tr(L::ENTRY_HINT2));
     else
-        canvas_.footer(L::HINT1, L::HINT2);
+        canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     if (!question.empty())
         canvas_.messageBand(question);
     canvas_.present();
@@ -175,8 +180,8 @@ void GameState::drawScores(int offset) {
     using L = ScoresLayout;
     drawBackdrop();
     canvas_.box(L::BOX, palette().white, palette().grey);
-    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
-    canvas_.write(L::HEADER_PLACE, L::HEADER, palette().yellow, palette().none);
+    canvas_.write(L::TITLE_PLACE, tr(L::TITLE), palette().yellow, palette().none);
+    canvas_.write(L::HEADER_PLACE, tr(L::HEADER), palette().yellow, palette().none);
     const int count = static_cast<int>(roster_.byRank().size());
     const int rows = scoresRowsShown(count, offset);
     for (int k = 0; k < rows; ++k) {
@@ -184,6 +189,6 @@ void GameState::drawScores(int offset) {
         canvas_.write(L::row(k), formatScoreRow(offset + k + 1, record), palette().white,
                       palette().none);
     }
-    canvas_.footer(L::HINT1, L::HINT2);
+    canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     canvas_.present();
 }

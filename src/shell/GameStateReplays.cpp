@@ -1,6 +1,7 @@
 // The playback of a recorded match in the match view with its sounds (pause,
 // five speeds) as a screen of the screen loop, and the replay messages. The
 // list is ReplayListScreen.cpp. Watching changes nothing in players.fvs.
+#include "core/Translate.h"
 #include "replay/ReplayLibrary.h"
 #include "results/ResultsScreen.h"
 #include "screens/ScreenLayout.h"
@@ -35,7 +36,7 @@ class ReplayScreen : public Screen {
             if (!quitFlag.load())
                 game_.switchArena(0); // the menu's arena again
             game_.log(LOG_ERROR, "could not start the replay's match (memory or timer).");
-            game_.holdReplayMessage(ReplayPlayback::NOT_STARTED);
+            game_.holdReplayMessage(tr(ReplayPlayback::NOT_STARTED));
             return false;
         }
         playback_ = std::make_unique<ReplayPlayback>(replay_, *session_);
@@ -91,6 +92,7 @@ class ReplayScreen : public Screen {
             game_.stage().sound().stopAll();
         const bool asRecorded = playback_->playsAsRecorded();
         const std::string message = playback_->mismatchMessage();
+        const std::string shown = playback_->shownMismatchMessage();
         playback_.reset();
         due_.reset();
         session_.reset();
@@ -100,7 +102,7 @@ class ReplayScreen : public Screen {
         }
         if (!asRecorded) {
             game_.log(LOG_ERROR, message);
-            game_.holdReplayMessage(message);
+            game_.holdReplayMessage(shown);
         }
     }
 

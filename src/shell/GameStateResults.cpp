@@ -1,5 +1,6 @@
 // The results screen after a match (ResultsScreen decides and writes every
 // line; this file paints it over the arena) and the report it is made from.
+#include "core/Translate.h"
 #include "results/ResultsScreen.h"
 #include "session/MatchSession.h"
 #include "shell/GameState.h"
@@ -66,7 +67,8 @@ class ResultsShellScreen : public Screen {
                                                             : c.white;
             canvas.write(line.place, line.text, ink, c.none);
         }
-        canvas.footer(results_.hint1(), results_.hint2());
+        const char* hint2 = results_.hint2();
+        canvas.footer(tr(results_.hint1()), *hint2 ? tr(hint2) : "");
         canvas.present();
     }
 

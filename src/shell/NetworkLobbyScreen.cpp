@@ -5,15 +5,18 @@
 // (networkMatchScreen, GameStateNetwork.cpp) and its drawing.
 #include "config/UserSettings.h"
 #include "core/Random.h"
+#include "core/Translate.h"
 #include "net/EnetTransport.h"
 #include "net/HostAddresses.h"
 #include "net/IceTransport.h"
 #include "net/NetLobby.h"
+#include "net/NetMessages.h"
 #include "net/RoomConnector.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
 #include "shell/Platform.h"
 #include "shell/Screens.h"
+#include "shell/TextOut.h"
 
 #include <allegro.h>
 
@@ -101,19 +104,19 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
             rows += line.large ? L::LARGE : 1;
         game_.drawBackdrop();
         canvas.box(L::box(rows), c.white, c.grey);
-        canvas.write(L::title(rows), L::TITLE, c.white, c.none);
+        canvas.write(L::title(rows), tr(L::TITLE), c.white, c.none);
         int y = L::firstY(rows);
         for (const LobbyLine& line : view.lines) {
             if (line.large) {
                 // Written small, then stretched over the target.
                 const TextPlace place = L::largeLine(rows, y);
                 const std::string text = fitToPlace(place, line.text);
-                const int tw = text_length(font, text.c_str());
-                const int th = text_height(font);
+                const int tw = textPixelWidth(text);
+                const int th = textPixelHeight();
                 BITMAP* small = create_bitmap(tw, th);
                 if (small) {
                     clear_to_color(small, bitmap_mask_color(small));
-                    textout_ex(small, font, text.c_str(), 0, 0, colour(line.ink), -1);
+                    writeText(small, text, 0, 0, colour(line.ink), -1);
                     stretch_sprite(target, small, place.x - tw * L::LARGE / 2, place.y,
                                    tw * L::LARGE, th * L::LARGE);
                     destroy_bitmap(small);
@@ -190,7 +193,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     std::string path() const override {
         if (!room_ || room_->state() != RoomConnector::State::Connected)
             return std::string();
-        return room_->relayed() ? "relayed" : "direct";
+        return room_->relayed() ? N_("relayed") : N_("direct");
     }
     bool host(int port, const std::string& name, std::string& error) override {
         auto enet = std::make_unique<EnetTransport>();

@@ -1,6 +1,7 @@
 // The Replays screen: the list of recorded matches, newest first (the
 // decisions are ReplayBrowser's), its drawing, and the playback of the one
 // chosen (replayScreen, GameStateReplays.cpp).
+#include "core/Translate.h"
 #include "replay/ReplayBrowser.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
@@ -58,15 +59,15 @@ void GameState::drawReplayList(const std::vector<std::string>& files,
     using L = ReplaysLayout;
     drawBackdrop();
     canvas_.box(L::BOX, palette().white, palette().grey);
-    canvas_.write(L::TITLE_PLACE, L::TITLE, palette().yellow, palette().none);
+    canvas_.write(L::TITLE_PLACE, tr(L::TITLE), palette().yellow, palette().none);
     if (files.empty())
-        canvas_.write(L::EMPTY_PLACE, L::EMPTY, palette().white, palette().none);
+        canvas_.write(L::EMPTY_PLACE, tr(L::EMPTY), palette().white, palette().none);
     const int count = static_cast<int>(lines.size());
     for (int row = 0; row < REPLAY_LIST_ROWS && top + row < count; ++row) {
         const int i = top + row;
         canvas_.write(L::row(row), lines[static_cast<std::size_t>(i)],
                       i == selected ? palette().yellow : palette().black, palette().none);
     }
-    canvas_.footer(L::HINT1, L::HINT2);
+    canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     canvas_.present();
 }

@@ -46,8 +46,9 @@ BITMAP* loadImage(const std::string& dataFolder, int id, bool colourSafe, PALETT
     // The loader would wait for ever on a named pipe: only a regular file is
     // handed to it.
     std::string reason;
-    BITMAP* image =
-        isReadableRegularFile(path.c_str(), &reason) ? load_pcx(path.c_str(), palette) : nullptr;
+    BITMAP* image = isReadableRegularFile(path.c_str(), DATA_FILE_MAX_BYTES, &reason)
+                        ? load_pcx(path.c_str(), palette)
+                        : nullptr;
     if (!image) {
         if (!reason.empty() && !isMissingReason(reason))
             logTo(log, LOG_MSG, "\"" + path + "\": " + reason);
@@ -101,8 +102,9 @@ int Resources::loadSamples(const std::string& dataFolder, Logger* log) {
         const std::string path = dataFolder + "/sfx/" + sampleFileNames[id];
         logTo(log, LOG_BEGIN, "loading sample resource: " + path);
         std::string reason;
-        SAMPLE* sample =
-            isReadableRegularFile(path.c_str(), &reason) ? load_wav(path.c_str()) : nullptr;
+        SAMPLE* sample = isReadableRegularFile(path.c_str(), DATA_FILE_MAX_BYTES, &reason)
+                             ? load_wav(path.c_str())
+                             : nullptr;
         if (!sample) {
             if (!reason.empty() && !isMissingReason(reason))
                 logTo(log, LOG_MSG, "\"" + path + "\": " + reason);

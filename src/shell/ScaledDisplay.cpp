@@ -120,7 +120,7 @@ void ScaledDisplay::loadSettings() {
         savedWidth_ = userSettings->get().windowWidth;
     if (settingsFile.empty())
         return;
-    std::FILE* in = openRegularFile(settingsFile.c_str(), FileMode::Read);
+    std::FILE* in = openFileToRead(settingsFile.c_str(), SETTINGS_FILE_MAX_BYTES);
     if (!in)
         return;
     char buffer[256];
@@ -191,6 +191,9 @@ bool ScaledDisplay::choose(int windowWidth, bool fullscreen) {
     const bool wasFullscreen = fullscreen_;
     const int wasWidth = width_;
     desktopSize();
+    // No window on a desktop that cannot show it whole.
+    if (fullscreen_ && showFullScreen(fullscreen, desktopW_, desktopH_))
+        return fullscreen;
     const bool changed = setMode(fullscreen, fullscreen ? width_ : windowWidth);
     if (!changed && !setMode(wasFullscreen, wasWidth))
         setMode(false, GAME_PICTURE_W);
@@ -211,6 +214,11 @@ int ScaledDisplay::open(bool fullscreen) {
     int usableW = 0, usableH = 0;
     usableArea(desktopW_, desktopH_, usableW, usableH);
     width_ = startWindowWidth(savedWidth_, saved_.scale, usableW, usableH);
+    // A desktop that cannot show the window whole gets the full screen, the
+    // picture scaled down to it; should that be refused, the window after all.
+    const bool onlyFullScreen = !fullscreen && showFullScreen(false, desktopW_, desktopH_);
+    if (onlyFullScreen && setMode(true, width_))
+        return 0;
     if (fullscreen) {
         if (desktopW_ > 0 && desktopH_ > 0)
             return setMode(true, width_) ? 0 : -1;
@@ -237,11 +245,14 @@ void ScaledDisplay::restoreFullScreen(BITMAP* picture) {
 std::string ScaledDisplay::description() const {
     if (placement_.identity() && placement_.screenW == GAME_PICTURE_W)
         return "";
-    char text[160];
+    char text[200];
     if (fullscreen_)
-        std::snprintf(text, sizeof text, "display: full screen %dx%d, picture %dx%d at %d,%d",
+        std::snprintf(text, sizeof text, "display: full screen %dx%d, picture %dx%d at %d,%d%s",
                       placement_.screenW, placement_.screenH, placement_.w, placement_.h,
-                      placement_.x, placement_.y);
+                      placement_.x, placement_.y,
+                      desktopHoldsWindow(desktopW_, desktopH_)
+                          ? ""
+                          : " (the desktop cannot show the 800x600 window whole)");
     else if (width_ % GAME_PICTURE_W == 0)
         std::snprintf(text, sizeof text, "display: window %dx%d (scale %d)", placement_.screenW,
                       placement_.screenH, width_ / GAME_PICTURE_W);
@@ -293,6 +304,9 @@ bool ScaledDisplay::handleKeys(bool f10, bool f11) {
     const bool wasFullscreen = fullscreen_;
     const int wasWidth = width_;
     desktopSize();
+    // F11 does not go back to a window the desktop cannot show whole.
+    if (toggle && fullscreen_ && showFullScreen(false, desktopW_, desktopH_))
+        return false;
     int usableW = 0, usableH = 0;
     usableArea(desktopW_, desktopH_, usableW, usableH);
     bool changed;

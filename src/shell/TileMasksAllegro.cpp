@@ -1,5 +1,6 @@
 #include "shell/TileMasksAllegro.h"
 
+#include "core/Files.h"
 #include "core/ResourceIds.h"
 
 #include <allegro.h>
@@ -21,17 +22,23 @@ void buildTileMask(BITMAP* image, TileMasks& masks, int index) {
     }
 }
 
-bool loadTileMasks(const std::string& dir, TileMasks& masks, std::string* failedFile) {
+bool loadTileMasks(const std::string& dir, TileMasks& masks, std::string* failedFile,
+                   std::string* reason) {
     const int conversion = get_color_conversion();
     set_color_conversion(COLORCONV_NONE);
     bool ok = true;
     for (int i = 0; i < MASK_COUNT && ok; ++i) {
         std::string path = dir + graphicFileNames[tileMaskGraphics[i]];
         PALETTE palette;
-        BITMAP* image = load_pcx(path.c_str(), palette);
+        std::string why;
+        BITMAP* image = isReadableRegularFile(path.c_str(), DATA_FILE_MAX_BYTES, &why)
+                            ? load_pcx(path.c_str(), palette)
+                            : nullptr;
         if (!image) {
             if (failedFile)
                 *failedFile = path;
+            if (reason)
+                *reason = why;
             ok = false;
             break;
         }

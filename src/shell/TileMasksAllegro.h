@@ -18,6 +18,9 @@ void buildTileMask(BITMAP* image, TileMasks& masks, int index);
 
 // Loads the seven rock images from folder `dir` (ending in "/") as they are
 // stored, without colour conversion, and builds all masks. Allegro must be
-// initialised (SYSTEM_NONE is enough). False when an image cannot be loaded;
-// `failedFile` then names it.
-bool loadTileMasks(const std::string& dir, TileMasks& masks, std::string* failedFile);
+// initialised (SYSTEM_NONE is enough). Only regular files of a sensible size
+// are handed to the loader (a named pipe would hold it for good). False when
+// an image cannot be loaded; `failedFile` then names it and `reason` (when
+// given) says why, when that is known.
+bool loadTileMasks(const std::string& dir, TileMasks& masks, std::string* failedFile,
+                   std::string* reason = nullptr);

@@ -2,6 +2,7 @@
 // plays it at once. VersusComputer decides; this file reads and writes the
 // remembered level in settings.cfg, starts the match and draws.
 #include "config/UserSettings.h"
+#include "core/Translate.h"
 #include "menu/VersusComputer.h"
 #include "screens/ScreenLayout.h"
 #include "shell/GameState.h"
@@ -59,7 +60,7 @@ class VersusComputerScreen : public Screen {
             return;
         game_.log(LOG_ERROR,
                   store.path() + " cannot be written: the computer level is not remembered");
-        game_.canvas().showMessage(VersusComputer::SAVE_FAILED);
+        game_.canvas().showMessage(tr(VersusComputer::SAVE_FAILED));
     }
 
     void draw();
@@ -79,12 +80,12 @@ void VersusComputerScreen::draw() {
     // highlighted.
     game_.drawBackdrop(chooser_.person(), computerPlayerName(chooser_.selection()));
     canvas.box(L::BOX, c.white, c.grey);
-    canvas.write(L::TITLE_PLACE, VersusComputer::TITLE, c.yellow, c.none);
+    canvas.write(L::TITLE_PLACE, tr(VersusComputer::TITLE), c.yellow, c.none);
     canvas.write(L::PLAYER_PLACE, VersusComputer::playerLine(chooser_.person()), c.white, c.none);
     for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
         canvas.write(L::level(level), VersusComputer::levelLine(level),
                      level == chooser_.selection() ? c.yellow : c.black, c.none);
-    canvas.footer(VersusComputer::HINT_1, VersusComputer::HINT_2);
+    canvas.footer(tr(VersusComputer::HINT_1), tr(VersusComputer::HINT_2));
     canvas.present();
 }
 

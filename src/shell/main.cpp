@@ -1,6 +1,7 @@
 // Ferrovox: a tank duel for two players on one keyboard, or on two computers.
 #include "config/UserSettings.h"
 #include "core/Files.h"
+#include "core/Language.h"
 #include "net/EnetTransport.h"
 #include "net/Protocol.h"
 #include "shell/DisplayLoss.h"
@@ -74,6 +75,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ferrovox: %s\n", problem.c_str());
         return 1;
     }
+    // The player's language, chosen before any other thread runs (it is
+    // handed to gettext through the environment: core/Translate.cpp).
+    std::string languageProblem;
+    const std::string language = chooseLanguage("", readLanguageEnvironment());
+    const bool speaking = speakLanguage(language, paths.localeFolder, &languageProblem);
     // One copy of the game per folder: a second one would save only what it
     // loaded and so lose the first one's results. The lock on the folder that
     // holds the players file lasts as long as the process.
@@ -97,6 +103,8 @@ int main(int argc, char** argv) {
             game.log(LOG_MSG, "data folder: " + paths.dataFolder);
             game.log(LOG_MSG, "user folder: " + paths.userFolder);
         }
+        if (!speaking) // (English always speaks: its log stays as it was)
+            game.log(LOG_ERROR, "language " + language + ": " + languageProblem);
         game.readConfiguration("constants.cfg");
         ScaledDisplay& display = ScaledDisplay::instance();
         display.settingsFile = "display.cfg";

@@ -17,16 +17,18 @@ ERR_UNKNOWN, ERR_EXPIRED, ERR_TAKEN, ERR_RATE, ERR_VERSION, ERR_MALFORMED, ERR_F
 
 
 def free_ports(count, host="127.0.0.1"):
-    """A base port such that base..base+count-1 are free for UDP here."""
+    """A base port such that base..base+count-1 are free for UDP and TCP here
+    (the relay listens on both)."""
     rng = int.from_bytes(os.urandom(2), "big")
     for attempt in range(200):
         base = 20000 + (rng + attempt * 97) % 30000
         socks = []
         try:
             for p in range(base, base + count):
-                s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-                socks.append(s)
-                s.bind((host, p))
+                for kind in (socket.SOCK_DGRAM, socket.SOCK_STREAM):
+                    s = socket.socket(socket.AF_INET, kind)
+                    socks.append(s)
+                    s.bind((host, p))
             return base
         except OSError:
             continue

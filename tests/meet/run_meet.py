@@ -12,6 +12,9 @@ Cases:
               stops both processes.
   flood       a bounded flood (junk, malformed, forged and guessing requests,
               loopback only) and the service still serves a real client.
+  newcomers   20 CREATEs from each of 1,020 loopback addresses (one per /24) at
+              the service as it starts by default, then 40 newcomers from
+              networks of their own: at least 39 get a room.
   relay_dies  the relay killed: the service says so and exits non-zero.
   expiry      a room left unused expires (--room-expiry 2).
   operators   every bad secret file, a relay port held by another program
@@ -95,7 +98,7 @@ class Service:
                 raise RuntimeError("ferrovox-meet did not start:\n" + self.rest())
             time.sleep(0.05)
         self.relay_pid = None
-        for _ in range(50):
+        for _ in range(0 if "--no-relay" in extra else 50):
             kids = children(self.proc.pid)
             if kids:
                 self.relay_pid = kids[0]
@@ -319,6 +322,81 @@ def case_flood(meet):
     return failures
 
 
+def case_newcomers(meet):
+    import socket
+    failures = []
+    s = Service(meet, ["--no-relay"])
+    senders = []
+    try:
+        # 1,020 strangers, each from a /24 of its own (127.A.B.1), 20 CREATEs each.
+        for i in range(1020):
+            sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            sock.bind((f"127.{1 + i // 250}.{i % 250}.1", 0))
+            sock.setblocking(False)
+            senders.append(sock)
+        import select
+        ready = select.epoll()
+        by_fd = {}
+        for n, sock in enumerate(senders):
+            ready.register(sock.fileno(), select.EPOLLIN)
+            by_fd[sock.fileno()] = n
+        sent = 0
+        codes = set()
+        t0 = time.monotonic()
+        # Round after round, each stranger sends its CREATE; at most 64 wait for
+        # their answers at once (more would only overflow the service's receive
+        # queue on loopback); one unanswered for 0.2 s is sent again with its
+        # nonce, as a client does (a repeat gets the same room).
+        queue = [(n, mc.create(r * 10000 + n)) for r in range(20) for n in range(len(senders))]
+        queue.reverse()
+        outstanding = {}
+        while queue or outstanding:
+            now = time.monotonic()
+            for n, (packet, at) in list(outstanding.items()):
+                if now - at > 0.2:
+                    senders[n].sendto(packet, ("127.0.0.1", s.port))
+                    outstanding[n] = (packet, now)
+            while queue and len(outstanding) < 64 and queue[-1][0] not in outstanding:
+                n, packet = queue.pop()
+                senders[n].sendto(packet, ("127.0.0.1", s.port))
+                sent += 1
+                outstanding[n] = (packet, now)
+            for fd, _ in ready.poll(0.05):
+                n = by_fd[fd]
+                try:
+                    answer = mc.decode(senders[n].recv(2048))
+                except BlockingIOError:
+                    continue
+                if outstanding.pop(n, None) and answer["kind"] == mc.ROOM:
+                    codes.add(answer["code"])
+            if time.monotonic() - t0 > 60:
+                break
+        took = time.monotonic() - t0
+        rooms = len(codes)
+        print(f"flood: {sent} CREATEs from 1,020 addresses in {took:.1f} s, {rooms} rooms made")
+        check(sent == 20400, f"only {sent} CREATEs sent", failures)
+        check(rooms > 8192, f"the flood made only {rooms} rooms: the table was never full",
+              failures)
+        got = 0
+        for i in range(40):
+            newcomer = mc.Client(bind=f"127.{10 + i}.250.7")
+            a = newcomer.ask(s.port, lambda n: mc.create(n))
+            newcomer.close()
+            got += bool(a and a["kind"] == mc.ROOM)
+        print(f"newcomers: {got} of 40 got a room")
+        check(got >= 39, f"only {got} of 40 newcomers got a room", failures)
+        s.proc.send_signal(signal.SIGTERM)
+        s.proc.wait(timeout=10)
+        out = s.rest()
+        check(" made way for newcomers" in out and " 0 made way" not in out,
+              "no room made way: " + out[-300:], failures)
+    finally:
+        for sock in senders:
+            sock.close()
+        s.close()
+    return failures
+
+
 def case_relay_dies(meet):
     failures = []
     s = Service(meet)
@@ -479,6 +557,9 @@ def case_operators(meet):
     code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-cert", cert])
     check(code == 2 and "--relay-cert and --relay-key go together" in out,
           f"a certificate without its key: exit {code}, said {out.strip()!r}", failures)
+    code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-tls-port", "443"])
+    check(code == 2 and "--relay-tls-port needs --relay-cert and --relay-key" in out,
+          f"a TLS port without a certificate: exit {code}, said {out.strip()!r}", failures)
     code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-cert", cert,
                                                "--relay-key", os.path.join(folder, "none")])
     check(code == 17 and "the relay's key" in out and "does not exist" in out,
@@ -598,8 +679,8 @@ def case_restart(meet):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--meet", required=True)
-    p.add_argument("case", choices=["serve", "flood", "relay_dies", "expiry", "operators",
-                                    "sigkill", "restart"])
+    p.add_argument("case", choices=["serve", "flood", "newcomers", "relay_dies", "expiry",
+                                    "operators", "sigkill", "restart"])
     a = p.parse_args()
     failures = globals()["case_" + a.case](a.meet)
     if failures:

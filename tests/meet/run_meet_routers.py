@@ -137,6 +137,13 @@ def case_restart(meet):
         while any(alive(p) for p in relay) and time.monotonic() - t0 < 5:
             time.sleep(0.05)
         check(not any(alive(p) for p in relay), "the relay outlived the killed service")
+        # Its last threads may hold the ports a moment longer than its main one
+        # lives (a restart by systemd comes seconds later): wait until they are free.
+        for _ in range(100):
+            if subprocess.run(["ip", "netns", "exec", world.internet] + me +
+                              ["--role", "portfree"]).returncode == 0:
+                break
+            time.sleep(0.05)
         again = start_service(2)
         check(again.poll() is None, "the service did not start again")
         guest = subprocess.Popen(["ip", "netns", "exec", world.b] + me +
@@ -174,7 +181,7 @@ def case_restart(meet):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--meet")
-    p.add_argument("--role", choices=["host", "guest", "probe"])
+    p.add_argument("--role", choices=["host", "guest", "probe", "portfree"])
     p.add_argument("--code")
     p.add_argument("case", nargs="?", choices=["restart"])
     a = p.parse_args()
@@ -184,6 +191,15 @@ def main():
         return role_guest(a.code, 12)
     if a.role == "probe":
         return 0 if mc.stun_binding((SERVICE, routers.RELAY_PORT)) else 1
+    if a.role == "portfree":
+        import socket
+        try:
+            for kind in (socket.SOCK_DGRAM, socket.SOCK_STREAM):
+                with socket.socket(socket.AF_INET, kind) as sock:
+                    sock.bind((SERVICE, routers.RELAY_PORT))
+            return 0
+        except OSError:
+            return 1
     reason = routers.can_run()
     if reason:
         print("skipped:", reason)

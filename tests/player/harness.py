@@ -730,7 +730,11 @@ class Game:
     # -- the process
 
     def _environment(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY")}
+        # The game speaks the language of its environment: English unless a
+        # test asks for another (env={"LANG": ...}).
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "XAUTHORITY", "LANGUAGE", "LC_ALL", "LC_MESSAGES")}
+        env["LANG"] = "C"
         env["HOME"] = self.home
         if self.use_display:
             env["DISPLAY"] = self.xvfb.display

@@ -15,6 +15,7 @@ import unittest
 from harness import Game, Keys
 
 BUILD = os.environ.get("FERROVOX_BUILD_DIR", "")
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PREFIX = "/opt/ferrovox-test"
 GROUND = (162, 81, 24)
 # The cells of the arena that no panel, menu box, footer or tank covers:
@@ -134,6 +135,26 @@ class InstalledGame(unittest.TestCase):
                      ["appstreamcli", "validate", "--no-net", "--pedantic", meta]):
             out = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             self.assertEqual(out.returncode, 0, "%s:\n%s" % (args[0], out.stdout))
+
+    def test_translations_are_installed(self):
+        """Each language's catalogue where gettext looks for it, and its name,
+        summary and description in the desktop entry and the AppStream file."""
+        with open(os.path.join(SOURCE, "po", "LINGUAS")) as f:
+            languages = [l.strip() for l in f if l.strip() and not l.startswith("#")]
+        self.assertEqual(languages, ["de", "es", "fr", "pl", "pt_BR"])
+        apps = open(os.path.join(self.prefix, "share/applications/org.ferrovox.Ferrovox.desktop"),
+                    encoding="utf-8").read().splitlines()
+        meta = open(os.path.join(self.prefix, "share/metainfo/org.ferrovox.Ferrovox.metainfo.xml"),
+                    encoding="utf-8").read()
+        for lang in languages:
+            mo = os.path.join(self.prefix, "share/locale", lang, "LC_MESSAGES", "ferrovox.mo")
+            self.assertTrue(os.path.isfile(mo), mo)
+            for key in ("Name", "GenericName", "Comment", "Keywords"):
+                self.assertTrue(any(l.startswith("%s[%s]=" % (key, lang)) for l in apps),
+                                "%s[%s]" % (key, lang))
+            for tag in ("summary", "p", "li", "caption"):
+                self.assertIn('<%s xml:lang="%s">' % (tag, lang), meta)
+        self.assertIn("Comment[de]=Ein Panzerduell für zwei Spieler an einer Tastatur", apps)
 
     def test_manual_pages_render(self):
         for page, words in (("ferrovox", ["XDG_DATA_HOME", "F11", "players.fvs"]),

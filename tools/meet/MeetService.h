@@ -44,7 +44,7 @@ struct MeetConfig {
     std::uint16_t relayTlsPort = 0;    // TURN over TLS there, 0 for none
     std::string relaySecret;           // the operator's secret: relay logins and room tokens
     std::uint32_t relayLifetime = 900; // seconds a relay login stays valid (never past its room)
-    std::uint32_t limiterSlots = 4096; // addresses and prefixes remembered (multiple of 4)
+    std::uint32_t limiterSlots = 8192; // addresses and prefixes remembered (multiple of 4)
     std::uint32_t limitWindow = 60;    // seconds
     std::uint32_t joinsPerWindow = 20; // JOIN requests one address may make per window
     std::uint32_t createsPerWindow = 20;

@@ -217,6 +217,12 @@ bool parse(int argc, char** argv, Options& o) {
                    stderr);
         return false;
     }
+    if (o.relayCert.empty() && o.relayTlsPort != 0 && !o.noRelay) {
+        std::fputs("ferrovox-meet: --relay-tls-port needs --relay-cert and --relay-key (or "
+                   "--no-relay, to name another instance's)\n",
+                   stderr);
+        return false;
+    }
     if (!o.relayCert.empty() && o.relayTlsPort == 0)
         o.relayTlsPort = 443;
     if (o.relayTlsPort == o.relayPort) {

@@ -1,5 +1,7 @@
 #include "KeyScript.h"
 
+#include "core/Files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -97,16 +99,19 @@ const MatchKeys& KeyScript::keysFor(std::int64_t update) {
     return keys_;
 }
 
-bool loadKeyScript(const char* path, KeyScript& script) {
-    std::FILE* in = std::fopen(path, "r");
+int loadKeyScript(const char* path, KeyScript& script) {
+    std::string reason;
+    std::FILE* in = openFileToRead(path, SCRIPT_FILE_MAX_BYTES, &reason);
     if (!in) {
-        std::fprintf(stderr, "ferrovox-sim: cannot open the script %s\n", path);
-        return false;
+        std::fprintf(stderr, "ferrovox-sim: cannot read the script %s: %s\n", path, reason.c_str());
+        return 1;
     }
     const bool ok = script.read(in);
     std::fclose(in);
-    if (!ok)
+    if (!ok) {
         std::fprintf(stderr, "ferrovox-sim: %s:%d: %s\n", path, script.errorLine,
                      script.error.c_str());
-    return ok;
+        return 2;
+    }
+    return 0;
 }

@@ -11,9 +11,11 @@
 
 class KeyScript;
 
-// Reads the key script at `path` into `script`; on failure prints why to
-// stderr (the file that cannot be opened, or the bad line) and returns false.
-bool loadKeyScript(const char* path, KeyScript& script);
+// Reads the key script at `path` (opened the safe way: never a pipe or a
+// device, at most SCRIPT_FILE_MAX_BYTES) into `script`. 0 when read; on
+// failure prints why to stderr and returns the runner's exit code: 1 for a
+// file that cannot be read, 2 for a bad line.
+int loadKeyScript(const char* path, KeyScript& script);
 
 class KeyScript {
   public:

@@ -170,9 +170,11 @@ int LocalRun::planFromReplay() {
 }
 
 int LocalRun::planFromOptions() {
-    readTuning(o_.config, plan_.tuning);
-    if (o_.script && !loadKeyScript(o_.script, script_))
-        return 2;
+    if (!readTuning(o_.config, plan_.tuning))
+        return 1;
+    if (o_.script)
+        if (int code = loadKeyScript(o_.script, script_))
+            return code;
     if (!loadArena(o_.arena, plan_.arena))
         return 1;
     if (!plan_.arena.hasStartCells()) {

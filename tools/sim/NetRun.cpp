@@ -245,10 +245,9 @@ int runNetMatch(const NetRunOptions& o) {
     auto nowMs = [&] { return nowUs(start) / 1000; };
 
     KeyScript script;
-    if (o.script) {
-        if (!loadKeyScript(o.script, script))
-            return 2;
-    }
+    if (o.script)
+        if (int code = loadKeyScript(o.script, script))
+            return code;
     static TileMasks masks;
     std::string reason;
     if (!loadMasksHeadless(o.gfx, masks, &reason)) {
@@ -258,7 +257,8 @@ int runNetMatch(const NetRunOptions& o) {
 
     StartMessage offer;
     if (o.host) {
-        readTuning(o.config, offer.constants);
+        if (!readTuning(o.config, offer.constants))
+            return 1;
         if (!loadArena(o.arena, offer.arena))
             return 1;
         if (offer.arena.greenStart.row < 0 || offer.arena.redStart.row < 0) {

@@ -12,9 +12,9 @@ bool loadMasksHeadless(const std::string& dir, TileMasks& masks, std::string* re
         *reason = "cannot start the Allegro library";
         return false;
     }
-    std::string failed;
-    if (!loadTileMasks(dir, masks, &failed)) {
-        *reason = "cannot load the rock image " + failed;
+    std::string failed, why;
+    if (!loadTileMasks(dir, masks, &failed, &why)) {
+        *reason = "cannot load the rock image " + failed + (why.empty() ? "" : ": " + why);
         return false;
     }
     return true;

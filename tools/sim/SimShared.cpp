@@ -2,17 +2,24 @@
 // and the arena as the game does, and the tank part of a tick line.
 #include "SimShared.h"
 
+#include "core/Files.h"
 #include "core/Random.h"
 
 #include <cstdio>
 
 // The tuning file as the game reads it, but never written: unreadable means
 // the defaults.
-void readTuning(const char* file, Constants& c) {
+bool readTuning(const char* file, Constants& c) {
     resetConstants(c, nullptr);
     if (file) {
-        std::FILE* in = std::fopen(file, "r");
-        bool ok = in && readConstants(in, c, nullptr);
+        std::string reason;
+        std::FILE* in = openFileToRead(file, SETTINGS_FILE_MAX_BYTES, &reason);
+        if (!in && !isMissingReason(reason)) {
+            std::fprintf(stderr, "ferrovox-sim: cannot read the tuning %s: %s\n", file,
+                         reason.c_str());
+            return false;
+        }
+        const bool ok = in && readConstants(in, c, nullptr);
         if (in)
             std::fclose(in);
         if (!ok) {
@@ -21,12 +28,15 @@ void readTuning(const char* file, Constants& c) {
         }
     }
     validateConstants(c);
+    return true;
 }
 
 bool loadArena(const char* file, Arena& arena) {
     resetGameRandom();
-    if (!arena.loadArenaFile(file)) {
-        std::fprintf(stderr, "ferrovox-sim: cannot load the arena %s\n", file);
+    std::string reason;
+    if (!arena.loadArenaFile(file, &reason)) {
+        std::fprintf(stderr, "ferrovox-sim: cannot load the arena %s%s%s\n", file,
+                     reason.empty() ? "" : ": ", reason.c_str());
         return false;
     }
     return true;

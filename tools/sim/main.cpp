@@ -230,7 +230,8 @@ int run(CommandLine& line) {
         if (o.arena || line.dumpArena)
             return usageError("--constants takes no arena");
         Constants c;
-        readTuning(o.config, c);
+        if (!readTuning(o.config, c))
+            return 1;
         return printConstants(c);
     }
     if (!line.spectate.empty())

@@ -1,5 +1,6 @@
 #include "config/Constants.h"
 #include "TempFolder.h"
+#include "core/Files.h"
 #include "core/Logger.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +383,29 @@ TEST(TuningFile, APipeInPlaceOfTheFileIsNeitherReadNorWrittenAndNothingWaits) {
     struct stat info;
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A tuning file over the limit of what is read from it is not read (a
+// device-sized file once held the runner for good) and not replaced either:
+// what the player put there stays.
+TEST(TuningFile, AFileTooLargeToReadIsLeftAsItIs) {
+    TempFolder folder;
+    const std::string path = folder.file("constants.cfg");
+    folder.write("constants.cfg", "maxShots = 7\n");
+    ASSERT_EQ(::truncate(path.c_str(), SETTINGS_FILE_MAX_BYTES + 1), 0);
+    Constants c;
+    {
+        Logger logger(folder.file("log.txt"), "Ferrovox");
+        EXPECT_FALSE(readConfiguration(path.c_str(), c, &logger));
+    }
+    EXPECT_EQ(c.maxShots, 100); // the defaults
+    const std::string log = folder.read("log.txt");
+    EXPECT_NE(log.find("\" cannot be read: it holds more than 1 MB"), std::string::npos) << log;
+    EXPECT_EQ(log.find("configuration file written"), std::string::npos) << log;
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(static_cast<std::size_t>(info.st_size), SETTINGS_FILE_MAX_BYTES + 1);
+    EXPECT_EQ(folder.read("constants.cfg").substr(0, 13), "maxShots = 7\n");
 }
 
 TEST(TuningFile, WritingStopsAtTheFirstLineThatFails) {

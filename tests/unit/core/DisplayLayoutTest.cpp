@@ -33,6 +33,34 @@ TEST(DisplayLayout, WindowScaleForTheDesktop) {
     }
 }
 
+// A desktop smaller than the picture cannot show a window of it whole (a
+// 640x480 one cut off the red player's panel and the help lines): the game
+// is shown full screen there, whatever was asked, and scaled to fit.
+TEST(DisplayLayout, ADesktopThatCannotHoldTheWindowIsFullScreen) {
+    const struct {
+        int w, h;
+        bool holds;
+    } cases[] = {
+        {640, 480, false}, {799, 600, false},  {800, 599, false}, {800, 600, true},
+        {1024, 768, true}, {600, 1024, false}, {0, 0, true}, // unknown: a window, as ever
+        {-1, 768, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(desktopHoldsWindow(c.w, c.h), c.holds);
+        EXPECT_TRUE(showFullScreen(true, c.w, c.h));
+        EXPECT_EQ(showFullScreen(false, c.w, c.h), !c.holds);
+    }
+    // Full screen on 640x480: the whole picture, scaled to the screen.
+    const Placement p = fullScreenPlacement(640, 480);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    EXPECT_EQ(p.w, 640);
+    EXPECT_EQ(p.h, 480);
+    EXPECT_EQ(pictureColumnAt(p, 639), 798);
+    EXPECT_EQ(pictureRowAt(p, 479), 598);
+}
+
 TEST(DisplayLayout, PlacementsKeepTheShape) {
     struct Case {
         int w, h, x, y, pw, ph;

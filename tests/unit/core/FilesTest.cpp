@@ -72,7 +72,7 @@ TEST(Files, OnlyRegularFilesAreOpenedAndNothingBlocks) {
         // Writing or appending creates a missing file.
         const bool regularAfter = c.thing == Thing::RegularFile ||
                                   (c.thing == Thing::Missing && c.mode != FileMode::Read);
-        EXPECT_EQ(isReadableRegularFile(folder.file("f").c_str()), regularAfter) << index;
+        EXPECT_EQ(isReadableRegularFile(folder.file("f").c_str(), 64), regularAfter) << index;
     }
     EXPECT_TRUE(isMissingReason("it does not exist"));
     EXPECT_FALSE(isMissingReason("it is a named pipe, not a regular file"));
@@ -100,6 +100,63 @@ TEST(Files, WritingEmptiesAndAppendingAddsAndReadingIsBlocking) {
     std::fclose(in);
 }
 
+// Every file the game and the runner read is read whole through one rule: a
+// regular file of at most its limit, never waited on. A device (/dev/zero
+// once grew a key script's line until the memory ran out), a named pipe
+// (read for good) or a file over the limit is refused at once with the reason.
+TEST(Files, ReadingTakesAtMostItsLimitAndNeverWaits) {
+    TempFolder folder;
+    folder.write("five", "text\n");
+    folder.write("empty", "");
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(folder.file("folder").c_str(), 0755), 0);
+    {
+        std::FILE* f = std::fopen(folder.file("sparse").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    ASSERT_EQ(::truncate(folder.file("sparse").c_str(), 1l << 31), 0); // 2 GB of nothing
+    const std::string tooLarge = "it holds more than 4 bytes, more than is read from such a file";
+    const struct {
+        std::string path;
+        std::size_t limit;
+        const char* bytes; // null: refused
+        std::string reason;
+    } cases[] = {
+        {folder.file("five"), 5, "text\n", ""},
+        {folder.file("five"), 4, nullptr, tooLarge},
+        {folder.file("empty"), 4, "", ""},
+        {folder.file("sparse"), 1u << 20, nullptr,
+         "it holds more than 1 MB, more than is read from such a file"},
+        {folder.file("missing"), 4, nullptr, "it does not exist"},
+        {folder.file("pipe"), 4, nullptr, "it is a named pipe, not a regular file"},
+        {folder.file("folder"), 4, nullptr, "it is a folder, not a regular file"},
+        {"/dev/zero", 1u << 20, nullptr, "it is a device, not a regular file"},
+        {"/dev/urandom", 1u << 20, nullptr, "it is a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " at most " + std::to_string(c.limit));
+        std::string bytes = "old", reason;
+        EXPECT_EQ(readRegularFile(c.path.c_str(), c.limit, bytes, &reason), c.bytes != nullptr);
+        EXPECT_EQ(bytes, c.bytes ? c.bytes : "");
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(isReadableRegularFile(c.path.c_str(), c.limit), c.bytes != nullptr);
+        // The same bytes as a stream.
+        reason.clear();
+        std::FILE* in = openFileToRead(c.path.c_str(), c.limit, &reason);
+        EXPECT_EQ(in != nullptr, c.bytes != nullptr);
+        EXPECT_EQ(reason, c.reason);
+        if (in) {
+            std::string streamed;
+            for (int ch; (ch = std::fgetc(in)) != EOF;)
+                streamed.push_back(static_cast<char>(ch));
+            EXPECT_EQ(streamed, c.bytes);
+            EXPECT_EQ(std::ferror(in), 0);
+            std::fclose(in);
+        }
+    }
+}
+
 TEST(Files, FolderListingKeepsNamesByteForByte) {
     TempFolder folder;
     const std::vector<std::string> matching = {"plain.txt",      "with space \xC3\xA9.txt",
@@ -121,7 +178,7 @@ TEST(Files, FolderListingKeepsNamesByteForByte) {
     // Every listed name opens as listed.
     for (const std::string& name : listed) {
         if (name != "a folder.txt") {
-            EXPECT_TRUE(isReadableRegularFile(folder.file(name).c_str())) << name;
+            EXPECT_TRUE(isReadableRegularFile(folder.file(name).c_str(), 64)) << name;
         }
     }
 }

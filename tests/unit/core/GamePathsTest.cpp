@@ -86,6 +86,21 @@ TEST(GamePaths, TableOfFolders) {
     }
 }
 
+// The translations lie in the portable folder's locale/, or where a Debian
+// system keeps every program's: PREFIX/share/locale.
+TEST(GamePaths, TheTranslationsFolder) {
+    const struct {
+        GamePathInputs in;
+        const char* locale;
+    } cases[] = {
+        {{"/src/build/game", true, "", "/h"}, "/src/build/game/locale"},
+        {{"/usr/games", false, "", "/h"}, "/usr/share/locale"},
+        {{"/opt/fv/bin/", false, "", "/h"}, "/opt/fv/share/locale"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resolveGamePaths(c.in).localeFolder, c.locale) << c.in.executableFolder;
+}
+
 TEST(GamePaths, ParentAndJoin) {
     EXPECT_EQ(parentFolder("/usr/bin"), "/usr");
     EXPECT_EQ(parentFolder("/usr/bin//"), "/usr");

@@ -1,7 +1,11 @@
 // The Options screen's decisions: setting keys and pad inputs, refusals, the
 // default keys, display, sound, colours and the meeting service's address.
 #include "options/OptionsScreen.h"
+
 #include "core/FieldEdit.h"
+#include "core/Language.h"
+#include "core/TextGlyphs.h"
+#include "core/Translate.h"
 
 #include <gtest/gtest.h>
 
@@ -262,9 +266,9 @@ TEST(OptionsScreen, BackAndEscLeave) {
 // Every text the screen draws fits where it is drawn: each label in its
 // column, and each message the screen can say (every key pressed for every
 // action of either tank, the hints while waiting) on the message line.
-TEST(OptionsScreen, EveryLabelAndMessageFitsItsPlace) {
+void everyLabelAndMessageFits() {
     auto fits = [](const std::string& text, int chars) {
-        EXPECT_LE(static_cast<int>(text.size()), chars) << text;
+        EXPECT_LE(glyphCount(text), chars) << text;
     };
     Driver main;
     main.pad = true;
@@ -297,6 +301,16 @@ TEST(OptionsScreen, EveryLabelAndMessageFitsItsPlace) {
             }
         }
     }
+}
+
+// In every language the game ships (its own catalogues), counted in letters.
+TEST(OptionsScreen, EveryLabelAndMessageFitsItsPlace) {
+    for (const LanguageInfo& language : LANGUAGES) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(speakLanguage(language.code, FERROVOX_LOCALE_DIR, nullptr));
+        everyLabelAndMessageFits();
+    }
+    speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }
 
 } // namespace

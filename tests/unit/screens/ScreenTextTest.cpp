@@ -6,11 +6,17 @@
 // is: the message band (a message from the system wider than the picture is
 // cut at both edges) and the manual (a line someone wrote longer runs on to
 // the screen's edge); the game's own messages and manual lines are measured.
+// The table is measured in every language the game ships, from the game's
+// own catalogues and manuals: a translation that does not fit is the
+// translator's to shorten, never the screen's to cut.
 #include "screens/ScreenLayout.h"
 
 #include "LobbyTestSupport.h"
 #include "control/Bindings.h"
 #include "core/FieldEdit.h"
+#include "core/Language.h"
+#include "core/TextGlyphs.h"
+#include "core/Translate.h"
 #include "manual/ManualText.h"
 #include "match/Hud.h"
 #include "menu/MainMenuLogic.h"
@@ -71,40 +77,42 @@ void band(Lines& out, const std::string& screen, const std::string& what, const 
 void mainMenu(Lines& out) {
     using L = MainMenuLayout;
     const int n = MENU_ENTRY_COUNT;
-    out.push_back({"main menu", "title", L::title(n), L::TITLE});
+    out.push_back({"main menu", "title", L::title(n), tr(L::TITLE)});
     for (int i = 0; i < n; ++i)
         out.push_back(
-            {"main menu", "entry " + std::to_string(i), L::entry(n, i), mainMenuEntries[i]});
-    footer(out, "main menu", L::HINT1, L::HINT2);
-    out.push_back({"every screen", "credit line", FooterLayout::CREDIT, FooterLayout::CREDIT_LINE});
-    band(out, "start-up", "a second copy", MessageBandLayout::ALREADY_RUNNING);
+            {"main menu", "entry " + std::to_string(i), L::entry(n, i), tr(mainMenuEntries[i])});
+    footer(out, "main menu", tr(L::HINT1), tr(L::HINT2));
+    out.push_back(
+        {"every screen", "credit line", FooterLayout::CREDIT, tr(FooterLayout::CREDIT_LINE)});
+    band(out, "start-up", "a second copy", tr(MessageBandLayout::ALREADY_RUNNING));
 }
 
 void versusComputer(Lines& out) {
     using L = VersusComputerLayout;
     const std::string s = "Versus Computer";
-    out.push_back({s, "title", L::TITLE_PLACE, VersusComputer::TITLE});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(VersusComputer::TITLE)});
     out.push_back({s, "player", L::PLAYER_PLACE, VersusComputer::playerLine(LONGEST_NAME)});
     for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
         out.push_back({s, "level " + std::to_string(level), L::level(level),
                        VersusComputer::levelLine(level)});
-    footer(out, s, VersusComputer::HINT_1, VersusComputer::HINT_2);
-    band(out, s, "saving failed", VersusComputer::SAVE_FAILED);
+    footer(out, s, tr(VersusComputer::HINT_1), tr(VersusComputer::HINT_2));
+    band(out, s, "saving failed", tr(VersusComputer::SAVE_FAILED));
 }
 
 void choosePlayers(Lines& out) {
     using L = ChoosePlayersLayout;
     const std::string s = "Choose Players";
-    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
-    out.push_back({s, "register entry", L::ENTRY, L::REGISTER});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(L::TITLE)});
+    out.push_back({s, "register entry", L::ENTRY, tr(L::REGISTER)});
     out.push_back({s, "name field", L::ENTRY, std::string(MAX_PLAYER_NAME, 'W')});
-    out.push_back({s, "name label", L::nameLabel(MAX_PLAYER_NAME), L::NAME_LABEL});
+    out.push_back({s, "name label", L::nameLabel(MAX_PLAYER_NAME, glyphCount(tr(L::NAME_LABEL))),
+                   tr(L::NAME_LABEL)});
     for (int k = 0; k < CHOOSE_PLAYERS_ROWS; ++k)
         out.push_back({s, "row " + std::to_string(k), L::row(k), LONGEST_NAME});
     for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
         out.push_back({s, "computer's row", L::row(0), computerPlayerName(level)});
-    footer(out, s, L::HINT1, L::HINT2);
-    footer(out, s + " (typing a name)", L::ENTRY_HINT1, L::ENTRY_HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
+    footer(out, s + " (typing a name)", tr(L::ENTRY_HINT1), tr(L::ENTRY_HINT2));
     // The question before a removal, over the list, for the longest name.
     Scoreboard board;
     for (const std::string& name : {std::string("Ann"), std::string("Bob"), LONGEST_NAME})
@@ -143,40 +151,49 @@ void choosePlayers(Lines& out) {
     for (const char* message : {CHOOSE_NOTHING_TO_SELECT_MESSAGE, CHOOSE_KEEP_TWO_MESSAGE,
                                 CHOOSE_DELETE_ERROR_MESSAGE, CHOOSE_ALREADY_EXISTS_MESSAGE,
                                 SCOREBOARD_SAVE_ERROR_MESSAGE, SCOREBOARD_READ_ERROR_MESSAGE})
-        band(out, s, "message", message);
+        band(out, s, "message", tr(message));
 }
 
 void scores(Lines& out) {
     using L = ScoresLayout;
     const std::string s = "Scores";
-    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
-    out.push_back({s, "header", L::HEADER_PLACE, L::HEADER});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(L::TITLE)});
+    out.push_back({s, "header", L::HEADER_PLACE, tr(L::HEADER)});
     PlayerRecord widest;
     widest.name = LONGEST_NAME;
     widest.gamesWon = widest.flawlessVictories = widest.gamesPlayed = WIDEST_COUNT;
     for (int k = 0; k < SCORES_ROWS; ++k)
         out.push_back({s, "row " + std::to_string(k), L::row(k), formatScoreRow(9999, widest)});
-    footer(out, s, L::HINT1, L::HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
+}
+
+// The manual's source in the language spoken (tools/assets/manual.<code>.txt),
+// or the English one the viewer shows when there is none.
+std::string manualSource() {
+    const std::string assets = std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/";
+    const std::string own = assets + "manual." + spokenLanguage() + ".txt";
+    return spokenLanguage() != ENGLISH && std::filesystem::exists(own) ? own
+                                                                       : assets + "manual.txt";
 }
 
 void manual(Lines& out) {
     using L = ManualLayout;
     const std::string s = "manual";
-    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(L::TITLE)});
     std::vector<std::string> lines;
-    const std::string source = std::string(FERROVOX_SOURCE_DIR) + "/tools/assets/manual.txt";
+    const std::string source = manualSource();
     EXPECT_EQ(readManual(source.c_str(), lines), ManualReadResult::Ok) << source;
     for (std::size_t i = 0; i < lines.size(); ++i)
         out.push_back({s, "line " + std::to_string(i + 1),
                        L::line(static_cast<int>(i) % MANUAL_PAGE_LINES), lines[i]});
-    footer(out, s, L::HINT1, L::HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
 }
 
 void replays(Lines& out) {
     using L = ReplaysLayout;
     const std::string s = "Replays";
-    out.push_back({s, "title", L::TITLE_PLACE, L::TITLE});
-    out.push_back({s, "empty list", L::EMPTY_PLACE, L::EMPTY});
+    out.push_back({s, "title", L::TITLE_PLACE, tr(L::TITLE)});
+    out.push_back({s, "empty list", L::EMPTY_PLACE, tr(L::EMPTY)});
     Replay longest;
     longest.date = "2026-12-14 21:30:05";
     longest.arenaName = UNBOUNDED + ".txt";
@@ -194,7 +211,7 @@ void replays(Lines& out) {
         out.push_back({s, "unreadable file's row", L::row(r),
                        replayListLine(UNBOUNDED + ".fvr", longest, ReplayReadResult{})});
     }
-    footer(out, s, L::HINT1, L::HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
 
     // Watching: the status line at every speed, paused and at the end.
     ReplayPace pace;
@@ -224,7 +241,7 @@ void lobbyView(Lines& out, const std::string& stage, const NetLobby& lobby) {
     int rows = 0;
     for (const LobbyLine& line : view.lines)
         rows += line.large ? L::LARGE : 1;
-    out.push_back({s, "title", L::title(rows), L::TITLE});
+    out.push_back({s, "title", L::title(rows), tr(L::TITLE)});
     int y = L::firstY(rows);
     for (const LobbyLine& line : view.lines) {
         // Lines that carry text from outside the game (an address list, the
@@ -324,7 +341,7 @@ void options(Lines& out) {
     using L = OptionsLayout;
     const std::string s = "Options";
     for (const char* title : {L::TITLE, L::GREEN_KEYS_TITLE, L::RED_KEYS_TITLE, L::PAD_TITLE})
-        out.push_back({s, "title", L::TITLE_PLACE, title});
+        out.push_back({s, "title", L::TITLE_PLACE, tr(title)});
     // The screen's own test holds its labels and messages to these lengths
     // (OptionsScreen.EveryLabelAndMessageFitsItsPlace); here the places hold
     // them, on the last row of the longest page.
@@ -342,7 +359,7 @@ void options(Lines& out) {
     out.push_back({s, "message", L::MESSAGE, std::string(OptionsScreen::MESSAGE_CHARS, 'W')});
     EXPECT_LT(L::label(lastY).x + GLYPH_SIZE * OptionsScreen::LABEL_CHARS, L::value(lastY).x)
         << "a label ends before the value column";
-    footer(out, s, L::HINT1, L::HINT2);
+    footer(out, s, tr(L::HINT1), tr(L::HINT2));
 }
 
 void match(Lines& out) {
@@ -363,19 +380,19 @@ void match(Lines& out) {
                           true);
         out.push_back({s, "result line", L::RESULT, line});
     }
-    out.push_back({s, "time up", L::TIME_UP_PLACE, L::TIME_UP});
+    out.push_back({s, "time up", L::TIME_UP_PLACE, tr(L::TIME_UP)});
     for (const char* hint : {L::MATCH_HINT, L::LEAVE_QUESTION, L::RUN_OUT_HINT, L::PLAYBACK_HINT})
-        out.push_back({s, "way out", L::HINT, hint});
+        out.push_back({s, "way out", L::HINT, tr(hint)});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
-        band(out, s, "message", message);
+        band(out, s, "message", tr(message));
 }
 
 // The results screen with the longest names, the widest counts and tally.
 void results(Lines& out) {
     const std::string s = "results";
-    footer(out, s, ResultsScreen::HINT1, ResultsScreen::HINT2);
-    footer(out, s, ResultsScreen::NETWORK_HINT1, ResultsScreen::NO_HINT2);
-    footer(out, s, ResultsScreen::RECORDING_HINT1, ResultsScreen::NO_HINT2);
+    footer(out, s, tr(ResultsScreen::HINT1), tr(ResultsScreen::HINT2));
+    footer(out, s, tr(ResultsScreen::NETWORK_HINT1), ResultsScreen::NO_HINT2);
+    footer(out, s, tr(ResultsScreen::RECORDING_HINT1), ResultsScreen::NO_HINT2);
     MatchReport r;
     r.names[0] = LONGEST_NAME;
     r.names[1] = LONGEST_NAME;
@@ -422,21 +439,27 @@ std::string describe(const Line& line, const std::string& drawn) {
 }
 
 TEST(ScreenText, EveryScreensTextFitsItsBox) {
-    const Lines lines = everyLine();
-    std::set<std::string> screens;
-    for (const Line& line : lines) {
-        screens.insert(line.screen.substr(0, line.screen.find(" (")));
-        const std::string drawn = line.whole ? line.text : fitToPlace(line.place, line.text);
-        EXPECT_TRUE(fitsPlace(line.place, drawn)) << describe(line, drawn);
-        if (drawn != line.text) {
-            ASSERT_GE(drawn.size(), 3u) << describe(line, drawn);
-            EXPECT_EQ(drawn.substr(drawn.size() - 3), TEXT_MARK) << describe(line, drawn);
+    for (const LanguageInfo& language : LANGUAGES) {
+        SCOPED_TRACE(language.code);
+        std::string problem;
+        ASSERT_TRUE(speakLanguage(language.code, FERROVOX_LOCALE_DIR, &problem)) << problem;
+        const Lines lines = everyLine();
+        std::set<std::string> screens;
+        for (const Line& line : lines) {
+            screens.insert(line.screen.substr(0, line.screen.find(" (")));
+            const std::string drawn = line.whole ? line.text : fitToPlace(line.place, line.text);
+            EXPECT_TRUE(fitsPlace(line.place, drawn)) << describe(line, drawn);
+            if (drawn != line.text) {
+                ASSERT_GE(drawn.size(), 3u) << describe(line, drawn);
+                EXPECT_EQ(drawn.substr(drawn.size() - 3), TEXT_MARK) << describe(line, drawn);
+            }
         }
+        EXPECT_EQ(screens,
+                  (std::set<std::string>{"every screen", "start-up", "main menu", "Versus Computer",
+                                         "Choose Players", "Scores", "manual", "Replays", "network",
+                                         "Options", "match", "results"}));
     }
-    EXPECT_EQ(screens,
-              (std::set<std::string>{"every screen", "start-up", "main menu", "Versus Computer",
-                                     "Choose Players", "Scores", "manual", "Replays", "network",
-                                     "Options", "match", "results"}));
+    speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }
 
 // The measure itself: a line of placeChars characters fits, one more does

@@ -2,6 +2,8 @@
 // folder, so a broken arena or manual line stops the build.
 //   pack_text arenas <maps folder> <arena file>...
 //   pack_text manual <readme path> <manual source>
+#include "core/TextGlyphs.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -98,17 +100,24 @@ bool checkArena(const std::string& path, const std::vector<std::string>& lines) 
     return true;
 }
 
+// A manual: printable characters only, written in UTF-8 (the translated
+// manuals hold accented letters; which of them the font draws is
+// check_letters' to say), and no line wider than the viewer's page.
 bool checkManual(const std::string& path, const std::string& text,
                  const std::vector<std::string>& lines) {
-    for (unsigned char ch : text) {
-        if (ch != '\n' && (ch < 32 || ch > 126)) {
-            std::cerr << path << ": only printable ASCII is allowed (found byte " << int(ch)
-                      << ")\n";
+    if (!isUtf8(text)) {
+        std::cerr << path << ": not UTF-8 throughout\n";
+        return false;
+    }
+    for (const char32_t c : textGlyphs(text)) {
+        if (c != '\n' && (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0))) {
+            std::cerr << path << ": only printable characters are allowed (found "
+                      << static_cast<unsigned>(c) << ")\n";
             return false;
         }
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() > MANUAL_WIDTH) {
+        if (static_cast<std::size_t>(glyphCount(lines[i])) > MANUAL_WIDTH) {
             std::cerr << path << ":" << i + 1 << ": line longer than " << MANUAL_WIDTH
                       << " characters\n";
             return false;
