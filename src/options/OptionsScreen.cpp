@@ -112,7 +112,7 @@ std::string OptionsScreen::value(int row) const {
     case OPTIONS_VOLUME:
         return std::to_string(settings_.effectsVolume) + "%";
     case OPTIONS_MUSIC:
-        return settings_.musicOn ? "on" : "off";
+        return settings_.musicOn ? tr("on") : tr("off");
     case OPTIONS_MUSIC_VOLUME:
         return std::to_string(settings_.musicVolume) + "%";
     case OPTIONS_COLOURS:

@@ -114,7 +114,8 @@ ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore* sitting
         ResultsInk::White, L::line(9));
     if (!sitting)
         return;
-    const std::string wins[2] = {std::to_string(sitting->wins[0]), std::to_string(sitting->wins[1])};
+    const std::string wins[2] = {std::to_string(sitting->wins[0]),
+                                 std::to_string(sitting->wins[1])};
     const std::string score = sitting->draws > 0
                                   // Translators: the green player's name and wins, the red one's
                                   // wins and name ("Ann 2 - 1 Bob"), and the draws.
