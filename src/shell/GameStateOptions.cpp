@@ -102,7 +102,7 @@ class OptionsShellScreen : public Screen {
                 game_.log(LOG_ERROR, store.path() + " cannot be written");
         }
         // The menu's theme on, off, or at its new volume, where it is.
-        if (fx.applyMusic)
+        if (fx.applyMusic || fx.applySound)
             game_.playMusic(GameState::Music::Menu);
     }
 

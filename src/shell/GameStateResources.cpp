@@ -41,7 +41,8 @@ void GameState::releaseResources() {
 void GameState::playMusic(Music piece) {
     static const char* const MATCH_PIECES[] = {"music/match1.wav", "music/match2.wav"};
     const UserSettings& s = settings_.get();
-    const int volume = s.musicOn ? s.musicVolume : 0;
+    // Sound off silences everything; music off only the music.
+    const int volume = s.soundOn && s.musicOn ? s.musicVolume : 0;
     platform_->setMusicVolume(volume);
     if (piece == Music::Menu)
         musicPath_ = dataPath("music/menu.wav");

@@ -40,7 +40,7 @@ FIRE_ROW = 5
 # Rows of the main list below the first, without a pad (its row is neither
 # shown nor stepped on).
 VOLUME_DOWNS = 6
-COLOURS_DOWNS = 7
+COLOURS_DOWNS = 9  # after Music and Music volume
 
 
 def taps(g, key, count=1):
@@ -133,6 +133,10 @@ class SoundAndColours(unittest.TestCase):
             capture = os.path.join(g.root, "capture.wav")
             g.write_file(os.path.join(g.home, ".asoundrc"), ASOUNDRC % capture)
             prepare(g, ["duel.txt"], damagePerHit="100.000000")
+            # The effects alone: the music has its own volume (test_music.py).
+            # From 10 %: each step on the screen plays a sample at the new
+            # volume, and the one step to 0 % plays it silent.
+            g.write_file("settings.cfg", "music.on = 0\nsound.volume = 10\n")
             g.start()
             open_options(g)
             taps(g, Keys.DOWN, VOLUME_DOWNS)
