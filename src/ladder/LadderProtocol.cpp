@@ -37,6 +37,7 @@ const Field* fieldsOf(std::uint8_t type) {
     static const Field RECORDING[] = {F_MATCH, F_FLAG, F_BLOB, F_END};
     static const Field FEED_START[] = {F_CODE, F_BLOB, F_END};
     static const Field FEED[] = {F_CODE, F_CONTROLS, F_END};
+    static const Field CONTROLS[] = {F_MATCH, F_CONTROLS, F_END};
     static const Field CODE[] = {F_CODE, F_END};
     static const Field WELCOME[] = {F_CHALLENGE, F_END};
     static const Field ACCOUNT[] = {F_NAME, F_FLAG, F_RATING, F_VOLATILITY, F_MATCHES, F_END};
@@ -68,6 +69,8 @@ const Field* fieldsOf(std::uint8_t type) {
         return FEED_START;
     case LADDER_FEED:
         return FEED;
+    case LADDER_CONTROLS:
+        return CONTROLS;
     case LADDER_WATCH:
         return CODE;
     case LADDER_WELCOME:
@@ -244,7 +247,8 @@ bool writeField(Writer& w, Field f, const LadderMessage& m) {
         w.u32(m.matches);
         break;
     case F_CONTROLS:
-        if (m.first < 0 || m.controls.size() > LADDER_MAX_CONTROLS || !controlsValid(m.controls))
+        if (m.first < 0 || m.first > LADDER_MAX_FIRST || m.controls.size() > LADDER_MAX_CONTROLS ||
+            !controlsValid(m.controls))
             return false;
         w.u64(static_cast<std::uint64_t>(m.first));
         w.u16(static_cast<std::uint16_t>(m.controls.size()));
@@ -252,7 +256,7 @@ bool writeField(Writer& w, Field f, const LadderMessage& m) {
             w.u16(c);
         break;
     case F_BLOB:
-        if (m.blob.size() > LADDER_MAX_FRAME - 1024)
+        if (m.blob.size() > LADDER_MAX_BLOB)
             return false;
         w.u32(static_cast<std::uint32_t>(m.blob.size()));
         w.bytes(m.blob.data(), m.blob.size());
@@ -336,7 +340,7 @@ void readField(Reader& r, Field f, LadderMessage& m) {
     case F_CONTROLS: {
         const std::uint64_t first = r.u64();
         const std::size_t count = r.u16();
-        if (first > (1ull << 31) || count > LADDER_MAX_CONTROLS)
+        if (first > static_cast<std::uint64_t>(LADDER_MAX_FIRST) || count > LADDER_MAX_CONTROLS)
             r.valueOk = false;
         m.first = static_cast<std::int64_t>(first & 0x7fffffffffffffffull);
         if (!r.take(count * 2))
@@ -350,6 +354,8 @@ void readField(Reader& r, Field f, LadderMessage& m) {
     }
     case F_BLOB:
         r.blob(m.blob);
+        if (m.blob.size() > LADDER_MAX_BLOB)
+            r.valueOk = false;
         break;
     case F_TOP: {
         const std::size_t count = r.u8();
@@ -400,7 +406,7 @@ std::vector<std::uint8_t> signedBytes(const std::uint8_t* body, std::size_t size
 } // namespace
 
 bool ladderIsRequest(std::uint8_t type) {
-    return type >= LADDER_HELLO && type <= LADDER_WATCH;
+    return type >= LADDER_HELLO && type <= LADDER_CONTROLS;
 }
 
 const char* ladderFaultName(LadderFault fault) {
@@ -445,12 +451,17 @@ bool ladderNameValid(const std::string& name, std::string* why) {
     return true;
 }
 
-std::vector<std::uint8_t> encodeLadder(const LadderMessage& m, const LadderKey* key,
-                                       const std::uint8_t* challenge, std::uint32_t sequence) {
+namespace {
+
+// The frame of m with the length first. A request ends with its sequence,
+// key and signature: signed now with key over challenge, or (key null) as m
+// holds them.
+std::vector<std::uint8_t> writeFrame(const LadderMessage& m, const LadderKey* key,
+                                     const std::uint8_t* challenge, std::uint32_t sequence) {
     const Field* fields = fieldsOf(m.type);
-    const bool request = ladderIsRequest(m.type);
-    if (!fields || (request && (!key || !challenge)))
+    if (!fields)
         return {};
+    const bool request = ladderIsRequest(m.type);
     Writer w;
     w.u32(0); // the length, filled in below
     w.u8(MAGIC0);
@@ -461,13 +472,17 @@ std::vector<std::uint8_t> encodeLadder(const LadderMessage& m, const LadderKey* 
         if (!writeField(w, *f, m))
             return {};
     if (request) {
-        w.u32(sequence);
-        w.bytes(key->publicKey, LADDER_PUBLIC_KEY_SIZE);
-        const std::vector<std::uint8_t> covered =
-            signedBytes(w.out.data() + 4, w.out.size() - 4, challenge);
-        std::uint8_t signature[LADDER_SIGNATURE_SIZE];
-        signLadder(*key, covered.data(), covered.size(), signature);
-        w.bytes(signature, sizeof signature);
+        w.u32(key ? sequence : m.sequence);
+        w.bytes(key ? key->publicKey : m.publicKey, LADDER_PUBLIC_KEY_SIZE);
+        if (key) {
+            const std::vector<std::uint8_t> covered =
+                signedBytes(w.out.data() + 4, w.out.size() - 4, challenge);
+            std::uint8_t signature[LADDER_SIGNATURE_SIZE];
+            signLadder(*key, covered.data(), covered.size(), signature);
+            w.bytes(signature, sizeof signature);
+        } else {
+            w.bytes(m.signature, sizeof m.signature);
+        }
     }
     const std::size_t body = w.out.size() - 4;
     if (body > LADDER_MAX_FRAME)
@@ -477,9 +492,24 @@ std::vector<std::uint8_t> encodeLadder(const LadderMessage& m, const LadderKey* 
     return w.out;
 }
 
+} // namespace
+
+std::vector<std::uint8_t> encodeLadder(const LadderMessage& m, const LadderKey* key,
+                                       const std::uint8_t* challenge, std::uint32_t sequence) {
+    if (ladderIsRequest(m.type) && (!key || !challenge))
+        return {};
+    return writeFrame(m, ladderIsRequest(m.type) ? key : nullptr, challenge, sequence);
+}
+
+std::vector<std::uint8_t> encodeLadderAsRead(const LadderMessage& m) {
+    return writeFrame(m, nullptr, nullptr, 0);
+}
+
 LadderFault decodeLadder(const std::uint8_t* data, std::size_t size, LadderMessage& out) {
     if (size < LADDER_HEADER_SIZE || data[0] != MAGIC0 || data[1] != MAGIC1)
         return LadderFault::NotLadder;
+    if (size > LADDER_MAX_FRAME)
+        return LadderFault::BadSize;
     out = LadderMessage();
     out.version = data[2];
     out.type = data[3];

@@ -21,7 +21,12 @@
 //   ROOM (match, room code)   -> (host) the service hands the code to the guest as ROOM
 //   RECORDING (match, ending, the replay) -> RECEIVED, later RATED
 //   TOP / LIVE                -> TOP_LIST / LIVE_LIST
-//   FEED_START/FEED/FEED_END  (a host whose match may be watched: its final updates)
+//   CONTROLS (match, updates) (each side of a rated match: its final updates as
+//                             they come; the service keeps the sender's own
+//                             tank's controls, the proof of what that side did,
+//                             and feeds the host's to the match's spectators)
+//   FEED_START/FEED/FEED_END  (a host whose match may be watched: its start, its
+//                             final updates of an unrated duel, its end)
 //   WATCH (code)              -> WATCHING (the match's start), FEED ..., FEED_END
 #include "ladder/Identity.h"
 
@@ -33,15 +38,17 @@
 constexpr std::uint8_t LADDER_PROTOCOL_VERSION = 1;
 constexpr int DEFAULT_LADDER_PORT = 27600;
 constexpr std::size_t LADDER_CHALLENGE_SIZE = 16;
-constexpr std::size_t LADDER_HEADER_SIZE = 4;        // magic, version, type
-constexpr std::size_t LADDER_MAX_FRAME = 256u << 10; // a recording fits many times over
-constexpr std::size_t LADDER_MAX_NAME = 16;          // a player's name, in bytes
-constexpr std::size_t LADDER_MAX_TEXT = 200;         // a message to show
-constexpr std::size_t LADDER_MAX_ID = 16;            // a match id or a room code
-constexpr std::size_t LADDER_MAX_ARENA = 64;         // an arena's file name
-constexpr std::size_t LADDER_MAX_ADDRESS = 100;      // "HOST:PORT" of a meeting service
-constexpr std::size_t LADDER_MAX_CONTROLS = 4096;    // updates in one FEED
-constexpr std::size_t LADDER_MAX_LIST = 20;          // entries of a TOP or LIVE list
+constexpr std::size_t LADDER_HEADER_SIZE = 4;                    // magic, version, type
+constexpr std::size_t LADDER_MAX_FRAME = 256u << 10;             // a recording fits many times over
+constexpr std::size_t LADDER_MAX_NAME = 16;                      // a player's name, in bytes
+constexpr std::size_t LADDER_MAX_TEXT = 200;                     // a message to show
+constexpr std::size_t LADDER_MAX_ID = 16;                        // a match id or a room code
+constexpr std::size_t LADDER_MAX_ARENA = 64;                     // an arena's file name
+constexpr std::size_t LADDER_MAX_ADDRESS = 100;                  // "HOST:PORT" of a meeting service
+constexpr std::size_t LADDER_MAX_CONTROLS = 4096;                // updates in one FEED
+constexpr std::size_t LADDER_MAX_LIST = 20;                      // entries of a TOP or LIVE list
+constexpr std::size_t LADDER_MAX_BLOB = LADDER_MAX_FRAME - 1024; // a recording or a start
+constexpr std::int64_t LADDER_MAX_FIRST = std::int64_t(1) << 31; // the first update's number
 constexpr std::size_t LADDER_SIGNED_TAIL = 4 + LADDER_PUBLIC_KEY_SIZE + LADDER_SIGNATURE_SIZE;
 
 enum LadderType : std::uint8_t {
@@ -57,6 +64,7 @@ enum LadderType : std::uint8_t {
     LADDER_FEED = 9,
     LADDER_FEED_END = 10,
     LADDER_WATCH = 11,
+    LADDER_CONTROLS = 12,
     // Answers.
     LADDER_WELCOME = 64,
     LADDER_ACCOUNT = 65,
@@ -128,7 +136,7 @@ struct LadderMessage {
     std::uint8_t challenge[LADDER_CHALLENGE_SIZE] = {};
     std::string name;      // HELLO, ACCOUNT, PAIRED (the opponent)
     std::string text;      // ERROR, RATED
-    std::string matchId;   // ROOM, RECORDING, PAIRED, ROOM_CODE, RECEIVED, RATED
+    std::string matchId;   // ROOM, RECORDING, CONTROLS, PAIRED, ROOM_CODE, RECEIVED, RATED
     std::string code;      // ROOM, ROOM_CODE, FEED_START, FEED, FEED_END, WATCH, WATCHING
     std::string arena;     // PAIRED
     std::string address;   // PAIRED: the meeting service
@@ -138,8 +146,8 @@ struct LadderMessage {
     std::int32_t newRating = 0, newDeviation = 0; // RATED: after
     std::uint32_t volatility = 0;                 // ACCOUNT: millionths
     std::uint32_t matches = 0;                    // ACCOUNT: rated matches
-    std::int64_t first = 0;                       // FEED, FEED_UPDATES: the first update's number
-    std::vector<std::uint16_t> controls;          // FEED, FEED_UPDATES: packed (packControls)
+    std::int64_t first = 0;              // CONTROLS, FEED, FEED_UPDATES: the first update's number
+    std::vector<std::uint16_t> controls; // CONTROLS, FEED, FEED_UPDATES: packed (packControls)
     std::vector<std::uint8_t>
         blob; // RECORDING, FEED_START, WATCHING: replay bytes; FEED_END, FEED_OVER: the result
     std::vector<LadderListEntry> top;  // TOP_LIST
@@ -173,6 +181,11 @@ bool ladderNameValid(const std::string& name, std::string* why = nullptr);
 std::vector<std::uint8_t> encodeLadder(const LadderMessage& m, const LadderKey* key = nullptr,
                                        const std::uint8_t* challenge = nullptr,
                                        std::uint32_t sequence = 0);
+
+// The frame of a message as decodeLadder read it: a request with the
+// sequence, key and signature it came with (what it holds, re-signed by
+// nobody). Every body decodeLadder accepts is written back byte for byte.
+std::vector<std::uint8_t> encodeLadderAsRead(const LadderMessage& m);
 
 // Reads one frame's body (the bytes after the length). Signatures are not
 // checked here: ladderSignatureValid does that with the connection's challenge.

@@ -33,13 +33,44 @@ MatchVerdict fromOne(const MatchReport& r, int side, const char* otherSaid) {
                    std::string(SIDE[1 - side]) + " left the match and sent nothing");
 }
 
+// Where a recording's controls of tank t first differ from what t's own side
+// streamed (over the updates both have), or -1.
+std::int64_t contradiction(const MatchReport& r, const std::vector<std::uint8_t>& sent, int t) {
+    const std::size_t common = std::min(r.controls.size(), sent.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (tankControlsOf(r.controls[i], t) != sent[i])
+            return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+// Whether side s's recording is vouched for to its end by the other side: its
+// stream, or its own recording, reaches as far.
+bool proven(const MatchReport reports[2], const std::vector<std::uint8_t> sent[2], int s) {
+    const int other = 1 - s;
+    std::int64_t reach = static_cast<std::int64_t>(sent[other].size());
+    if (reports[other].received)
+        reach = std::max(reach, reports[other].updates);
+    return reach >= reports[s].updates;
+}
+
 } // namespace
 
-MatchVerdict decideMatch(const MatchReport reports[2], bool deadlinePassed) {
+MatchVerdict decideMatch(const MatchReport reports[2], const std::vector<std::uint8_t> sent[2],
+                         bool deadlinePassed) {
     for (int s = 0; s < 2; ++s)
         if (reports[s].received && !reports[s].verified)
             return verdict(MatchVerdict::Kind::Held, -1,
                            std::string(SIDE[s]) + "'s recording does not hold: " + reports[s].why);
+    for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < 2; ++t) {
+            const std::int64_t at =
+                reports[s].received ? contradiction(reports[s], sent[t], t) : -1;
+            if (at >= 0)
+                return verdict(MatchVerdict::Kind::Held, -1,
+                               std::string(SIDE[s]) + "'s recording gives " + SIDE[t] +
+                                   " other controls than " + SIDE[t] + " sent at update " +
+                                   std::to_string(at));
+        }
     const bool has[2] = {reports[0].received, reports[1].received};
     if (!has[0] && !has[1])
         return deadlinePassed ? verdict(MatchVerdict::Kind::Nothing, -1, "no side reported")
@@ -48,7 +79,17 @@ MatchVerdict decideMatch(const MatchReport reports[2], bool deadlinePassed) {
         if (!deadlinePassed)
             return MatchVerdict();
         const int side = has[0] ? 0 : 1;
-        return fromOne(reports[side], side, "the other side sent nothing");
+        const int silent = 1 - side;
+        const MatchReport& r = reports[side];
+        if (r.ending == LADDER_ENDED_I_LEFT || proven(reports, sent, side))
+            return fromOne(r, side, "the other side sent nothing");
+        if (sent[silent].empty())
+            return verdict(MatchVerdict::Kind::Nothing, -1,
+                           std::string(SIDE[silent]) +
+                               " sent none of its own controls: nothing proves the recording");
+        return verdict(MatchVerdict::Kind::Rated, side,
+                       std::string(SIDE[silent]) + " stopped sending its controls at update " +
+                           std::to_string(sent[silent].size()) + " and sent no recording");
     }
 
     // Both verified: they must tell the same match.
@@ -62,21 +103,24 @@ MatchVerdict decideMatch(const MatchReport reports[2], bool deadlinePassed) {
         return verdict(MatchVerdict::Kind::Held, -1, "the two recordings disagree");
     if (bothComplete)
         return verdict(MatchVerdict::Kind::Rated, a.winner, "both recordings agree");
-    if (complete(a) || complete(b)) {
-        const int side = complete(a) ? 0 : 1;
-        return fromOne(reports[side], side, "the other side broke off at its end");
-    }
-    // Broken off on both sides.
+    for (int side = 0; side < 2; ++side)
+        if (complete(reports[side]) && proven(reports, sent, side))
+            return fromOne(reports[side], side, "the other side broke off at its end");
+    // Broken off (or played out further than the other side vouches for).
     const bool left[2] = {a.ending == LADDER_ENDED_I_LEFT, b.ending == LADDER_ENDED_I_LEFT};
     if (left[0] != left[1]) {
         const int quitter = left[0] ? 0 : 1;
         return verdict(MatchVerdict::Kind::Rated, 1 - quitter,
                        std::string(SIDE[quitter]) + " left the match");
     }
-    const MatchReport& longer = a.updates >= b.updates ? a : b;
-    if (longer.armor[0] == longer.armor[1])
+    // The longer recording counts when the other side vouches for all of it;
+    // the shorter one always is (the longer agrees with it).
+    const int longer = a.updates >= b.updates ? 0 : 1;
+    const MatchReport& judged =
+        proven(reports, sent, longer) ? reports[longer] : reports[1 - longer];
+    if (judged.armor[0] == judged.armor[1])
         return verdict(MatchVerdict::Kind::Nothing, -1, "the match broke off level");
-    const int behind = longer.armor[0] < longer.armor[1] ? 0 : 1;
+    const int behind = judged.armor[0] < judged.armor[1] ? 0 : 1;
     return verdict(MatchVerdict::Kind::Rated, 1 - behind,
                    std::string("the match broke off with ") + SIDE[behind] + " behind");
 }

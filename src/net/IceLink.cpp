@@ -1,5 +1,7 @@
 #include "net/IceLink.h"
 
+#include "core/Translate.h"
+
 #include "net/NetMessages.h"
 
 #include <agent.h>
@@ -25,6 +27,16 @@ std::uint64_t monotonicMs() {
 // this time: the direct checks go on meanwhile and a direct pair, better by
 // priority, replaces it.
 constexpr std::uint64_t DIRECT_GRACE_MS = 1200;
+
+// Gathering is over for this side's purposes once it knows its public
+// address and has a relay candidate (what is still asked for then can only
+// repeat them: libnice keeps one relay candidate, and the STUN request of its
+// own to the relay's port is never answered while the relay's own answer
+// gave the address), or after this long with whatever was found: a network
+// that blocks the relay's port, or all UDP, leaves requests unanswered for
+// many seconds. A candidate found later still works from this side (the
+// other side learns it from the checks themselves).
+constexpr std::uint64_t GATHER_MOST_MS = 2500;
 
 // Whether an IPv4 address (host order) is in a range that only means
 // something inside one home network.
@@ -54,11 +66,11 @@ bool onOwnNetwork(std::uint32_t a) {
 }
 
 // The other side's description without the candidates this side can never
-// reach: its own addresses inside another home network (a private range not
-// on any network of ours) and IPv6 link-local ones. Checking those through
-// the relay only holds up the pairs that can work (the relay sets up each
-// destination in turn).
-std::string reachableOnly(const std::string& description) {
+// reach (see iceHostReachable) and IPv6 link-local ones. Checking those
+// through the relay only holds up the pairs that can work (the relay sets up
+// each destination in turn), and a relay that cannot route to one gives up
+// the allocation it was asked to send from.
+std::string reachableOnly(const std::string& description, const IceSites& sites) {
     std::string kept;
     std::size_t at = 0;
     while (at < description.size()) {
@@ -73,12 +85,10 @@ std::string reachableOnly(const std::string& description) {
             char address[64] = {};
             if (std::sscanf(line.c_str(), "a=candidate:%*s %*s %*s %*s %63s", address) == 1) {
                 in_addr v4{};
-                if (inet_pton(AF_INET, address, &v4) == 1) {
-                    const std::uint32_t a = ntohl(v4.s_addr);
-                    keep = !privateAddress(a) || onOwnNetwork(a);
-                } else if (std::strncmp(address, "fe80:", 5) == 0) {
+                if (inet_pton(AF_INET, address, &v4) == 1)
+                    keep = iceHostReachable(address, onOwnNetwork(ntohl(v4.s_addr)), sites);
+                else if (std::strncmp(address, "fe80:", 5) == 0)
                     keep = false;
-                }
             }
         }
         if (keep)
@@ -87,13 +97,60 @@ std::string reachableOnly(const std::string& description) {
     return kept;
 }
 
+// The candidate lines of a description.
+int candidateLines(const std::string& description) {
+    int n = 0;
+    for (std::size_t at = description.find("a=candidate:"); at != std::string::npos;
+         at = description.find("a=candidate:", at + 1))
+        ++n;
+    return n;
+}
+
 std::string addressText(const NiceAddress& address) {
     char text[NICE_ADDRESS_STRING_LEN] = {};
     nice_address_to_string(&address, text);
     return std::string(text) + ":" + std::to_string(nice_address_get_port(&address));
 }
 
+// How a relayed candidate of ours reaches the relay: over UDP when it is
+// based on one of our UDP sockets (those of the host candidates), else over
+// TLS when it goes to the relay's TLS port, else over TCP.
+IcePath relayedPath(NiceCandidate* c, const RelayServer& server,
+                    const std::vector<guint>& hostPorts) {
+    const guint base = nice_address_get_port(&c->base_addr);
+    for (guint port : hostPorts)
+        if (port == base)
+            return IcePath::RelayedUdp;
+    (void)server;
+    return (c->priority >> 8 & 0xFF) == 0x80 ? IcePath::RelayedTls : IcePath::RelayedTcp;
+}
+
 } // namespace
+
+const char* icePathText(IcePath path) {
+    switch (path) {
+    case IcePath::Direct:
+        return N_("direct");
+    case IcePath::RelayedUdp:
+        return N_("relayed");
+    // Not in the catalogues yet: shown as they are.
+    case IcePath::RelayedTcp:
+        return "relayed over TCP";
+    case IcePath::RelayedTls:
+        return "relayed over TLS";
+    }
+    return N_("direct");
+}
+
+bool iceHostReachable(const std::string& address, bool ownNetwork, const IceSites& sites) {
+    if (ownNetwork)
+        return true;
+    if (sites.theirs.empty()) {
+        in_addr v4{};
+        return inet_pton(AF_INET, address.c_str(), &v4) != 1 || !privateAddress(ntohl(v4.s_addr));
+    }
+    return address == sites.theirs || sites.theirs == sites.ours;
+}
 
 struct IceLink::Impl {
     GMainContext* context = nullptr;
@@ -101,17 +158,90 @@ struct IceLink::Impl {
     guint stream = 0;
     IceLink* owner = nullptr;
     std::uint64_t relayedSince = 0; // when a relayed pair was first selected
+    std::uint64_t startedAt = 0;
+    // The ports of this side's UDP sockets (its host candidates'), taken when
+    // the description is made: libnice's own calls cannot be made from
+    // inside its signals.
+    std::vector<guint> udpPorts;
     bool selected = false;
     bool remoteSet = false;
 
-    static void gatheringDone(NiceAgent* agent, guint stream, gpointer data) {
+    static void gatheringDone(NiceAgent*, guint stream, gpointer data) {
         Impl* self = static_cast<Impl*>(data);
         if (stream != self->stream || self->owner->state_ != State::Gathering)
             return;
-        gchar* sdp = nice_agent_generate_local_sdp(agent);
-        self->owner->localDescription_ = sdp ? sdp : "";
-        g_free(sdp);
+        self->owner->localDescription_ = self->description();
         self->owner->state_ = State::Gathered;
+    }
+
+    // This side's description; with the public address the meeting service
+    // saw added as a candidate where no STUN answer gave one.
+    std::string description() {
+        udpPorts = hostPorts();
+        gchar* sdp = nice_agent_generate_local_sdp(agent);
+        std::string text = sdp ? sdp : "";
+        g_free(sdp);
+        const std::string& seen = owner->seen_;
+        if (seen.empty() || text.find(" typ srflx") != std::string::npos)
+            return text;
+        GSList* list = nice_agent_get_local_candidates(agent, stream, 1);
+        int n = 0;
+        for (GSList* i = list; i; i = i->next) {
+            NiceCandidate* c = static_cast<NiceCandidate*>(i->data);
+            char address[NICE_ADDRESS_STRING_LEN] = {};
+            nice_address_to_string(&c->addr, address);
+            if (c->type != NICE_CANDIDATE_TYPE_HOST ||
+                c->transport != NICE_CANDIDATE_TRANSPORT_UDP ||
+                nice_address_ip_version(&c->addr) != 4 || seen == address)
+                continue;
+            const guint port = nice_address_get_port(&c->addr);
+            // A server-reflexive candidate's priority (type preference 100),
+            // below the host candidates and above the relay's.
+            const std::uint32_t priority = (100u << 24) | ((65535u - n) << 8) | 255u;
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "a=candidate:seen%d 1 UDP %u %s %u typ srflx raddr %s rport %u\n", n,
+                          priority, seen.c_str(), port, address, port);
+            text += line;
+            ++n;
+        }
+        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
+        return text;
+    }
+
+    // Whether this side knows its public address (from the relay or STUN)
+    // and has a relay candidate; without a relay login, the address alone.
+    bool hasPublicAndRelay() {
+        bool reflexive = false, relay = false;
+        GSList* list = nice_agent_get_local_candidates(agent, stream, 1);
+        for (GSList* i = list; i; i = i->next) {
+            const NiceCandidate* c = static_cast<const NiceCandidate*>(i->data);
+            reflexive = reflexive || c->type == NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE;
+            relay = relay || c->type == NICE_CANDIDATE_TYPE_RELAYED;
+        }
+        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
+        return reflexive && (relay || owner->server_.user.empty());
+    }
+
+    std::vector<guint> hostPorts() {
+        std::vector<guint> ports;
+        GSList* list = nice_agent_get_local_candidates(agent, stream, 1);
+        for (GSList* i = list; i; i = i->next) {
+            NiceCandidate* c = static_cast<NiceCandidate*>(i->data);
+            if (c->type == NICE_CANDIDATE_TYPE_HOST && c->transport == NICE_CANDIDATE_TRANSPORT_UDP)
+                ports.push_back(nice_address_get_port(&c->addr));
+        }
+        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
+        return ports;
+    }
+
+    // FERROVOX_ICE_DEBUG: each candidate of ours as it is found.
+    static void candidateFound(NiceAgent*, NiceCandidate* c, gpointer data) {
+        Impl* self = static_cast<Impl*>(data);
+        std::fprintf(stderr, "ice: %llu ms: candidate %s type %d (base port %u)\n",
+                     static_cast<unsigned long long>(monotonicMs() - self->startedAt),
+                     addressText(c->addr).c_str(), static_cast<int>(c->type),
+                     nice_address_get_port(&c->base_addr));
     }
 
     static void stateChanged(NiceAgent*, guint stream, guint, guint state, gpointer data) {
@@ -121,7 +251,8 @@ struct IceLink::Impl {
         IceLink& link = *self->owner;
         if (state == NICE_COMPONENT_STATE_FAILED && link.state_ != State::Failed) {
             link.state_ = State::Failed;
-            link.error_ = N_("no path to the other game opened");
+            link.error_ = std::string(N_("no path to the other game opened")) + " (" +
+                          link.gatheringSummary() + ")";
         } else if (state == NICE_COMPONENT_STATE_READY && self->selected &&
                    link.state_ == State::Checking) {
             // Every check is done: the pair selected is the best there is.
@@ -141,7 +272,12 @@ struct IceLink::Impl {
         self->selected = true;
         if (link.state_ == State::Connected)
             return; // a later, better pair: datagrams simply follow it
-        link.relayed_ = relayed;
+        // Relayed through the other side's relay: its transport to its relay
+        // is its own affair; this side's datagrams travel over UDP.
+        link.path_ = !relayed ? IcePath::Direct
+                     : local->type == NICE_CANDIDATE_TYPE_RELAYED
+                         ? relayedPath(local, link.server_, self->udpPorts)
+                         : IcePath::RelayedUdp;
         if (!relayed)
             link.state_ = State::Connected;
         else if (self->relayedSince == 0)
@@ -229,13 +365,22 @@ bool IceLink::start(bool controlling, const RelayServer& server,
         }
         nice_agent_add_local_address(impl_->agent, &address);
     }
-    // With a relay login the relay's answer already tells the address the
-    // router shows (a separate STUN request to the same server would be
-    // taken for relay traffic and never answered in time).
-    if (!server.host.empty() && server.user.empty()) {
+    // The address the router shows comes from a STUN answer of its own,
+    // without the relay login: a side whose relay login or allocation fails
+    // still learns it.
+    server_ = server;
+    if (!server.host.empty())
         g_object_set(G_OBJECT(impl_->agent), "stun-server", server.host.c_str(), "stun-server-port",
                      static_cast<guint>(server.port), nullptr);
-    }
+    // Gathering requests sent again five times, 400 ms apart at first and
+    // doubling: on a link that loses one datagram in ten each way, one of
+    // six tries is lost with a chance of one in ten thousand or so.
+    g_object_set(G_OBJECT(impl_->agent), "stun-max-retransmissions", 5u, "stun-initial-timeout",
+                 400u, nullptr);
+    impl_->startedAt = monotonicMs();
+    if (std::getenv("FERROVOX_ICE_DEBUG"))
+        g_signal_connect(G_OBJECT(impl_->agent), "new-candidate-full",
+                         G_CALLBACK(Impl::candidateFound), impl_);
     g_signal_connect(G_OBJECT(impl_->agent), "candidate-gathering-done",
                      G_CALLBACK(Impl::gatheringDone), impl_);
     g_signal_connect(G_OBJECT(impl_->agent), "component-state-changed",
@@ -250,12 +395,26 @@ bool IceLink::start(bool controlling, const RelayServer& server,
     }
     nice_agent_set_stream_name(impl_->agent, impl_->stream, "application");
     if (!server.host.empty() && !server.user.empty()) {
-        if (!nice_agent_set_relay_info(impl_->agent, impl_->stream, 1, server.host.c_str(),
-                                       static_cast<guint>(server.port), server.user.c_str(),
-                                       server.password.c_str(), NICE_RELAY_TYPE_TURN_UDP)) {
-            state_ = State::Failed;
-            error_ = fillIn(NetSays::NOT_A_RELAY, {server.host});
-            return false;
+        // The relay over UDP, TCP and TLS at once: each answer is a candidate
+        // of its own, and the checks prefer them in that order (their
+        // priorities say so), so a network that lets no UDP out still plays
+        // over TCP or TLS.
+        const struct {
+            int port;
+            NiceRelayType type;
+        } relays[] = {{server.port, NICE_RELAY_TYPE_TURN_UDP},
+                      {server.tcpPort, NICE_RELAY_TYPE_TURN_TCP},
+                      {server.tlsPort, NICE_RELAY_TYPE_TURN_TLS}};
+        for (const auto& relay : relays) {
+            if (relay.port <= 0)
+                continue;
+            if (!nice_agent_set_relay_info(impl_->agent, impl_->stream, 1, server.host.c_str(),
+                                           static_cast<guint>(relay.port), server.user.c_str(),
+                                           server.password.c_str(), relay.type)) {
+                state_ = State::Failed;
+                error_ = fillIn(NetSays::NOT_A_RELAY, {server.host});
+                return false;
+            }
         }
     }
     nice_agent_attach_recv(impl_->agent, impl_->stream, 1, impl_->context, &Impl::received, impl_);
@@ -274,15 +433,30 @@ void IceLink::pump() {
         return;
     for (int i = 0; i < 256 && g_main_context_iteration(impl_->context, FALSE); ++i) {
     }
+    if (state_ == State::Gathering &&
+        (impl_->hasPublicAndRelay() || monotonicMs() - impl_->startedAt >= GATHER_MOST_MS)) {
+        localDescription_ = impl_->description();
+        state_ = State::Gathered;
+    }
     if (state_ == State::Checking && impl_->relayedSince != 0 &&
         monotonicMs() - impl_->relayedSince >= DIRECT_GRACE_MS)
         state_ = State::Connected;
 }
 
-bool IceLink::setRemoteDescription(const std::string& description) {
+bool IceLink::setRemoteDescription(const std::string& description, const IceSites& sites) {
     if (!impl_ || state_ != State::Gathered || impl_->remoteSet)
         return false;
-    if (nice_agent_parse_remote_sdp(impl_->agent, reachableOnly(description).c_str()) < 1) {
+    const std::string reachable = reachableOnly(description, sites);
+    if (candidateLines(reachable) == 0) {
+        state_ = State::Failed;
+        error_ = candidateLines(description) == 0
+                     ? N_("the other game's addresses cannot be read")
+                     : "no path to the other game opened (it offers only addresses inside its own "
+                       "network, and no relay; " +
+                           gatheringSummary() + ")";
+        return false;
+    }
+    if (nice_agent_parse_remote_sdp(impl_->agent, reachable.c_str()) < 1) {
         state_ = State::Failed;
         error_ = N_("the other game's addresses cannot be read");
         return false;
@@ -310,4 +484,47 @@ bool IceLink::receive(std::uint8_t* out, std::size_t room, std::size_t& size) {
     head_ = (head_ + 1) % QUEUE;
     --count_;
     return true;
+}
+
+std::string IceLink::gatheringSummary() const {
+    if (!impl_ || !impl_->agent || impl_->stream == 0)
+        return "nothing tried";
+    bool reflexive = false;
+    bool relayed[4] = {};
+    const std::vector<guint> ports = impl_->hostPorts();
+    GSList* list = nice_agent_get_local_candidates(impl_->agent, impl_->stream, 1);
+    for (GSList* i = list; i; i = i->next) {
+        NiceCandidate* c = static_cast<NiceCandidate*>(i->data);
+        if (c->type == NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE)
+            reflexive = true;
+        else if (c->type == NICE_CANDIDATE_TYPE_RELAYED)
+            relayed[static_cast<int>(relayedPath(c, server_, ports))] = true;
+    }
+    g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
+    if (server_.host.empty())
+        return "tried directly, without a relay";
+    std::string text = "tried directly and through the relay; ";
+    text += reflexive ? "the relay told this side its public address"
+                      : "the relay did not answer this side's address question";
+    if (server_.user.empty())
+        return text + "; no relay login";
+    const struct {
+        IcePath path;
+        int port;
+        const char* name;
+    } ways[] = {{IcePath::RelayedUdp, server_.port, "UDP"},
+                {IcePath::RelayedTcp, server_.tcpPort, "TCP"},
+                {IcePath::RelayedTls, server_.tlsPort, "TLS"}};
+    std::string answered, silent;
+    for (const auto& w : ways) {
+        if (w.port <= 0)
+            continue;
+        std::string& into = relayed[static_cast<int>(w.path)] ? answered : silent;
+        into += (into.empty() ? "" : ", ") + std::string(w.name);
+    }
+    if (!answered.empty())
+        text += "; the relay took this side over " + answered;
+    if (!silent.empty())
+        text += "; no relay over " + silent;
+    return text;
 }

@@ -18,10 +18,33 @@
 // A STUN/TURN server and the time-limited relay credentials for it.
 struct RelayServer {
     std::string host; // numeric IPv4 address
-    int port = 3478;
+    int port = 3478;  // STUN, and TURN over UDP
+    int tcpPort = 0;  // TURN over TCP (0: not offered)
+    int tlsPort = 0;  // TURN over TLS (0: not offered)
     std::string user; // empty: no relay, only address discovery
     std::string password;
 };
+
+// How the pair in use carries the match.
+enum class IcePath { Direct, RelayedUdp, RelayedTcp, RelayedTls };
+// "direct", "relayed", "relayed over TCP", "relayed over TLS".
+const char* icePathText(IcePath path);
+
+// What the other side's candidates are checked against: where the meeting
+// service sees each side (its public address; empty when unknown).
+struct IceSites {
+    std::string ours;
+    std::string theirs;
+};
+
+// Whether a host candidate of the other side at `address` can ever answer:
+// on one of our own networks (`ownNetwork`), at the address the service sees
+// it at (no router between it and the internet), or behind the same public
+// address as ours (one site, perhaps several networks). Any other host
+// address lies inside another home and is never checked: the relay, asked to
+// reach it, fails and gives up its allocations. Without the sites known, only
+// private ranges count as another home's.
+bool iceHostReachable(const std::string& address, bool ownNetwork, const IceSites& sites);
 
 class IceLink {
   public:
@@ -51,10 +74,20 @@ class IceLink {
 
     // This side's credentials and candidates, as text (once Gathered).
     const std::string& localDescription() const { return localDescription_; }
+    // This side's public address as the meeting service sees it: offered as
+    // a candidate of its own (on each host candidate's port, as routers that
+    // keep one mapping per socket usually keep the port too) when no STUN
+    // answer told it, as behind a network that blocks the relay's port.
+    // Call before gathering ends.
+    void setSeenAddress(const std::string& address) { seen_ = address; }
     // The other side's: starts the checks. False when it cannot be read.
-    bool setRemoteDescription(const std::string& description);
-    // Once Connected: whether the pair in use goes through the relay.
-    bool relayed() const { return relayed_; }
+    bool setRemoteDescription(const std::string& description, const IceSites& sites = {});
+    // Once Connected: whether the pair in use goes through the relay, and how.
+    bool relayed() const { return path_ != IcePath::Direct; }
+    IcePath path() const { return path_; }
+    // What gathering found, for the message when no path opens ("the relay
+    // answered over TCP; no answer over UDP and TLS").
+    std::string gatheringSummary() const;
     // The pair in use, for the log ("10.0.0.2:5000 -> 203.0.113.7:6000").
     const std::string& pairText() const { return pairText_; }
 
@@ -77,7 +110,9 @@ class IceLink {
     std::string error_;
     std::string localDescription_;
     std::string pairText_;
-    bool relayed_ = false;
+    std::string seen_;
+    IcePath path_ = IcePath::Direct;
+    RelayServer server_;
 
     struct Slot {
         std::size_t size = 0;

@@ -50,7 +50,8 @@ class LobbyNetwork {
                           const std::string& name, std::string& error) = 0;
     // The room's code as shown ("K7M-XQ4-PA2"); empty until the service gave one.
     virtual std::string roomCode() const = 0;
-    // "direct" or "relayed" once a path through the routers is open; empty
+    // "direct", "relayed", "relayed over TCP" or "relayed over TLS" once a
+    // path through the routers is open; empty
     // otherwise.
     virtual std::string path() const = 0;
     // Leaves the game (if any) and closes the port.

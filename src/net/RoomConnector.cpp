@@ -20,6 +20,15 @@ constexpr std::uint64_t RESEND_MS = 500;
 // While in the room, how often each side publishes and asks for the other.
 constexpr std::uint64_t UPDATE_MS = 250;
 
+// A meeting address as text ("198.51.100.2"; empty when none or not IPv4).
+std::string addressText(const MeetAddress& a) {
+    if (a.family != 4)
+        return std::string();
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, a.bytes, text, sizeof text);
+    return text;
+}
+
 std::uint64_t freshNonce() {
     static std::random_device device;
     return static_cast<std::uint64_t>(device()) << 32 | device();
@@ -168,7 +177,8 @@ void RoomConnector::pump(std::uint64_t now) {
             return;
         }
         if (state_ == State::Checking && now - checksSince_ > ROOM_CHECKS_MS) {
-            fail(Fault::NoPath, N_("no path to the other game opened"));
+            fail(Fault::NoPath, std::string(N_("no path to the other game opened")) + " (" +
+                                    ice_.gatheringSummary() + ")");
             return;
         }
     }
@@ -261,10 +271,14 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
         RelayServer relay;
         relay.host = serviceHost_;
         relay.port = m.relayPort;
+        relay.tcpPort = m.relayTcpPort;
+        relay.tlsPort = m.relayTlsPort;
         relay.user = m.relayUser;
         relay.password = m.relayPassword;
         state_ = State::Waiting;
         asked_ = 0;
+        sites_.ours = addressText(m.seen);
+        ice_.setSeenAddress(sites_.ours);
         if (!ice_.start(isHost_, relay, locals_))
             fail(Fault::NoPath, ice_.error());
         return;
@@ -278,7 +292,8 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
     if (state_ == State::Waiting && m.peerPresent && m.descriptionLength > 0 &&
         ice_.state() == IceLink::State::Gathered) {
         const std::string theirs(reinterpret_cast<const char*>(m.description), m.descriptionLength);
-        if (!ice_.setRemoteDescription(theirs)) {
+        sites_.theirs = addressText(m.seen);
+        if (!ice_.setRemoteDescription(theirs, sites_)) {
             fail(Fault::NoPath, ice_.error());
             return;
         }

@@ -70,6 +70,7 @@ class RoomConnector {
     void closeSocket();
 
     IceLink ice_;
+    IceSites sites_; // where the service sees each side
     std::vector<std::string> locals_;
     State state_ = State::Idle;
     Fault fault_ = Fault::None;

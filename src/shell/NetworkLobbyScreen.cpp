@@ -154,8 +154,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
             roomError_ = carried->error();
             return;
         }
-        game_.log(LOG_MSG, std::string("network: path ") +
-                               (room_->relayed() ? "relayed " : "direct ") +
+        game_.log(LOG_MSG, std::string("network: path ") + icePathText(room_->ice().path()) + " " +
                                room_->ice().pairText());
         transport_ = std::move(carried);
         link_ = std::make_unique<NetLink>();
@@ -193,7 +192,7 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
     std::string path() const override {
         if (!room_ || room_->state() != RoomConnector::State::Connected)
             return std::string();
-        return room_->relayed() ? N_("relayed") : N_("direct");
+        return icePathText(room_->ice().path());
     }
     bool host(int port, const std::string& name, std::string& error) override {
         auto enet = std::make_unique<EnetTransport>();

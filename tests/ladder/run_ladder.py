@@ -7,16 +7,21 @@ PostgreSQL server this script starts and removes itself.
 
   run_ladder.py --sim SIM --game-dir DIR --meet MEET --ladder LADDER --database sqlite|postgresql
 
-One world, four matches, each checked:
+One world, six matches played at once by six pairs of players, each checked:
   rated    two runners queue, are paired within 30 s, play (a spectator
            watches), send their recordings; both ratings move as Glicko-2
            says (computed here independently); the spectator's tick, hash and
-           result lines are the players'; the web JSON matches the database.
+           result lines are the players'.
   altered  one side's recording sent with one control changed: no rating
            moves, the match is held, both recordings kept for the operator.
   claimed  one side claims the other result: the same.
   quit     one side is killed mid-match: after the wait it has lost.
-and a name bound to one key is refused to another with a message.
+  forged   one side sends a recording that verifies but gives the other tank
+           controls it never had, the other side sends none: held, nothing
+           moves (the silent side's own stream of its controls says otherwise).
+  silent   one side sends no recording, the other's is true: it stands.
+then a name bound to one key is refused to another with a message, and the
+web JSON of the top players matches the database.
 Exit 0 when all holds, 1 otherwise, 77 when it cannot run here (the reason).
 """
 import argparse
@@ -29,16 +34,19 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "net"))
 from run_routers import SKIP, SERVICE, World, Runner, can_run, sh, lines_of  # noqa: E402
+from web_pages import check_pages  # noqa: E402
 
 MEET_PORT = 27532
 LADDER_PORT = 27600
 HTTP_PORT = 27680
 PG_BIN = "/usr/lib/postgresql/15/bin"
+FRESH = (1500, 350, 0.06, 0)  # a player before its first rated match
 
 
 def glicko2(r, rd, vol, opp_r, opp_rd, score, tau=0.5):
@@ -196,11 +204,18 @@ def main():
                    "--ladder-wait", "60"] + extra
             return Runner(ns, cmd, args.game_dir, work, tag)
 
-        def play(tag, a_extra, b_extra, watch=False, kill=None):
-            a = player(world.a, "Anna", "anna.key", ["--green-ai", "ace", "--ai-seed", "3"] + a_extra, tag + "_a")
-            b = player(world.b, "Boris", "boris.key", ["--red-ai", "veteran", "--ai-seed", "5"] + b_extra, tag + "_b")
-            pa, _ = a.wait_line("paired ", 60)
-            pb, _ = b.wait_line("paired ", 60)
+        # Pairs queue one after another (each pair alone in the queue, so the
+        # two are paired with each other), then play at the same time.
+        queue_lock = threading.Lock()
+
+        def play(tag, names, a_extra, b_extra, watch=False, kill=None):
+            with queue_lock:
+                a = player(world.a, names[0], names[0] + ".key", ["--green-ai", "ace", "--ai-seed", "3"] + a_extra,
+                           tag + "_a")
+                b = player(world.b, names[1], names[1] + ".key", ["--red-ai", "veteran", "--ai-seed", "5"] + b_extra,
+                           tag + "_b")
+                pa, _ = a.wait_line("paired ", 60)
+                pb, _ = b.wait_line("paired ", 60)
             check(pa is not None and pb is not None, f"{tag}: both runners are paired")
             if pa:
                 waited = float(pa.split()[-2])
@@ -209,7 +224,7 @@ def main():
             if watch:
                 host = a if pa and " host " in pa else b
                 room, _ = host.wait_line("room ", 30)
-                path, _ = host.wait_line("path ", 30)
+                host.wait_line("path ", 30)
                 if check(room is not None, f"{tag}: the host has a room to watch"):
                     spectator = Runner(world.internet, [args.sim, "--spectate", f"{SERVICE}:{LADDER_PORT}",
                                                         room.split()[1], "--every", "10", "--hash-every", "30"],
@@ -226,36 +241,120 @@ def main():
                 spectator.wait(60)
             return a, b, codes, spectator
 
-        # A rated match, watched.
-        before = {n: rating(n) for n in ("Anna", "Boris")}
-        a, b, codes, spectator = play("rated", [], [], watch=True)
-        check(codes == (0, 0), f"rated: both runners end well ({codes}; {a.err()[-300:]} {b.err()[-300:]})")
-        results = [lines_of(r.out(), "result ") for r in (a, b)]
-        check(results[0] and results[0] == results[1], "rated: both print one result line")
-        for r in (a, b):
-            check(" change rating " in r.out(), f"rated: {r.out_path}: the ladder rated the match")
-        match_id = (lines_of(a.out(), "paired ") or ["paired ?"])[0].split()[1]
-        rows = db(f"SELECT green, red, winner, state, green_before, red_before, green_after, red_after "
-                  f"FROM matches WHERE id = '{match_id}'")
-        if check(len(rows) == 1 and rows[0][3] == "rated", f"rated: the match is stored as rated ({rows})"):
+        def match_of(runner):
+            return (lines_of(runner.out(), "paired ") or ["paired ?"])[0].split()[1]
+
+        def check_glicko(tag, match_id, before):
+            """The stored ratings of both players moved as Glicko-2 says."""
+            rows = db(f"SELECT green, red, winner, state FROM matches WHERE id = '{match_id}'")
+            if not check(len(rows) == 1 and rows[0][3] == "rated", f"{tag}: the match is stored as rated ({rows})"):
+                return None
             green, red, winner = rows[0][0], rows[0][1], int(rows[0][2])
-            words = results[0][0].split()
-            check(int(words[words.index("winner") + 1]) == winner, "rated: the stored winner is the players'")
             for side, name in ((0, green), (1, red)):
                 other = red if side == 0 else green
-                mine, theirs = before[name] or (1500, 350, 0.06, 0), before[other] or (1500, 350, 0.06, 0)
+                mine, theirs = before[name] or FRESH, before[other] or FRESH
                 score = 0.5 if winner < 0 else (1.0 if winner == side else 0.0)
                 want = glicko2(mine[0], mine[1], mine[2], theirs[0], theirs[1], score)
                 got = rating(name)
                 check(got and all(abs(x - y) < 1e-6 for x, y in zip(got[:3], want)),
-                      f"rated: {name}'s rating moved as Glicko-2 says ({got} against {want})")
-        if spectator:
-            watched = spectator.out()
-            for kind in ("tick ", "hash ", "result "):
-                theirs = lines_of(a.out(), kind)
-                check(theirs and lines_of(watched, kind) == theirs,
-                      f"rated: the spectator's {kind.strip()} lines are the players' "
-                      f"({len(lines_of(watched, kind))} of {len(theirs)})")
+                      f"{tag}: {name}'s rating moved as Glicko-2 says ({got} against {want})")
+            return winner
+
+        def rated():
+            """A rated match, watched."""
+            names = ("Anna", "Boris")
+            before = {n: rating(n) for n in names}
+            a, b, codes, spectator = play("rated", names, [], [], watch=True)
+            check(codes == (0, 0), f"rated: both runners end well ({codes}; {a.err()[-300:]} {b.err()[-300:]})")
+            results = [lines_of(r.out(), "result ") for r in (a, b)]
+            check(results[0] and results[0] == results[1], "rated: both print one result line")
+            for r in (a, b):
+                check(" change rating " in r.out(), f"rated: {r.out_path}: the ladder rated the match")
+            rated_match.append(match_of(a))
+            winner = check_glicko("rated", match_of(a), before)
+            if winner is not None and results[0]:
+                words = results[0][0].split()
+                check(int(words[words.index("winner") + 1]) == winner, "rated: the stored winner is the players'")
+            if spectator:
+                watched = spectator.out()
+                for kind in ("tick ", "hash ", "result "):
+                    theirs = lines_of(a.out(), kind)
+                    check(theirs and lines_of(watched, kind) == theirs,
+                          f"rated: the spectator's {kind.strip()} lines are the players' "
+                          f"({len(lines_of(watched, kind))} of {len(theirs)})")
+
+        def held(tag, names, a_extra, b_extra, why, recordings):
+            """A match no rating may follow: held for the operator, its recordings kept."""
+            before = {n: rating(n) or FRESH for n in names}
+            a, b, codes, _ = play(tag, names, a_extra, b_extra)
+            for r in (a, b):
+                check(" held rating " in r.out(), f"{tag}: {os.path.basename(r.out_path)} is told the match is held")
+            after = {n: rating(n) for n in names}
+            check(before == after, f"{tag}: no rating moved ({before} / {after})")
+            rows = db(f"SELECT state, green_recording, red_recording, reason FROM matches WHERE id = '{match_of(a)}'")
+            check(rows and rows[0][0] == "held" and why in rows[0][3], f"{tag}: the match is held: {why} ({rows})")
+            if rows:
+                kept = [h for h in rows[0][1:3] if h and os.path.exists(os.path.join(recordings_dir, h + ".fvr"))]
+                check(len(kept) == recordings, f"{tag}: the recordings sent are kept for the operator ({kept})")
+
+        def quit():
+            """A side that quits mid-match loses it."""
+            names = ("Gus", "Hana")
+            before = {n: rating(n) for n in names}
+            a, b, codes, _ = play("quit", names, [], [], kill="b")
+            rows = db(f"SELECT green, red, winner, state, reason FROM matches WHERE id = '{match_of(a)}'")
+            if check(rows and rows[0][3] == "rated", f"quit: the match is rated ({rows})"):
+                winner_name = rows[0][0] if int(rows[0][2]) == 0 else rows[0][1]
+                check(winner_name == "Gus", f"quit: the side that stayed won ({rows})")
+                check(rating("Hana")[0] < (before["Hana"] or FRESH)[0], "quit: the quitter's rating fell")
+
+        def silent():
+            """One side plays but never reports: the other's recording stands,
+            its controls of the silent side being those the silent side sent."""
+            names = ("Karl", "Lena")
+            before = {n: rating(n) for n in names}
+            a, b, codes, _ = play("silent", names, [], ["--ladder-silent"])
+            check("silent: no recording sent" in b.out(), "silent: Lena sent no recording")
+            for r in (a, b):
+                check(" change rating " in r.out(), f"silent: {os.path.basename(r.out_path)}: the result stands")
+            winner = check_glicko("silent", match_of(a), before)
+            result = lines_of(a.out(), "result ")
+            if winner is not None and result:
+                words = result[0].split()
+                check(int(words[words.index("winner") + 1]) == winner, "silent: the stored winner is the match's")
+
+        def name_taken():
+            """A name belongs to its key."""
+            thief = player(world.a, "Anna", "thief.key", ["--green-ai", "rookie"], "thief")
+            code = thief.wait(20)
+            check(code == 1 and "belongs to another player's key" in thief.err(),
+                  f"a name bound to another key is refused with a message ({code}: {thief.err().strip()})")
+
+        recordings_dir = recordings
+        rated_match = []
+        scenarios = [
+            rated,
+            # One control changed, then the other result claimed: held, nothing moves.
+            # (A changed control may leave the match as it was; the changing
+            # side's own stream still tells it.)
+            lambda: held("altered", ("Carl", "Dora"), ["--ladder-alter-control", "40"], [], "", 2),
+            lambda: held("claimed", ("Emil", "Fay"), ["--ladder-claim-winner", "2"], [], "does not hold", 2),
+            quit,
+            # A made-up match (the other tank left alone, played again and
+            # recorded anew: it verifies) while the other side stays silent:
+            # the silent side's own stream contradicts it.
+            lambda: held("forged", ("Ivan", "Jana"), ["--ladder-forge-other"], ["--ladder-silent"],
+                         "other controls than", 1),
+            silent,
+        ]
+        threads = [threading.Thread(target=f) for f in scenarios]
+        for t in threads:
+            t.start()
+            time.sleep(0.5)
+        for t in threads:
+            t.join()
+        name_taken()
+
         # The web side: the JSON of the top players is the database's.
         top = subprocess.run(["ip", "netns", "exec", world.internet, "python3", "-c",
                               f"import urllib.request,sys;sys.stdout.write(urllib.request.urlopen("
@@ -265,42 +364,22 @@ def main():
             top = json.loads(top)["players"]
         except ValueError:
             top = []
-        stored = db("SELECT name, rating, matches FROM players WHERE matches > 0 ORDER BY rating DESC")
+        stored = db("SELECT name, rating, matches FROM players WHERE matches > 0 ORDER BY rating DESC, name")
         check([(p["name"], round(p["rating"], 1), p["matches"]) for p in top] ==
               [(r[0], round(float(r[1]) + 1e-9, 1), int(r[2])) for r in stored],
               f"web: /api/top is the database's players ({top} / {stored})")
 
-        # One control changed, then the other result claimed: held, nothing moves.
-        for tag, patch in (("altered", ["--ladder-alter-control", "40"]),
-                           ("claimed", ["--ladder-claim-winner", "2"])):
-            before = {n: rating(n) for n in ("Anna", "Boris")}
-            a, b, codes, _ = play(tag, patch, [])
-            for r in (a, b):
-                check(" held rating " in r.out(), f"{tag}: {os.path.basename(r.out_path)} is told the match is held")
-            check(before == {n: rating(n) for n in ("Anna", "Boris")}, f"{tag}: no rating moved")
-            match_id = (lines_of(a.out(), "paired ") or ["paired ?"])[0].split()[1]
-            rows = db(f"SELECT state, green_recording, red_recording, reason FROM matches WHERE id = '{match_id}'")
-            check(rows and rows[0][0] == "held", f"{tag}: the match is held ({rows})")
-            if rows:
-                kept = [os.path.exists(os.path.join(recordings, h + ".fvr")) for h in rows[0][1:3]]
-                check(all(kept), f"{tag}: both recordings are kept for the operator")
-
-        # A side that quits mid-match loses it.
-        before = {n: rating(n) for n in ("Anna", "Boris")}
-        a, b, codes, _ = play("quit", [], [], kill="b")
-        match_id = (lines_of(a.out(), "paired ") or ["paired ?"])[0].split()[1]
-        rows = db(f"SELECT green, red, winner, state, reason FROM matches WHERE id = '{match_id}'")
-        if check(rows and rows[0][3] == "rated", f"quit: the match is rated ({rows})"):
-            loser = "Boris"
-            winner_name = rows[0][0] if int(rows[0][2]) == 0 else rows[0][1]
-            check(winner_name == "Anna", f"quit: the side that stayed won ({rows})")
-            check(rating(loser)[0] < before[loser][0], "quit: the quitter's rating fell")
-
-        # A name belongs to its key.
-        thief = player(world.a, "Anna", "thief.key", ["--green-ai", "rookie"], "thief")
-        code = thief.wait(20)
-        check(code == 1 and "belongs to another player's key" in thief.err(),
-              f"a name bound to another key is refused with a message ({code}: {thief.err().strip()})")
+        # The leaderboard as a browser shows it, on a desktop and on a phone:
+        # the rated match's two players with their ratings as stored.
+        shown = {}
+        for name in ("Anna", "Boris"):
+            r = rating(name)
+            if r:
+                shown[name] = (f"{r[0]:.1f}" + ("?" if r[3] < 10 else ""), int(r[3]))
+        if check(len(shown) == 2 and rated_match, "web: the rated match's players are stored"):
+            for ok, what in check_pages(f"http://127.0.0.1:{HTTP_PORT}", shown, rated_match[0], work,
+                                        ns=world.internet):
+                check(ok, what)
     finally:
         for s in services:
             s.terminate()

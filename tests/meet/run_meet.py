@@ -15,6 +15,8 @@ Cases:
   newcomers   20 CREATEs from each of 1,020 loopback addresses (one per /24) at
               the service as it starts by default, then 40 newcomers from
               networks of their own: at least 39 get a room.
+  quota       the relay's allocations counted per network, whatever the room or
+              the login's expiry (--relay-allocations-per-network 3).
   relay_dies  the relay killed: the service says so and exits non-zero.
   expiry      a room left unused expires (--room-expiry 2).
   operators   every bad secret file, a relay port held by another program
@@ -397,6 +399,41 @@ def case_newcomers(meet):
     return failures
 
 
+def case_quota(meet):
+    failures = []
+    s = Service(meet, ["--relay-allocations-per-network", "3"])
+    try:
+        check(s.wait_relay(), "the relay does not answer", failures)
+        server = ("127.0.0.1", s.relay_port)
+
+        def login(bind):
+            client = mc.Client(bind=bind)
+            room = client.ask(s.port, lambda n: mc.create(n))
+            client.close()
+            check(room and room["kind"] == mc.ROOM, f"no room from {bind}: {room}", failures)
+            return room or {"user": "0:none", "password": "x"}
+        first = login("127.0.0.1")
+        results = [mc.turn_allocate(server, first["user"], first["password"]) for _ in range(4)]
+        check([k for k, _ in results] == [0x0103] * 3 + [0x0113] and results[3][1] == 486,
+              f"one network's allocations: {results}", failures)
+        time.sleep(1.1)  # a later expiry: another user name, the same network
+        second = login("127.0.0.1")
+        check(second["user"] != first["user"] and
+              second["user"].split(":")[1] == first["user"].split(":")[1],
+              f"logins of one network: {first['user']} {second['user']}", failures)
+        kind, error = mc.turn_allocate(server, second["user"], second["password"])
+        check(kind == 0x0113 and error == 486,
+              f"another room of the full network allocated ({kind:#x}, {error})", failures)
+        other = login("127.0.9.1")
+        kind, error = mc.turn_allocate(server, other["user"], other["password"])
+        check(kind == 0x0103, f"another network is refused ({kind:#x}, {error})", failures)
+        s.proc.send_signal(signal.SIGTERM)
+        s.proc.wait(timeout=10)
+    finally:
+        s.close()
+    return failures
+
+
 def case_relay_dies(meet):
     failures = []
     s = Service(meet)
@@ -547,6 +584,21 @@ def case_operators(meet):
     tls_blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     tls_blocker.bind(("127.0.0.1", base + 4))
     tls_blocker.listen()
+    # A relay port that only a closed connection still holds (TIME_WAIT on its
+    # side, as the relay's own connections leave it) is free for the relay.
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", base + 2))
+    listener.listen()
+    client = socket.create_connection(("127.0.0.1", base + 2))
+    accepted, _ = listener.accept()
+    accepted.close()  # this side closes first: it is the one left in TIME_WAIT
+    client.recv(1)
+    client.close()
+    listener.close()
+    code, out = run_briefly([meet] + listen + ["--secret-file", secret], wait_for=started)
+    check(code == 0 and started in out,
+          f"a relay port in TIME_WAIT: exit {code}, said {out.strip()!r}", failures)
     cert, key = make_certificate(folder)
     code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-tls-port",
                                                str(base + 4), "--relay-cert", cert,
@@ -679,8 +731,8 @@ def case_restart(meet):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--meet", required=True)
-    p.add_argument("case", choices=["serve", "flood", "newcomers", "relay_dies", "expiry",
-                                    "operators", "sigkill", "restart"])
+    p.add_argument("case", choices=["serve", "flood", "newcomers", "quota", "relay_dies",
+                                    "expiry", "operators", "sigkill", "restart"])
     a = p.parse_args()
     failures = globals()["case_" + a.case](a.meet)
     if failures:

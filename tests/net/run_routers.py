@@ -6,9 +6,10 @@ script makes and removes itself (root only; nothing leaves the machine).
 The world it builds:
   internet   a namespace routing between the homes' public addresses and
              holding the meeting service (and its coturn) at 203.0.113.5;
-  router A   public 198.51.100.2 (link 198.51.100.0/24), home 10.23.1.0/24;
-  router B   public 192.0.2.2 (link 192.0.2.0/24), home 10.23.2.0/24;
+  router A   public 198.51.100.2 (link 198.51.100.0/28), home 10.23.1.0/24;
+  router B   public 192.0.2.2 (link 192.0.2.0/28), home 10.23.2.0/24;
   players    each in its own namespace behind its router (10.23.x.2, .3).
+(public_lans numbers the homes 203.0.113.64/26 and 198.51.100.64/26 instead.)
 A router masquerades its home behind its public address and drops whatever
 comes in from outside that belongs to no connection it knows, as home routers
 do. "mapping" keeps one public port per socket (so a path can be punched
@@ -18,7 +19,11 @@ through); "random" (masquerade fully-random) takes a new one per destination
   run_routers.py --sim SIM --game-dir DIR --meet MEET SCENARIO
 
 Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
-second_guest, meet_stopped, relay_stopped, stranger, no_service, measure;
+second_guest, meet_stopped, relay_stopped, stranger, no_service, measure,
+relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
+out no UDP but the meeting's and TCP only to 443), lossy (home A loses one
+datagram in ten each way; --starts N starts in a row), public_lans (both
+homes numbered from public space, behind routers that map per destination);
 several joined with "+" (e.g. direct+second_guest+stranger) share one world
 and one match: the first names the routers and the path expected, the others
 happen during that match, every check of each still made.
@@ -27,6 +32,7 @@ cannot run here (not root, no namespaces, no nftables or coturn): the reason
 is printed.
 """
 import argparse
+import ipaddress
 import os
 import re
 import shutil
@@ -42,6 +48,18 @@ SERVICE = "203.0.113.5"
 MEET_PORT = 27532
 RELAY_PORT = 3478
 RELAY_MIN, RELAY_MAX = 49152, 49200
+
+
+# Each home's network: private ranges, as most homes have; or numbered from
+# public space (documentation ranges the internet namespace has no route to),
+# as some campus and company networks are.
+PRIVATE_LANS = (("10.23.1.0", 24), ("10.23.2.0", 24))
+PUBLIC_LANS = (("203.0.113.64", 26), ("198.51.100.64", 26))
+
+
+def nth(network, n):
+    """The address n after a network's first one."""
+    return str(ipaddress.IPv4Address(network) + n)
 
 
 def sh(*args, check=True, ns=None):
@@ -79,11 +97,13 @@ class World:
                 sh("ip", "addr", "add", addr, "dev", name, ns=where)
             sh("ip", "link", "set", name, "up", ns=where)
 
-    def router(self, name, public, link_net_gw, kind):
+    def router(self, name, public, link_net_gw, kind, home_rules=""):
         """A home router: its public side toward the internet namespace, a
-        bridge for its home. Returns the router's namespace."""
+        bridge for its home. home_rules: more nftables rules of its forward
+        chain (what this home's network lets through). Returns the router's
+        namespace."""
         r = self.ns(name)
-        self.link(self.internet, f"to{name}", f"{link_net_gw}/24", r, "wan", f"{public}/24")
+        self.link(self.internet, f"to{name}", f"{link_net_gw}/28", r, "wan", f"{public}/28")
         sh("ip", "route", "add", "default", "via", link_net_gw, ns=r)
         sh("sysctl", "-qw", "net.ipv4.ip_forward=1", ns=r)
         sh("ip", "link", "add", "lan", "type", "bridge", ns=r)
@@ -95,7 +115,7 @@ table ip nat {{
 }}
 table ip filter {{
   chain input {{ type filter hook input priority 0; iifname "wan" ct state new drop; }}
-  chain forward {{ type filter hook forward priority 0; iifname "wan" ct state new drop; }}
+  chain forward {{ type filter hook forward priority 0; iifname "wan" ct state new drop; {home_rules} }}
 }}
 """
         with tempfile.NamedTemporaryFile("w", suffix=".nft", delete=False) as f:
@@ -106,7 +126,7 @@ table ip filter {{
             os.unlink(f.name)
         return r
 
-    def player(self, name, router, address, gateway):
+    def player(self, name, router, address, gateway, bits=24):
         p = self.ns(name)
         self.links += 1
         x, y = f"{self.tag}x{self.links}", f"{self.tag}y{self.links}"
@@ -116,12 +136,15 @@ table ip filter {{
         sh("ip", "link", "set", x, "up", ns=router)
         sh("ip", "link", "set", y, "netns", p)
         sh("ip", "link", "set", y, "name", "eth0", ns=p)
-        sh("ip", "addr", "add", f"{address}/24", "dev", "eth0", ns=p)
+        sh("ip", "addr", "add", f"{address}/{bits}", "dev", "eth0", ns=p)
         sh("ip", "link", "set", "eth0", "up", ns=p)
         sh("ip", "route", "add", "default", "via", gateway, ns=p)
         return p
 
-    def build(self, kind_a, kind_b, same_router=False):
+    def build(self, kind_a, kind_b, same_router=False, rules_a="", lans=PRIVATE_LANS):
+        """lans: each home's network as (its first address, its prefix
+        length); the router takes the next address, the players those after."""
+        self.lans = lans
         self.internet = self.ns("net")
         sh("sysctl", "-qw", "net.ipv4.ip_forward=1", ns=self.internet)
         sh("ip", "addr", "add", f"{SERVICE}/32", "dev", "lo", ns=self.internet)
@@ -139,20 +162,22 @@ table ip relaycount {{
             sh("nft", "-f", f.name, ns=self.internet)
         finally:
             os.unlink(f.name)
-        ra = self.router("ra", "198.51.100.2", "198.51.100.1", kind_a)
-        sh("ip", "addr", "add", "10.23.1.1/24", "dev", "lan", ns=ra)
-        self.a = self.player("pa", ra, "10.23.1.2", "10.23.1.1")
+        (la, bits_a), (lb, bits_b) = lans
+        ra = self.router("ra", "198.51.100.2", "198.51.100.1", kind_a, rules_a)
+        sh("ip", "addr", "add", f"{nth(la, 1)}/{bits_a}", "dev", "lan", ns=ra)
+        self.a = self.player("pa", ra, nth(la, 2), nth(la, 1), bits_a)
         if same_router:
-            self.b = self.player("pb", ra, "10.23.1.3", "10.23.1.1")
+            self.b = self.player("pb", ra, nth(la, 3), nth(la, 1), bits_a)
         else:
             rb = self.router("rb", "192.0.2.2", "192.0.2.1", kind_b)
-            sh("ip", "addr", "add", "10.23.2.1/24", "dev", "lan", ns=rb)
-            self.b = self.player("pb", rb, "10.23.2.2", "10.23.2.1")
+            sh("ip", "addr", "add", f"{nth(lb, 1)}/{bits_b}", "dev", "lan", ns=rb)
+            self.b = self.player("pb", rb, nth(lb, 2), nth(lb, 1), bits_b)
         self.c = None
 
     def third_player(self, router_ns):
         if not self.c:
-            self.c = self.player("pc", router_ns, "10.23.1.4", "10.23.1.1")
+            la, bits = self.lans[0]
+            self.c = self.player("pc", router_ns, nth(la, 4), nth(la, 1), bits)
         return self.c
 
     def relayed_packets(self):
@@ -176,7 +201,7 @@ table ip relaycount {{
 def can_run():
     if os.geteuid() != 0:
         return "not root: network namespaces and routers need root"
-    for tool in ("ip", "nft"):
+    for tool in ("ip", "nft", "openssl"):
         if not shutil.which(tool):
             return f"{tool} is not installed (scripts/install-deps.sh test installs it)"
     probe = "f23probe%d" % os.getpid()
@@ -241,6 +266,7 @@ def main():
     p.add_argument("--meet", required=True, help="ferrovox-meet")
     p.add_argument("--updates", type=int, default=300)
     p.add_argument("--keep", action="store_true", help="keep the runners' output files")
+    p.add_argument("--starts", type=int, default=3, help="lossy: how many starts")
     p.add_argument("scenario")
     a = p.parse_args()
     why = can_run()
@@ -257,19 +283,40 @@ def main():
     procs = []
     try:
         kinds = {"relayed": ("random", "random"), "mixed": ("mapping", "random"),
-                 "relay_stopped": ("random", "random"), "measure": ("random", "random")}
+                 "relay_stopped": ("random", "random"), "measure": ("random", "random"),
+                 "public_lans": ("random", "random")}
+        # What home A's network lets through, where it is not everything.
+        home_rules = {
+            # An office that blocks the relay's port (UDP 3478) and nothing else.
+            "relay_udp_blocked": f'oifname "wan" udp dport {RELAY_PORT} drop;',
+            # No UDP out (the meeting service's own ports excepted: the
+            # meeting itself is UDP), and TCP only to 443.
+            "no_udp": f'oifname "wan" udp dport != {MEET_PORT}-{MEET_PORT + 1} drop; '
+                      'oifname "wan" tcp dport != 443 drop;',
+            # One datagram in ten lost, each way.
+            "lossy": "numgen random mod 100 < 10 drop;",
+        }
         # Scenarios joined with "+" share one world and one match: the first
         # names the routers and the path expected, the others happen during it.
         scenarios = a.scenario.split("+")
         first = scenarios[0]
         ka, kb = kinds.get(first, ("mapping", "mapping"))
-        world.build(ka, kb, same_router=first == "same_router")
+        world.build(ka, kb, same_router=first == "same_router", rules_a=home_rules.get(first, ""),
+                    lans=PUBLIC_LANS if first == "public_lans" else PRIVATE_LANS)
+        if first in home_rules:
+            print(f"home A lets through: {home_rules[first]}")
         print(f"routers: A {ka}, B {'(same as A)' if first == 'same_router' else kb}")
 
         lifetime = 3 if "expired_code" in scenarios else 600
+        # The relay speaks TLS on 443 too, with a certificate of the test's own.
+        cert, key = os.path.join(out_dir, "relay.crt"), os.path.join(out_dir, "relay.key")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "1", "-subj", "/CN=relay.example"], check=True,
+                       capture_output=True)
         meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
                     "--relay-port", str(RELAY_PORT), "--relay-ports", f"{RELAY_MIN}-{RELAY_MAX}",
-                    "--room-expiry", str(lifetime)]
+                    "--room-expiry", str(lifetime), "--relay-cert", cert, "--relay-key", key]
         meet = None
         if first != "no_service":
             meet = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
@@ -309,6 +356,10 @@ def main():
             if rc != 1 or "no room has that code" not in g.err():
                 failed.append(f"unknown code: expected exit 1 naming it, got {rc}")
             return report(failed)
+
+        if first == "lossy":
+            return report(lossy_starts(world, a.starts, host_args, guest_args, game_dir, out_dir,
+                                       procs))
 
         host = Runner(world.a, host_args, game_dir, out_dir, "host")
         procs.append(host.proc)
@@ -373,7 +424,7 @@ def main():
                 # should drop them), and from a computer in the host's own
                 # home straight to the host's socket (the router cannot help).
                 world.third_player(f"{world.tag}ra")
-                for where, to in ((world.internet, target), (world.c, "10.23.1.2")):
+                for where, to in ((world.internet, target), (world.c, nth(world.lans[0][0], 2))):
                     junk = (f"import socket,os\ns=socket.socket(socket.AF_INET,socket.SOCK_DGRAM)\n"
                             f"for i in range(3000): s.sendto(os.urandom(1+i%300),"
                             f"('{to}',{host_public_port}))\n")
@@ -426,10 +477,16 @@ def main():
             failed.append("no result line")
         expected = {"direct": "path direct", "same_router": "path direct",
                     "relayed": "path relayed", "measure": "path relayed",
-                    "relay_stopped": "path relayed"}.get(first)
-        if expected and (path_line != expected or host_path != expected):
-            failed.append(f"expected '{expected}', host '{host_path}', guest '{path_line}'")
-        limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0}.get(first)
+                    "relay_stopped": "path relayed", "relay_udp_blocked": "path direct",
+                    "no_udp": "path relayed over TLS", "public_lans": "path relayed"}.get(first)
+        # Each side names its own way to the other: behind a home that lets
+        # out no UDP the host reaches the relay over TLS, the guest over UDP.
+        guest_expected = {"no_udp": "path relayed"}.get(first, expected)
+        if expected and (path_line != guest_expected or host_path != expected):
+            failed.append(f"expected host '{expected}', guest '{guest_expected}'; got host "
+                          f"'{host_path}', guest '{path_line}'")
+        limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0, "relay_udp_blocked": 5.0,
+                 "no_udp": 8.0, "public_lans": 5.0}.get(first)
         if limit and took > limit:
             failed.append(f"connected {took:.2f} s after the join (more than {limit} s)")
         if path_line == "path direct" and \
@@ -461,6 +518,53 @@ def main():
             print(f"the runners' output is kept in {out_dir}")
         else:
             shutil.rmtree(out_dir, ignore_errors=True)
+
+
+def lossy_starts(world, starts, host_args, guest_args, game_dir, out_dir, procs):
+    """Starts on a lossy home, one after the other: each host opens a room,
+    its guest joins, and the match is played out. At least 19 in 20 (all of
+    fewer than 20) must connect, and every match that ran must agree line for
+    line."""
+    failed = []
+    connected = 0
+    took = []
+    for n in range(starts):
+        host = Runner(world.a, host_args, game_dir, out_dir, f"host{n}")
+        procs.append(host.proc)
+        room_line, _ = host.wait_line("room ", 15)
+        if not room_line:
+            print(f"start {n}: no room: {host.err().strip()}")
+            host.wait(1)
+            continue
+        guest = Runner(world.b, guest_args(room_line.split()[1]), game_dir, out_dir, f"guest{n}")
+        procs.append(guest.proc)
+        path, at = guest.wait_line("path ", 30)
+        rc_h = host.wait(a_match_s(host_args) + 30)
+        rc_g = guest.wait(10)
+        if not path:
+            print(f"start {n}: no path: host {host.err().strip()} / guest {guest.err().strip()}")
+            continue
+        took.append(at - guest.started)
+        ok = rc_h == 0 and rc_g == 0
+        for prefix in ("tick ", "hash ", "result "):
+            if lines_of(host.out(), prefix) != lines_of(guest.out(), prefix):
+                failed.append(f"start {n}: the {prefix.strip()} lines differ")
+                ok = False
+        if not lines_of(host.out(), "result "):
+            ok = False
+        print(f"start {n}: {path} after {took[-1]:.1f} s, host rc {rc_h}, guest rc {rc_g}"
+              + ("" if ok else f": host {host.err().strip()} / guest {guest.err().strip()}"))
+        connected += ok
+    need = starts - starts // 20
+    print(f"{connected} of {starts} starts connected and played out; connecting took "
+          + (f"{min(took):.1f} to {max(took):.1f} s" if took else "-"))
+    if connected < need:
+        failed.append(f"only {connected} of {starts} starts connected (at least {need} must)")
+    return failed
+
+
+def a_match_s(args):
+    return int(args[args.index("--updates") + 1]) / 30
 
 
 def report(failed):

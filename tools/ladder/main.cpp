@@ -51,6 +51,10 @@
 namespace {
 
 std::atomic<bool> stopping{false};
+
+// The most updates a match's stream or feed holds (far beyond any tuning's
+// match and run-out).
+constexpr std::size_t MAX_MATCH_UPDATES = 1u << 20;
 void onSignal(int) {
     stopping = true;
 }
@@ -338,6 +342,7 @@ struct LiveMatch {
     std::uint64_t createdMs = 0;
     std::string roomCode;
     MatchReport reports[2];
+    std::vector<std::uint8_t> sent[2]; // each tank's controls as its own side streamed them
     bool verifying[2] = {false, false};
     std::string recordings[2]; // hashes
     std::uint64_t firstReportMs = 0;
@@ -411,8 +416,11 @@ class Ladder {
     void queueUp(Conn& c);
     void room(Conn& c, const LadderMessage& m);
     void recording(Conn& c, const LadderMessage& m);
+    void controls(Conn& c, const LadderMessage& m);
+    int sideOf(const Conn& c, const LiveMatch& match) const;
     void feedStart(Conn& c, const LadderMessage& m);
     void feedUpdates(Conn& c, const LadderMessage& m);
+    bool appendFeed(Conn& c, Feed& f, const LadderMessage& m);
     void feedEnd(Conn& c, const LadderMessage& m);
     void watch(Conn& c, const LadderMessage& m);
     void pairWaiting(std::uint64_t now);
@@ -739,6 +747,8 @@ void Ladder::handle(Conn& c, const std::vector<std::uint8_t>& body) {
         }
         return send(c, l);
     }
+    case LADDER_CONTROLS:
+        return controls(c, m);
     case LADDER_FEED_START:
         return feedStart(c, m);
     case LADDER_FEED:
@@ -873,10 +883,7 @@ void Ladder::recording(Conn& c, const LadderMessage& m) {
     if (it == matches_.end())
         return error(c, LADDER_ERR_UNKNOWN_MATCH, "no such match waits for a recording");
     LiveMatch& match = it->second;
-    int side = -1;
-    for (int s = 0; s < 2; ++s)
-        if (match.keys[s] == c.keyHex && match.names[s] == c.name)
-            side = s;
+    const int side = sideOf(c, match);
     if (side < 0 || match.reports[side].received || match.verifying[side])
         return error(c, LADDER_ERR_UNKNOWN_MATCH,
                      "no recording of yours is awaited for this match");
@@ -945,7 +952,7 @@ void Ladder::decideDue(std::uint64_t now) {
         const bool deadline = (m.firstReportMs != 0 &&
                                now - m.firstReportMs >= std::uint64_t(o_.reportWait) * 1000) ||
                               now - m.createdMs >= std::uint64_t(o_.matchLifetime) * 1000;
-        const MatchVerdict v = decideMatch(m.reports, deadline);
+        const MatchVerdict v = decideMatch(m.reports, m.sent, deadline);
         if (v.kind == MatchVerdict::Kind::Pending)
             continue;
         decide(m, v);
@@ -1029,6 +1036,39 @@ void Ladder::decide(LiveMatch& m, const MatchVerdict& v) {
     }
 }
 
+int Ladder::sideOf(const Conn& c, const LiveMatch& match) const {
+    for (int s = 0; s < 2; ++s)
+        if (match.keys[s] == c.keyHex && match.names[s] == c.name)
+            return s;
+    return -1;
+}
+
+void Ladder::controls(Conn& c, const LadderMessage& m) {
+    auto it = matches_.find(m.matchId);
+    const int side = it == matches_.end() ? -1 : sideOf(c, it->second);
+    if (side < 0)
+        return error(c, LADDER_ERR_UNKNOWN_MATCH, "no such match of yours");
+    LiveMatch& match = it->second;
+    // Only what the sender's own tank did counts as proof; its view of the
+    // other tank is what the other side's own stream is checked against.
+    std::vector<std::uint8_t>& sent = match.sent[side];
+    if (m.first > static_cast<std::int64_t>(sent.size()))
+        return error(c, LADDER_ERR_MALFORMED, "the controls skipped updates");
+    const std::size_t skip = sent.size() - static_cast<std::size_t>(m.first);
+    for (std::size_t i = skip; i < m.controls.size() && sent.size() < MAX_MATCH_UPDATES; ++i)
+        sent.push_back(tankControlsOf(m.controls[i], side));
+    // The host's stream is also its match's feed to spectators.
+    if (side == 0 && !match.roomCode.empty()) {
+        auto f = feeds_.find(match.roomCode);
+        if (f != feeds_.end() && f->second.hostConn == c.id && f->second.over.empty() &&
+            !f->second.start.empty()) {
+            LadderMessage feed = m;
+            feed.code = match.roomCode;
+            appendFeed(c, f->second, feed);
+        }
+    }
+}
+
 void Ladder::feedStart(Conn& c, const LadderMessage& m) {
     if (m.code.empty() || m.blob.size() < 4)
         return error(c, LADDER_ERR_MALFORMED, "a feed needs its code and the match's start");
@@ -1065,16 +1105,22 @@ void Ladder::feedUpdates(Conn& c, const LadderMessage& m) {
     auto it = feeds_.find(m.code);
     if (it == feeds_.end() || it->second.hostConn != c.id || !it->second.over.empty())
         return error(c, LADDER_ERR_NOT_WATCHABLE, "no feed of yours has that code");
-    Feed& f = it->second;
+    appendFeed(c, it->second, m);
+}
+
+bool Ladder::appendFeed(Conn& c, Feed& f, const LadderMessage& m) {
     // Updates arrive in order; a repeat of what is known adds nothing.
-    if (m.first > static_cast<std::int64_t>(f.controls.size()))
-        return error(c, LADDER_ERR_MALFORMED, "the feed skipped updates");
+    if (m.first > static_cast<std::int64_t>(f.controls.size())) {
+        error(c, LADDER_ERR_MALFORMED, "the feed skipped updates");
+        return false;
+    }
     const std::size_t skip = f.controls.size() - static_cast<std::size_t>(m.first);
-    if (skip < m.controls.size() && f.controls.size() < (1u << 20)) {
+    if (skip < m.controls.size() && f.controls.size() < MAX_MATCH_UPDATES) {
         f.controls.insert(f.controls.end(), m.controls.begin() + static_cast<std::ptrdiff_t>(skip),
                           m.controls.end());
         f.arrivals.emplace_back(f.controls.size(), steadyMs());
     }
+    return true;
 }
 
 void Ladder::feedEnd(Conn& c, const LadderMessage& m) {

@@ -375,10 +375,26 @@ MeetMessage MeetService::roomAnswer(const Room& room, std::uint64_t nonce, const
     a.relayTcpPort = config_.relayTcpPort;
     a.relayTlsPort = config_.relayTlsPort;
     a.roomLifetime = static_cast<std::uint16_t>(config_.roomLifetime);
-    char tag[MEET_CODE_LENGTH + 2];
-    std::snprintf(tag, sizeof tag, "%s%c", a.code, which == MEET_HOST ? 'h' : 'g');
+    char tag[MEET_RELAY_TAG_LENGTH + 1];
+    relayTag(side.seen, tag);
     relayLogin(config_.relaySecret, room.relayExpiry, tag, a.relayUser, a.relayPassword);
     return a;
+}
+
+// The relay counts allocations by the part of the user name after the
+// expiry, so every login of one network carries the same tag: what one
+// network holds of the relay is bounded there, however many rooms it makes.
+// A keyed hash of the network, the key from the secret (the same tag at
+// every instance and after a restart; nobody can choose another network's).
+void MeetService::relayTag(const MeetAddress& seen, char out[MEET_RELAY_TAG_LENGTH + 1]) const {
+    const MeetAddress network = prefixOf(seen);
+    std::uint64_t h = read64(tokenKey_ + 16) ^ network.family;
+    for (int i = 0; i < 16; i += 8)
+        h = mix(h ^ read64(network.bytes + i));
+    h = mix(h ^ read64(tokenKey_ + 24));
+    for (int i = 0; i < MEET_RELAY_TAG_LENGTH; ++i)
+        out[i] = MEET_CODE_ALPHABET[(h >> (5 * i)) & 31];
+    out[MEET_RELAY_TAG_LENGTH] = '\0';
 }
 
 std::size_t MeetService::create(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,

@@ -84,6 +84,8 @@ void hmacSha1Base64(const std::string& key, const char* text, char out[MEET_MAX_
 
 // The relay login of a room side: user "expiry:tag" and password
 // base64(HMAC-SHA1(secret, user)), the shared-secret scheme of TURN servers.
+// The tag names the side's network (MEET_RELAY_TAG_LENGTH characters).
+constexpr int MEET_RELAY_TAG_LENGTH = 10;
 void relayLogin(const std::string& secret, std::uint64_t expiry, const char* tag,
                 char user[MEET_MAX_LOGIN + 1], char password[MEET_MAX_LOGIN + 1]);
 
@@ -179,6 +181,7 @@ class MeetService {
                    std::uint8_t token[MEET_TOKEN_SIZE]) const;
     MeetMessage roomAnswer(const Room& room, std::uint64_t nonce, const Side& side,
                            std::uint8_t which) const;
+    void relayTag(const MeetAddress& seen, char out[MEET_RELAY_TAG_LENGTH + 1]) const;
 
     std::size_t create(const MeetMessage& m, const MeetAddress& from, const MeetTime& now,
                        std::size_t size, std::uint8_t* out);

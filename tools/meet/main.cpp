@@ -64,6 +64,7 @@ struct Options {
     std::uint32_t relayLifetime = 900;
     std::uint32_t attempts = 20;
     std::uint32_t networkAttempts = 60;
+    std::uint32_t relayPerNetwork = 64;
     bool noRelay = false;
 };
 
@@ -92,6 +93,8 @@ const char* USAGE =
     "  --attempts-per-minute N rooms one address may create, and codes it may try, a minute\n"
     "                          (default 20)\n"
     "  --network-attempts-per-minute N  the same for one network together (default 60)\n"
+    "  --relay-allocations-per-network N  relayed addresses one network holds at the\n"
+    "                          relay at once (default 64)\n"
     "  --turnserver PROGRAM    the relay program (default turnserver)\n"
     "  --no-relay              run without a relay of its own (another instance's, same\n"
     "                          --relay-port and --secret-file)\n";
@@ -188,6 +191,9 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--attempts-per-minute") {
             ok = number(v, 1, 100000000, n);
             o.attempts = static_cast<std::uint32_t>(n);
+        } else if (a == "--relay-allocations-per-network") {
+            ok = number(v, 1, 4096, n);
+            o.relayPerNetwork = static_cast<std::uint32_t>(n);
         } else if (a == "--network-attempts-per-minute") {
             ok = number(v, 1, 100000000, n);
             o.networkAttempts = static_cast<std::uint32_t>(n);
@@ -463,6 +469,12 @@ int checkRelayPort(const std::string& host, int port, int type, const char* what
     const int fd = socket(address.ss_family, type | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
+    // A TCP port that only the last run's closed connections still hold
+    // (TIME_WAIT) is free for the relay, which binds it with SO_REUSEADDR;
+    // a listener on it is not. (For UDP the option would share a port.)
+    const int one = 1;
+    if (type == SOCK_STREAM)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     const int status = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
     close(fd);
     if (status == 0)
@@ -547,12 +559,13 @@ std::string relayConfig(const Options& o, const std::string& secret) {
     line("no-stun-backward-compatibility");
     line("no-multicast-peers");
     // A duel is two players and a few packets a second: a small allocation
-    // lifetime, a user quota of a few allocations, a bandwidth cap far above
+    // lifetime, a quota of allocations per network, a bandwidth cap far above
     // a duel's 2 KB/s and far below what would make the relay worth abusing.
     line("max-allocate-lifetime=600");
     line("channel-lifetime=600");
     line("permission-lifetime=300");
-    line("user-quota=4");
+    // Logins of one network share a tag, which the relay counts by.
+    line("user-quota=" + std::to_string(o.relayPerNetwork));
     line("total-quota=4096");
     line("max-bps=64000");
     // A peer the relay may not reach is refused when a game asks for its

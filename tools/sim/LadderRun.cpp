@@ -30,12 +30,14 @@ std::int64_t nowMs() {
 
 const char* OUTCOME[] = {"?", "change", "held", "nothing"};
 
-// Keeps the ladder connection alive during the match and feeds the
-// spectators: the start once the match begins, the final updates every
-// quarter of a second, the end. Nothing here waits for the network.
-class LadderFeed : public NetRunHooks {
+// Keeps the ladder connection alive during the match, streams this side's
+// final updates to the ladder every second (what proves this side's own
+// controls), and tells the spectators of a watchable hosted match its start
+// and its end (the ladder feeds them the host's stream). Nothing here waits
+// for the network.
+class LadderReporter : public NetRunHooks {
   public:
-    LadderFeed(LadderClient& client, const std::string& matchId, bool host, bool watchable)
+    LadderReporter(LadderClient& client, const std::string& matchId, bool host, bool watchable)
         : client_(client), matchId_(matchId), host_(host), watchable_(watchable) {}
 
     void roomOpened(const std::string& code) override {
@@ -61,27 +63,27 @@ class LadderFeed : public NetRunHooks {
         feeding_ = client_.request(m);
     }
     void finalUpdate(std::int64_t update, std::uint16_t controls) override {
-        if (!feeding_)
-            return;
         if (pending_.empty())
             firstPending_ = update;
         pending_.push_back(controls);
     }
     void pump() override {
         const std::int64_t now = nowMs();
-        if (feeding_ && !pending_.empty() && now - lastSent_ >= 250)
+        if (!pending_.empty() &&
+            (now - lastSent_ >= 1000 || pending_.size() >= LADDER_MAX_CONTROLS))
             send();
         client_.pump();
     }
-    void end(const std::vector<std::uint8_t>& result) {
-        if (!feeding_)
-            return;
+    // The last updates at once, then (a fed match) its end.
+    void end(const std::vector<std::uint8_t>* result) {
         send();
-        LadderMessage m;
-        m.type = LADDER_FEED_END;
-        m.code = code_;
-        m.blob = result;
-        client_.request(m);
+        if (feeding_ && result) {
+            LadderMessage m;
+            m.type = LADDER_FEED_END;
+            m.code = code_;
+            m.blob = *result;
+            client_.request(m);
+        }
         client_.pump();
     }
 
@@ -90,8 +92,8 @@ class LadderFeed : public NetRunHooks {
         if (pending_.empty())
             return;
         LadderMessage m;
-        m.type = LADDER_FEED;
-        m.code = code_;
+        m.type = LADDER_CONTROLS;
+        m.matchId = matchId_;
         m.first = firstPending_;
         m.controls = pending_;
         client_.request(m);
@@ -114,12 +116,63 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
     return true;
 }
 
-// The test's patches of a recording: one control of one update changed, or
-// the other result claimed.
-void patch(std::vector<std::uint8_t>& bytes, const LadderRunOptions& l) {
+// Drives this side's tank as recorded and leaves the other tank alone.
+class ForgedSource : public ControlSource {
+  public:
+    ForgedSource(const Replay& real, int mine) : real_(real), mine_(mine) {}
+    TankControls nextControls(const MatchWorld& world, int tank, std::int64_t update) override {
+        const TankControls recorded = real_.nextControls(world, tank, update);
+        return tank == mine_ ? recorded : TankControls();
+    }
+
+  private:
+    ReplaySource real_;
+    int mine_;
+};
+
+// The match played again from its recorded start with the other tank's
+// controls made up (left alone throughout), and recorded anew: a recording
+// that plays back as recorded, of a match that never happened.
+bool forgeOther(Replay& r, bool host, const std::string& gfx) {
+    static TileMasks masks;
+    std::string reason;
+    if (!loadMasksHeadless(gfx, masks, &reason)) {
+        std::fprintf(stderr, "ferrovox-sim: %s\n", reason.c_str());
+        return false;
+    }
+    MatchWorld world;
+    world.masks = &masks;
+    MatchPlan plan = replayMatchPlan(r);
+    plan.playback = nullptr;
+    plan.record = true;
+    plan.arenaName = r.arenaName;
+    plan.date = r.date;
+    MatchSession session(world, plan);
+    if (!session.start().ready())
+        return false;
+    // Both tanks take their controls from one source, each asked once an update.
+    ForgedSource source(r, host ? 0 : 1);
+    for (std::int64_t u = 0; u < r.updates && !session.run().finished(); ++u)
+        session.update(source, source);
+    session.end(false);
+    if (!session.recording())
+        return false;
+    r = *session.recording();
+    return true;
+}
+
+// The test's patches of a recording: one control of one update changed, the
+// other result claimed, or the other side's controls made up. False when a
+// patch cannot be made.
+bool patch(std::vector<std::uint8_t>& bytes, const LadderRunOptions& l, bool host,
+           const std::string& gfx) {
     Replay r;
     if (!decodeReplay(bytes.data(), bytes.size(), r).ok)
-        return;
+        return true;
+    if (l.forgeOther && !forgeOther(r, host, gfx)) {
+        std::fprintf(stderr, "ferrovox-sim: the recording could not be made up\n");
+        return false;
+    }
     if (l.alterUpdate >= 0 && l.alterUpdate < r.updates) {
         std::vector<ReplayRun> runs;
         std::int64_t at = 0;
@@ -146,6 +199,15 @@ void patch(std::vector<std::uint8_t>& bytes, const LadderRunOptions& l) {
         r.result.ending = ENDING_DECIDED;
     }
     bytes = encodeReplay(r);
+    return true;
+}
+
+void printVerdict(const LadderMessage& r) {
+    const double before = ladderFromTenths(r.rating), after = ladderFromTenths(r.newRating);
+    std::printf("ladder %s rating %.1f -> %.1f (%+.1f) deviation %.1f -> %.1f: %s\n",
+                r.flag < 4 ? OUTCOME[r.flag] : "?", before, after, after - before,
+                ladderFromTenths(r.deviation), ladderFromTenths(r.newDeviation), r.text.c_str());
+    std::fflush(stdout);
 }
 
 int failLadder(const LadderClient& client, const LadderMessage* m) {
@@ -220,25 +282,37 @@ int runLadderMatch(const LadderRunOptions& l, NetRunOptions n) {
     } else {
         recordPath = n.record;
     }
-    LadderFeed feed(client, p.matchId, host, l.watchable);
-    n.hooks = &feed;
+    LadderReporter reporter(client, p.matchId, host, l.watchable);
+    n.hooks = &reporter;
     const int played = runNetMatch(n);
     std::vector<std::uint8_t> bytes;
     const bool haveRecording = readFile(recordPath, bytes) && !bytes.empty();
-    if (haveRecording) {
-        Replay r;
-        if (decodeReplay(bytes.data(), bytes.size(), r).ok) {
-            const std::uint8_t result[5] = {static_cast<std::uint8_t>(r.result.over),
-                                            static_cast<std::uint8_t>(r.result.timeUp),
-                                            static_cast<std::uint8_t>(r.result.winner),
-                                            static_cast<std::uint8_t>(r.result.flawless),
-                                            r.result.ending};
-            feed.end(std::vector<std::uint8_t>(result, result + 5));
-        }
+    Replay recorded;
+    if (haveRecording && decodeReplay(bytes.data(), bytes.size(), recorded).ok) {
+        const Replay& r = recorded;
+        const std::vector<std::uint8_t> result = {
+            static_cast<std::uint8_t>(r.result.over), static_cast<std::uint8_t>(r.result.timeUp),
+            static_cast<std::uint8_t>(r.result.winner),
+            static_cast<std::uint8_t>(r.result.flawless), r.result.ending};
+        reporter.end(&result);
+    } else {
+        reporter.end(nullptr);
     }
     if (recordPath == temporary)
         unlink(temporary);
-    patch(bytes, l);
+    if (!patch(bytes, l, host, n.gfx))
+        return 1;
+    if (l.silent) {
+        // A side that plays and streams but never reports: the other side's
+        // recording is all the ladder gets.
+        std::printf("silent: no recording sent\n");
+        std::fflush(stdout);
+        LadderMessage r;
+        if (!client.waitFor({LADDER_RATED}, l.waitSeconds * 1000, r) || r.type != LADDER_RATED)
+            return failLadder(client, &r);
+        printVerdict(r);
+        return played;
+    }
 
     m = LadderMessage();
     m.type = LADDER_RECORDING;
@@ -254,11 +328,7 @@ int runLadderMatch(const LadderRunOptions& l, NetRunOptions n) {
         return failLadder(client, &r);
     if (!client.waitFor({LADDER_RATED}, l.waitSeconds * 1000, r) || r.type != LADDER_RATED)
         return failLadder(client, &r);
-    const double before = ladderFromTenths(r.rating), after = ladderFromTenths(r.newRating);
-    std::printf("ladder %s rating %.1f -> %.1f (%+.1f) deviation %.1f -> %.1f: %s\n",
-                r.flag < 4 ? OUTCOME[r.flag] : "?", before, after, after - before,
-                ladderFromTenths(r.deviation), ladderFromTenths(r.newDeviation), r.text.c_str());
-    std::fflush(stdout);
+    printVerdict(r);
     return played;
 }
 

@@ -13,7 +13,9 @@ struct LadderRunOptions {
     std::int64_t alterUpdate =
         -1;               // the recording sent with one control of this update changed (to test it)
     int claimWinner = -2; // the recording sent claiming this winner (to test it)
-    int waitSeconds = 120; // for a pairing, and again for the verdict
+    bool forgeOther = false; // the recording sent with the other tank's controls made up
+    bool silent = false;     // no recording sent at all (to test what the other side's proves)
+    int waitSeconds = 120;   // for a pairing, and again for the verdict
 };
 
 // Plays one quick match as n's side says (its script or computer driver,

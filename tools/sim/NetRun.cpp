@@ -227,7 +227,7 @@ int meetThroughRoom(const NetRunOptions& o, RoomConnector& room,
             o.hooks->pump();
         napMs(2);
     }
-    std::printf("path %s\n", room.relayed() ? "relayed" : "direct");
+    std::printf("path %s\n", icePathText(room.ice().path()));
     std::fflush(stdout);
     std::fprintf(stderr, "ferrovox-sim: path %s\n", room.ice().pairText().c_str());
     return 0;

@@ -181,6 +181,9 @@ const Option OPTIONS[] = {
          l.ladder.claimWinner = w == 2 ? -1 : w;
          return true;
      }},
+    {"--ladder-forge-other", 0, nullptr,
+     [](CommandLine& l, Values) { return l.ladder.forgeOther = true; }},
+    {"--ladder-silent", 0, nullptr, [](CommandLine& l, Values) { return l.ladder.silent = true; }},
     {"--spectate", 2, "--spectate needs SERVER[:PORT] CODE",
      [](CommandLine& l, Values v) {
          l.spectate = v[0];

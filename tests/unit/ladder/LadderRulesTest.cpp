@@ -34,47 +34,87 @@ MatchReport refused() {
 
 } // namespace
 
+// Tank t's own controls of the updates, as its side streams them.
+std::vector<std::uint8_t> own(const std::vector<std::uint16_t>& controls, int t) {
+    std::vector<std::uint8_t> out;
+    for (std::uint16_t c : controls)
+        out.push_back(tankControlsOf(c, t));
+    return out;
+}
+
 TEST(Verdict, WhatTheReportsProve) {
     using K = MatchVerdict::Kind;
-    const std::vector<std::uint16_t> match = {1, 2, 3, 4};
-    const std::vector<std::uint16_t> other = {1, 2, 9, 4};
-    const std::vector<std::uint16_t> shorter = {1, 2};
+    // Green's bits low, red's high (packControls).
+    const std::vector<std::uint16_t> match = {1, 2 | 5 << 6, 3 | 7 << 6, 4 | 1 << 6};
+    const std::vector<std::uint16_t> other = {1, 2 | 5 << 6, 9 | 7 << 6, 4 | 1 << 6};
+    const std::vector<std::uint16_t> shorter = {1, 2 | 5 << 6};
+    // The same match with red's controls made up (red left alone throughout).
+    const std::vector<std::uint16_t> redForged = {1, 2, 3, 4};
+    const std::vector<std::uint8_t> g = own(match, 0), r = own(match, 1);
+    const std::vector<std::uint8_t> gShort = own(shorter, 0), rShort = own(shorter, 1);
+    const std::vector<std::uint8_t> nothing;
     struct Case {
         const char* what;
         MatchReport green, red;
+        std::vector<std::uint8_t> sentGreen, sentRed;
         bool deadline;
         K kind;
         int winner;
     } cases[] = {
-        {"both agree", report(true, 1, match), report(true, 1, match), false, K::Rated, 1},
-        {"both agree on a draw", report(true, -1, match), report(true, -1, match), false, K::Rated,
+        {"both agree", report(true, 1, match), report(true, 1, match), g, r, false, K::Rated, 1},
+        {"both agree on a draw", report(true, -1, match), report(true, -1, match), g, r, false,
+         K::Rated, -1},
+        {"both agree, streams not yet all in", report(true, 1, match), report(true, 1, match),
+         gShort, rShort, false, K::Rated, 1},
+        {"one control differs", report(true, 1, match), report(true, 1, other), g, r, false,
+         K::Held, -1},
+        {"each claims its own win", report(true, 0, match), report(true, 1, match), g, r, false,
+         K::Held, -1},
+        {"a recording that does not hold", refused(), report(true, 1, match), g, r, false, K::Held,
          -1},
-        {"one control differs", report(true, 1, match), report(true, 1, other), false, K::Held, -1},
-        {"each claims its own win", report(true, 0, match), report(true, 1, match), false, K::Held,
+        {"a recording against its own side's stream", report(true, 1, match),
+         report(true, 1, match), own(other, 0), r, false, K::Held, -1},
+        {"one silent, before the deadline", report(true, 0, match), none(), g, r, false, K::Pending,
          -1},
-        {"a recording that does not hold", refused(), report(true, 1, match), false, K::Held, -1},
-        {"one silent, before the deadline", report(true, 0, match), none(), false, K::Pending, -1},
-        {"one silent after the deadline: it stands", none(), report(true, 0, match), true, K::Rated,
-         0},
+        {"one silent after the deadline, its stream matches: it stands", none(),
+         report(true, 0, match), g, r, true, K::Rated, 0},
+        {"one silent, the recording gives it other controls than it sent", none(),
+         report(true, 1, redForged), g, r, true, K::Held, -1},
+        {"one silent that sent none of its controls", report(true, 0, match), none(), g, nothing,
+         true, K::Nothing, -1},
+        {"the silent side's stream stops early: it left", report(true, 0, match), none(), g, rShort,
+         true, K::Rated, 0},
         {"the silent side left a match unfinished",
-         report(false, -1, shorter, LADDER_ENDED_PARTNER), none(), true, K::Rated, 0},
-        {"a side that says it left", report(false, -1, shorter, LADDER_ENDED_I_LEFT), none(), true,
-         K::Rated, 1},
+         report(false, -1, shorter, LADDER_ENDED_PARTNER), none(), gShort, rShort, true, K::Rated,
+         0},
+        {"a side that says it left", report(false, -1, shorter, LADDER_ENDED_I_LEFT), none(),
+         gShort, nothing, true, K::Rated, 1},
         {"one played out, the other broke off at the end", report(true, 1, match),
-         report(false, -1, shorter, LADDER_ENDED_PARTNER), false, K::Rated, 1},
+         report(false, -1, shorter, LADDER_ENDED_PARTNER), g, r, false, K::Rated, 1},
+        {"played out further than the other side vouches: judged where it broke off",
+         report(true, 0, match), report(false, -1, shorter, LADDER_ENDED_PARTNER, 20, 80), g,
+         rShort, false, K::Rated, 1},
         {"broke off, green behind", report(false, -1, shorter, LADDER_ENDED_PARTNER, 20, 80),
-         report(false, -1, shorter, LADDER_ENDED_PARTNER, 20, 80), false, K::Rated, 1},
+         report(false, -1, shorter, LADDER_ENDED_PARTNER, 20, 80), gShort, rShort, false, K::Rated,
+         1},
         {"broke off level", report(false, -1, shorter, LADDER_ENDED_PARTNER),
-         report(false, -1, shorter, LADDER_ENDED_PARTNER), false, K::Nothing, -1},
+         report(false, -1, shorter, LADDER_ENDED_PARTNER), gShort, rShort, false, K::Nothing, -1},
+        {"broke off: the longer tail red never vouched for is not read",
+         report(false, -1, match, LADDER_ENDED_PARTNER, 100, 10),
+         report(false, -1, shorter, LADDER_ENDED_PARTNER), g, rShort, false, K::Nothing, -1},
+        {"broke off: the longer recording counts where both vouch for it",
+         report(false, -1, match, LADDER_ENDED_PARTNER, 100, 10),
+         report(false, -1, shorter, LADDER_ENDED_PARTNER), g, r, false, K::Rated, 0},
         {"broke off, red says it left", report(false, -1, shorter, LADDER_ENDED_PARTNER),
-         report(false, -1, shorter, LADDER_ENDED_I_LEFT), false, K::Rated, 0},
-        {"nobody reported", none(), none(), true, K::Nothing, -1},
-        {"nobody reported yet", none(), none(), false, K::Pending, -1},
+         report(false, -1, shorter, LADDER_ENDED_I_LEFT), gShort, rShort, false, K::Rated, 0},
+        {"nobody reported", none(), none(), g, r, true, K::Nothing, -1},
+        {"nobody reported yet", none(), none(), g, r, false, K::Pending, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const MatchReport reports[2] = {c.green, c.red};
-        const MatchVerdict v = decideMatch(reports, c.deadline);
+        const std::vector<std::uint8_t> sent[2] = {c.sentGreen, c.sentRed};
+        const MatchVerdict v = decideMatch(reports, sent, c.deadline);
         EXPECT_EQ(v.kind, c.kind) << v.reason;
         if (c.kind == K::Rated) {
             EXPECT_EQ(v.winner, c.winner) << v.reason;
@@ -159,8 +199,9 @@ TEST(LadderProtocol, SignedRequestsReadBackAndRefuseAnyChange) {
             EXPECT_FALSE(ladderSignatureValid(changed.data(), c, challenge)) << "byte " << i;
         }
     }
-    // Re-encoded, what was read is the same frame.
+    // Re-encoded, what was read is the same frame; so is it written as read.
     EXPECT_EQ(encodeLadder(back, &key, challenge, 7), frame);
+    EXPECT_EQ(encodeLadderAsRead(back), frame);
 }
 
 TEST(LadderProtocol, MalformedFramesAreRefused) {

@@ -12,6 +12,17 @@ namespace {
 const MeetAddress HOST = meetIpv4(0xCB007101, 40001);  // 203.0.113.1
 const MeetAddress GUEST = meetIpv4(0xC6336402, 40002); // 198.51.100.2
 
+MeetAddress ipv6At(std::uint64_t network, std::uint64_t host, std::uint16_t port) {
+    MeetAddress a;
+    a.family = 6;
+    for (int i = 0; i < 8; ++i) {
+        a.bytes[i] = static_cast<std::uint8_t>(network >> (56 - 8 * i));
+        a.bytes[8 + i] = static_cast<std::uint8_t>(host >> (56 - 8 * i));
+    }
+    a.port = port;
+    return a;
+}
+
 MeetConfig testConfig() {
     MeetConfig c;
     c.instance = 3;
@@ -359,16 +370,46 @@ TEST(MeetService, RelayLoginsAreHmacSha1OfTheUser) {
     EXPECT_STREQ(password, line);
 }
 
-TEST(MeetService, RoomsCarryTimeLimitedRelayLogins) {
+namespace {
+
+// The part of a relay user name after its expiry: what the relay counts by.
+std::string relayTagOf(const MeetMessage& room) {
+    const std::string user = room.relayUser;
+    return user.substr(user.find(':') + 1);
+}
+
+} // namespace
+
+// A login names its expiry and its side's network: every room of one network
+// shares a tag, which the relay's quota counts, the same after a restart;
+// networks differ, and so do the tags of another secret.
+TEST(MeetService, RoomsCarryTimeLimitedRelayLoginsTaggedByNetwork) {
     Fixture f;
     const MeetMessage host = f.create();
+    const std::string tag = relayTagOf(host);
+    ASSERT_EQ(tag.size(), static_cast<std::size_t>(MEET_RELAY_TAG_LENGTH));
     char user[MEET_MAX_LOGIN + 1];
     char password[MEET_MAX_LOGIN + 1];
-    const std::string tag = std::string(host.code) + "h";
     relayLogin(f.config.relaySecret, f.now.unix + f.config.relayLifetime, tag.c_str(), user,
                password);
     EXPECT_STREQ(host.relayUser, user);
     EXPECT_STREQ(host.relayPassword, password);
+
+    const MeetMessage neighbour = f.create(meetIpv4(0xCB00714D, 9)); // 203.0.113.77: same /24
+    const MeetMessage guest = f.join(host.code);                     // 198.51.100.2
+    const MeetMessage v6a = f.create(ipv6At(0x20010db8000000bbull, 1, 1));
+    const MeetMessage v6b = f.create(ipv6At(0x20010db8000000bbull, 0x99, 2)); // the same /64
+    EXPECT_EQ(relayTagOf(neighbour), tag);
+    EXPECT_NE(relayTagOf(guest), tag);
+    EXPECT_EQ(relayTagOf(v6a), relayTagOf(v6b));
+    EXPECT_NE(relayTagOf(v6a), tag);
+
+    Fixture again; // the same secret, started anew
+    EXPECT_EQ(relayTagOf(again.create()), tag);
+    MeetConfig other = testConfig();
+    other.relaySecret = "another operator's secret";
+    Fixture elsewhere(other);
+    EXPECT_NE(relayTagOf(elsewhere.create()), tag);
 }
 
 // A side renews its relay login while the room lives: the same room and
@@ -395,7 +436,7 @@ TEST(MeetService, RenewalGivesAFreshRelayLogin) {
         EXPECT_EQ(std::memcmp(a.token, side->token, MEET_TOKEN_SIZE), 0);
         char user[MEET_MAX_LOGIN + 1];
         char password[MEET_MAX_LOGIN + 1];
-        const std::string tag = std::string(host.code) + (side == &host ? "h" : "g");
+        const std::string tag = relayTagOf(*side);
         relayLogin(f.config.relaySecret, f.now.unix + f.config.relayLifetime, tag.c_str(), user,
                    password);
         EXPECT_STREQ(a.relayUser, user);
@@ -413,23 +454,12 @@ TEST(MeetService, RenewalGivesAFreshRelayLogin) {
     }
     const MeetMessage last = renew(host, HOST);
     ASSERT_EQ(last.type, MEET_ROOM);
-    EXPECT_EQ(std::string(last.relayUser), std::to_string(end) + ":" + host.code + "h");
+    EXPECT_EQ(std::string(last.relayUser), std::to_string(end) + ":" + relayTagOf(host));
     ASSERT_EQ(f.leave(host, HOST).type, MEET_LEFT);
     EXPECT_EQ(renew(guest, GUEST).error, MEET_ERR_UNKNOWN_CODE);
 }
 
 namespace {
-
-MeetAddress ipv6At(std::uint64_t network, std::uint64_t host, std::uint16_t port) {
-    MeetAddress a;
-    a.family = 6;
-    for (int i = 0; i < 8; ++i) {
-        a.bytes[i] = static_cast<std::uint8_t>(network >> (56 - 8 * i));
-        a.bytes[8 + i] = static_cast<std::uint8_t>(host >> (56 - 8 * i));
-    }
-    a.port = port;
-    return a;
-}
 
 // The service's own defaults (table, limits, shares), as an operator runs it.
 MeetConfig defaultConfig() {

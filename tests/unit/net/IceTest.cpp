@@ -148,3 +148,28 @@ TEST(IceTransport, TwoGamesGreetEachOtherOverThePath) {
         << "the host never heard the guest leave";
     EXPECT_EQ(host.message(), "Gustav left");
 }
+
+// Which of the other side's own (host) addresses are worth checking, with and
+// without knowing where the meeting service sees each side.
+TEST(IceHostReachable, OnlyAddressesThatCanAnswerAreChecked) {
+    const IceSites unknown{};
+    const IceSites apart{"198.51.100.2", "192.0.2.2"};
+    const IceSites oneSite{"198.51.100.2", "198.51.100.2"};
+    const struct {
+        const char* address;
+        bool ownNetwork;
+        IceSites sites;
+        bool reachable;
+        const char* why;
+    } cases[] = {
+        {"10.23.1.3", true, apart, true, "on our own network"},
+        {"10.23.2.2", false, apart, false, "inside another home"},
+        {"203.0.113.66", false, apart, false, "another home numbered from public space"},
+        {"192.0.2.2", false, apart, true, "the other side has no router: its own is its public"},
+        {"10.9.0.2", false, oneSite, true, "behind our own public address: one site"},
+        {"10.23.2.2", false, unknown, false, "sites unknown: a private range is another home's"},
+        {"203.0.113.66", false, unknown, true, "sites unknown: a public address may answer"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(iceHostReachable(c.address, c.ownNetwork, c.sites), c.reachable) << c.why;
+}
