@@ -180,8 +180,8 @@ class GameState {
     bool soundEnabled() const { return stage_.soundEnabled(); }
     // The music for what is on the screen: the menu's theme, or a match piece
     // (the two take turns, match after match); at the volume settings.cfg
-    // gives (music.on, music.volume; sound.on off silences it too). Asked again with the piece playing, it
-    // goes on where it is and only takes a changed volume.
+    // gives (music.on, music.volume; sound.on off silences it too). Asked again with the piece
+    // playing, it goes on where it is and only takes a changed volume.
     enum class Music { Menu, Match };
     void playMusic(Music piece);
     // How far start-up got (0 nothing, 5 all but the sound).
