@@ -78,7 +78,8 @@ const char* const FILE_HEADER =
     "# ENTER, LCONTROL, RCONTROL, LSHIFT, RSHIFT, ALT, ...). A key works one tank\n"
     "# only: a key given to both tanks is refused for both. ESC (leave the match),\n"
     "# F10 and F11 (window size) are the game's own. The game reads this file at\n"
-    "# start and never writes it again: delete it to get these defaults back.\n";
+    "# start and writes it again when Options sets keys: delete it to get these\n"
+    "# defaults back.\n";
 
 const char* const PAD_HEADER =
     "# Gamepads: the first pad drives the green tank, the second the red; the\n"

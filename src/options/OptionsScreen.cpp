@@ -49,8 +49,8 @@ std::string keysText(const KeyList& list) {
         return tr("(none)");
     std::string text;
     for (int i = 0; i < list.count; ++i) {
-        const char* name = keyName(list.code[i]);
-        text += (i ? " " : "") + std::string(name ? name : "?");
+        const std::string name = readableKeyName(list.code[i]);
+        text += (i ? ", " : "") + (name.empty() ? std::string("?") : name);
     }
     return text;
 }
@@ -402,8 +402,8 @@ OptionsEffects OptionsScreen::waitPass(const OptionsInput& in) {
 void OptionsScreen::setKey(int code, bool add, OptionsEffects& fx) {
     const int me = tank();
     const int other = 1 - me;
-    const char* name = keyName(code);
-    const std::string keyText = name ? name : "?";
+    const std::string name = readableKeyName(code);
+    const std::string keyText = name.empty() ? "?" : name;
     fx.draw = true;
     if (const char* use = reservedKeyUse(code)) {
         // Translators: a key and what it does in the game ("ESC leaves the

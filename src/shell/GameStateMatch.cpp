@@ -168,6 +168,9 @@ class LocalMatchScreen : public Screen {
         return ScreenStep::open(resultsScreen(game_, report_, ResultsKind::Local, &rematch_));
     }
 
+    // The match's keys are its own: no menu sounds.
+    bool menuSounds() const override { return false; }
+
     ScreenWait wait() const override { return due_ ? due_->wait() : ScreenWait::milliseconds(10); }
 
     void close() override {

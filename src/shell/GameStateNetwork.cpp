@@ -104,6 +104,9 @@ class NetworkMatchScreen : public Screen {
     void resumed(const ScreenKeys&) override {}
 
     // The link is pumped every millisecond; after a frame, at once.
+    // The match's keys are its own: no menu sounds.
+    bool menuSounds() const override { return false; }
+
     ScreenWait wait() const override { return ScreenWait::milliseconds(drew_ ? 0 : 1); }
 
     void close() override {

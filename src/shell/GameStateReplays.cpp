@@ -80,6 +80,9 @@ class ReplayScreen : public Screen {
 
     // Until the next tick falls due, looking at the keys at least every
     // 10 ms.
+    // The match's keys are its own: no menu sounds.
+    bool menuSounds() const override { return false; }
+
     ScreenWait wait() const override {
         const std::uint64_t soon = game_.platform().nowMicroseconds() + 10000u;
         if (!playback_->running())

@@ -414,9 +414,11 @@ double rms(const std::vector<double>& v) {
 }
 
 TEST(Sounds, EverySoundLoadsAndIsShort) {
-    const char* names[] = {
-        "alarm.wav",  "boom.wav",      "c1ready.wav",       "c2ready.wav",      "phroooo.wav",
-        "switch.wav", "trackbase.wav", "trackdamaged2.wav", "trackdamaged.wav", "tracksrotate.wav"};
+    const char* names[] = {"alarm.wav",        "boom.wav",          "c1ready.wav",
+                           "c2ready.wav",      "phroooo.wav",       "switch.wav",
+                           "trackbase.wav",    "trackdamaged2.wav", "trackdamaged.wav",
+                           "tracksrotate.wav", "menumove.wav",      "menuchoose.wav",
+                           "menuback.wav"};
     for (const char* name : names) {
         const Sound s = loadSound(name);
         ASSERT_FALSE(s.samples.empty()) << name;

@@ -22,9 +22,10 @@ SILENT = 0.001
 MINUS_1_DBFS = 10 ** (-1 / 20)
 
 
-def capture(test, settings, match):
-    """Plays the menu for two seconds (and, with match, a match in which
-    both tanks drive, turn and fire for eight) and returns sox's figures."""
+def capture(test, settings, match, moves=0):
+    """Plays the menu for two seconds (moving its highlight moves times, and,
+    with match, a match in which both tanks drive, turn and fire for eight)
+    and returns sox's figures."""
     with Game() as g:
         path = os.path.join(g.root, "capture.wav")
         g.write_file(os.path.join(g.home, ".asoundrc"), ASOUNDRC % path)
@@ -33,6 +34,8 @@ def capture(test, settings, match):
         g.start()
         g.wait_menu()
         time.sleep(2.0)
+        for _ in range(moves):
+            g.tap(Keys.DOWN)
         if match:
             g.tap(Keys.ENTER)
             g.wait_screen(lambda im: clock_of(im) is not None, timeout=10, what="the match")
@@ -43,7 +46,7 @@ def capture(test, settings, match):
             g.key_up("e", "o")
             g.leave_match()
             g.wait_menu(timeout=10)
-        g.tap(Keys.ESC)
+        g.close_window()  # not ESC: its release would answer with the menu's sound
         test.assertEqual(g.wait_exit(), 0)
         stat = sox_stat(path)
         test.assertGreater(stat.get("Length (seconds)", 0), 1.0, stat)
@@ -57,6 +60,10 @@ class Music(unittest.TestCase):
         print("menu, music on: RMS %.4f, peak %.4f" % (stat["RMS     amplitude"],
                                                        stat["Maximum amplitude"]))
         self.assertGreater(stat["RMS     amplitude"], MUSIC_FLOOR_RMS, stat)
+
+    def test_a_menu_move_makes_a_sound(self):
+        stat = capture(self, "music.on = 0\n", match=False, moves=3)
+        self.assertGreater(stat["Maximum amplitude"], 0.02, stat)
 
     def test_music_off_or_at_zero_is_silent_and_the_effects_still_sound(self):
         for settings in ("music.on = 0\n", "music.volume = 0\n"):

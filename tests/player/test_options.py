@@ -103,7 +103,7 @@ class SettingKeys(unittest.TestCase):
             wait_message(g, "O is a key of the red tank (Fire): press another key (ESC cancels).")
             self.assertIn("green.fire = E\n", g.read_file("controls.cfg"))
             taps(g, Keys.SPACE)
-            shot = wait_message(g, "SPACE set.")
+            shot = wait_message(g, "Space set.")
             self.assertEqual(value_text(shot, FIRE_ROW, 5, YELLOW), "SPACE")
             # Saved at once, in the file's own format.
             controls = g.read_file("controls.cfg")

@@ -17,7 +17,7 @@ TEST(NetLobby, TheChoiceMovesWithUpAndDownAndIsDrawnOnlyWhenItChanges) {
     Lobby l;
     NetLobby::Pass first = l.idle();
     EXPECT_TRUE(first.draw);
-    ASSERT_EQ(l.lobby.view().lines.size(), 7u);
+    ASSERT_EQ(l.lobby.view().lines.size(), 8u); // four choices, a gap, three lines
     EXPECT_EQ(l.lobby.view().lines[0], (LobbyLine{"Host a match", LobbyInk::Yellow}));
     EXPECT_EQ(l.lobby.view().lines[1], (LobbyLine{"Join a match", LobbyInk::Black}));
     EXPECT_EQ(l.lobby.view().lines[2], (LobbyLine{"Host over the internet", LobbyInk::Black}));
@@ -273,7 +273,7 @@ NetworkStart throughService() {
 TEST(NetLobby, WithoutAMeetingServiceTheInternetEntriesSayHowToSetOne) {
     Lobby l;
     l.idle();
-    EXPECT_EQ(l.texts().back(), "(internet games need net.meetingService in settings.cfg)");
+    EXPECT_EQ(l.texts().back(), "(none is set: give its address in Options, Meeting service)");
     for (int entry : {2, 3}) {
         SCOPED_TRACE(entry);
         for (int i = 0; i < entry; ++i)
@@ -289,7 +289,7 @@ TEST(NetLobby, WithoutAMeetingServiceTheInternetEntriesSayHowToSetOne) {
     }
     Lobby set(throughService());
     set.idle();
-    EXPECT_EQ(set.texts().back(), "(internet games meet at meet.example.org)");
+    EXPECT_EQ(set.texts().back(), "(internet matches meet at meet.example.org)");
 }
 
 TEST(NetLobby, HostingOverTheInternetShowsTheRoomCodeLargeThenThePathFound) {

@@ -94,11 +94,11 @@ TEST(OptionsScreen, SeveralKeysPerActionAndClearing) {
     d.select(OPTIONS_RED_KEYS);
     d.tap(&ScreenKeys::enter);
     d.select(ACTION_LEVER);
-    EXPECT_EQ(d.screen.value(ACTION_LEVER), "6_PAD L");
+    EXPECT_EQ(d.screen.value(ACTION_LEVER), "Keypad 6, L");
     d.tap(&ScreenKeys::right);
     EXPECT_EQ(d.screen.waiting(), OptionsWait::AddedKey);
     EXPECT_TRUE(d.press(KEY_Z).saveControls);
-    EXPECT_EQ(d.screen.value(ACTION_LEVER), "6_PAD L Z");
+    EXPECT_EQ(d.screen.value(ACTION_LEVER), "Keypad 6, L, Z");
     EXPECT_TRUE(d.tap(&ScreenKeys::del).saveControls);
     EXPECT_EQ(d.screen.value(ACTION_LEVER), "(none)");
 }
@@ -122,7 +122,7 @@ TEST(OptionsScreen, RefusedKeysLeaveTheBindingsAsTheyWere) {
         EXPECT_FALSE(fx.saveControls) << c.code;
         EXPECT_NE(d.screen.message().find(c.message), std::string::npos) << d.screen.message();
         EXPECT_EQ(d.screen.waiting(), OptionsWait::Key); // still waiting for a good key
-        EXPECT_EQ(d.screen.value(ACTION_FIRE), "9_PAD O");
+        EXPECT_EQ(d.screen.value(ACTION_FIRE), "Keypad 9, O");
         // ESC cancels and does not leave the page when it is released.
         d.press(KEYCODE_ESC, &ScreenKeys::esc);
         EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
@@ -151,7 +151,7 @@ TEST(OptionsScreen, TheKeyJustSetDoesNotActOnTheList) {
     // ENTER itself as the new key: its release must not start another wait.
     d.press(KEY_ENTER, &ScreenKeys::enter);
     EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
-    EXPECT_EQ(d.screen.value(ACTION_FIRE), "ENTER");
+    EXPECT_EQ(d.screen.value(ACTION_FIRE), "Enter");
 }
 
 TEST(OptionsScreen, DefaultKeysComeBack) {
