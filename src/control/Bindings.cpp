@@ -452,7 +452,8 @@ bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger,
                       "): default controls used, the file is left as it is.");
             return false;
         }
-        logTo(logger, LOG_FAILED, "no controls file.");
+        // A first start: no failure, the default keys are written.
+        logTo(logger, LOG_OK, "no controls file yet: one is written with the default keys.");
         writeControlsFile(fileName, b, logger, unwritten);
         return false;
     }

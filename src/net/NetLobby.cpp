@@ -356,8 +356,10 @@ LobbyView NetLobby::makeView() const {
         } else {
             add(note_, LobbyInk::Yellow);
         }
-        v.hint = hosting ? tr("(enter starts the match, esc stops hosting)")
-                         : tr("(esc leaves the host)");
+        // ENTER starts a match only once a guest is here: the footer says so.
+        v.hint = hosting && together ? tr("(enter starts the match, esc stops hosting)")
+                 : hosting           ? tr("(waiting for a guest; esc stops hosting)")
+                                     : tr("(esc leaves the host)");
     }
     return v;
 }

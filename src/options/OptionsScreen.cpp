@@ -174,6 +174,18 @@ OptionsEffects OptionsScreen::pass(const OptionsInput& in) {
 
 OptionsEffects OptionsScreen::mainPass(const OptionsInput&) {
     OptionsEffects fx;
+    // Restoring the default keys was asked: any other key keeps the player's.
+    if (restoreAsked_) {
+        using K = ScreenKeys;
+        bool other = false;
+        for (KeyEdges::Key k : {&K::up, &K::down, &K::left, &K::right, &K::del, &K::space})
+            other = other || keys_.pressed(k);
+        if (other) {
+            restoreAsked_ = false;
+            message_ = tr("Your keys are kept.");
+            fx.draw = true;
+        }
+    }
     if (keys_.pressed(&ScreenKeys::up)) {
         moveSelection(-1);
         fx.draw = true;
@@ -203,6 +215,13 @@ OptionsEffects OptionsScreen::mainPass(const OptionsInput&) {
                            : tr("ENTER: set the key, RIGHT: add one, DEL: clear");
             break;
         case OPTIONS_DEFAULT_KEYS:
+            // Asked first: every key the players set would go.
+            if (!restoreAsked_) {
+                restoreAsked_ = true;
+                message_ = tr("ENTER again puts the default keys back; any other key keeps yours.");
+                break;
+            }
+            restoreAsked_ = false;
             bindings_ = defaultBindings();
             fx.saveControls = true;
             message_ = tr("The default keys are back.");

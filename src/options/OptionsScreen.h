@@ -12,7 +12,8 @@
 //     clears it. A key of the other tank is refused with a message (one key
 //     may work several actions of the same tank). ESC, F10 and F11 are the
 //     game's own and cannot be set.
-//   Restore the default keys: ENTER.
+//   Restore the default keys: ENTER asks, ENTER again restores, any other
+//     key keeps the player's keys.
 //   Window size, Full screen, Sound, Effects volume, Music, Music volume,
 //   Tank colours: LEFT/RIGHT
 //     (or ENTER) change them at once.
@@ -143,6 +144,7 @@ class OptionsScreen {
     KeyEdges keys_;
     OptionsPage page_ = OptionsPage::Main;
     OptionsWait wait_ = OptionsWait::Nothing;
+    bool restoreAsked_ = false; // ENTER on "Restore the default keys" once
     int selection_ = 0;
     int mainSelection_ = 0;
     bool padPresent_ = false;

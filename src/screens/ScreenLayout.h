@@ -50,8 +50,10 @@ struct MainMenuLayout {
     }
     static constexpr const char* TITLE = N_("--- Ferrovox ---");
     static constexpr const char* HINT1 =
-        N_("(up/down choose an entry, enter selects it, left/right change the arena)");
-    static constexpr const char* HINT2 = N_("(esc leaves Ferrovox)");
+        N_("(up/down choose, enter selects, left/right change the arena, esc leaves Ferrovox)");
+    // The footer's second line names the arena shown (its file's name, no
+    // ".txt"): the one a match would be played on.
+    static constexpr const char* ARENA_LINE = N_("(the arena: %s)");
 };
 
 // Choose Players: the register's names, a row each, and the new player's name

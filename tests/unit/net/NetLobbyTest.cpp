@@ -47,11 +47,13 @@ TEST(NetLobby, HostingOpensThePortAsTheGreenPlayerAndSaysWhereToReachIt) {
     EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting on port " + DEFAULT_PORT,
                                                    "this computer: 192.0.2.5, 10.0.0.2",
                                                    "waiting for a guest to join ..."}));
-    EXPECT_EQ(l.lobby.view().hint, "(enter starts the match, esc stops hosting)");
+    // No guest yet: ENTER starts nothing, and the footer does not offer it.
+    EXPECT_EQ(l.lobby.view().hint, "(waiting for a guest; esc stops hosting)");
 
     // A guest arrives: the arena and both names, the host's marked as here.
     l.network.linkState = NetLink::State::Lobby;
     EXPECT_TRUE(l.idle().draw);
+    EXPECT_EQ(l.lobby.view().hint, "(enter starts the match, esc stops hosting)");
     EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting on port " + DEFAULT_PORT,
                                                    "this computer: 192.0.2.5, 10.0.0.2",
                                                    "arena: canyon.txt", "green: Green (here)",

@@ -162,7 +162,16 @@ TEST(OptionsScreen, DefaultKeysComeBack) {
     d.tap(&ScreenKeys::esc);
     ASSERT_EQ(d.screen.page(), OptionsPage::Main);
     EXPECT_EQ(d.screen.bindings().keys[0][ACTION_GUN_LEFT].count, 0);
+    // ENTER asks first; another key keeps the keys as they are.
     d.select(OPTIONS_DEFAULT_KEYS);
+    EXPECT_FALSE(d.tap(&ScreenKeys::enter).saveControls);
+    EXPECT_NE(d.screen.message().find("ENTER again"), std::string::npos) << d.screen.message();
+    d.tap(&ScreenKeys::down);
+    d.tap(&ScreenKeys::up);
+    EXPECT_EQ(d.screen.selection(), OPTIONS_DEFAULT_KEYS);
+    EXPECT_FALSE(d.tap(&ScreenKeys::enter).saveControls); // asked afresh
+    EXPECT_EQ(d.screen.bindings().keys[0][ACTION_GUN_LEFT].count, 0);
+    // ENTER a second time: the default keys are back.
     EXPECT_TRUE(d.tap(&ScreenKeys::enter).saveControls);
     EXPECT_EQ(bindingsText(d.screen.bindings()), bindingsText(defaultBindings()));
 }

@@ -81,7 +81,10 @@ void mainMenu(Lines& out) {
     for (int i = 0; i < n; ++i)
         out.push_back(
             {"main menu", "entry " + std::to_string(i), L::entry(n, i), tr(mainMenuEntries[i])});
-    footer(out, "main menu", tr(L::HINT1), tr(L::HINT2));
+    out.push_back({"main menu", "footer's first hint", FooterLayout::HINT1, tr(L::HINT1)});
+    // The arena's name has no bound: the line is written shortened.
+    out.push_back({"main menu", "the arena", FooterLayout::HINT2,
+                   fillIn(tr(L::ARENA_LINE), {UNBOUNDED}), false});
     out.push_back(
         {"every screen", "credit line", FooterLayout::CREDIT, tr(FooterLayout::CREDIT_LINE)});
     band(out, "start-up", "a second copy", tr(MessageBandLayout::ALREADY_RUNNING));
