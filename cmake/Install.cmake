@@ -7,6 +7,10 @@
 set(FERROVOX_APP_ID org.ferrovox.Ferrovox)
 
 install(TARGETS ferrovox ferrovox-sim ferrovox-meet ferrovox-ladder RUNTIME DESTINATION bin)
+# The internet duel module, found by the programs from bin/ as
+# ../lib/ferrovox/modules (a folder of its own: the package's scripts need no
+# ldconfig for a module nobody links against).
+install(TARGETS ferrovox_internet LIBRARY DESTINATION lib/ferrovox/modules)
 # The meeting service's unit for systemd (it runs the installed ferrovox-meet).
 install(FILES ${CMAKE_SOURCE_DIR}/data/ferrovox-meet.service ${CMAKE_SOURCE_DIR}/data/ferrovox-ladder.service
   DESTINATION lib/systemd/system)
@@ -38,7 +42,7 @@ add_custom_target(dist
           -DREADME=${CMAKE_SOURCE_DIR}/data/README.dist.txt
           -DMAPS_SOURCE_DIR=${CMAKE_SOURCE_DIR}/tools/assets/maps
           -P ${CMAKE_SOURCE_DIR}/cmake/Dist.cmake
-  DEPENDS ferrovox ferrovox-sim ferrovox-meet game_data translations
+  DEPENDS ferrovox ferrovox-sim ferrovox-meet ferrovox_internet game_data translations
   COMMENT "Packing the release archive ${FERROVOX_DIST_NAME}.tar.gz"
   VERBATIM)
 

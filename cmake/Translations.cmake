@@ -67,12 +67,13 @@ endforeach()
 add_custom_target(po-update ${PO_UPDATE_COMMANDS} DEPENDS pot
   COMMENT "Merging po/ferrovox.pot into every catalogue")
 
-# Every letter of every catalogue and translated manual is one the font
-# draws (tools/assets/text/check_letters.cpp); a stamp marks the check done.
+# Every letter of every catalogue and manual is one the font draws (tools/assets/text/check_letters.cpp); a stamp marks the check done.
 get_property(TRANSLATED_MANUALS GLOBAL PROPERTY FERROVOX_TRANSLATED_MANUALS)
 set(LETTERS_STAMP ${CMAKE_BINARY_DIR}/letters-checked.stamp)
 add_custom_command(OUTPUT ${LETTERS_STAMP}
-  COMMAND check_letters ${LETTERS_STAMP} ${FERROVOX_CATALOGUES} ${TRANSLATED_MANUALS}
-  DEPENDS check_letters ${FERROVOX_CATALOGUES} ${TRANSLATED_MANUALS}
+  COMMAND check_letters ${LETTERS_STAMP} ${FERROVOX_CATALOGUES}
+          ${CMAKE_SOURCE_DIR}/tools/assets/manual.txt ${TRANSLATED_MANUALS}
+  DEPENDS check_letters ${FERROVOX_CATALOGUES} ${CMAKE_SOURCE_DIR}/tools/assets/manual.txt
+          ${TRANSLATED_MANUALS}
   COMMENT "Checking that the font draws every letter of the translations")
 add_custom_target(letters_checked ALL DEPENDS ${LETTERS_STAMP})

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "core/GamePaths.h"
+#include "core/Language.h"
 #include "core/Logger.h"
 #include "core/TextTrim.h"
 
@@ -112,6 +113,11 @@ bool arenaFileName(std::string_view name) {
     return name[0] != '.';
 }
 
+// The desktop's language, or one the game ships.
+bool languageRule(std::string_view value) {
+    return value == LANGUAGE_OF_DESKTOP || languageIndex(value) >= 0;
+}
+
 // 0 (not chosen) or a width the game could open.
 bool windowWidthRule(int width) {
     return width == 0 || width >= 800;
@@ -127,6 +133,7 @@ const SettingRow settingRows[] = {
     flag<&UserSettings::musicOn>(SETTING_MUSIC_ON),
     number<&UserSettings::musicVolume, 0, 100>(SETTING_MUSIC_VOLUME),
     text<&UserSettings::arena, arenaFileName>(SETTING_ARENA),
+    text<&UserSettings::language, languageRule>(SETTING_LANGUAGE),
 };
 
 const SettingRow* rowOf(std::string_view key) {

@@ -1,8 +1,8 @@
 #pragma once
 // The player's own settings, "settings.cfg" in the user's folder: sound on or
 // off, the effects volume, the tanks' colours, the window's size, the meeting
-// service's address for internet duels and the computer level last chosen for
-// playing alone. One "key = value" line each, as controls.cfg has them; a
+// service's address for internet duels, the computer level last chosen for
+// playing alone and the language. One "key = value" line each, as controls.cfg has them; a
 // line with an unknown key or a bad value keeps that setting's default and is
 // logged. A missing, empty or truncated file (its last line cut short) counts
 // as missing: every setting keeps its default.
@@ -21,6 +21,9 @@
 class Logger;
 
 enum class TankColours { Standard = 0, ColourSafe = 1 };
+
+// The language setting that follows the desktop's language.
+constexpr const char* LANGUAGE_OF_DESKTOP = "auto";
 
 struct UserSettings {
     bool soundOn = true;
@@ -41,6 +44,9 @@ struct UserSettings {
     // The arena chosen last (its file's name), shown again at the next start;
     // empty while none was chosen.
     std::string arena;
+    // The language the game speaks: a code of core/Language.h ("de"), or
+    // LANGUAGE_OF_DESKTOP to follow the environment as gettext does.
+    std::string language = LANGUAGE_OF_DESKTOP;
 
     bool operator==(const UserSettings&) const = default;
 };
@@ -58,6 +64,7 @@ constexpr const char* SETTING_ALONE_LEVEL = "alone.level";
 constexpr const char* SETTING_MUSIC_ON = "music.on";
 constexpr const char* SETTING_MUSIC_VOLUME = "music.volume";
 constexpr const char* SETTING_ARENA = "arena";
+constexpr const char* SETTING_LANGUAGE = "language";
 
 // The longest meeting service address kept (longer values are refused).
 constexpr std::size_t MAX_MEETING_SERVICE = 255;

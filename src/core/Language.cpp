@@ -23,8 +23,9 @@ int languageIndex(std::string_view code) {
 }
 
 LanguageEnvironment readLanguageEnvironment() {
-    return LanguageEnvironment{environment("LANGUAGE"), environment("LC_ALL"),
-                               environment("LC_MESSAGES"), environment("LANG")};
+    static const LanguageEnvironment first{environment("LANGUAGE"), environment("LC_ALL"),
+                                           environment("LC_MESSAGES"), environment("LANG")};
+    return first;
 }
 
 std::string matchLanguage(std::string_view name) {

@@ -31,13 +31,15 @@ constexpr const char* ENGLISH = "en";
 // The index of the shipped language with this code, or -1.
 int languageIndex(std::string_view code);
 
-// The environment's say, as read by readLanguageEnvironment (empty: unset).
+// The environment's say (empty: unset).
 struct LanguageEnvironment {
     std::string language;   // LANGUAGE
     std::string lcAll;      // LC_ALL
     std::string lcMessages; // LC_MESSAGES
     std::string lang;       // LANG
 };
+// The environment as the process found it: read on the first call (which
+// speakLanguage makes before it sets LANGUAGE for gettext), the same after.
 LanguageEnvironment readLanguageEnvironment();
 
 // The shipped language one locale or language name stands for ("de_DE.UTF-8"
@@ -55,5 +57,7 @@ std::string chooseLanguage(std::string_view chosen, const LanguageEnvironment& e
 // locale to read it with, the game speaks English, problem says why and the
 // result is false.
 bool speakLanguage(const std::string& code, const std::string& localeFolder, std::string* problem);
+// The same with the catalogues where the last call found them.
+bool speakLanguage(const std::string& code, std::string* problem);
 // The code of the language tr() speaks ("en" before any speakLanguage).
 const std::string& spokenLanguage();

@@ -1,5 +1,7 @@
 #include "core/SharpScale.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
@@ -91,6 +93,16 @@ void SharpScaler::plan(int fromW, int fromH, int toW, int toH) {
             else
                 seam_[x] = w;
         }
+    // Per screen column: the pixel after the one it starts in (never past
+    // the row), and its weight four times, one for each byte of a pixel.
+    nextSource_.assign(columns_.source.size(), 0);
+    columnWeights_.assign(columns_.source.size() * 4, 0);
+    for (std::size_t c = 0; c < columns_.source.size(); ++c) {
+        const int next = columns_.source[c] + 1;
+        nextSource_[c] = static_cast<std::uint16_t>(next < fromW ? next : fromW - 1);
+        for (int b = 0; b < 4; ++b)
+            columnWeights_[c * 4 + b] = columns_.weight[c];
+    }
     // Each seam weight four times, one for each byte of its pixel.
     seamWeights_.assign(seam_.size() * 4, 0);
     for (std::size_t x = 0; x < seam_.size(); ++x)
@@ -119,6 +131,112 @@ void SharpScaler::rowsShowing(int y0, int y1, int& first, int& end) const {
     end = static_cast<int>((y1 * m + n - 1) / n);
     if (end > m)
         end = static_cast<int>(m);
+}
+
+void SharpScaler::columnsShowing(int x0, int x1, int& first, int& end) const {
+    if (x0 < 0)
+        x0 = 0;
+    if (x1 > fromW_)
+        x1 = fromW_;
+    first = end = 0;
+    if (x0 >= x1 || fromW_ <= 0)
+        return;
+    const long long n = fromW_, m = toWidth();
+    if (m < n) { // shrinking: the nearest pixels, found whole
+        end = static_cast<int>(m);
+        return;
+    }
+    first = static_cast<int>(x0 * m / n);
+    end = static_cast<int>((x1 * m + n - 1) / n);
+    if (end > m)
+        end = static_cast<int>(m);
+}
+
+void SharpScaler::scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint32_t* out) {
+    // Column by column: the pixel each starts in mixed with the next by the
+    // column's weight (weight 0 gives the pixel itself, exactly), four
+    // columns at a time where the processor can.
+    const std::uint16_t* source = columns_.source.data();
+    const std::uint16_t* next = nextSource_.data();
+    const std::uint16_t* weight = columns_.weight.data();
+    int c = c0;
+#if defined(__SSE2__)
+    const std::uint16_t* weights = columnWeights_.data() + static_cast<std::size_t>(c0) * 4;
+    for (; c + 4 <= c1; c += 4, weights += 16, out += 4) {
+        const __m128i p =
+            _mm_set_epi32(static_cast<int>(in[source[c + 3]]), static_cast<int>(in[source[c + 2]]),
+                          static_cast<int>(in[source[c + 1]]), static_cast<int>(in[source[c]]));
+        const __m128i q =
+            _mm_set_epi32(static_cast<int>(in[next[c + 3]]), static_cast<int>(in[next[c + 2]]),
+                          static_cast<int>(in[next[c + 1]]), static_cast<int>(in[next[c]]));
+        const __m128i wLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights));
+        const __m128i wHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), mixFour(p, q, wLow, wHigh));
+    }
+#endif
+    for (; c < c1; ++c)
+        *out++ = mixPixels(in[source[c]], in[next[c]], weight[c]);
+}
+
+void SharpScaler::scaleArea(const std::uint32_t* const* sourceRows, int x0, int x1, int y0, int y1,
+                            std::uint32_t* const* targetRows) {
+    int first = 0, end = 0, c0 = 0, c1 = 0;
+    rowsShowing(y0, y1, first, end);
+    columnsShowing(x0, x1, c0, c1);
+    const int n = c1 - c0;
+    if (n <= 0)
+        return;
+    // The last two picture rows scaled across the area, wherever they are
+    // (a screen row of the target, or one of the two rows kept here), so a
+    // row mixed from two others reuses what is already there.
+    int knownRow[2] = {-1, -1};
+    const std::uint32_t* known[2] = {nullptr, nullptr};
+    int older = 0;
+    auto find = [&](int y) -> const std::uint32_t* {
+        return knownRow[0] == y ? known[0] : knownRow[1] == y ? known[1] : nullptr;
+    };
+    auto remember = [&](int y, const std::uint32_t* at) {
+        knownRow[older] = y;
+        known[older] = at;
+        older ^= 1;
+    };
+    // One of the kept rows, not the one still wanted.
+    auto keptRow = [&](const std::uint32_t* inUse) {
+        std::uint32_t* row = cache_[0].data() == inUse ? cache_[1].data() : cache_[0].data();
+        for (int i = 0; i < 2; ++i)
+            if (known[i] == row)
+                knownRow[i] = -1;
+        return row;
+    };
+    for (int r = first; r < end; ++r) {
+        const int a = rows_.source[r];
+        const std::uint32_t w = rows_.weight[r];
+        std::uint32_t* out = targetRows[r] + c0;
+        if (w == 0) {
+            if (const std::uint32_t* done = find(a))
+                std::memcpy(out, done, static_cast<std::size_t>(n) * 4);
+            else
+                scaledSpan(sourceRows[a], c0, c1, out);
+            remember(a, out);
+            continue;
+        }
+        const std::uint32_t* upper = find(a);
+        if (!upper) {
+            std::uint32_t* row = keptRow(nullptr);
+            scaledSpan(sourceRows[a], c0, c1, row);
+            remember(a, row);
+            upper = row;
+        }
+        const std::uint32_t* lower = find(a + 1);
+        if (!lower) {
+            std::uint32_t* row = keptRow(upper);
+            scaledSpan(sourceRows[a + 1], c0, c1, row);
+            remember(a + 1, row);
+            lower = row;
+        }
+        mixRows(upper, lower, w, out, n);
+    }
+    cached_[0] = cached_[1] = -1; // the kept rows hold this area's spans
 }
 
 const std::uint32_t* SharpScaler::scaledRow(const std::uint32_t* const* sourceRows, int y,

@@ -77,7 +77,21 @@ class SharpScaler {
         }
     }
 
+    // The screen columns [first, end) that show anything of picture columns
+    // [x0, x1).
+    void columnsShowing(int x0, int x1, int& first, int& end) const;
+
+    // Scales what the picture's area [x0, x1) x [y0, y1) shows into the
+    // target: every screen pixel that shows anything of it (a seam pixel
+    // mixes in the pixel beside the area), each the very pixel scale() makes
+    // there. targetRows[r] is screen row r from its column 0; the other
+    // pixels of the target are left as they are.
+    void scaleArea(const std::uint32_t* const* sourceRows, int x0, int x1, int y0, int y1,
+                   std::uint32_t* const* targetRows);
+
   private:
+    // Screen columns [c0, c1) of a picture row, from out[0].
+    void scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint32_t* out);
     // Picture row y scaled across, kept for the next screen rows (the row
     // keep stays kept).
     const std::uint32_t* scaledRow(const std::uint32_t* const* sourceRows, int y, int keep);
@@ -90,9 +104,11 @@ class SharpScaler {
     bool growing_ = false;
     std::vector<std::uint16_t> plain_;
     std::vector<std::uint16_t> seam_;
-    std::vector<std::uint16_t> seamWeights_; // seam_ four times over, one per byte
-    std::vector<std::uint32_t> seamMixed_;   // a row's game pixels mixed at their seams
-    bool seams_ = false;                     // whether any column is a seam
+    std::vector<std::uint16_t> nextSource_;    // per screen column: the game pixel it mixes in
+    std::vector<std::uint16_t> columnWeights_; // per screen column: its weight, four times
+    std::vector<std::uint16_t> seamWeights_;   // seam_ four times over, one per byte
+    std::vector<std::uint32_t> seamMixed_;     // a row's game pixels mixed at their seams
+    bool seams_ = false;                       // whether any column is a seam
     ScaleAxis columns_;
     ScaleAxis rows_;
     int fromW_ = 0;

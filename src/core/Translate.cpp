@@ -19,6 +19,7 @@ namespace {
 
 struct Speaking {
     std::string code = ENGLISH;
+    std::string folder; // where the catalogues are
     locale_t messages = locale_t(0);
 };
 
@@ -195,7 +196,9 @@ std::string shownIn(std::string_view text, std::initializer_list<const char*> pa
 
 bool speakLanguage(const std::string& code, const std::string& localeFolder, std::string* problem) {
     Speaking& s = speaking();
+    readLanguageEnvironment(); // the environment as it was, before LANGUAGE is set
     s.code = ENGLISH;
+    s.folder = localeFolder;
     // LANGUAGE is set on the first call, which the game makes before any
     // other thread runs, and only ever replaced after that (never added to
     // the environment while another thread may read it).
@@ -222,6 +225,10 @@ bool speakLanguage(const std::string& code, const std::string& localeFolder, std
     textdomain(textdomain(nullptr));
     s.code = code;
     return true;
+}
+
+bool speakLanguage(const std::string& code, std::string* problem) {
+    return speakLanguage(code, std::string(speaking().folder), problem);
 }
 
 const std::string& spokenLanguage() {

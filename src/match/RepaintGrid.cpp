@@ -8,21 +8,6 @@ PixelBox boxAround(int x, int y, float radius, int margin) {
     return PixelBox{x - r, y - r, x + r, y + r};
 }
 
-int rowBands(const PixelBox* rects, int count, PixelBox* bands) {
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-        const PixelBox& r = rects[i];
-        if (r.empty())
-            continue;
-        if (n > 0 && r.y0 <= bands[n - 1].y1 + 1) {
-            bands[n - 1].y1 = std::max(bands[n - 1].y1, r.y1);
-            continue;
-        }
-        bands[n++] = PixelBox{0, r.y0, GAME_PICTURE_W - 1, r.y1};
-    }
-    return n;
-}
-
 void RepaintGrid::clear() {
     for (auto& row : blocks_)
         std::fill(std::begin(row), std::end(row), false);

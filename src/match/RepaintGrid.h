@@ -20,11 +20,6 @@ struct PixelBox {
 // A box of radius r (rounded up) plus margin around the point (x, y).
 PixelBox boxAround(int x, int y, float radius, int margin);
 
-// The bands of whole rows that the rectangles cover, top first: rectangles
-// given top row first (as RepaintGrid::rects makes them) whose rows overlap or
-// touch share one band. Returns the count written to bands (room for count).
-int rowBands(const PixelBox* rects, int count, PixelBox* bands);
-
 class RepaintGrid {
   public:
     static constexpr int BLOCK = 32;

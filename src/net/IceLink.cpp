@@ -1,530 +1,149 @@
 #include "net/IceLink.h"
 
 #include "core/Translate.h"
-
+#include "net/IceBackend.h"
 #include "net/NetMessages.h"
 
-#include <agent.h>
 #include <arpa/inet.h>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <debug.h>
-#include <ifaddrs.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
-#include <thread>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
-std::uint64_t monotonicMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+// This program's own folder ("" when unknown).
+std::string programFolder() {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return std::string();
+    std::string path(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// A relayed pair found first is kept only when no direct pair answers within
-// this time: the direct checks go on meanwhile and a direct pair, better by
-// priority, replaces it.
-constexpr std::uint64_t DIRECT_GRACE_MS = 1200;
-
-// Gathering is over for this side's purposes once it knows its public
-// address and has a relay candidate (what is still asked for then can only
-// repeat them: libnice keeps one relay candidate, and the STUN request of its
-// own to the relay's port is never answered while the relay's own answer
-// gave the address), or after this long with whatever was found: a network
-// that blocks the relay's port, or all UDP, leaves requests unanswered for
-// many seconds. A candidate found later still works from this side (the
-// other side learns it from the checks themselves).
-constexpr std::uint64_t GATHER_MOST_MS = 2500;
-
-// Whether an IPv4 address (host order) is in a range that only means
-// something inside one home network.
-bool privateAddress(std::uint32_t a) {
-    return (a >> 24) == 10 || (a >> 20) == (172u << 4 | 1) || (a >> 16) == (192u << 8 | 168) ||
-           (a >> 22) == (100u << 2 | 1) || (a >> 16) == (169u << 8 | 254);
-}
-
-// Whether `a` (host order) is on the network of one of this computer's own
-// interfaces.
-bool onOwnNetwork(std::uint32_t a) {
-    bool found = false;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return false;
-    for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
-        if (!i->ifa_addr || !i->ifa_netmask || i->ifa_addr->sa_family != AF_INET)
+// Opens the internet duel module once per process and keeps it open: beside
+// the program (the game folder, the release archive), in
+// PREFIX/lib/ferrovox/modules beside PREFIX/bin (an installation), or in the build's game folder
+// (the tests). Null, and `why` set, when none can be opened.
+IceBackendMaker moduleMaker(std::string& why) {
+    static IceBackendMaker maker = nullptr;
+    static std::string failure;
+    if (maker || !failure.empty()) {
+        why = failure;
+        return maker;
+    }
+    const std::string here = programFolder();
+    std::vector<std::string> places;
+    if (!here.empty()) {
+        places.push_back(here + "/" + ICE_MODULE_FILE);
+        places.push_back(here + "/../lib/ferrovox/modules/" + ICE_MODULE_FILE);
+    }
+#ifdef FERROVOX_BUILD_MODULE_DIR
+    places.push_back(std::string(FERROVOX_BUILD_MODULE_DIR) + "/" + ICE_MODULE_FILE);
+#endif
+    std::string last = "not found";
+    for (const std::string& place : places) {
+        if (access(place.c_str(), F_OK) != 0)
             continue;
-        const std::uint32_t own =
-            ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
-        const std::uint32_t mask =
-            ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr);
-        found = (own & mask) == (a & mask);
-    }
-    freeifaddrs(list);
-    return found;
-}
-
-// The other side's description without the candidates this side can never
-// reach (see iceHostReachable) and IPv6 link-local ones. Checking those
-// through the relay only holds up the pairs that can work (the relay sets up
-// each destination in turn), and a relay that cannot route to one gives up
-// the allocation it was asked to send from.
-std::string reachableOnly(const std::string& description, const IceSites& sites) {
-    std::string kept;
-    std::size_t at = 0;
-    while (at < description.size()) {
-        std::size_t end = description.find('\n', at);
-        if (end == std::string::npos)
-            end = description.size();
-        const std::string line = description.substr(at, end - at);
-        at = end + 1;
-        bool keep = true;
-        if (line.rfind("a=candidate:", 0) == 0 && line.find(" typ host") != std::string::npos) {
-            // a=candidate:FOUNDATION COMPONENT TRANSPORT PRIORITY ADDRESS PORT typ host
-            char address[64] = {};
-            if (std::sscanf(line.c_str(), "a=candidate:%*s %*s %*s %*s %63s", address) == 1) {
-                in_addr v4{};
-                if (inet_pton(AF_INET, address, &v4) == 1)
-                    keep = iceHostReachable(address, onOwnNetwork(ntohl(v4.s_addr)), sites);
-                else if (std::strncmp(address, "fe80:", 5) == 0)
-                    keep = false;
-            }
+        void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* e = dlerror();
+            last = e ? e : place;
+            continue;
         }
-        if (keep)
-            kept += line + "\n";
+        maker = reinterpret_cast<IceBackendMaker>(dlsym(module, ICE_MODULE_ENTRY));
+        if (maker)
+            return maker;
+        last = place + ": not the internet duel module";
+        dlclose(module);
     }
-    return kept;
+    failure = "the internet duel module " + std::string(ICE_MODULE_FILE) + " cannot be loaded (" +
+              last + ")";
+    why = failure;
+    return nullptr;
 }
 
-// The candidate lines of a description.
-int candidateLines(const std::string& description) {
-    int n = 0;
-    for (std::size_t at = description.find("a=candidate:"); at != std::string::npos;
-         at = description.find("a=candidate:", at + 1))
-        ++n;
-    return n;
+bool numericAddress(const std::string& text) {
+    in6_addr a{};
+    return inet_pton(AF_INET, text.c_str(), &a) == 1 || inet_pton(AF_INET6, text.c_str(), &a) == 1;
 }
 
-std::string addressText(const NiceAddress& address) {
-    char text[NICE_ADDRESS_STRING_LEN] = {};
-    nice_address_to_string(&address, text);
-    return std::string(text) + ":" + std::to_string(nice_address_get_port(&address));
-}
-
-// How a relayed candidate of ours reaches the relay: over UDP when it is
-// based on one of our UDP sockets (those of the host candidates), else over
-// TLS when it goes to the relay's TLS port, else over TCP.
-IcePath relayedPath(NiceCandidate* c, const RelayServer& server,
-                    const std::vector<guint>& hostPorts) {
-    const guint base = nice_address_get_port(&c->base_addr);
-    for (guint port : hostPorts)
-        if (port == base)
-            return IcePath::RelayedUdp;
-    (void)server;
-    return (c->priority >> 8 & 0xFF) == 0x80 ? IcePath::RelayedTls : IcePath::RelayedTcp;
-}
+const std::string NOTHING;
 
 } // namespace
 
-const char* icePathText(IcePath path) {
-    switch (path) {
-    case IcePath::Direct:
-        return N_("direct");
-    case IcePath::RelayedUdp:
-        return N_("relayed");
-    // Not in the catalogues yet: shown as they are.
-    case IcePath::RelayedTcp:
-        return "relayed over TCP";
-    case IcePath::RelayedTls:
-        return "relayed over TLS";
-    }
-    return N_("direct");
-}
-
-bool iceHostReachable(const std::string& address, bool ownNetwork, const IceSites& sites) {
-    if (ownNetwork)
-        return true;
-    if (sites.theirs.empty()) {
-        in_addr v4{};
-        return inet_pton(AF_INET, address.c_str(), &v4) != 1 || !privateAddress(ntohl(v4.s_addr));
-    }
-    return address == sites.theirs || sites.theirs == sites.ours;
-}
-
-struct IceLink::Impl {
-    GMainContext* context = nullptr;
-    NiceAgent* agent = nullptr;
-    guint stream = 0;
-    IceLink* owner = nullptr;
-    std::uint64_t relayedSince = 0; // when a relayed pair was first selected
-    std::uint64_t startedAt = 0;
-    // The ports of this side's UDP sockets (its host candidates'), taken when
-    // the description is made: libnice's own calls cannot be made from
-    // inside its signals.
-    std::vector<guint> udpPorts;
-    bool selected = false;
-    bool remoteSet = false;
-
-    static void gatheringDone(NiceAgent*, guint stream, gpointer data) {
-        Impl* self = static_cast<Impl*>(data);
-        if (stream != self->stream || self->owner->state_ != State::Gathering)
-            return;
-        self->owner->localDescription_ = self->description();
-        self->owner->state_ = State::Gathered;
-    }
-
-    // This side's description; with the public address the meeting service
-    // saw added as a candidate where no STUN answer gave one.
-    std::string description() {
-        udpPorts = hostPorts();
-        gchar* sdp = nice_agent_generate_local_sdp(agent);
-        std::string text = sdp ? sdp : "";
-        g_free(sdp);
-        const std::string& seen = owner->seen_;
-        if (seen.empty() || text.find(" typ srflx") != std::string::npos)
-            return text;
-        GSList* list = nice_agent_get_local_candidates(agent, stream, 1);
-        int n = 0;
-        for (GSList* i = list; i; i = i->next) {
-            NiceCandidate* c = static_cast<NiceCandidate*>(i->data);
-            char address[NICE_ADDRESS_STRING_LEN] = {};
-            nice_address_to_string(&c->addr, address);
-            if (c->type != NICE_CANDIDATE_TYPE_HOST ||
-                c->transport != NICE_CANDIDATE_TRANSPORT_UDP ||
-                nice_address_ip_version(&c->addr) != 4 || seen == address)
-                continue;
-            const guint port = nice_address_get_port(&c->addr);
-            // A server-reflexive candidate's priority (type preference 100),
-            // below the host candidates and above the relay's.
-            const std::uint32_t priority = (100u << 24) | ((65535u - n) << 8) | 255u;
-            char line[256];
-            std::snprintf(line, sizeof line,
-                          "a=candidate:seen%d 1 UDP %u %s %u typ srflx raddr %s rport %u\n", n,
-                          priority, seen.c_str(), port, address, port);
-            text += line;
-            ++n;
-        }
-        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
-        return text;
-    }
-
-    // Whether this side knows its public address (from the relay or STUN)
-    // and has a relay candidate; without a relay login, the address alone.
-    bool hasPublicAndRelay() {
-        bool reflexive = false, relay = false;
-        GSList* list = nice_agent_get_local_candidates(agent, stream, 1);
-        for (GSList* i = list; i; i = i->next) {
-            const NiceCandidate* c = static_cast<const NiceCandidate*>(i->data);
-            reflexive = reflexive || c->type == NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE;
-            relay = relay || c->type == NICE_CANDIDATE_TYPE_RELAYED;
-        }
-        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
-        return reflexive && (relay || owner->server_.user.empty());
-    }
-
-    std::vector<guint> hostPorts() {
-        std::vector<guint> ports;
-        GSList* list = nice_agent_get_local_candidates(agent, stream, 1);
-        for (GSList* i = list; i; i = i->next) {
-            NiceCandidate* c = static_cast<NiceCandidate*>(i->data);
-            if (c->type == NICE_CANDIDATE_TYPE_HOST && c->transport == NICE_CANDIDATE_TRANSPORT_UDP)
-                ports.push_back(nice_address_get_port(&c->addr));
-        }
-        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
-        return ports;
-    }
-
-    // FERROVOX_ICE_DEBUG: each candidate of ours as it is found.
-    static void candidateFound(NiceAgent*, NiceCandidate* c, gpointer data) {
-        Impl* self = static_cast<Impl*>(data);
-        std::fprintf(stderr, "ice: %llu ms: candidate %s type %d (base port %u)\n",
-                     static_cast<unsigned long long>(monotonicMs() - self->startedAt),
-                     addressText(c->addr).c_str(), static_cast<int>(c->type),
-                     nice_address_get_port(&c->base_addr));
-    }
-
-    static void stateChanged(NiceAgent*, guint stream, guint, guint state, gpointer data) {
-        Impl* self = static_cast<Impl*>(data);
-        if (stream != self->stream)
-            return;
-        IceLink& link = *self->owner;
-        if (state == NICE_COMPONENT_STATE_FAILED && link.state_ != State::Failed) {
-            link.state_ = State::Failed;
-            link.error_ = std::string(N_("no path to the other game opened")) + " (" +
-                          link.gatheringSummary() + ")";
-        } else if (state == NICE_COMPONENT_STATE_READY && self->selected &&
-                   link.state_ == State::Checking) {
-            // Every check is done: the pair selected is the best there is.
-            link.state_ = State::Connected;
-        }
-    }
-
-    static void pairSelected(NiceAgent*, guint stream, guint, NiceCandidate* local,
-                             NiceCandidate* remote, gpointer data) {
-        Impl* self = static_cast<Impl*>(data);
-        if (stream != self->stream)
-            return;
-        IceLink& link = *self->owner;
-        const bool relayed = local->type == NICE_CANDIDATE_TYPE_RELAYED ||
-                             remote->type == NICE_CANDIDATE_TYPE_RELAYED;
-        link.pairText_ = addressText(local->addr) + " -> " + addressText(remote->addr);
-        self->selected = true;
-        if (link.state_ == State::Connected)
-            return; // a later, better pair: datagrams simply follow it
-        // Relayed through the other side's relay: its transport to its relay
-        // is its own affair; this side's datagrams travel over UDP.
-        link.path_ = !relayed ? IcePath::Direct
-                     : local->type == NICE_CANDIDATE_TYPE_RELAYED
-                         ? relayedPath(local, link.server_, self->udpPorts)
-                         : IcePath::RelayedUdp;
-        if (!relayed)
-            link.state_ = State::Connected;
-        else if (self->relayedSince == 0)
-            self->relayedSince = monotonicMs() | 1;
-    }
-
-    static void received(NiceAgent*, guint, guint, guint size, gchar* data, gpointer user) {
-        IceLink& link = *static_cast<Impl*>(user)->owner;
-        if (link.count_ >= QUEUE)
-            return;
-        Slot& slot = link.queue_[(link.head_ + link.count_) % QUEUE];
-        slot.size = size;
-        std::memcpy(slot.data, data, size < DATAGRAM ? size : DATAGRAM);
-        ++link.count_;
-    }
-};
-
-IceLink::IceLink() : queue_(QUEUE) {}
-
 IceLink::~IceLink() {
-    if (!impl_)
-        return;
-    if (impl_->agent && impl_->stream != 0)
-        nice_agent_attach_recv(impl_->agent, impl_->stream, 1, impl_->context, nullptr, nullptr);
-    if (impl_->agent) {
-        g_signal_handlers_disconnect_by_data(impl_->agent, impl_);
-        // Gives the relay allocation back (a last refresh of lifetime 0)
-        // before letting go, waiting a moment at most.
-        bool closed = false;
-        nice_agent_close_async(
-            impl_->agent,
-            [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; },
-            &closed);
-        const std::uint64_t until = monotonicMs() + 300;
-        while (!closed && monotonicMs() < until) {
-            if (!g_main_context_iteration(impl_->context, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        g_object_unref(impl_->agent);
-    }
-    for (int i = 0; i < 1000 && g_main_context_iteration(impl_->context, FALSE); ++i) {
-    }
-    g_main_context_unref(impl_->context);
-    delete impl_;
+    delete backend_;
 }
 
 bool IceLink::start(bool controlling, const RelayServer& server,
                     const std::vector<std::string>& localAddresses) {
-    if (impl_) {
+    if (backend_ || state_ != State::Idle) {
         error_ = N_("already started");
         return false;
     }
-    impl_ = new Impl;
-    impl_->owner = this;
-    // FERROVOX_ICE_DEBUG=1 (with G_MESSAGES_DEBUG=all) shows libnice's own
-    // account of the checks on standard error, for hard cases.
-    if (std::getenv("FERROVOX_ICE_DEBUG"))
-        nice_debug_enable(TRUE);
-    impl_->context = g_main_context_new();
-    // Aggressive nomination: the first pair that answers carries datagrams at
-    // once; a better one found later takes over.
-    impl_->agent =
-        nice_agent_new_full(impl_->context, NICE_COMPATIBILITY_RFC5245, NICE_AGENT_OPTION_NONE);
-    if (!impl_->agent) {
-        state_ = State::Failed;
-        error_ = N_("the network cannot be started");
-        return false;
-    }
-    g_object_set(G_OBJECT(impl_->agent), "controlling-mode", controlling ? TRUE : FALSE, "ice-tcp",
-                 FALSE, nullptr);
-    // No asking the router to forward a port (UPnP): it broadcasts to the
-    // whole home network and holds the gathering up for seconds; the ICE
-    // checks open what they need themselves.
-    if (std::getenv("FERROVOX_ICE_RELAY_ONLY"))
-        g_object_set(G_OBJECT(impl_->agent), "force-relay", TRUE, nullptr);
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(impl_->agent), "upnp"))
-        g_object_set(G_OBJECT(impl_->agent), "upnp", FALSE, nullptr);
-    for (const std::string& text : localAddresses) {
-        NiceAddress address;
-        nice_address_init(&address);
-        if (!nice_address_set_from_string(&address, text.c_str())) {
-            state_ = State::Failed;
+    state_ = State::Failed;
+    for (const std::string& text : localAddresses)
+        if (!numericAddress(text)) {
             error_ = fillIn(NetSays::NOT_AN_ADDRESS, {text});
             return false;
         }
-        nice_agent_add_local_address(impl_->agent, &address);
+    if (!server.host.empty() && !numericAddress(server.host)) {
+        error_ = fillIn(NetSays::NOT_A_RELAY, {server.host});
+        return false;
     }
-    // The address the router shows comes from a STUN answer of its own,
-    // without the relay login: a side whose relay login or allocation fails
-    // still learns it.
-    server_ = server;
-    if (!server.host.empty())
-        g_object_set(G_OBJECT(impl_->agent), "stun-server", server.host.c_str(), "stun-server-port",
-                     static_cast<guint>(server.port), nullptr);
-    // Gathering requests sent again five times, 400 ms apart at first and
-    // doubling: on a link that loses one datagram in ten each way, one of
-    // six tries is lost with a chance of one in ten thousand or so.
-    g_object_set(G_OBJECT(impl_->agent), "stun-max-retransmissions", 5u, "stun-initial-timeout",
-                 400u, nullptr);
-    impl_->startedAt = monotonicMs();
-    if (std::getenv("FERROVOX_ICE_DEBUG"))
-        g_signal_connect(G_OBJECT(impl_->agent), "new-candidate-full",
-                         G_CALLBACK(Impl::candidateFound), impl_);
-    g_signal_connect(G_OBJECT(impl_->agent), "candidate-gathering-done",
-                     G_CALLBACK(Impl::gatheringDone), impl_);
-    g_signal_connect(G_OBJECT(impl_->agent), "component-state-changed",
-                     G_CALLBACK(Impl::stateChanged), impl_);
-    g_signal_connect(G_OBJECT(impl_->agent), "new-selected-pair-full",
-                     G_CALLBACK(Impl::pairSelected), impl_);
-    impl_->stream = nice_agent_add_stream(impl_->agent, 1);
-    if (impl_->stream == 0) {
-        state_ = State::Failed;
+    const IceBackendMaker make = moduleMaker(error_);
+    if (!make)
+        return false;
+    backend_ = make();
+    if (!backend_) {
         error_ = N_("the network cannot be started");
         return false;
     }
-    nice_agent_set_stream_name(impl_->agent, impl_->stream, "application");
-    if (!server.host.empty() && !server.user.empty()) {
-        // The relay over UDP, TCP and TLS at once: each answer is a candidate
-        // of its own, and the checks prefer them in that order (their
-        // priorities say so), so a network that lets no UDP out still plays
-        // over TCP or TLS.
-        const struct {
-            int port;
-            NiceRelayType type;
-        } relays[] = {{server.port, NICE_RELAY_TYPE_TURN_UDP},
-                      {server.tcpPort, NICE_RELAY_TYPE_TURN_TCP},
-                      {server.tlsPort, NICE_RELAY_TYPE_TURN_TLS}};
-        for (const auto& relay : relays) {
-            if (relay.port <= 0)
-                continue;
-            if (!nice_agent_set_relay_info(impl_->agent, impl_->stream, 1, server.host.c_str(),
-                                           static_cast<guint>(relay.port), server.user.c_str(),
-                                           server.password.c_str(), relay.type)) {
-                state_ = State::Failed;
-                error_ = fillIn(NetSays::NOT_A_RELAY, {server.host});
-                return false;
-            }
-        }
-    }
-    nice_agent_attach_recv(impl_->agent, impl_->stream, 1, impl_->context, &Impl::received, impl_);
-    state_ = State::Gathering;
-    if (!nice_agent_gather_candidates(impl_->agent, impl_->stream)) {
-        state_ = State::Failed;
-        error_ = N_("no network address to play from");
-        return false;
-    }
-    pump();
-    return state_ != State::Failed;
+    state_ = State::Idle;
+    backend_->setSeenAddress(seen_);
+    return backend_->start(controlling, server, localAddresses);
 }
 
 void IceLink::pump() {
-    if (!impl_)
-        return;
-    for (int i = 0; i < 256 && g_main_context_iteration(impl_->context, FALSE); ++i) {
-    }
-    if (state_ == State::Gathering &&
-        (impl_->hasPublicAndRelay() || monotonicMs() - impl_->startedAt >= GATHER_MOST_MS)) {
-        localDescription_ = impl_->description();
-        state_ = State::Gathered;
-    }
-    if (state_ == State::Checking && impl_->relayedSince != 0 &&
-        monotonicMs() - impl_->relayedSince >= DIRECT_GRACE_MS)
-        state_ = State::Connected;
+    if (backend_)
+        backend_->pump();
+}
+
+IceLink::State IceLink::state() const {
+    return backend_ ? backend_->state() : state_;
+}
+
+const std::string& IceLink::error() const {
+    return backend_ ? backend_->error() : error_;
+}
+
+const std::string& IceLink::localDescription() const {
+    return backend_ ? backend_->localDescription() : NOTHING;
 }
 
 bool IceLink::setRemoteDescription(const std::string& description, const IceSites& sites) {
-    if (!impl_ || state_ != State::Gathered || impl_->remoteSet)
-        return false;
-    const std::string reachable = reachableOnly(description, sites);
-    if (candidateLines(reachable) == 0) {
-        state_ = State::Failed;
-        error_ = candidateLines(description) == 0
-                     ? N_("the other game's addresses cannot be read")
-                     : "no path to the other game opened (it offers only addresses inside its own "
-                       "network, and no relay; " +
-                           gatheringSummary() + ")";
-        return false;
-    }
-    if (nice_agent_parse_remote_sdp(impl_->agent, reachable.c_str()) < 1) {
-        state_ = State::Failed;
-        error_ = N_("the other game's addresses cannot be read");
-        return false;
-    }
-    impl_->remoteSet = true;
-    state_ = State::Checking;
-    pump();
-    return state_ != State::Failed;
+    return backend_ && backend_->setRemoteDescription(description, sites);
 }
 
-bool IceLink::send(const std::uint8_t* data, std::size_t size) {
-    if (!impl_ || !impl_->selected || size > DATAGRAM)
-        return false;
-    return nice_agent_send(impl_->agent, impl_->stream, 1, static_cast<guint>(size),
-                           reinterpret_cast<const gchar*>(data)) >= 0;
-}
-
-bool IceLink::receive(std::uint8_t* out, std::size_t room, std::size_t& size) {
-    if (count_ == 0)
-        return false;
-    const Slot& slot = queue_[head_];
-    size = slot.size;
-    std::size_t n = slot.size < DATAGRAM ? slot.size : DATAGRAM;
-    std::memcpy(out, slot.data, n < room ? n : room);
-    head_ = (head_ + 1) % QUEUE;
-    --count_;
-    return true;
+IcePath IceLink::path() const {
+    return backend_ ? backend_->path() : IcePath::Direct;
 }
 
 std::string IceLink::gatheringSummary() const {
-    if (!impl_ || !impl_->agent || impl_->stream == 0)
-        return "nothing tried";
-    bool reflexive = false;
-    bool relayed[4] = {};
-    const std::vector<guint> ports = impl_->hostPorts();
-    GSList* list = nice_agent_get_local_candidates(impl_->agent, impl_->stream, 1);
-    for (GSList* i = list; i; i = i->next) {
-        NiceCandidate* c = static_cast<NiceCandidate*>(i->data);
-        if (c->type == NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE)
-            reflexive = true;
-        else if (c->type == NICE_CANDIDATE_TYPE_RELAYED)
-            relayed[static_cast<int>(relayedPath(c, server_, ports))] = true;
-    }
-    g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
-    if (server_.host.empty())
-        return "tried directly, without a relay";
-    std::string text = "tried directly and through the relay; ";
-    text += reflexive ? "the relay told this side its public address"
-                      : "the relay did not answer this side's address question";
-    if (server_.user.empty())
-        return text + "; no relay login";
-    const struct {
-        IcePath path;
-        int port;
-        const char* name;
-    } ways[] = {{IcePath::RelayedUdp, server_.port, "UDP"},
-                {IcePath::RelayedTcp, server_.tcpPort, "TCP"},
-                {IcePath::RelayedTls, server_.tlsPort, "TLS"}};
-    std::string answered, silent;
-    for (const auto& w : ways) {
-        if (w.port <= 0)
-            continue;
-        std::string& into = relayed[static_cast<int>(w.path)] ? answered : silent;
-        into += (into.empty() ? "" : ", ") + std::string(w.name);
-    }
-    if (!answered.empty())
-        text += "; the relay took this side over " + answered;
-    if (!silent.empty())
-        text += "; no relay over " + silent;
-    return text;
+    return backend_ ? backend_->gatheringSummary() : std::string("nothing tried");
+}
+
+const std::string& IceLink::pairText() const {
+    return backend_ ? backend_->pairText() : NOTHING;
+}
+
+bool IceLink::send(const std::uint8_t* data, std::size_t size) {
+    return backend_ && backend_->send(data, size);
+}
+
+bool IceLink::receive(std::uint8_t* out, std::size_t room, std::size_t& size) {
+    return backend_ && backend_->receive(out, room, size);
 }

@@ -10,10 +10,30 @@
 // Single-threaded: libnice runs on a main context of its own that pump()
 // iterates without waiting, so everything (including the receive callback)
 // happens inside the caller's own calls.
+//
+// libnice (with GLib, GnuTLS and what they bring) lives in a module of its
+// own, ferrovox-internet.so, opened the first time a path is started: a game
+// that never goes online never loads it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class IceBackend;
+
+enum class IceState {
+    Idle,
+    Gathering, // finding this side's candidates
+    Gathered,  // localDescription() is ready to hand over
+    Checking,  // trying the pairs
+    Connected, // a pair answers: datagrams flow
+    Failed     // error() says why
+};
+
+// Received datagrams kept until read (more are dropped, like a full socket
+// buffer would), and the largest one.
+constexpr int ICE_QUEUE = 64;
+constexpr std::size_t ICE_DATAGRAM = 1500;
 
 // A STUN/TURN server and the time-limited relay credentials for it.
 struct RelayServer {
@@ -48,16 +68,9 @@ bool iceHostReachable(const std::string& address, bool ownNetwork, const IceSite
 
 class IceLink {
   public:
-    enum class State {
-        Idle,
-        Gathering, // finding this side's candidates
-        Gathered,  // localDescription() is ready to hand over
-        Checking,  // trying the pairs
-        Connected, // a pair answers: datagrams flow
-        Failed     // error() says why
-    };
+    using State = IceState;
 
-    IceLink();
+    IceLink() = default;
     ~IceLink();
     IceLink(const IceLink&) = delete;
     IceLink& operator=(const IceLink&) = delete;
@@ -65,31 +78,33 @@ class IceLink {
     // Starts gathering. `controlling`: this side decides the pair (the host).
     // `server` may have an empty host (no STUN/TURN: local addresses only).
     // `localAddresses`, when not empty, are the only ones this side uses.
+    // Loads the internet duel module first (False, and error() saying so,
+    // when it cannot be found or opened).
     bool start(bool controlling, const RelayServer& server,
                const std::vector<std::string>& localAddresses = {});
     // Handles what libnice has due; never waits.
     void pump();
-    State state() const { return state_; }
-    const std::string& error() const { return error_; }
+    State state() const;
+    const std::string& error() const;
 
     // This side's credentials and candidates, as text (once Gathered).
-    const std::string& localDescription() const { return localDescription_; }
+    const std::string& localDescription() const;
     // This side's public address as the meeting service sees it: offered as
     // a candidate of its own (on each host candidate's port, as routers that
     // keep one mapping per socket usually keep the port too) when no STUN
     // answer told it, as behind a network that blocks the relay's port.
-    // Call before gathering ends.
+    // Call before start().
     void setSeenAddress(const std::string& address) { seen_ = address; }
     // The other side's: starts the checks. False when it cannot be read.
     bool setRemoteDescription(const std::string& description, const IceSites& sites = {});
     // Once Connected: whether the pair in use goes through the relay, and how.
-    bool relayed() const { return path_ != IcePath::Direct; }
-    IcePath path() const { return path_; }
+    bool relayed() const { return path() != IcePath::Direct; }
+    IcePath path() const;
     // What gathering found, for the message when no path opens ("the relay
-    // answered over TCP; no answer over UDP and TLS").
+    // took this side over TCP; no relay over UDP, TLS").
     std::string gatheringSummary() const;
     // The pair in use, for the log ("10.0.0.2:5000 -> 203.0.113.7:6000").
-    const std::string& pairText() const { return pairText_; }
+    const std::string& pairText() const;
 
     // Sends one datagram over the pair in use (dropped when there is none).
     bool send(const std::uint8_t* data, std::size_t size);
@@ -97,28 +112,12 @@ class IceLink {
     // bytes); its real size in `size`.
     bool receive(std::uint8_t* out, std::size_t room, std::size_t& size);
 
-    // Received datagrams kept until read; more are dropped, like a full
-    // socket buffer would.
-    static constexpr int QUEUE = 64;
-    static constexpr std::size_t DATAGRAM = 1500;
+    static constexpr int QUEUE = ICE_QUEUE;
+    static constexpr std::size_t DATAGRAM = ICE_DATAGRAM;
 
   private:
-    struct Impl;
-    friend struct Impl;
-    Impl* impl_ = nullptr;
-    State state_ = State::Idle;
+    IceBackend* backend_ = nullptr;
+    State state_ = State::Idle; // before a backend, or when none could be had
     std::string error_;
-    std::string localDescription_;
-    std::string pairText_;
     std::string seen_;
-    IcePath path_ = IcePath::Direct;
-    RelayServer server_;
-
-    struct Slot {
-        std::size_t size = 0;
-        std::uint8_t data[DATAGRAM];
-    };
-    std::vector<Slot> queue_; // reserved once: QUEUE slots
-    int head_ = 0;
-    int count_ = 0;
 };

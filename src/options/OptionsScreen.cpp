@@ -1,6 +1,7 @@
 #include "options/OptionsScreen.h"
 
 #include "core/FieldEdit.h"
+#include "core/Language.h"
 #include "core/Translate.h"
 
 // The screen's words are made in the game's language as they are shown.
@@ -24,11 +25,18 @@ const char* const mainLabels[OPTIONS_ROW_COUNT] = {
     N_("Music volume"),
     N_("Tank colours"),
     N_("Meeting service"),
+    N_("Language"),
     N_("Back"),
 };
 
 const char* action(int a) {
     return tr(actionLabels[a]);
+}
+
+// The language's own name ("Deutsch"; English for a code not shipped).
+const char* languageName(const std::string& code) {
+    const int i = languageIndex(code);
+    return LANGUAGES[i >= 0 ? i : 0].name;
 }
 
 constexpr int VOLUME_STEP = 10;
@@ -120,6 +128,12 @@ std::string OptionsScreen::value(int row) const {
                                                                 : tr("standard");
     case OPTIONS_MEETING:
         return settings_.meetingService.empty() ? tr("(none)") : settings_.meetingService;
+    case OPTIONS_LANGUAGE:
+        // Translators: the language the desktop asks for, in its own name
+        // ("as the desktop: Deutsch").
+        return languageIndex(settings_.language) >= 0
+                   ? languageName(settings_.language)
+                   : fillIn(tr("as the desktop: %s"), {languageName(desktopLanguage_)});
     default:
         return "";
     }
@@ -299,6 +313,14 @@ void OptionsScreen::change(int row, int step, OptionsEffects& fx) {
                                     : TankColours::Standard;
         fx.applyColours = fx.saveSettings = true;
         break;
+    case OPTIONS_LANGUAGE: {
+        // The desktop's language first (-1), then every language shipped.
+        const int now = languageIndex(settings_.language);
+        const int next = (now + 1 + step + LANGUAGE_COUNT + 1) % (LANGUAGE_COUNT + 1) - 1;
+        settings_.language = next < 0 ? std::string(LANGUAGE_OF_DESKTOP) : LANGUAGES[next].code;
+        fx.applyLanguage = fx.saveSettings = true;
+        break;
+    }
     default:
         return;
     }

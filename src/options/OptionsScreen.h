@@ -1,6 +1,7 @@
 #pragma once
 // The Options screen's decisions: the players' keys and pad inputs, the
-// window, sound, the tanks' colours and the meeting service's address. Pure:
+// window, sound, the tanks' colours, the meeting service's address and the
+// language. Pure:
 // the shell hands it each pass's sampled keys (and the key or pad input that
 // went down, for the one being set) and acts on what it returns: draw, save
 // the controls or the settings, apply the display or the sound, leave.
@@ -19,6 +20,8 @@
 //     (or ENTER) change them at once.
 //   Meeting service: ENTER starts typing the address, ENTER keeps it, ESC
 //     leaves it as it was.
+//   Language: LEFT/RIGHT (or ENTER) step through the desktop's language and
+//     every language the game ships; the game speaks it at once.
 //   Back, or ESC: back to the main menu.
 #include "config/UserSettings.h"
 #include "control/Bindings.h"
@@ -40,6 +43,7 @@ enum OptionsRow {
     OPTIONS_MUSIC_VOLUME,
     OPTIONS_COLOURS,
     OPTIONS_MEETING,
+    OPTIONS_LANGUAGE,
     OPTIONS_BACK,
     OPTIONS_ROW_COUNT
 };
@@ -75,6 +79,7 @@ struct OptionsEffects {
     bool volumeChanged = false; // the effects' volume: a sample to judge it by
     bool applyMusic = false;    // settings().musicOn / musicVolume
     bool applyColours = false;  // settings().tankColours
+    bool applyLanguage = false; // settings().language
     bool leave = false;
 };
 
@@ -115,6 +120,9 @@ class OptionsScreen {
     const ControlBindings& bindings() const { return bindings_; }
     const UserSettings& settings() const { return settings_; }
     int windowWidth() const { return display_.width; }
+    // The language the desktop asks for ("de"; "en" when none), named on the
+    // Language row while the setting follows the desktop.
+    void setDesktopLanguage(const std::string& code) { desktopLanguage_ = code; }
     bool fullscreen() const { return display_.fullscreen; }
 
     // The width of the address field, in characters.
@@ -153,5 +161,6 @@ class OptionsScreen {
     ScreenKeys sampled_;
     std::string message_;
     std::string addressField_;
+    std::string desktopLanguage_ = "en";
     int addressCursor_ = 0;
 };

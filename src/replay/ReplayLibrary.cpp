@@ -51,38 +51,72 @@ std::string replayFileName(const Replay& replay) {
            ".fvr";
 }
 
-std::vector<ListedReplay> listReplays(const std::string& folder) {
-    std::vector<ListedReplay> listed;
+namespace {
+
+// The .fvr files in the folder, without last.fvr, in the folder's order.
+std::vector<std::string> replayNames(const std::string& folder) {
+    std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     if (!dir)
-        return listed;
+        return names;
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.' || name == LAST_REPLAY_NAME || !endsWith(name, ".fvr"))
             continue;
-        ListedReplay r;
-        r.name = name;
-        listed.push_back(r);
+        names.push_back(name);
     }
     closedir(dir);
-    for (ListedReplay& r : listed) {
-        const std::string path = folder + "/" + r.name;
-        r.read = readReplaySummary(path, r.replay);
-        r.when = r.read.ok ? r.replay.date : std::string();
-        struct stat info;
-        if (r.when.empty() && stat(path.c_str(), &info) == 0)
-            r.when = replayDate(info.st_mtime);
-    }
-    std::sort(listed.begin(), listed.end(), [](const ListedReplay& a, const ListedReplay& b) {
-        return a.when != b.when ? b.when < a.when : b.name < a.name; // newest first
+    return names;
+}
+
+// The date a file is ordered by: its recording's own, or the file's time when
+// it cannot be read. `replay` and `read` get its summary.
+std::string orderedWhen(const std::string& path, Replay& replay, ReplayReadResult& read) {
+    read = readReplaySummary(path, replay);
+    if (read.ok)
+        return replay.date;
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? replayDate(info.st_mtime) : std::string();
+}
+
+// Newest first by date, then by name.
+template <typename Listed> void sortNewestFirst(std::vector<Listed>& listed) {
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return a.when != b.when ? b.when < a.when : b.name < a.name;
     });
+}
+
+} // namespace
+
+std::vector<ListedReplay> listReplays(const std::string& folder) {
+    std::vector<ListedReplay> listed;
+    for (const std::string& name : replayNames(folder)) {
+        ListedReplay r;
+        r.name = name;
+        r.when = orderedWhen(folder + "/" + name, r.replay, r.read);
+        listed.push_back(std::move(r));
+    }
+    sortNewestFirst(listed);
     return listed;
 }
 
 std::vector<std::string> listReplayFiles(const std::string& folder) {
+    // Only the names and dates are kept: every match's save lists the folder,
+    // and a hundred summaries held at once would take half a megabyte.
+    struct Dated {
+        std::string name;
+        std::string when;
+    };
+    std::vector<Dated> dated;
+    Replay summary;
+    ReplayReadResult read;
+    for (const std::string& name : replayNames(folder))
+        dated.push_back({name, orderedWhen(folder + "/" + name, summary, read)});
+    sortNewestFirst(dated);
     std::vector<std::string> names;
-    for (const ListedReplay& r : listReplays(folder))
-        names.push_back(r.name);
+    names.reserve(dated.size());
+    for (Dated& d : dated)
+        names.push_back(std::move(d.name));
     return names;
 }
 

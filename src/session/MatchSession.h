@@ -22,7 +22,7 @@
 #include "match/MatchWorld.h"
 #include "replay/Replay.h"
 #include "replay/ReplayRecorder.h"
-#include "session/MatchView.h"
+#include "session/MatchPicture.h"
 
 #include <cstdint>
 #include <string>

@@ -31,8 +31,8 @@ class UpdateClock {
 };
 
 // A network match: one update per period of the logic rate, each after the
-// one before plus the extra wait the link asks for (to let a partner that
-// runs behind catch up). A long wait is never made up with a burst.
+// one before plus the extra wait the link asks for (to let the other computer
+// catch up when it runs behind). A long wait is never made up with a burst.
 class NetPacer {
   public:
     NetPacer(std::int32_t updatesPerSecond, std::uint64_t startUs);

@@ -6,7 +6,7 @@
 // a live frame is drawn again only where it changed (MatchRepaint).
 #include "match/Particle.h"
 #include "match/Vec2.h"
-#include "session/MatchView.h"
+#include "session/MatchPicture.h"
 #include "shell/MatchRepaint.h"
 #include "shell/Resources.h"
 
@@ -18,7 +18,7 @@ struct TextPlace;
 void drawPatternBox(BITMAP* target, BITMAP* pattern, int cx, int cy, int rx, int ry, int border,
                     int fill);
 
-class AllegroMatchView : public MatchView {
+class AllegroMatchView {
   public:
     // resources: the images (a slot may be empty) and the colours; target:
     // where the bitmap drawn into is kept; alarm: the match sound that beeps
@@ -27,10 +27,13 @@ class AllegroMatchView : public MatchView {
                      MatchSound* alarm)
         : resources_(resources), target_(target), repaint_(repaint), alarm_(alarm) {}
 
-    void drawWhole(const MatchPicture& picture) override;
-    // Measures, then paints what changed; the rectangles to show are the
+    // The whole picture.
+    void drawWhole(const MatchPicture& picture);
+    // A live frame: drawn again only where the picture changed since the
+    // last live frame (the first, and any after other drawing, whole). It
+    // measures, then paints what changed; the rectangles to show are the
     // repaint's (rects(), or the whole bitmap when wasWhole()).
-    void drawLive(const MatchPicture& picture) override;
+    void drawLive(const MatchPicture& picture);
 
     // The parts of the picture, each through its pieces.
     void drawArenaTiles(const Arena& arena);

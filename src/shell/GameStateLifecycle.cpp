@@ -1,6 +1,7 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
 #include "config/UserSettings.h"
+#include "core/GameVersion.h"
 #include "core/StopSignals.h"
 #include "core/Translate.h"
 #include "screens/ScreenLayout.h"
@@ -14,7 +15,8 @@
 #include <string>
 
 namespace {
-const char* const WINDOW_TITLE = "Ferrovox 1.0e, Build: 4th Jan 2010";
+// The window's title names the game's version (core/GameVersion.h).
+const std::string WINDOW_TITLE = std::string("Ferrovox ") + GAME_VERSION + ", Build: 4th Jan 2010";
 std::atomic<bool> startupAllowed{true};
 } // namespace
 
@@ -96,7 +98,7 @@ int GameState::startup() {
         return 2;
     }
     log(LOG_OK, "creating 800x600x" + depth + " backbuffer succeeded.");
-    port_->setClipAndTitle(canvas_.bitmap(), WINDOW_TITLE);
+    port_->setClipAndTitle(canvas_.bitmap(), WINDOW_TITLE.c_str());
 
     log(LOG_BEGIN, "install_keyboard()...");
     if (port_->installKeyboard() != 0) {

@@ -13,9 +13,9 @@
 
 namespace {
 
-class ManualScreen : public Screen {
+class ManualPainter : public Screen {
   public:
-    explicit ManualScreen(GameState& game) : game_(game), viewer_(0) {}
+    explicit ManualPainter(GameState& game) : game_(game), viewer_(0) {}
 
     bool open(const ScreenKeys&) override {
         std::string reason;
@@ -59,7 +59,7 @@ class ManualScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> manualScreen(GameState& game) {
-    return std::make_unique<ManualScreen>(game);
+    return std::make_unique<ManualPainter>(game);
 }
 
 void GameState::drawManualPage(const std::vector<std::string>& lines, int top) {

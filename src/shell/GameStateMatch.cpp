@@ -65,9 +65,9 @@ namespace {
 // the close button keep coming. Between batches the loop waits until the next
 // update falls due. A decided match goes on to the results screen, whose
 // ENTER plays the same match again here.
-class LocalMatchScreen : public Screen {
+class LocalMatchPainter : public Screen {
   public:
-    LocalMatchScreen(GameState& game, const LocalSides& sides)
+    LocalMatchPainter(GameState& game, const LocalSides& sides)
         : game_(game), sides_(sides), controls_(game.bindings()) {}
 
     bool open(const ScreenKeys&) override { return startMatch(); }
@@ -212,7 +212,7 @@ class LocalMatchScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> localMatchScreen(GameState& game, const LocalSides& sides) {
-    return std::make_unique<LocalMatchScreen>(game, sides);
+    return std::make_unique<LocalMatchPainter>(game, sides);
 }
 
 MatchPlan GameState::matchPlan(const Constants& tuning, const Arena& matchArena,

@@ -37,9 +37,9 @@ std::unique_ptr<Screen> entryScreen(GameState& game, int entry) {
     }
 }
 
-class MainMenuScreen : public Screen {
+class MainMenuPainter : public Screen {
   public:
-    explicit MainMenuScreen(GameState& game) : game_(game) {}
+    explicit MainMenuPainter(GameState& game) : game_(game) {}
 
     ScreenStep pass(const ScreenKeys& keys) override {
         const MenuPass pass = menu_.decide(keys);
@@ -79,7 +79,7 @@ class MainMenuScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> mainMenuScreen(GameState& game) {
-    return std::make_unique<MainMenuScreen>(game);
+    return std::make_unique<MainMenuPainter>(game);
 }
 
 void GameState::drawMainMenu(const char* const* entries, int count, int selected) {

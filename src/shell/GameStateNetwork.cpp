@@ -25,9 +25,9 @@ namespace {
 // is looked for at every pass, also while the match waits for the other
 // player: a first ESC asks, a second within five seconds leaves (in the
 // run-out one leaves). A match played out goes on to the results screen.
-class NetworkMatchScreen : public Screen {
+class NetworkMatchPainter : public Screen {
   public:
-    NetworkMatchScreen(GameState& game, NetLink& link, std::uint64_t startUs)
+    NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs)
         : game_(game), link_(link), startUs_(startUs), controls_(game.bindings()) {}
 
     bool open(const ScreenKeys& keys) override {
@@ -175,5 +175,5 @@ class NetworkMatchScreen : public Screen {
 
 std::unique_ptr<Screen> networkMatchScreen(GameState& game, NetLink& link,
                                            std::uint64_t linkStartUs) {
-    return std::make_unique<NetworkMatchScreen>(game, link, linkStartUs);
+    return std::make_unique<NetworkMatchPainter>(game, link, linkStartUs);
 }

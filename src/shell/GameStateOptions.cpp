@@ -1,10 +1,11 @@
 // The Options screen: the players' keys and pad inputs, the window, sound,
-// the tanks' colours and the meeting service's address. OptionsScreen
+// the tanks' colours, the meeting service's address and the language. OptionsScreen
 // decides and NewInputs finds the key or pad input that went down for the one
 // being set; this file samples the keys and pads, draws, and applies and
 // saves what it says.
 #include "config/UserSettings.h"
 #include "core/AtomicFile.h"
+#include "core/Language.h"
 #include "core/Translate.h"
 #include "options/NewInputs.h"
 #include "options/OptionsScreen.h"
@@ -17,12 +18,14 @@
 
 namespace {
 
-class OptionsShellScreen : public Screen {
+class OptionsPainter : public Screen {
   public:
-    explicit OptionsShellScreen(GameState& game)
+    explicit OptionsPainter(GameState& game)
         : game_(game),
           options_(game.bindings(), game.settings().get(), game.platform().displayModes()),
-          inputs_(game.bindings()) {}
+          inputs_(game.bindings()) {
+        options_.setDesktopLanguage(environmentLanguage(readLanguageEnvironment()));
+    }
 
     bool open(const ScreenKeys& keys) override {
         // Keys and pad inputs down as the screen opens are not new ones.
@@ -87,6 +90,13 @@ class OptionsShellScreen : public Screen {
         if (fx.applyColours)
             game_.resources().loadTankImages(
                 game_.dataFolder(), chosen.tankColours == TankColours::ColourSafe, game_.logger());
+        if (fx.applyLanguage) {
+            // At once: this screen and every one after it speak the language.
+            const std::string code = chooseLanguage(chosen.language, readLanguageEnvironment());
+            std::string problem;
+            if (!speakLanguage(code, &problem))
+                game_.log(LOG_ERROR, "language " + code + ": " + problem);
+        }
         if (fx.saveSettings) {
             // Only what this screen sets: the window's width is the display's
             // to keep.
@@ -98,6 +108,7 @@ class OptionsShellScreen : public Screen {
                     s.musicVolume = chosen.musicVolume;
                     s.tankColours = chosen.tankColours;
                     s.meetingService = chosen.meetingService;
+                    s.language = chosen.language;
                 }))
                 game_.log(LOG_ERROR, store.path() + " cannot be written");
         }
@@ -113,7 +124,7 @@ class OptionsShellScreen : public Screen {
     NewInputs inputs_;
 };
 
-void OptionsShellScreen::draw() {
+void OptionsPainter::draw() {
     using L = OptionsLayout;
     Canvas& canvas = game_.canvas();
     BITMAP* to = canvas.bitmap();
@@ -152,5 +163,5 @@ void OptionsShellScreen::draw() {
 } // namespace
 
 std::unique_ptr<Screen> optionsScreen(GameState& game) {
-    return std::make_unique<OptionsShellScreen>(game);
+    return std::make_unique<OptionsPainter>(game);
 }

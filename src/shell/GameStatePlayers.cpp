@@ -34,9 +34,9 @@ void GameState::saveScoreboard() {
 
 namespace {
 
-class ChoosePlayersShellScreen : public Screen {
+class ChoosePlayersPainter : public Screen {
   public:
-    explicit ChoosePlayersShellScreen(GameState& game)
+    explicit ChoosePlayersPainter(GameState& game)
         : game_(game),
           screen_(game.players().board(), game.players().byName(), game.players().greenName(),
                   game.players().redName(), game.logger()) {}
@@ -78,9 +78,9 @@ class ChoosePlayersShellScreen : public Screen {
     ChoosePlayersScreen screen_;
 };
 
-class ScoresShellScreen : public Screen {
+class ScoresPainter : public Screen {
   public:
-    explicit ScoresShellScreen(GameState& game) : game_(game), screen_(0) {}
+    explicit ScoresPainter(GameState& game) : game_(game), screen_(0) {}
 
     bool open(const ScreenKeys&) override {
         const bool read = reloadForScores(game_.players().board(), game_.logger(), PLAYERS_FILE,
@@ -110,11 +110,11 @@ class ScoresShellScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> choosePlayersScreen(GameState& game) {
-    return std::make_unique<ChoosePlayersShellScreen>(game);
+    return std::make_unique<ChoosePlayersPainter>(game);
 }
 
 std::unique_ptr<Screen> scoresScreen(GameState& game) {
-    return std::make_unique<ScoresShellScreen>(game);
+    return std::make_unique<ScoresPainter>(game);
 }
 
 void GameState::drawChoosePlayers(const std::string& highlightedName, int entryCursor,

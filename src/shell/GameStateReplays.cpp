@@ -21,9 +21,9 @@ namespace {
 // at the recording's logic rate, one frame of the whole picture with the
 // status line and the way out over it, and the sound stopped at the end;
 // there ENTER shows the results of what was watched.
-class ReplayScreen : public Screen {
+class ReplayPainter : public Screen {
   public:
-    ReplayScreen(GameState& game, const Replay& replay) : game_(game), replay_(replay) {}
+    ReplayPainter(GameState& game, const Replay& replay) : game_(game), replay_(replay) {}
 
     bool open(const ScreenKeys& keys) override {
         // The replay's tuning (with this computer's speakers), arena, screen,
@@ -138,7 +138,7 @@ class ReplayScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> replayScreen(GameState& game, const Replay& replay) {
-    return std::make_unique<ReplayScreen>(game, replay);
+    return std::make_unique<ReplayPainter>(game, replay);
 }
 
 void GameState::holdReplayMessage(const std::string& text) {

@@ -24,9 +24,9 @@
 
 namespace {
 
-class NetworkLobbyScreen : public Screen, private LobbyNetwork {
+class NetworkLobbyPainter : public Screen, private LobbyNetwork {
   public:
-    NetworkLobbyScreen(GameState& game, const NetworkStart& start)
+    NetworkLobbyPainter(GameState& game, const NetworkStart& start)
         : game_(game), startUs_(game.platform().nowMicroseconds()),
           lobby_(withMeetingService(start, game), *this, game.players().greenName(),
                  game.players().redName()) {}
@@ -275,5 +275,5 @@ class NetworkLobbyScreen : public Screen, private LobbyNetwork {
 } // namespace
 
 std::unique_ptr<Screen> networkLobbyScreen(GameState& game, const NetworkStart& start) {
-    return std::make_unique<NetworkLobbyScreen>(game, start);
+    return std::make_unique<NetworkLobbyPainter>(game, start);
 }

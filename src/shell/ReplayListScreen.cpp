@@ -11,9 +11,9 @@
 
 namespace {
 
-class ReplayListScreen : public Screen {
+class ReplayListPainter : public Screen {
   public:
-    explicit ReplayListScreen(GameState& game) : game_(game), browser_(game.replaysFolder()) {}
+    explicit ReplayListPainter(GameState& game) : game_(game), browser_(game.replaysFolder()) {}
 
     bool open(const ScreenKeys& keys) override {
         browser_.open(keys);
@@ -51,7 +51,7 @@ class ReplayListScreen : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> replayListScreen(GameState& game) {
-    return std::make_unique<ReplayListScreen>(game);
+    return std::make_unique<ReplayListPainter>(game);
 }
 
 void GameState::drawReplayList(const std::vector<std::string>& files,

@@ -16,14 +16,22 @@ namespace {
 // One pixel of 1, 2, 3 or 4 bytes.
 template <int N> struct Pixel { std::uint8_t bytes[N]; };
 
+// The nearest picture pixels of the area [x0, x1) x [y0, y1): every screen
+// pixel that shows one of them.
 template <int N>
-void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
-                  std::vector<std::uint8_t>& row) {
+void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int x1, int y0,
+                  int y1, std::vector<std::uint8_t>& row) {
     using P = Pixel<N>;
     row.resize(static_cast<std::size_t>(p.w) * N);
     P* out = reinterpret_cast<P*>(row.data());
     const int firstRow = firstRowShowing(p, y0);
     const int endRow = y1 >= GAME_PICTURE_H ? p.h : firstRowShowing(p, y1);
+    const int firstColumn = firstColumnShowing(p, x0);
+    const int endColumn = x1 >= GAME_PICTURE_W ? p.w : firstColumnShowing(p, x1);
+    if (firstColumn >= endColumn)
+        return;
+    const int k = p.w / GAME_PICTURE_W;
+    const bool whole = k * GAME_PICTURE_W == p.w;
     int built = -1;
     acquire_bitmap(target);
     for (int r = firstRow; r < endRow; ++r) {
@@ -34,15 +42,14 @@ void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int y0, i
             // firstColumn(x + 1): a whole factor k in a window, 3 or 4 in turn
             // at a full screen's size.
             P* o = out;
-            const int k = p.w / GAME_PICTURE_W;
-            if (k * GAME_PICTURE_W == p.w) {
-                for (int x = 0; x < GAME_PICTURE_W; ++x)
+            if (whole) {
+                for (int x = x0; x < x1; ++x)
                     for (int i = 0; i < k; ++i)
                         *o++ = in[x];
             } else {
-                int from = 0;
-                for (int x = 0; x < GAME_PICTURE_W; ++x) {
-                    const int to = firstColumnShowing(p, x + 1);
+                int from = firstColumn;
+                for (int x = x0; x < x1; ++x) {
+                    const int to = x + 1 >= GAME_PICTURE_W ? p.w : firstColumnShowing(p, x + 1);
                     for (int c = from; c < to; ++c)
                         *o++ = in[x];
                     from = to;
@@ -51,18 +58,28 @@ void drawScaledAs(BITMAP* picture, BITMAP* target, const Placement& p, int y0, i
             built = source;
         }
         const uintptr_t line = bmp_write_line(target, p.y + r);
-        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x) * N), out,
-                    static_cast<std::size_t>(p.w) * N);
+        std::memcpy(reinterpret_cast<void*>(line + static_cast<uintptr_t>(p.x + firstColumn) * N),
+                    out, static_cast<std::size_t>(endColumn - firstColumn) * N);
     }
     bmp_unwrite_line(target);
     release_bitmap(target);
 }
 
-// 32 bits a pixel: sharp pixels at any factor.
-void drawSharp(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
-               SharpScaler& sharp) {
-    sharp.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
+// 32 bits a pixel: sharp pixels at any factor, every screen pixel that shows
+// anything of the area [x0, x1) x [y0, y1). A part of the picture goes
+// straight into a memory bitmap's rows; anything else (the screen) takes
+// the whole rows the area covers.
+void drawSharp(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int x1, int y0, int y1,
+               SharpScaler& sharp, std::vector<std::uint32_t*>& targetRows) {
     const auto* rows = reinterpret_cast<const std::uint32_t* const*>(picture->line);
+    if ((x0 > 0 || x1 < GAME_PICTURE_W) && is_memory_bitmap(target)) {
+        targetRows.resize(static_cast<std::size_t>(p.h));
+        for (int r = 0; r < p.h; ++r)
+            targetRows[static_cast<std::size_t>(r)] =
+                reinterpret_cast<std::uint32_t*>(target->line[p.y + r]) + p.x;
+        sharp.scaleArea(rows, x0, x1, y0, y1, targetRows.data());
+        return;
+    }
     acquire_bitmap(target);
     sharp.scale(rows, y0, y1, [&](int r, const std::uint32_t* pixels) {
         const uintptr_t line = bmp_write_line(target, p.y + r);
@@ -73,38 +90,110 @@ void drawSharp(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int 
     release_bitmap(target);
 }
 
-} // namespace
-
-void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
-                std::vector<std::uint8_t>& row, SharpScaler& sharp) {
-    if (y0 < 0)
-        y0 = 0;
-    if (y1 > GAME_PICTURE_H)
-        y1 = GAME_PICTURE_H;
-    if (y0 >= y1)
+// What the area [x0, x1) x [y0, y1) of the picture shows, at its depth.
+void drawScaledArea(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int x1, int y0,
+                    int y1, std::vector<std::uint8_t>& row, SharpScaler& sharp) {
+    // Scratch kept between calls: no allocation once it has the size.
+    static std::vector<std::uint32_t*> targetRows;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, GAME_PICTURE_W);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, GAME_PICTURE_H);
+    if (x0 >= x1 || y0 >= y1)
         return;
     switch (bitmap_color_depth(picture)) {
     case 8:
-        drawScaledAs<1>(picture, target, p, y0, y1, row);
+        drawScaledAs<1>(picture, target, p, x0, x1, y0, y1, row);
         break;
     case 15:
     case 16:
-        drawScaledAs<2>(picture, target, p, y0, y1, row);
+        drawScaledAs<2>(picture, target, p, x0, x1, y0, y1, row);
         break;
     case 24:
-        drawScaledAs<3>(picture, target, p, y0, y1, row);
+        drawScaledAs<3>(picture, target, p, x0, x1, y0, y1, row);
         break;
     case 32:
         sharp.plan(GAME_PICTURE_W, GAME_PICTURE_H, p.w, p.h);
         if (sharp.keepsEveryPixel())
-            drawSharp(picture, target, p, y0, y1, sharp);
+            drawSharp(picture, target, p, x0, x1, y0, y1, sharp, targetRows);
         else
-            drawScaledAs<4>(picture, target, p, y0, y1, row);
+            drawScaledAs<4>(picture, target, p, x0, x1, y0, y1, row);
         break;
     default:
-        drawScaledAs<4>(picture, target, p, y0, y1, row);
+        drawScaledAs<4>(picture, target, p, x0, x1, y0, y1, row);
         break;
     }
+}
+
+} // namespace
+
+Placement atCorner(const Placement& p) {
+    Placement at = p;
+    at.x = 0;
+    at.y = 0;
+    at.screenW = p.w;
+    at.screenH = p.h;
+    return at;
+}
+
+PixelBox changedWithin(BITMAP* now, BITMAP* before, const PixelBox& area) {
+    const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, now->w - 1);
+    const int y0 = std::max(area.y0, 0), y1 = std::min(area.y1, now->h - 1);
+    PixelBox changed;
+    if (x0 > x1 || y0 > y1)
+        return changed;
+    const std::size_t size = static_cast<std::size_t>((bitmap_color_depth(now) + 7) / 8);
+    const std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * size;
+    for (int y = y0; y <= y1; ++y) {
+        const std::uint8_t* a = now->line[y] + static_cast<std::size_t>(x0) * size;
+        std::uint8_t* b = before->line[y] + static_cast<std::size_t>(x0) * size;
+        if (std::memcmp(a, b, bytes) == 0)
+            continue;
+        int first = 0, last = x1 - x0;
+        while (std::memcmp(a + first * size, b + first * size, size) == 0)
+            ++first;
+        while (std::memcmp(a + last * size, b + last * size, size) == 0)
+            --last;
+        if (changed.empty()) {
+            changed = PixelBox{x0 + first, y, x0 + last, y};
+        } else {
+            changed.x0 = std::min(changed.x0, x0 + first);
+            changed.x1 = std::max(changed.x1, x0 + last);
+            changed.y1 = y;
+        }
+        std::memcpy(b + first * size, a + first * size,
+                    static_cast<std::size_t>(last - first + 1) * size);
+    }
+    return changed;
+}
+
+PixelBox screenArea(const Placement& p, const PixelBox& area) {
+    // Every screen pixel that shows something of the area, by the nearest
+    // pixels' rule and by the sharp pixels' (a seam pixel mixes two).
+    const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1 + 1, GAME_PICTURE_W);
+    const int y0 = std::max(area.y0, 0), y1 = std::min(area.y1 + 1, GAME_PICTURE_H);
+    if (x0 >= x1 || y0 >= y1)
+        return PixelBox{};
+    const long long w = p.w, h = p.h;
+    const int c0 = std::min(firstColumnShowing(p, x0), static_cast<int>(x0 * w / GAME_PICTURE_W));
+    const int c1 = std::max(x1 >= GAME_PICTURE_W ? p.w : firstColumnShowing(p, x1),
+                            static_cast<int>((x1 * w + GAME_PICTURE_W - 1) / GAME_PICTURE_W));
+    const int r0 = std::min(firstRowShowing(p, y0), static_cast<int>(y0 * h / GAME_PICTURE_H));
+    const int r1 = std::max(y1 >= GAME_PICTURE_H ? p.h : firstRowShowing(p, y1),
+                            static_cast<int>((y1 * h + GAME_PICTURE_H - 1) / GAME_PICTURE_H));
+    return PixelBox{p.x + c0, p.y + r0, p.x + std::min(c1, p.w) - 1, p.y + std::min(r1, p.h) - 1};
+}
+
+void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
+                std::vector<std::uint8_t>& row, SharpScaler& sharp) {
+    drawScaledArea(picture, target, p, 0, GAME_PICTURE_W, y0, y1, row, sharp);
+}
+
+void drawScaledAreas(BITMAP* picture, BITMAP* target, const Placement& p, const PixelBox* areas,
+                     int count, std::vector<std::uint8_t>& row, SharpScaler& sharp) {
+    for (int i = 0; i < count; ++i)
+        drawScaledArea(picture, target, p, areas[i].x0, areas[i].x1 + 1, areas[i].y0,
+                       areas[i].y1 + 1, row, sharp);
 }
 
 ScaledDisplay& ScaledDisplay::instance() {
@@ -263,6 +352,30 @@ std::string ScaledDisplay::description() const {
     return text;
 }
 
+// The scaled picture is kept in a memory bitmap of its own, always the whole
+// picture scaled; what changed is scaled into it and then copied to the
+// screen one rectangle at a time (a window system takes a rectangle at once
+// far more cheaply than a row at a time).
+BITMAP* ScaledDisplay::scaledBuffer(BITMAP* picture) {
+    const int depth = bitmap_color_depth(picture);
+    if (scaled_ && (scaled_->w != placement_.w || scaled_->h != placement_.h ||
+                    bitmap_color_depth(scaled_) != depth)) {
+        destroy_bitmap(scaled_);
+        scaled_ = nullptr;
+    }
+    if (last_ && bitmap_color_depth(last_) != depth) {
+        destroy_bitmap(last_);
+        last_ = nullptr;
+    }
+    if (!last_)
+        last_ = create_bitmap_ex(depth, GAME_PICTURE_W, GAME_PICTURE_H);
+    if (!scaled_) {
+        scaled_ = create_bitmap_ex(depth, placement_.w, placement_.h);
+        scaledWhole_ = false;
+    }
+    return scaled_ && last_ ? scaled_ : nullptr;
+}
+
 void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
     if (!screen || !picture)
         return;
@@ -271,7 +384,23 @@ void ScaledDisplay::present(BITMAP* picture, int y0, int y1) {
         blit(picture, screen, 0, y0, 0, y0, GAME_PICTURE_W, y1 - y0);
         return;
     }
-    drawScaled(picture, screen, placement_, y0, y1, row_, sharp_);
+    BITMAP* buffer = scaledBuffer(picture);
+    if (!buffer) {
+        drawScaled(picture, screen, placement_, y0, y1, row_, sharp_);
+        return;
+    }
+    // The buffer is whole once the whole picture went into it.
+    if (!scaledWhole_) {
+        y0 = 0;
+        y1 = GAME_PICTURE_H;
+    }
+    const Placement inBuffer = atCorner(placement_);
+    drawScaled(picture, buffer, inBuffer, y0, y1, row_, sharp_);
+    blit(picture, last_, 0, y0, 0, y0, GAME_PICTURE_W, y1 - y0);
+    scaledWhole_ = true;
+    const PixelBox shown = screenArea(inBuffer, PixelBox{0, y0, GAME_PICTURE_W - 1, y1 - 1});
+    blit(buffer, screen, shown.x0, shown.y0, placement_.x + shown.x0, placement_.y + shown.y0,
+         shown.x1 - shown.x0 + 1, shown.y1 - shown.y0 + 1);
 }
 
 void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int count) {
@@ -286,11 +415,27 @@ void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int cou
         }
         return;
     }
-    // Scaled rows are copied whole: each band of rows once.
-    PixelBox bands[RepaintGrid::MAX_RECTS];
-    const int n = rowBands(areas, std::min(count, RepaintGrid::MAX_RECTS), bands);
-    for (int i = 0; i < n; ++i)
-        drawScaled(picture, screen, placement_, bands[i].y0, bands[i].y1 + 1, row_, sharp_);
+    BITMAP* buffer = scaledBuffer(picture);
+    if (!buffer || !scaledWhole_) {
+        present(picture);
+        return;
+    }
+    // Only the screen pixels that show something of what changed in the
+    // rectangles (a rectangle of whole blocks holds much that did not).
+    PixelBox changed[RepaintGrid::MAX_RECTS];
+    int n = 0;
+    for (int i = 0; i < count && i < RepaintGrid::MAX_RECTS; ++i) {
+        const PixelBox within = changedWithin(picture, last_, areas[i]);
+        if (!within.empty())
+            changed[n++] = within;
+    }
+    const Placement inBuffer = atCorner(placement_);
+    drawScaledAreas(picture, buffer, inBuffer, changed, n, row_, sharp_);
+    for (int i = 0; i < n; ++i) {
+        const PixelBox shown = screenArea(inBuffer, changed[i]);
+        blit(buffer, screen, shown.x0, shown.y0, placement_.x + shown.x0, placement_.y + shown.y0,
+             shown.x1 - shown.x0 + 1, shown.y1 - shown.y0 + 1);
+    }
 }
 
 bool ScaledDisplay::handleKeys(bool f10, bool f11) {

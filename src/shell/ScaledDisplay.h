@@ -23,6 +23,24 @@ class SettingsStore;
 // (no allocation once they have the placement's size).
 void drawScaled(BITMAP* picture, BITMAP* target, const Placement& p, int y0, int y1,
                 std::vector<std::uint8_t>& row, SharpScaler& sharp);
+// The same for only the screen pixels that show something of these picture
+// rectangles (both corners included): each exactly as drawScaled of the
+// whole picture makes it; the rest of target is left as it is.
+void drawScaledAreas(BITMAP* picture, BITMAP* target, const Placement& p, const PixelBox* areas,
+                     int count, std::vector<std::uint8_t>& row, SharpScaler& sharp);
+
+// The placement of the same picture in a target of its own size: at the
+// corner, no bars.
+Placement atCorner(const Placement& p);
+// The smallest box of the area (both corners included) holding every pixel
+// of `now` that differs from `before`; those pixels are copied into
+// `before`. Empty when nothing differs. Both bitmaps are the picture's size
+// and depth, in memory.
+PixelBox changedWithin(BITMAP* now, BITMAP* before, const PixelBox& area);
+// The rectangle of the screen (of placement p) that holds every screen pixel
+// showing something of the picture's area (both corners included); empty
+// when the area is.
+PixelBox screenArea(const Placement& p, const PixelBox& area);
 
 class ScaledDisplay {
   public:
@@ -38,8 +56,8 @@ class ScaledDisplay {
 
     // Shows picture rows [y0, y1) on the screen.
     void present(BITMAP* picture, int y0 = 0, int y1 = GAME_PICTURE_H);
-    // Shows these rectangles of the picture (given top row first, as
-    // RepaintGrid makes them); when scaled, the bands of rows they cover.
+    // Shows these rectangles of the picture (as RepaintGrid makes them):
+    // when scaled, only the screen pixels that show something of them.
     void presentAreas(BITMAP* picture, const PixelBox* areas, int count);
     // F10 and F11 as sampled now (down or up): a press switches the mode,
     // shows the last picture again and saves the choice. Returns whether the
@@ -68,6 +86,9 @@ class ScaledDisplay {
     std::vector<std::string> takeComplaints();
 
   private:
+    // The scaled picture's own bitmap, of the placement's size (made or
+    // made again when it changes); null when it cannot be had.
+    BITMAP* scaledBuffer(BITMAP* picture);
     void loadSettings();
     void saveSettings() const;
     bool setMode(bool fullscreen, int width);
@@ -88,4 +109,7 @@ class ScaledDisplay {
     std::vector<std::uint8_t> row_;
     SharpScaler sharp_;
     BITMAP* picture_ = nullptr; // the picture shown last
+    BITMAP* scaled_ = nullptr;  // the whole picture scaled, once scaledWhole_
+    BITMAP* last_ = nullptr;    // and the picture it was scaled from
+    bool scaledWhole_ = false;
 };

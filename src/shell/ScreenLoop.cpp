@@ -15,9 +15,9 @@ void closeButtonHandler() {
 namespace {
 
 // A message band over the picture, held for its time or until its key.
-class HeldBandScreen : public Screen {
+class HeldBandPainter : public Screen {
   public:
-    HeldBandScreen(Platform& platform, Canvas& canvas, HeldBand band)
+    HeldBandPainter(Platform& platform, Canvas& canvas, HeldBand band)
         : platform_(platform), canvas_(canvas), band_(std::move(band)) {}
 
     bool open(const ScreenKeys& keys) override {
@@ -101,7 +101,7 @@ class ScreenStack {
         HeldBand band;
         if (bandOpen_ || quitFlag.load() || !canvas_.takeHeld(band))
             return false;
-        bandOpen_ = push(std::make_unique<HeldBandScreen>(platform_, canvas_, std::move(band)));
+        bandOpen_ = push(std::make_unique<HeldBandPainter>(platform_, canvas_, std::move(band)));
         return bandOpen_;
     }
     bool bandWaiting() const { return !bandOpen_ && canvas_.holding(); }

@@ -15,11 +15,12 @@
 // button (quitFlag) closes every open screen, top first. After each pass the
 // loop waits as the top screen asks (Screen::wait).
 //
-// A screen here is the shell's half of a screen: it holds the pure object
-// that decides (MainMenuLogic, ChoosePlayersScreen, ScoresScreen,
-// ManualViewer, ReplayBrowser, NetLobby ...) and paints what it says; what it
-// needs of the machine (more keys, the pads, the time, the sound) it asks of
-// the platform (GameState::platform()).
+// A Screen here is a screen's painter, the shell's half of it (the classes
+// named ...Painter): it holds the pure object that decides (MainMenuLogic,
+// ChoosePlayersScreen, OptionsScreen, ManualViewer, ReplayBrowser, NetLobby,
+// ReplayPlayback ...) and paints what it says; what it needs of the machine
+// (more keys, the pads, the time, the sound) it asks of the platform
+// (GameState::platform()).
 #include "core/KeyEdges.h"
 
 #include <atomic>

@@ -16,9 +16,9 @@ static_assert(VersusComputerLayout::level(COMPUTER_PLAYER_COUNT - 1).y + 8 <
                   VersusComputerLayout::BOX.bottom,
               "the last level's line fits the box");
 
-class VersusComputerScreen : public Screen {
+class VersusComputerPainter : public Screen {
   public:
-    explicit VersusComputerScreen(GameState& game)
+    explicit VersusComputerPainter(GameState& game)
         : game_(game),
           chooser_(game.settings().get().aloneLevel,
                    alonePlayerName(game.players().greenName(), game.players().redName(),
@@ -70,7 +70,7 @@ class VersusComputerScreen : public Screen {
     bool matchOpen_ = false;
 };
 
-void VersusComputerScreen::draw() {
+void VersusComputerPainter::draw() {
     Canvas& canvas = game_.canvas();
     if (!canvas.bitmap())
         return;
@@ -92,5 +92,5 @@ void VersusComputerScreen::draw() {
 } // namespace
 
 std::unique_ptr<Screen> versusComputerScreen(GameState& game) {
-    return std::make_unique<VersusComputerScreen>(game);
+    return std::make_unique<VersusComputerPainter>(game);
 }

@@ -2,6 +2,7 @@
 #include "config/UserSettings.h"
 #include "core/Files.h"
 #include "core/Language.h"
+#include "core/Translate.h"
 #include "net/EnetTransport.h"
 #include "net/Protocol.h"
 #include "shell/DisplayLoss.h"
@@ -18,11 +19,19 @@
 
 namespace {
 
-const char* const USAGE = "usage: ferrovox [--host [PORT] | --join ADDRESS[:PORT]]\n"
-                          "  --host [PORT]          open the network screen hosting a game\n"
-                          "  --join ADDRESS[:PORT]  open the network screen joining a host\n";
+// Translators: the options (--host, --join) are typed as they stand; the
+// words in capitals stand for what is typed (named as the manual names
+// them). Keep the columns.
+const char* const USAGE = N_("usage: ferrovox [--host [PORT] | --join ADDRESS[:PORT]]\n"
+                             "  --host [PORT]          open the network screen hosting a game\n"
+                             "  --join ADDRESS[:PORT]  open the network screen joining a host\n");
 
-// False (with a message) when the command line is not understood.
+void refuse(const std::string& why) {
+    std::fprintf(stderr, "ferrovox: %s\n%s", why.c_str(), tr(USAGE));
+}
+
+// False (with a message in the player's language) when the command line is
+// not understood.
 bool readCommandLine(int argc, char** argv, NetworkStart& start) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -34,8 +43,7 @@ bool readCommandLine(int argc, char** argv, NetworkStart& start) {
                 char* end = nullptr;
                 const long port = std::strtol(text.c_str(), &end, 10);
                 if (text.empty() || *end != '\0' || port < 1 || port > 65535) {
-                    std::fprintf(stderr, "ferrovox: --host takes a port from 1 to 65535\n%s",
-                                 USAGE);
+                    refuse(tr("--host takes a port from 1 to 65535"));
                     return false;
                 }
                 start.port = static_cast<int>(port);
@@ -44,16 +52,16 @@ bool readCommandLine(int argc, char** argv, NetworkStart& start) {
             std::string host;
             int port = 0;
             if (i + 1 >= argc || !splitAddress(argv[i + 1], DEFAULT_NET_PORT, host, port)) {
-                std::fprintf(stderr, "ferrovox: --join takes ADDRESS or ADDRESS:PORT\n%s", USAGE);
+                refuse(tr("--join takes ADDRESS or ADDRESS:PORT"));
                 return false;
             }
             start.mode = NetworkStart::Join;
             start.address = argv[++i];
         } else if (a == "--help" || a == "-h") {
-            std::fputs(USAGE, stdout);
+            std::fputs(tr(USAGE), stdout);
             std::exit(0);
         } else {
-            std::fprintf(stderr, "ferrovox: unknown option %s\n%s", a.c_str(), USAGE);
+            refuse(fillIn(tr("unknown option %s"), {a}));
             return false;
         }
     }
@@ -63,23 +71,24 @@ bool readCommandLine(int argc, char** argv, NetworkStart& start) {
 } // namespace
 
 int main(int argc, char** argv) {
-    NetworkStart start;
-    if (!readCommandLine(argc, argv, start))
-        return 2;
     // A portable game (gfx/ beside the executable) works in its own folder;
     // an installed one reads its data from PREFIX/share/ferrovox and writes
     // in the user's folder.
     const GamePaths paths = locateGameFolders();
+    // The desktop's language, chosen before any other thread runs (it is
+    // handed to gettext through the environment: core/Translate.cpp); the
+    // player's own choice in settings.cfg follows below.
+    std::string languageProblem;
+    speakLanguage(chooseLanguage("", readLanguageEnvironment()), paths.localeFolder,
+                  &languageProblem);
+    NetworkStart start;
+    if (!readCommandLine(argc, argv, start))
+        return 2;
     std::string problem = paths.error;
     if (!paths.ok || !enterUserFolder(paths, &problem)) {
         std::fprintf(stderr, "ferrovox: %s\n", problem.c_str());
         return 1;
     }
-    // The player's language, chosen before any other thread runs (it is
-    // handed to gettext through the environment: core/Translate.cpp).
-    std::string languageProblem;
-    const std::string language = chooseLanguage("", readLanguageEnvironment());
-    const bool speaking = speakLanguage(language, paths.localeFolder, &languageProblem);
     // One copy of the game per folder: a second one would save only what it
     // loaded and so lose the first one's results. The lock on the folder that
     // holds the players file lasts as long as the process.
@@ -103,7 +112,10 @@ int main(int argc, char** argv) {
             game.log(LOG_MSG, "data folder: " + paths.dataFolder);
             game.log(LOG_MSG, "user folder: " + paths.userFolder);
         }
-        if (!speaking) // (English always speaks: its log stays as it was)
+        // The language chosen on the Options screen, else the desktop's.
+        const std::string language =
+            chooseLanguage(game.settings().get().language, readLanguageEnvironment());
+        if (!speakLanguage(language, &languageProblem)) // (English always speaks)
             game.log(LOG_ERROR, "language " + language + ": " + languageProblem);
         game.readConfiguration("constants.cfg");
         ScaledDisplay& display = ScaledDisplay::instance();

@@ -3,7 +3,9 @@
 #   changed in the code without making the template again fails here);
 # - every catalogue in po/LINGUAS holds exactly the template's messages
 #   (msgcmp both ways), each translated: msgfmt --check --statistics names
-#   no fuzzy and no untranslated message.
+#   no fuzzy and no untranslated message;
+# - every language has its manual (tools/assets/manual.<code>.txt) with as
+#   many chapters as the English one.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DVERSION=... -DMSGFMT=... -P check_catalogues.cmake
 find_program(MSGCMP msgcmp REQUIRED)
 set(template ${SOURCE_DIR}/po/ferrovox.pot)
@@ -31,8 +33,26 @@ if(NOT kept STREQUAL fresh)
          "'cmake --build build --target po-update' and translate what it marks\n")
 endif()
 
+# A chapter's heading stands between two lines of "=".
+function(chapters path out)
+  file(STRINGS ${path} rules REGEX "^ ?==========+$")
+  list(LENGTH rules n)
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+chapters(${SOURCE_DIR}/tools/assets/manual.txt english_rules)
+
 file(STRINGS ${SOURCE_DIR}/po/LINGUAS languages REGEX "^[^#]")
 foreach(lang ${languages})
+  set(manual ${SOURCE_DIR}/tools/assets/manual.${lang}.txt)
+  if(NOT EXISTS ${manual})
+    string(APPEND failures "tools/assets/manual.${lang}.txt is missing\n")
+  else()
+    chapters(${manual} rules)
+    if(NOT rules EQUAL english_rules)
+      string(APPEND failures "tools/assets/manual.${lang}.txt has ${rules} chapter rules, "
+             "the English manual ${english_rules}\n")
+    endif()
+  endif()
   set(po ${SOURCE_DIR}/po/${lang}.po)
   execute_process(COMMAND ${MSGFMT} --check --statistics --output-file=/dev/null ${po}
                   RESULT_VARIABLE checked OUTPUT_VARIABLE out ERROR_VARIABLE err)

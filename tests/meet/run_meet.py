@@ -536,6 +536,10 @@ def case_operators(meet):
     os.mkdir(os.path.join(folder, "dir"), 0o700)
     # An unreadable file: root reads everything, so that case runs as nobody.
     unreadable_user = "65534" if os.geteuid() == 0 else None
+    # That user may not reach the build's folder (a clone under /root): a copy it can run.
+    meet_for_all = os.path.join(folder, "ferrovox-meet")
+    shutil.copy(meet, meet_for_all)
+    os.chmod(meet_for_all, 0o755)
     started = "ferrovox-meet: instance 0"
     # (case, secret file, exit status, what it must say, started and stopped)
     cases = [
@@ -562,7 +566,8 @@ def case_operators(meet):
     for name, path, status, text, starts in cases:
         user = unreadable_user if name == "unreadable" else None
         t0 = time.monotonic()
-        code, out = run_briefly([meet] + listen + ["--secret-file", path, "--no-relay"],
+        code, out = run_briefly([meet_for_all if user else meet] + listen +
+                                ["--secret-file", path, "--no-relay"],
                                 wait_for=started if starts else None, user=user)
         took = time.monotonic() - t0
         check(code == status and text in out and (starts == (started in out)),
@@ -612,10 +617,16 @@ def case_operators(meet):
     code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-tls-port", "443"])
     check(code == 2 and "--relay-tls-port needs --relay-cert and --relay-key" in out,
           f"a TLS port without a certificate: exit {code}, said {out.strip()!r}", failures)
-    code, out = run_briefly([meet] + listen + ["--secret-file", secret, "--relay-cert", cert,
-                                               "--relay-key", os.path.join(folder, "none")])
-    check(code == 17 and "the relay's key" in out and "does not exist" in out,
-          f"a missing key: exit {code}, said {out.strip()!r}", failures)
+    for name, args, text in (
+            ("a missing key", ["--relay-cert", cert, "--relay-key", os.path.join(folder, "none")],
+             "the relay's key " + os.path.join(folder, "none") + " does not exist"),
+            ("cert and key swapped", ["--relay-cert", key, "--relay-key", cert],
+             "the relay's certificate " + key + " holds no PEM CERTIFICATE"),
+            ("a key that is not one", ["--relay-cert", cert, "--relay-key", secret],
+             "the relay's key " + secret + " holds no PEM PRIVATE KEY")):
+        code, out = run_briefly([meet] + listen + ["--secret-file", secret] + args)
+        check(code == 17 and text in out, f"{name}: exit {code}, said {out.strip()!r}",
+              failures)
 
     first = Service(meet, base=base, secret=good)
     try:

@@ -22,8 +22,11 @@ Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
 second_guest, meet_stopped, relay_stopped, stranger, no_service, measure,
 relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
 out no UDP but the meeting's and TCP only to 443), lossy (home A loses one
-datagram in ten each way; --starts N starts in a row), public_lans (both
-homes numbered from public space, behind routers that map per destination);
+datagram in ten each way; --starts N starts in a row; lossy_relayed the same
+behind routers that map per destination), public_lans (both
+homes numbered from public space, behind routers that map per destination),
+nothing_through (home A reaches nothing of the service but the meeting, B maps
+per destination: no path, and the message says what was tried);
 several joined with "+" (e.g. direct+second_guest+stranger) share one world
 and one match: the first names the routers and the path expected, the others
 happen during that match, every check of each still made.
@@ -284,7 +287,8 @@ def main():
     try:
         kinds = {"relayed": ("random", "random"), "mixed": ("mapping", "random"),
                  "relay_stopped": ("random", "random"), "measure": ("random", "random"),
-                 "public_lans": ("random", "random")}
+                 "public_lans": ("random", "random"), "nothing_through": ("mapping", "random"),
+                 "lossy_relayed": ("random", "random")}
         # What home A's network lets through, where it is not everything.
         home_rules = {
             # An office that blocks the relay's port (UDP 3478) and nothing else.
@@ -295,6 +299,12 @@ def main():
                       'oifname "wan" tcp dport != 443 drop;',
             # One datagram in ten lost, each way.
             "lossy": "numgen random mod 100 < 10 drop;",
+            "lossy_relayed": "numgen random mod 100 < 10 drop;",
+            # Nothing to the service's address but the meeting itself: no
+            # STUN, no relay over UDP, TCP or TLS.
+            "nothing_through": f'oifname "wan" ip daddr {SERVICE} udp dport != '
+                               f'{MEET_PORT}-{MEET_PORT + 1} drop; '
+                               f'oifname "wan" ip daddr {SERVICE} meta l4proto tcp drop;',
         }
         # Scenarios joined with "+" share one world and one match: the first
         # names the routers and the path expected, the others happen during it.
@@ -357,7 +367,10 @@ def main():
                 failed.append(f"unknown code: expected exit 1 naming it, got {rc}")
             return report(failed)
 
-        if first == "lossy":
+        if first == "nothing_through":
+            return report(nothing_through(world, host_args, guest_args, game_dir, out_dir, procs))
+
+        if first in ("lossy", "lossy_relayed"):
             return report(lossy_starts(world, a.starts, host_args, guest_args, game_dir, out_dir,
                                        procs))
 
@@ -560,6 +573,35 @@ def lossy_starts(world, starts, host_args, guest_args, game_dir, out_dir, procs)
           + (f"{min(took):.1f} to {max(took):.1f} s" if took else "-"))
     if connected < need:
         failed.append(f"only {connected} of {starts} starts connected (at least {need} must)")
+    return failed
+
+
+def nothing_through(world, host_args, guest_args, game_dir, out_dir, procs):
+    """Home A reaches nothing of the service but the meeting, and B's router
+    takes a new mapping per destination: no path can open. Both give up
+    within the checks' time, exit 3, and A's message says what it tried and
+    that the relay never answered, not that the other's addresses are bad."""
+    failed = []
+    host = Runner(world.a, host_args, game_dir, out_dir, "host")
+    procs.append(host.proc)
+    room_line, _ = host.wait_line("room ", 15)
+    if not room_line:
+        return [f"the host printed no room line: {host.err().strip()}"]
+    guest = Runner(world.b, guest_args(room_line.split()[1]), game_dir, out_dir, "guest")
+    procs.append(guest.proc)
+    rc_h, rc_g = host.wait(25), guest.wait(10)
+    took = time.monotonic() - guest.started
+    print(f"host rc {rc_h}: {host.err().strip()}\nguest rc {rc_g}: {guest.err().strip()}")
+    print(f"both gave up {took:.1f} s after the join")
+    for side, rc in (("host", rc_h), ("guest", rc_g)):
+        if rc != 3:
+            failed.append(f"{side}: expected exit 3 (no path), got {rc}")
+    said = host.err()
+    if "no path to the other game opened" not in said or "no relay over UDP, TCP, TLS" not in said \
+            or "did not answer this side's address question" not in said:
+        failed.append(f"the host's message does not say what was tried: {said.strip()}")
+    if "cannot be read" in said + guest.err():
+        failed.append("a side blamed the other's addresses")
     return failed
 
 

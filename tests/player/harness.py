@@ -580,6 +580,24 @@ class Xvfb:
 
 _NOBODY = 65534
 
+# What a game folder ships (cmake/Dist.cmake packs the same): its programs, its
+# manual, and these folders. Everything else in a game folder was written by a
+# game played there (its log, players file, tuning, keys, settings, display
+# choice, recordings) and is not copied.
+SHIPPED_FOLDERS = ("gfx", "sfx", "maps", "locale")
+
+
+def copy_shipped(source, dest):
+    """Copies what the game folder source ships into dest (made here)."""
+    os.makedirs(dest)
+    for name in sorted(os.listdir(source)):
+        path = os.path.join(source, name)
+        if name in SHIPPED_FOLDERS and os.path.isdir(path):
+            shutil.copytree(path, os.path.join(dest, name), symlinks=True)
+        elif os.path.isfile(path) and (os.access(path, os.X_OK) or
+                                       re.fullmatch(r"(?i)readme.*\.txt", name)):
+            shutil.copy2(path, os.path.join(dest, name))
+
 
 class Game:
     def __init__(self, game_dir=None, *, display=True, xvfb=None, env=None,
@@ -625,12 +643,9 @@ class Game:
         else:
             self.dir = os.path.join(self.root, "game")
             self.workdir = workdir or self.dir
-            # A fresh installation: the game's own files from an earlier run of the
-            # build folder stay behind.
-            shutil.copytree(self.source, self.dir, symlinks=True,
-                            ignore=shutil.ignore_patterns("errorLog.txt", "players.fvs",
-                                                          "constants.cfg", "controls.cfg",
-                                                          "allegro.cfg", "display.cfg"))
+            # A fresh installation: only what the game ships, so whatever a game
+            # played in the build folder wrote there (make run) stays behind.
+            copy_shipped(self.source, self.dir)
         os.makedirs(self.home)
         os.makedirs(os.path.join(self.root, "shots"))
 

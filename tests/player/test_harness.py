@@ -105,6 +105,29 @@ class Files(HarnessCase):
         self.assertFalse(os.path.exists(root))
         self.assertTrue(os.path.exists(os.path.join(src, "maps", "a.txt")))  # source untouched
 
+    def test_a_game_folder_played_in_gives_every_test_a_fresh_game(self):
+        # What make run and a match leave in the build's game folder: the log,
+        # the players file, the tuning, keys, settings and display choice,
+        # the recordings. Only what the game ships is copied.
+        src = self.stand_in("exit 0")
+        played = ["errorLog.txt", "errorLog.secondCopy.txt", "players.fvs", "players.fvs.tmp",
+                  "constants.cfg", "controls.cfg", "settings.cfg", "display.cfg", "allegro.cfg",
+                  "replays/2026-01-01-match.fvr", "replays/last.fvr"]
+        shipped = ["maps/a.txt", "gfx/TANK.PCX", "sfx/boom.wav", "locale/de/LC_MESSAGES/ferrovox.mo",
+                   "readme.txt", "readme.de.txt", "ferrovox-sim"]
+        for rel in played + shipped:
+            os.makedirs(os.path.dirname(os.path.join(src, rel)), exist_ok=True)
+            with open(os.path.join(src, rel), "w") as f:
+                f.write("from the build folder\n")
+        os.chmod(os.path.join(src, "ferrovox-sim"), 0o755)
+        with Game(src, display=False) as g:
+            for rel in shipped:
+                self.assertTrue(g.exists(rel), rel)
+            for rel in played:
+                self.assertFalse(g.exists(rel), rel)
+            self.assertFalse(g.exists("replays"))
+            self.assertTrue(os.access(g.path("ferrovox"), os.X_OK))
+
     def test_folder_is_kept_when_the_test_fails_inside(self):
         src = self.stand_in("exit 0")
         with self.assertRaises(ZeroDivisionError):

@@ -150,6 +150,8 @@ class InstalledGame(unittest.TestCase):
         for lang in languages:
             mo = os.path.join(self.prefix, "share/locale", lang, "LC_MESSAGES", "ferrovox.mo")
             self.assertTrue(os.path.isfile(mo), mo)
+            manual = os.path.join(self.prefix, "share/ferrovox", "readme.%s.txt" % lang)
+            self.assertTrue(os.path.isfile(manual), manual)
             for key in ("Name", "GenericName", "Comment", "Keywords"):
                 self.assertTrue(any(l.startswith("%s[%s]=" % (key, lang)) for l in apps),
                                 "%s[%s]" % (key, lang))

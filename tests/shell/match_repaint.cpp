@@ -7,11 +7,13 @@
 #include "ai/ComputerDriver.h"
 #include "control/ControlSource.h"
 #include "match/MatchRun.h"
+#include "shell/ScaledDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,11 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
         // must be the whole frame too.
         screen = create_bitmap_ex(32, 800, 600);
         clear_to_color(screen, 0);
+        // And a 1.5x window (the default on a 1920x1080 desktop): only the
+        // changed rectangles are scaled into it.
+        scaled = create_bitmap_ex(32, SCALED.screenW, SCALED.screenH);
+        scaledWhole = create_bitmap_ex(32, SCALED.screenW, SCALED.screenH);
+        clear_to_color(scaled, 0);
     }
     void TearDown() override {
         game->stage().world().destroyStores();
@@ -48,6 +55,26 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
         if (screen)
             destroy_bitmap(screen);
         screen = nullptr;
+        destroy_bitmap(scaled);
+        destroy_bitmap(scaledWhole);
+    }
+    // The frame just drawn onto the 1.5x window as the display shows it.
+    void showScaled() {
+        BITMAP* drawn = game->canvas().bitmap();
+        if (game->repaint().wasWhole())
+            drawScaled(drawn, scaled, SCALED, 0, 600, row, sharp);
+        else
+            drawScaledAreas(drawn, scaled, SCALED, game->repaint().rects(),
+                            game->repaint().rectCount(), row, sharp);
+    }
+    // Rows of the 1.5x window that differ from the whole frame scaled.
+    int scaledRowsDifferingFromWhole() {
+        drawScaled(whole, scaledWhole, SCALED, 0, 600, wholeRow, wholeSharp);
+        int rows = 0;
+        for (int y = 0; y < SCALED.screenH; ++y)
+            rows += std::memcmp(scaled->line[y], scaledWhole->line[y],
+                                static_cast<std::size_t>(SCALED.screenW) * 4) != 0;
+        return rows;
     }
     // The same frame drawn whole into its own bitmap; the rows that differ.
     int rowsDifferingFromWhole(const MatchRun& run) {
@@ -66,6 +93,11 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
 
     std::unique_ptr<GameState> game;
     BITMAP* whole = nullptr;
+    const Placement SCALED = windowPlacementOfWidth(1200);
+    BITMAP* scaled = nullptr;
+    BITMAP* scaledWhole = nullptr;
+    std::vector<std::uint8_t> row, wholeRow;
+    SharpScaler sharp, wholeSharp;
 };
 
 TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
@@ -102,6 +134,10 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
         ++frames;
         ASSERT_EQ(rowsDifferingFromWhole(run), 0) << "frame after update " << update;
         ASSERT_EQ(rowsDiffering(screen, whole), 0) << "screen after update " << update;
+        showScaled();
+        if (frames % 16 == 0) {
+            ASSERT_EQ(scaledRowsDifferingFromWhole(), 0) << "1.5x window after update " << update;
+        }
         if (update == 600 || frames == 1) {
             EXPECT_TRUE(game->repaint().wasWhole()) << "update " << update;
         } else if (!game->repaint().wasWhole()) {

@@ -420,17 +420,47 @@ int readSecret(const Options& o, std::string& secret) {
     return 0;
 }
 
+// Whether the file holds a PEM block of this kind ("CERTIFICATE", or any
+// "PRIVATE KEY"): the relay takes a file without one and then serves no TLS
+// at all, with nothing but its own log to say so. Reads at most 1 MB.
+bool holdsPem(int fd, const char* kind) {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || text.size() > (1u << 20))
+            break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    const std::size_t begin = text.find("-----BEGIN ");
+    return begin != std::string::npos &&
+           text.find(std::string(kind) + "-----", begin) != std::string::npos;
+}
+
 int checkCertificates(const Options& o) {
     if (o.relayCert.empty())
         return 0;
-    int fd = -1;
-    if (const int status =
-            openOperatorFile("the relay's certificate", o.relayCert, fd, true, false))
-        return status;
-    close(fd);
-    if (const int status = openOperatorFile("the relay's key", o.relayKey, fd, true, true))
-        return status;
-    close(fd);
+    const struct {
+        const char* what;
+        const std::string& path;
+        bool secret;
+        const char* kind;
+    } files[] = {{"the relay's certificate", o.relayCert, false, "CERTIFICATE"},
+                 {"the relay's key", o.relayKey, true, "PRIVATE KEY"}};
+    for (const auto& f : files) {
+        int fd = -1;
+        if (const int status = openOperatorFile(f.what, f.path, fd, true, f.secret))
+            return status;
+        const bool pem = holdsPem(fd, f.kind);
+        close(fd);
+        if (!pem) {
+            std::fprintf(stderr, "ferrovox-meet: %s %s holds no PEM %s\n", f.what, f.path.c_str(),
+                         f.kind);
+            return EXIT_CERTIFICATE;
+        }
+    }
     return 0;
 }
 

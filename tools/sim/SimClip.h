@@ -4,7 +4,7 @@
 // animated GIF. No display, no GameState.
 #include "GifClip.h"
 #include "core/ResourceIds.h"
-#include "session/MatchView.h"
+#include "session/MatchPicture.h"
 #include "shell/AllegroMatchView.h"
 #include "shell/MatchRepaint.h"
 #include "shell/Resources.h"

@@ -172,12 +172,8 @@ int dumpArena(const Arena& arena) {
     return 0;
 }
 
-int runNetwork(CommandLine& line) {
-    RunOptions& o = line.run;
-    NetRunOptions& n = line.network;
-    if (n.host && !o.arena)
-        return usageError("--net-host needs --arena FILE");
-    n.arena = o.arena;
+// What a network or ladder side takes from the local match's options.
+void takeLocalOptions(const RunOptions& o, NetRunOptions& n) {
     n.config = o.config;
     n.script = o.script;
     n.gfx = o.gfx;
@@ -185,6 +181,16 @@ int runNetwork(CommandLine& line) {
     n.every = o.every;
     n.hashEvery = o.hashEvery;
     n.record = o.record;
+    n.aiSeed = static_cast<std::uint32_t>(o.aiSeed);
+}
+
+int runNetwork(CommandLine& line) {
+    RunOptions& o = line.run;
+    NetRunOptions& n = line.network;
+    if (n.host && !o.arena)
+        return usageError("--net-host needs --arena FILE");
+    n.arena = o.arena;
+    takeLocalOptions(o, n);
     // Each side drives only its own tank: the host green, the guest red.
     if (o.ai[n.host ? 1 : 0])
         return usageError(n.host ? "--net-host drives the green tank: --red-ai belongs to "
@@ -193,7 +199,6 @@ int runNetwork(CommandLine& line) {
                                    "the host");
     n.ai = o.ai[n.host ? 0 : 1];
     n.aiLevel = o.aiLevel[n.host ? 0 : 1];
-    n.aiSeed = static_cast<std::uint32_t>(o.aiSeed);
     if (n.ai && o.script)
         return usageError("a network side is driven by --script or by its computer "
                           "driver, not both");
@@ -206,17 +211,10 @@ int runLadder(CommandLine& line) {
     if (line.net || o.arena)
         return usageError("--ladder plays on the arena the ladder draws, through its meeting "
                           "service: no --arena or --net-... address");
-    n.config = o.config;
-    n.script = o.script;
-    n.gfx = o.gfx;
-    n.updates = o.updates;
-    n.every = o.every;
-    n.hashEvery = o.hashEvery;
-    n.record = o.record;
+    takeLocalOptions(o, n);
     // The ladder draws the side: a computer drives whichever tank it is.
     n.ai = o.ai[0] || o.ai[1];
     n.aiLevel = o.ai[0] ? o.aiLevel[0] : o.aiLevel[1];
-    n.aiSeed = static_cast<std::uint32_t>(o.aiSeed);
     if (n.ai && o.script)
         return usageError("a ladder side is driven by --script or by its computer driver, not "
                           "both");

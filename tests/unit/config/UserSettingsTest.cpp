@@ -19,6 +19,7 @@ UserSettings changedSettings() {
     s.musicOn = false;
     s.musicVolume = 45;
     s.arena = "twin_forts.txt";
+    s.language = "pl";
     return s;
 }
 
@@ -33,6 +34,7 @@ TEST(UserSettings, WrittenTextReadsBackTheSameSettings) {
     EXPECT_NE(text.find("sound.volume = 35\n"), std::string::npos);
     EXPECT_NE(text.find("tanks.colours = colour-safe\n"), std::string::npos);
     EXPECT_NE(text.find("net.meetingService = meet.example.org:3478\n"), std::string::npos);
+    EXPECT_NE(text.find("language = pl\n"), std::string::npos);
 }
 
 TEST(UserSettings, BadLinesKeepTheirDefaultsAndTheRestIsRead) {
@@ -48,6 +50,8 @@ TEST(UserSettings, BadLinesKeepTheirDefaultsAndTheRestIsRead) {
                                     "music.volume = -5\n"        // out of range
                                     "arena = ../x.txt\n"         // a folder in it
                                     "arena = notes\n"            // not an arena file
+                                    "language = xx\n"            // not a language shipped
+                                    "language = de_DE.UTF-8\n"   // a locale, not a code
                                     "volume.master = 3\n"        // unknown key
                                     "no equals sign\n"
                                     "  sound.on=0  \r\n" // spaces and CR are fine
@@ -59,8 +63,8 @@ TEST(UserSettings, BadLinesKeepTheirDefaultsAndTheRestIsRead) {
     expected.aloneLevel = 2;
     EXPECT_EQ(s, expected);
     const std::string log = folder.read("log.txt");
-    EXPECT_NE(log.find("line 10: 'volume.master'"), std::string::npos) << log;
-    EXPECT_NE(log.find("line 11 has no '='"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 12: 'volume.master'"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 13 has no '='"), std::string::npos) << log;
 }
 
 TEST(UserSettings, EmptyOrTruncatedTextCountsAsMissing) {
@@ -128,21 +132,22 @@ TEST(SettingsStore, ChangesItsOwnLinesAndKeepsEveryOtherLine) {
          "# Ferrovox settings: written by the Options screen\n"
          "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
          "net.meetingService = \nalone.level = veteran\nmusic.on = 1\nmusic.volume = 80\n"
-         "arena = \n"},
+         "arena = \nlanguage = auto\n"},
         {"keys of another version, comments and odd lines kept in place",
          "# mine\nmusic.volume = 70\nsound.volume = 90\nno equals sign\n  lang = de \r\n",
          "# mine\nmusic.volume = 70\nsound.volume = 35\nno equals sign\n  lang = de \r\n"
          "sound.on = 1\ntanks.colours = standard\nwindow.width = 0\nnet.meetingService = \n"
-         "alone.level = veteran\nmusic.on = 1\narena = \n"},
+         "alone.level = veteran\nmusic.on = 1\narena = \nlanguage = auto\n"},
         {"a refused value takes the setting's value; a second line of it goes",
          "sound.volume=140\nalone.level = ace\nsound.volume = 3\n",
          "sound.volume = 35\nalone.level = ace\nsound.on = 1\ntanks.colours = standard\n"
-         "window.width = 0\nnet.meetingService = \nmusic.on = 1\nmusic.volume = 80\narena = \n"},
+         "window.width = 0\nnet.meetingService = \nmusic.on = 1\nmusic.volume = 80\narena = \n"
+         "language = auto\n"},
         {"a file cut short is not believed: written afresh", "music.volume = 70\nsound.on = 0",
          "# Ferrovox settings: written by the Options screen\n"
          "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
          "net.meetingService = \nalone.level = veteran\nmusic.on = 1\nmusic.volume = 80\n"
-         "arena = \n"},
+         "arena = \nlanguage = auto\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

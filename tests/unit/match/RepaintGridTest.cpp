@@ -127,28 +127,3 @@ TEST(RepaintGrid, BoxAroundAPoint) {
     EXPECT_TRUE(sameBox(b, {94, 44, 106, 56}));
     EXPECT_TRUE(sameBox(boxAround(0, 0, -4.0f, 1), {-5, -5, 5, 5}));
 }
-
-// A scaled screen copies whole rows: each band once.
-TEST(RepaintGrid, RowBandsJoinRectanglesThatShareOrTouchRows) {
-    // Two rectangles side by side, one growing below, one touching that,
-    // an empty one, then one further down.
-    const PixelBox rects[] = {{0, 0, 31, 31},  {96, 0, 127, 63}, {64, 32, 95, 63},
-                              {0, 64, 31, 95}, {10, 10, 5, 5},   {0, 160, 31, 191}};
-    PixelBox bands[6];
-    const int n = rowBands(rects, 6, bands);
-    ASSERT_EQ(n, 2);
-    EXPECT_TRUE(sameBox(bands[0], {0, 0, GAME_PICTURE_W - 1, 95}));
-    EXPECT_TRUE(sameBox(bands[1], {0, 160, GAME_PICTURE_W - 1, 191}));
-    EXPECT_EQ(rowBands(rects, 0, bands), 0);
-
-    // From a grid: the bands cover exactly the rows of its rectangles.
-    RepaintGrid grid;
-    grid.mark({40, 40, 41, 41});
-    grid.mark({300, 50, 400, 70});
-    grid.mark({700, 500, 701, 599});
-    PixelBox fromGrid[RepaintGrid::MAX_RECTS], gridBands[RepaintGrid::MAX_RECTS];
-    const int count = grid.rects(fromGrid);
-    ASSERT_EQ(rowBands(fromGrid, count, gridBands), 2);
-    EXPECT_TRUE(sameBox(gridBands[0], {0, 32, GAME_PICTURE_W - 1, 95}));
-    EXPECT_TRUE(sameBox(gridBands[1], {0, 480, GAME_PICTURE_W - 1, 599}));
-}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr int KEY_X = 24;     // "X"
@@ -41,6 +44,7 @@ struct Driver {
         a.applyDisplay |= b.applyDisplay;
         a.applySound |= b.applySound;
         a.applyColours |= b.applyColours;
+        a.applyLanguage |= b.applyLanguage;
         a.leave |= b.leave;
         return a;
     }
@@ -262,6 +266,36 @@ TEST(OptionsScreen, MeetingServiceAddressTypedKeptOrCancelled) {
     type({'x', KEYCODE_ESC << 8 | 27});
     EXPECT_EQ(d.screen.settings().meetingService, "m.net:9");
     EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
+}
+
+// The Language row steps from the desktop's language through every language
+// shipped and round again, each step to be spoken at once and saved; while it
+// follows the desktop it names the desktop's language.
+TEST(OptionsScreen, LanguageStepsThroughTheDesktopsAndEveryShippedOne) {
+    Driver d;
+    d.screen.setDesktopLanguage("de");
+    d.select(OPTIONS_LANGUAGE);
+    EXPECT_EQ(d.screen.label(OPTIONS_LANGUAGE), "Language");
+    EXPECT_EQ(d.screen.value(OPTIONS_LANGUAGE), "as the desktop: Deutsch");
+    std::vector<std::string> seen;
+    for (int i = 0; i < LANGUAGE_COUNT; ++i) {
+        const OptionsEffects fx = d.tap(&ScreenKeys::right);
+        EXPECT_TRUE(fx.applyLanguage && fx.saveSettings && fx.draw);
+        seen.push_back(d.screen.settings().language);
+        EXPECT_EQ(d.screen.value(OPTIONS_LANGUAGE), LANGUAGES[i].name);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"en", "de", "es", "fr", "pl", "pt_BR"}));
+    d.tap(&ScreenKeys::right);
+    EXPECT_EQ(d.screen.settings().language, LANGUAGE_OF_DESKTOP);
+    d.tap(&ScreenKeys::left);
+    EXPECT_EQ(d.screen.settings().language, "pt_BR");
+    d.tap(&ScreenKeys::enter); // ENTER steps on, as on the other settings' rows
+    EXPECT_EQ(d.screen.settings().language, LANGUAGE_OF_DESKTOP);
+    // A code the game no longer ships reads as the desktop's language.
+    UserSettings old;
+    old.language = "xx";
+    Driver e(OptionsDisplay(), old);
+    EXPECT_EQ(e.screen.value(OPTIONS_LANGUAGE), "as the desktop: English");
 }
 
 TEST(OptionsScreen, BackAndEscLeave) {

@@ -7,11 +7,51 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
+#include <malloc.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+
+// The bytes this test program holds through operator new, and the most it
+// held since `peak` was last set: how much a listing holds at once.
+namespace heap {
+std::atomic<long long> now{0};
+std::atomic<long long> peak{0};
+} // namespace heap
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    const long long held = heap::now += static_cast<long long>(malloc_usable_size(p));
+    for (long long was = heap::peak.load();
+         held > was && !heap::peak.compare_exchange_weak(was, held);)
+        ;
+    return p;
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    if (p) {
+        heap::now -= static_cast<long long>(malloc_usable_size(p));
+        std::free(p);
+    }
+}
+void operator delete[](void* p) noexcept {
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace {
 Replay named(const std::string& date, const std::string& arena, const std::string& green,
@@ -110,6 +150,31 @@ TEST(ReplayLibrary, TheNewestByDateAreKeptAndTheNewRecordingAlways) {
         EXPECT_EQ(std::find(kept.begin(), kept.end(), std::string(c.removed)), kept.end());
         EXPECT_NE(std::find(kept.begin(), kept.end(), std::string("my_best_099.fvr")), kept.end());
     }
+}
+
+// Every match's save lists the folder to keep the newest hundred. It once
+// held the summaries of all of them at once (some 5.6 KB each), so the
+// heap's high water rose with every recording while the folder filled, and
+// a long sitting's resident memory crept by several kilobytes a match.
+TEST(ReplayLibrary, ASaveListsTheFolderWithoutHoldingEveryRecording) {
+    TempFolder folder;
+    std::string why;
+    for (int i = 0; i < REPLAYS_KEPT; ++i) {
+        char date[32];
+        std::snprintf(date, sizeof date, "2026-12-14 21:%02d:%02d", i / 60, i % 60);
+        ASSERT_TRUE(writeReplayFile(folder.file("r" + std::to_string(i) + ".fvr"),
+                                    named(date, "duel.txt", "A", "B"), &why))
+            << why;
+    }
+    const long long before = heap::now.load();
+    heap::peak = before;
+    const std::vector<std::string> names = listReplayFiles(folder.path());
+    const long long most = heap::peak.load() - before;
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(REPLAYS_KEPT));
+    EXPECT_EQ(names.front(), "r99.fvr"); // the newest first, as ever
+    EXPECT_EQ(names.back(), "r0.fvr");
+    RecordProperty("most_bytes_held", static_cast<int>(most));
+    EXPECT_LT(most, 64 * 1024) << most << " bytes held at once for " << names.size() << " files";
 }
 
 // A file whose recording cannot be read is placed by the file's own time.

@@ -7,7 +7,11 @@
  * (the game asks it once per logic update when it samples the match keys).
  * For every frame it also notes how long after the latest tick the frame's
  * first copy reached the screen (the lag). Writes "seconds frames ticks updates
- * lag_sum_us lag_max_us" to $FRAME_COUNT_FILE about once a second.
+ * lag_sum_us lag_max_us" to $FRAME_COUNT_FILE about once a second. A game
+ * that paces its updates by its own clock installs no timer (ticks stay 0),
+ * and a scaled screen is written row by row, not by blit (frames stay 0):
+ * the line is written from the updates too, so the updates and the time are
+ * there in every case.
  *   cc -shared -fPIC -O2 frame_counter.c -o frame_counter.so -ldl */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -25,6 +29,8 @@ static atomic_long ticks;
 static atomic_long updates;
 static atomic_long last_tick_ns;
 static void (*game_timer)(void);
+static long frames;
+static long lag_sum_us, lag_max_us;
 
 static double now(void) {
     struct timespec t;
@@ -53,28 +59,41 @@ void remove_int(void (*proc)(void)) {
     real(proc == game_timer ? counting_timer : proc);
 }
 
+static void write_line(void) {
+    static FILE* out;
+    static int opened;
+    static double last;
+    if (!opened) {
+        opened = 1;
+        const char* path = getenv("FRAME_COUNT_FILE");
+        out = path ? fopen(path, "w") : NULL;
+        last = now();
+    }
+    const double t = now();
+    if (out && t - last >= 1.0) {
+        fprintf(out, "%.3f %ld %ld %ld %ld %ld\n", t, frames, atomic_load(&ticks),
+                atomic_load(&updates), lag_sum_us, lag_max_us);
+        fflush(out);
+        last = t;
+    }
+}
+
 int keyboard_needs_poll(void) {
     static needs_poll_fn real;
     if (!real)
         real = (needs_poll_fn)dlsym(RTLD_NEXT, "keyboard_needs_poll");
     atomic_fetch_add(&updates, 1);
+    write_line();
     return real();
 }
 
 void blit(void* source, void* dest, int sx, int sy, int dx, int dy, int w, int h) {
     static blit_fn real;
-    static long frames;
-    static double last;
-    static long lag_sum_us, lag_max_us;
-    static FILE* out;
     static void** screen; /* Allegro's BITMAP* screen */
     static long updates_at_frame = -1;
     if (!real) {
         real = (blit_fn)dlsym(RTLD_NEXT, "blit");
         screen = (void**)dlsym(RTLD_DEFAULT, "screen");
-        const char* path = getenv("FRAME_COUNT_FILE");
-        out = path ? fopen(path, "w") : NULL;
-        last = now();
     }
     real(source, dest, sx, sy, dx, dy, w, h);
     const long u = atomic_load(&updates);
@@ -89,11 +108,6 @@ void blit(void* source, void* dest, int sx, int sy, int dx, int dy, int w, int h
             if (lag > lag_max_us)
                 lag_max_us = lag;
         }
-        if (out && t - last >= 1.0) {
-            fprintf(out, "%.3f %ld %ld %ld %ld %ld\n", t, frames, atomic_load(&ticks),
-                    atomic_load(&updates), lag_sum_us, lag_max_us);
-            fflush(out);
-            last = t;
-        }
+        write_line();
     }
 }

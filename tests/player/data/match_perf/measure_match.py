@@ -2,6 +2,7 @@
 under Xvfb. Not a test: run by hand (see docs/performance.md, "Match rendering").
 
     FERROVOX_GAME_DIR=build/game python3 tests/player/data/match_perf/measure_match.py
+    FERROVOX_GAME_DIR=build/game MEASURE_WIDTH=1200 python3 ...  (a 1200x900 window)
 
 Both players drive, turn and fire on the duel arena with the default tuning.
 The frames are counted by frame_counter.so (built here with cc), which wraps
@@ -20,9 +21,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.abspath(os.path.join(HERE, "..", "..")))
-from harness import Game, Keys  # noqa: E402
+from harness import Game, Keys, Xvfb  # noqa: E402
 
 SECONDS = float(os.environ.get("MEASURE_SECONDS", "20"))
+# The window's width (settings.cfg); the screen is made large enough for it.
+WIDTH = int(os.environ.get("MEASURE_WIDTH", "800"))
 
 
 def cpu_seconds(pid):
@@ -54,7 +57,12 @@ def main():
     subprocess.run(["cc", "-shared", "-fPIC", "-O2", os.path.join(HERE, "frame_counter.c"),
                     "-o", shim, "-ldl"], check=True)
     counts = os.path.join(build, "frames.txt")
-    with Game(env={"LD_PRELOAD": shim, "FRAME_COUNT_FILE": counts}, time_limit=SECONDS + 60) as g:
+    xvfb = Xvfb(size=(max(1024, WIDTH + 200), max(768, WIDTH * 3 // 4 + 200))).start()
+    with Game(env={"LD_PRELOAD": shim, "FRAME_COUNT_FILE": counts}, time_limit=SECONDS + 60,
+              xvfb=xvfb) as g:
+        if WIDTH != 800:
+            g.write_file("settings.cfg", "window.width = %d\n" % WIDTH)
+            g.picture = (0, 0, WIDTH, WIDTH * 3 // 4)
         g.clear_dir("maps")
         shutil.copy(os.path.join(HERE, "..", "match_arenas", "duel.txt"), g.path("maps/duel.txt"))
         # MEASURE_SETTINGS: the settings.cfg to measure with ("music.on = 0\n": no music).
@@ -76,26 +84,40 @@ def main():
         g.screenshot("measured")
         g.key_up("e", Keys.PAD9)
         wall = w1 - w0
-        fps = (f1[1] - f0[1]) / (f1[0] - f0[0])
-        ticks, updates = f1[2] - f0[2], f1[3] - f0[3]
-        # After every frame all due updates have run; a tick may arrive while
-        # the frame is drawn, so at most one tick is ever ahead. (The menus
-        # also poll the keyboard: only the match window is counted.)
-        backlog = max((t - f0[2]) - (u - f0[3]) for (s, _, t, u, _, _) in all_lines(counts)
-                      if f0[0] <= s <= f1[0])
-        # How long after the latest tick each frame reached the screen.
-        lag = (f1[4] - f0[4]) / 1000.0 / max(1, f1[1] - f0[1])
-        print("window %.1f s: %.1f frames/s, processor %.1f %% of one core; over the "
-              "counter's %.1f s: %d ticks (%.1f/s), %d updates, at most %d due update(s) "
-              "waiting after a frame; a frame on the screen %.2f ms after its tick "
-              "(mean; the longest in the whole run %.1f ms)"
-              % (wall, fps, 100.0 * (c1 - c0) / wall, f1[0] - f0[0], ticks,
-                 ticks / (f1[0] - f0[0]), updates, backlog, lag, f1[5] / 1000.0))
+        if f1[2] == 0 or f1[1] == 0:
+            # No timer (updates paced by the game's own clock) or a scaled
+            # screen (no blit to count frames by): the processor share, and
+            # the key samples (one a pass and one an update).
+            print("window %.1f s at %d wide: processor %.2f %% of one core; %d key samples "
+                  "(%.1f/s)" % (wall, WIDTH, 100.0 * (c1 - c0) / wall, f1[3] - f0[3],
+                                (f1[3] - f0[3]) / (f1[0] - f0[0])))
+        else:
+            report(f0, f1, c0, c1, wall, counts)
         g.tap(Keys.ESC)
         g.wait_menu(timeout=20)
         g.tap(Keys.ESC)
         g.wait_exit()
+    xvfb.stop()
     shutil.rmtree(build, ignore_errors=True)
+
+
+def report(f0, f1, c0, c1, wall, counts):
+    """The frames, ticks and updates of a run with a timer at 1x."""
+    fps = (f1[1] - f0[1]) / (f1[0] - f0[0])
+    ticks, updates = f1[2] - f0[2], f1[3] - f0[3]
+    # After every frame all due updates have run; a tick may arrive while
+    # the frame is drawn, so at most one tick is ever ahead. (The menus
+    # also poll the keyboard: only the match window is counted.)
+    backlog = max((t - f0[2]) - (u - f0[3]) for (s, _, t, u, _, _) in all_lines(counts)
+                  if f0[0] <= s <= f1[0])
+    # How long after the latest tick each frame reached the screen.
+    lag = (f1[4] - f0[4]) / 1000.0 / max(1, f1[1] - f0[1])
+    print("window %.1f s: %.1f frames/s, processor %.1f %% of one core; over the "
+          "counter's %.1f s: %d ticks (%.1f/s), %d updates, at most %d due update(s) "
+          "waiting after a frame; a frame on the screen %.2f ms after its tick "
+          "(mean; the longest in the whole run %.1f ms)"
+          % (wall, fps, 100.0 * (c1 - c0) / wall, f1[0] - f0[0], ticks,
+             ticks / (f1[0] - f0[0]), updates, backlog, lag, f1[5] / 1000.0))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 #pragma once
 // The match picture as the game and the runner hand it to whatever draws it:
 // the world as it is after the last update, the players' names and how the
-// match stands. A view draws it; the game's is Allegro's (shell/
-// AllegroMatchView.h), on the screen or into the runner's clips.
+// match stands. The game's match view draws it (shell/AllegroMatchView.h),
+// on the screen or into the runner's clips.
 #include "match/MatchWorld.h"
 
 #include <string>
@@ -18,14 +18,4 @@ struct MatchPicture {
     // question after a first ESC (written to stand out).
     const char* hint = nullptr;
     bool question = false;
-};
-
-class MatchView {
-  public:
-    virtual ~MatchView() = default;
-    // The whole picture.
-    virtual void drawWhole(const MatchPicture& picture) = 0;
-    // A live frame: drawn again only where the picture changed since the
-    // last live frame (the first, and any after other drawing, whole).
-    virtual void drawLive(const MatchPicture& picture) = 0;
 };
