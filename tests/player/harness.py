@@ -584,7 +584,7 @@ _NOBODY = 65534
 # manual, and these folders. Everything else in a game folder was written by a
 # game played there (its log, players file, tuning, keys, settings, display
 # choice, recordings) and is not copied.
-SHIPPED_FOLDERS = ("gfx", "sfx", "maps", "locale")
+SHIPPED_FOLDERS = ("gfx", "sfx", "music", "maps", "locale")
 
 
 def copy_shipped(source, dest):
