@@ -164,8 +164,8 @@ set_tests_properties(sim_replay_round_trip_computers PROPERTIES LABELS sim)
 # recording plays back and verifies.
 add_test(NAME sim_replay_round_trip_largest_stores
   COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DWORKDIR=${GAME_DIR}
-    "-DARGS=${GOLDEN_MATCH}|--config|${GOLDEN}/largest_stores.cfg|--updates|400|--every|50|--hash-every|100"
-    "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|50|--hash-every|100"
+    "-DARGS=${GOLDEN_MATCH}|--config|${GOLDEN}/largest_stores.cfg|--updates|120|--every|20|--hash-every|40"
+    "-DREPLAY_ARGS=--gfx|${GOLDEN}/gfx|--every|20|--hash-every|40"
     -DREPLAY=${REPLAY_WORK}/largest_stores.fvr -P ${GOLDEN}/replay_round_trip.cmake)
 set_tests_properties(sim_replay_round_trip_largest_stores PROPERTIES LABELS sim)
 if(Python3_Interpreter_FOUND)

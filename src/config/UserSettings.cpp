@@ -134,6 +134,7 @@ const SettingRow settingRows[] = {
     number<&UserSettings::musicVolume, 0, 100>(SETTING_MUSIC_VOLUME),
     text<&UserSettings::arena, arenaFileName>(SETTING_ARENA),
     text<&UserSettings::language, languageRule>(SETTING_LANGUAGE),
+    text<&UserSettings::ladderServer, plainAddress>(SETTING_LADDER_SERVER),
 };
 
 const SettingRow* rowOf(std::string_view key) {

@@ -47,6 +47,9 @@ struct UserSettings {
     // The language the game speaks: a code of core/Language.h ("de"), or
     // LANGUAGE_OF_DESKTOP to follow the environment as gettext does.
     std::string language = LANGUAGE_OF_DESKTOP;
+    // The ladder service the Online screen goes to: "HOST" or "HOST:PORT";
+    // empty when none is set.
+    std::string ladderServer;
 
     bool operator==(const UserSettings&) const = default;
 };
@@ -65,6 +68,7 @@ constexpr const char* SETTING_MUSIC_ON = "music.on";
 constexpr const char* SETTING_MUSIC_VOLUME = "music.volume";
 constexpr const char* SETTING_ARENA = "arena";
 constexpr const char* SETTING_LANGUAGE = "language";
+constexpr const char* SETTING_LADDER_SERVER = "ladder.server";
 
 // The longest meeting service address kept (longer values are refused).
 constexpr std::size_t MAX_MEETING_SERVICE = 255;

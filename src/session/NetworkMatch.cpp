@@ -39,4 +39,6 @@ void FinalUpdateRecorder::finalized(std::int64_t update) {
     used.tank[1] = rollback_.usedControls(update, 1);
     session_.recordFinal(used, hashes_[update % ROLLBACK_WINDOW]);
     session_.tallyFinal(tallies_[update % ROLLBACK_WINDOW]);
+    if (hooks_)
+        hooks_->finalUpdate(update, packControls(used.tank[0].toBits(), used.tank[1].toBits()));
 }

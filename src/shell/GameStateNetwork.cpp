@@ -27,15 +27,15 @@ namespace {
 // run-out one leaves). A match played out goes on to the results screen.
 class NetworkMatchPainter : public Screen {
   public:
-    NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs)
-        : game_(game), link_(link), startUs_(startUs), controls_(game.bindings()) {}
+    NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs, NetMatchHooks* hooks)
+        : game_(game), link_(link), startUs_(startUs), hooks_(hooks), controls_(game.bindings()) {}
 
     bool open(const ScreenKeys& keys) override {
         // The host's match: its arena, the tuning values a match reads and its
         // generator. This computer keeps its screen and stereo settings; its
         // files are not changed.
         MatchSide local;
-        local.name = link_.isHost() ? game_.players().greenName() : game_.players().redName();
+        local.name = link_.localName(); // as the other computer knows it
         MatchPlan plan = networkMatchPlan(link_, game_.stage().tuning(), local, link_.arenaName());
         const MatchPlan own =
             game_.matchPlan(game_.stage().tuning(), game_.stage().arena(), std::string());
@@ -44,12 +44,15 @@ class NetworkMatchPainter : public Screen {
         plan.date = own.date;
         session_ = std::make_unique<MatchSession>(game_.stage().world(), plan);
         finalUpdates_ = std::make_unique<FinalUpdateRecorder>(*session_, link_.session());
+        finalUpdates_->tell(hooks_);
         const MatchStartCheck check = session_->start();
         if (!check.shots || !link_.beginMatch(session_->world(), session_->run(),
                                               networkInputDelay(link_.roundTripMs(), false),
                                               finalUpdates_.get(), milliseconds())) {
             game_.log(LOG_ERROR, "network match could not start: " + link_.message());
             link_.leave(milliseconds());
+        } else if (hooks_) {
+            hooks_->begun(*session_, link_.match().updateLimit);
         }
         pacer_ = std::make_unique<NetPacer>(link_.match().constants.logicUpdatesPerSecond,
                                             microseconds());
@@ -63,8 +66,11 @@ class NetworkMatchPainter : public Screen {
         drew_ = false;
         if (finished_ || left_)
             return ScreenStep::close();
-        if (link_.state() == NetLink::State::Playing)
+        if (link_.state() == NetLink::State::Playing) {
             link_.pump(milliseconds());
+            if (hooks_)
+                hooks_->pump();
+        }
         if (link_.state() != NetLink::State::Playing) {
             // Played out: the results, with the link kept answering meanwhile.
             if (link_.state() != NetLink::State::MatchOver || !finish())
@@ -143,6 +149,8 @@ class NetworkMatchPainter : public Screen {
                 game_.canvas().showMessage(shownNetMessage(link_.message()));
         }
         report_ = matchReport(*session_);
+        if (hooks_)
+            hooks_->ended(session_->recording());
         finalUpdates_.reset();
         session_.reset();
         game_.switchArena(0);
@@ -159,6 +167,7 @@ class NetworkMatchPainter : public Screen {
     GameState& game_;
     NetLink& link_;
     std::uint64_t startUs_;
+    NetMatchHooks* hooks_;
     LocalControls controls_;
     std::unique_ptr<NetPacer> pacer_;
     std::unique_ptr<MatchSession> session_;
@@ -174,6 +183,6 @@ class NetworkMatchPainter : public Screen {
 } // namespace
 
 std::unique_ptr<Screen> networkMatchScreen(GameState& game, NetLink& link,
-                                           std::uint64_t linkStartUs) {
-    return std::make_unique<NetworkMatchPainter>(game, link, linkStartUs);
+                                           std::uint64_t linkStartUs, NetMatchHooks* hooks) {
+    return std::make_unique<NetworkMatchPainter>(game, link, linkStartUs, hooks);
 }

@@ -13,6 +13,7 @@ class MatchSession;
 struct MatchReport;
 enum class ResultsKind;
 class NetLink;
+class NetMatchHooks;
 struct LocalSides;
 struct NetworkStart;
 struct Replay;
@@ -51,6 +52,11 @@ std::unique_ptr<Screen> localMatchScreen(GameState& game, const LocalSides& side
 std::unique_ptr<Screen> replayScreen(GameState& game, const Replay& replay);
 // The match the link agreed (GameStateNetwork.cpp). The link keeps one clock
 // throughout: milliseconds since linkStartUs on the platform's clock, as the
-// network screen pumps it (its silence and timeouts count on it).
+// network screen pumps it (its silence and timeouts count on it). The hooks
+// (a rated match's reporter) hear the match as it goes.
 std::unique_ptr<Screen> networkMatchScreen(GameState& game, NetLink& link,
-                                           std::uint64_t linkStartUs);
+                                           std::uint64_t linkStartUs,
+                                           NetMatchHooks* hooks = nullptr);
+// The Online screen: the ladder, its quick match, live matches and top ten
+// (OnlineScreen.cpp).
+std::unique_ptr<Screen> onlineScreen(GameState& game);
