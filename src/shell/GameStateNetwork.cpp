@@ -83,6 +83,17 @@ class NetworkMatchPainter : public Screen {
             left_ = true;
             return ScreenStep::close();
         }
+        if (link_.reconnecting() != reconnectingShown_) {
+            // The match waits for the other game: the band says so over the
+            // picture standing still; the next frame is drawn whole again.
+            reconnectingShown_ = link_.reconnecting();
+            if (reconnectingShown_) {
+                game_.canvas().messageBand("reconnecting ...");
+                game_.canvas().presentBand();
+            } else {
+                game_.repaint().invalidate();
+            }
+        }
         if (!pacer_->due(microseconds()))
             return ScreenStep::stay();
         if (link_.wantsLocalControls()) {
@@ -177,6 +188,7 @@ class NetworkMatchPainter : public Screen {
     MatchReport report_;
     bool finished_ = false;
     bool left_ = false;
+    bool reconnectingShown_ = false;
     bool drew_ = false;
 };
 

@@ -261,7 +261,11 @@ class NetworkMatch(unittest.TestCase):
             time.sleep(1.5)
             guest.proc.kill()
             killed = time.monotonic()
-            # The match waits 20 s for the other game to be heard again.
+            # The match waits 20 s for the other game to be heard again,
+            # and says so.
+            host.wait_screen(lambda im: shows_text(im, 400, 296, "reconnecting ...",
+                                                   (255, 255, 255)),
+                             timeout=5, what="the reconnecting band")
             host.wait_screen(lambda im: shows_text(im, 400, 296, "connection lost",
                                                    (255, 255, 255)),
                              timeout=26, what="the connection lost band")
