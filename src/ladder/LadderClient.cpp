@@ -57,9 +57,13 @@ void LadderClient::close() {
     fd_ = -1;
 }
 
-bool LadderClient::connect(const std::string& server, const LadderKey& key, int timeoutMs) {
+bool LadderClient::begin(const std::string& server, const LadderKey& key) {
     close();
     failed_ = false;
+    connecting_ = false;
+    ready_ = false;
+    error_.clear();
+    server_ = server;
     key_ = key;
     sequence_ = 1;
     framer_ = LadderFramer();
@@ -86,32 +90,52 @@ bool LadderClient::connect(const std::string& server, const LadderKey& key, int 
         close();
         return false;
     }
-    pollfd p{fd_, POLLOUT, 0};
-    int soError = 0;
-    socklen_t size = sizeof soError;
-    if (poll(&p, 1, timeoutMs) != 1 ||
-        getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &size) != 0 || soError != 0) {
-        error_ = "no ladder answers at " + server +
-                 (soError ? std::string(": ") + std::strerror(soError) : std::string());
-        close();
-        return false;
-    }
-    const int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    LadderMessage welcome;
-    if (!waitFor({LADDER_WELCOME}, timeoutMs, welcome) || welcome.type != LADDER_WELCOME) {
-        if (error_.empty() || welcome.type == LADDER_ERROR)
-            error_ = welcome.type == LADDER_ERROR ? welcome.text
-                                                  : "the service at " + server + " is no ladder";
-        close();
-        return false;
-    }
-    std::memcpy(challenge_, welcome.challenge, sizeof challenge_);
+    connecting_ = true;
     return true;
 }
 
+bool LadderClient::connect(const std::string& server, const LadderKey& key, int timeoutMs) {
+    if (!begin(server, key))
+        return false;
+    const std::int64_t end = nowMs() + timeoutMs;
+    while (!ready_ && connected() && nowMs() < end) {
+        if (connecting_) {
+            pollfd p{fd_, POLLOUT, 0};
+            poll(&p, 1, 20);
+        } else {
+            readSome(20);
+        }
+        pump();
+    }
+    if (!ready_) {
+        if (error_.empty())
+            error_ = "no ladder answers at " + server;
+        close();
+        return false;
+    }
+    return true;
+}
+
+// The connection made, or failed, once the socket can be written.
+void LadderClient::finishConnecting() {
+    pollfd p{fd_, POLLOUT, 0};
+    if (poll(&p, 1, 0) != 1)
+        return;
+    int soError = 0;
+    socklen_t size = sizeof soError;
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &size) != 0 || soError != 0) {
+        failed_ = true;
+        error_ = "no ladder answers at " + server_ +
+                 (soError ? std::string(": ") + std::strerror(soError) : std::string());
+        return;
+    }
+    connecting_ = false;
+    const int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 bool LadderClient::request(const LadderMessage& m) {
-    if (!connected())
+    if (!ready())
         return false;
     const std::vector<std::uint8_t> frame = encodeLadder(m, &key_, challenge_, sequence_);
     if (frame.empty()) {
@@ -124,7 +148,7 @@ bool LadderClient::request(const LadderMessage& m) {
 }
 
 bool LadderClient::flush(int waitMs) {
-    while (!out_.empty() && connected()) {
+    while (!out_.empty() && connected() && !connecting_) {
         const ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
         if (n > 0) {
             out_.erase(out_.begin(), out_.begin() + n);
@@ -146,7 +170,7 @@ bool LadderClient::flush(int waitMs) {
 }
 
 bool LadderClient::readSome(int waitMs) {
-    if (!connected())
+    if (!connected() || connecting_)
         return false;
     pollfd p{fd_, POLLIN, 0};
     if (waitMs > 0 && poll(&p, 1, waitMs) <= 0)
@@ -168,9 +192,20 @@ bool LadderClient::readSome(int waitMs) {
     std::vector<std::uint8_t> body;
     while (framer_.next(body)) {
         LadderMessage m;
-        if (decodeLadder(body.data(), body.size(), m) == LadderFault::None &&
-            !ladderIsRequest(m.type))
-            inbox_.push_back(std::move(m));
+        if (decodeLadder(body.data(), body.size(), m) != LadderFault::None ||
+            ladderIsRequest(m.type))
+            continue;
+        if (!ready_ && m.type == LADDER_WELCOME) {
+            std::memcpy(challenge_, m.challenge, sizeof challenge_);
+            ready_ = true;
+            continue;
+        }
+        if (!ready_ && m.type == LADDER_ERROR) {
+            failed_ = true;
+            error_ = m.text;
+            break;
+        }
+        inbox_.push_back(std::move(m));
     }
     if (framer_.broken()) {
         failed_ = true;
@@ -180,6 +215,10 @@ bool LadderClient::readSome(int waitMs) {
 }
 
 void LadderClient::pump() {
+    if (connecting_ && connected())
+        finishConnecting();
+    if (connecting_ || !connected())
+        return;
     flush(0);
     readSome(0);
 }

@@ -11,26 +11,45 @@
 #include <string>
 #include <vector>
 
-class LadderClient {
+// What a screen or a match needs of its connection to the ladder (a
+// LadderClient; tests script one). Nothing here waits.
+class LadderLine {
+  public:
+    virtual ~LadderLine() = default;
+    // Sends a request, signed. False when the connection is gone.
+    virtual bool request(const LadderMessage& m) = 0;
+    // Moves bytes both ways; answers go to the inbox.
+    virtual void pump() = 0;
+    // The next answer received, if any.
+    virtual bool next(LadderMessage& out) = 0;
+    // The service's welcome has come: requests may be sent.
+    virtual bool ready() const = 0;
+    virtual bool connected() const = 0;
+    virtual const std::string& error() const = 0;
+};
+
+class LadderClient : public LadderLine {
   public:
     LadderClient() = default;
-    ~LadderClient();
+    ~LadderClient() override;
     LadderClient(const LadderClient&) = delete;
     LadderClient& operator=(const LadderClient&) = delete;
 
     // Connects to SERVER[:PORT] (DEFAULT_LADDER_PORT) and reads the service's
     // WELCOME, waiting at most timeoutMs. False with error() set.
     bool connect(const std::string& server, const LadderKey& key, int timeoutMs);
+    // The same without waiting: pump() goes on with it and ready() says when
+    // it is done. False at once (error() set) when the address cannot be read
+    // or its host is not known.
+    bool begin(const std::string& server, const LadderKey& key);
+    bool ready() const override { return ready_ && connected(); }
     void close();
-    bool connected() const { return fd_ >= 0 && !failed_; }
-    const std::string& error() const { return error_; }
+    bool connected() const override { return fd_ >= 0 && !failed_; }
+    const std::string& error() const override { return error_; }
 
-    // Sends a request, signed. False when the connection is gone.
-    bool request(const LadderMessage& m);
-    // Moves bytes both ways without waiting; answers go to the inbox.
-    void pump();
-    // The next answer received, if any.
-    bool next(LadderMessage& out);
+    bool request(const LadderMessage& m) override;
+    void pump() override;
+    bool next(LadderMessage& out) override;
     // Waits (pumping) for an answer of one of the types, or an ERROR; other
     // answers that come first stay in the inbox. False on time-out or a lost
     // connection.
@@ -38,9 +57,13 @@ class LadderClient {
 
   private:
     bool readSome(int waitMs);
+    void finishConnecting();
     bool flush(int waitMs);
     int fd_ = -1;
     bool failed_ = false;
+    bool connecting_ = false; // the TCP connection is not yet made
+    bool ready_ = false;      // WELCOME has come
+    std::string server_;
     std::string error_;
     LadderKey key_;
     std::uint8_t challenge_[LADDER_CHALLENGE_SIZE] = {};

@@ -41,7 +41,8 @@ const Field* fieldsOf(std::uint8_t type) {
     static const Field CODE[] = {F_CODE, F_END};
     static const Field WELCOME[] = {F_CHALLENGE, F_END};
     static const Field ACCOUNT[] = {F_NAME, F_FLAG, F_RATING, F_VOLATILITY, F_MATCHES, F_END};
-    static const Field PAIRED[] = {F_MATCH, F_SIDE, F_ARENA, F_ADDRESS, F_NAME, F_RATING, F_END};
+    static const Field PAIRED[] = {F_MATCH, F_SIDE,   F_ARENA, F_ADDRESS,
+                                   F_NAME,  F_RATING, F_BLOB,  F_END};
     static const Field MATCH[] = {F_MATCH, F_END};
     static const Field RATED[] = {F_MATCH, F_FLAG, F_RATING, F_NEW_RATING, F_TEXT, F_END};
     static const Field TOP_LIST[] = {F_TOP, F_END};

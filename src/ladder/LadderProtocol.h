@@ -17,7 +17,7 @@
 //   game                         service
 //                                WELCOME (challenge)
 //   HELLO (name)              -> ACCOUNT (rating) | ERROR (name taken, bad name)
-//   QUEUE                     -> QUEUED, later PAIRED (match, side, arena, opponent)
+//   QUEUE                     -> QUEUED, later PAIRED (match, side, arena, opponent, tuning)
 //   ROOM (match, room code)   -> (host) the service hands the code to the guest as ROOM
 //   RECORDING (match, ending, the replay) -> RECEIVED, later RATED
 //   TOP / LIVE                -> TOP_LIST / LIVE_LIST
@@ -148,8 +148,10 @@ struct LadderMessage {
     std::uint32_t matches = 0;                    // ACCOUNT: rated matches
     std::int64_t first = 0;              // CONTROLS, FEED, FEED_UPDATES: the first update's number
     std::vector<std::uint16_t> controls; // CONTROLS, FEED, FEED_UPDATES: packed (packControls)
-    std::vector<std::uint8_t>
-        blob; // RECORDING, FEED_START, WATCHING: replay bytes; FEED_END, FEED_OVER: the result
+    // RECORDING, FEED_START, WATCHING: replay bytes; FEED_END, FEED_OVER: the
+    // result; PAIRED: the tuning the match is played with (the tuning codec's
+    // values a match reads).
+    std::vector<std::uint8_t> blob;
     std::vector<LadderListEntry> top;  // TOP_LIST
     std::vector<LadderLiveEntry> live; // LIVE_LIST
     // Requests: the signature's parts (filled by decodeLadder, used by the service).

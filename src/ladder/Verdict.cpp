@@ -16,13 +16,13 @@ MatchVerdict verdict(MatchVerdict::Kind kind, std::int32_t winner, std::string r
     return v;
 }
 
-bool complete(const MatchReport& r) {
+bool complete(const RecordingReport& r) {
     return r.over && r.ending == LADDER_ENDED_PLAYED;
 }
 
 // The result one verified recording shows, the other side having nothing to
 // say against it.
-MatchVerdict fromOne(const MatchReport& r, int side, const char* otherSaid) {
+MatchVerdict fromOne(const RecordingReport& r, int side, const char* otherSaid) {
     if (complete(r))
         return verdict(MatchVerdict::Kind::Rated, r.winner,
                        std::string("the result stands: ") + otherSaid);
@@ -35,7 +35,7 @@ MatchVerdict fromOne(const MatchReport& r, int side, const char* otherSaid) {
 
 // Where a recording's controls of tank t first differ from what t's own side
 // streamed (over the updates both have), or -1.
-std::int64_t contradiction(const MatchReport& r, const std::vector<std::uint8_t>& sent, int t) {
+std::int64_t contradiction(const RecordingReport& r, const std::vector<std::uint8_t>& sent, int t) {
     const std::size_t common = std::min(r.controls.size(), sent.size());
     for (std::size_t i = 0; i < common; ++i)
         if (tankControlsOf(r.controls[i], t) != sent[i])
@@ -45,7 +45,7 @@ std::int64_t contradiction(const MatchReport& r, const std::vector<std::uint8_t>
 
 // Whether side s's recording is vouched for to its end by the other side: its
 // stream, or its own recording, reaches as far.
-bool proven(const MatchReport reports[2], const std::vector<std::uint8_t> sent[2], int s) {
+bool proven(const RecordingReport reports[2], const std::vector<std::uint8_t> sent[2], int s) {
     const int other = 1 - s;
     std::int64_t reach = static_cast<std::int64_t>(sent[other].size());
     if (reports[other].received)
@@ -55,16 +55,23 @@ bool proven(const MatchReport reports[2], const std::vector<std::uint8_t> sent[2
 
 } // namespace
 
-MatchVerdict decideMatch(const MatchReport reports[2], const std::vector<std::uint8_t> sent[2],
+MatchVerdict decideMatch(const RecordingReport reports[2], const std::vector<std::uint8_t> sent[2],
                          bool deadlinePassed) {
+    // A held match waits for the other side's report too (or the deadline),
+    // so that the operator has both recordings and both sides are told.
+    const bool othersIn = deadlinePassed || (reports[0].received && reports[1].received);
     for (int s = 0; s < 2; ++s)
         if (reports[s].received && !reports[s].verified)
-            return verdict(MatchVerdict::Kind::Held, -1,
-                           std::string(SIDE[s]) + "'s recording does not hold: " + reports[s].why);
+            return othersIn ? verdict(MatchVerdict::Kind::Held, -1,
+                                      std::string(SIDE[s]) +
+                                          "'s recording does not hold: " + reports[s].why)
+                            : MatchVerdict();
     for (int s = 0; s < 2; ++s)
         for (int t = 0; t < 2; ++t) {
             const std::int64_t at =
                 reports[s].received ? contradiction(reports[s], sent[t], t) : -1;
+            if (at >= 0 && !othersIn)
+                return MatchVerdict();
             if (at >= 0)
                 return verdict(MatchVerdict::Kind::Held, -1,
                                std::string(SIDE[s]) + "'s recording gives " + SIDE[t] +
@@ -80,7 +87,7 @@ MatchVerdict decideMatch(const MatchReport reports[2], const std::vector<std::ui
             return MatchVerdict();
         const int side = has[0] ? 0 : 1;
         const int silent = 1 - side;
-        const MatchReport& r = reports[side];
+        const RecordingReport& r = reports[side];
         if (r.ending == LADDER_ENDED_I_LEFT || proven(reports, sent, side))
             return fromOne(r, side, "the other side sent nothing");
         if (sent[silent].empty())
@@ -93,8 +100,8 @@ MatchVerdict decideMatch(const MatchReport reports[2], const std::vector<std::ui
     }
 
     // Both verified: they must tell the same match.
-    const MatchReport& a = reports[0];
-    const MatchReport& b = reports[1];
+    const RecordingReport& a = reports[0];
+    const RecordingReport& b = reports[1];
     const std::size_t common = std::min(a.controls.size(), b.controls.size());
     const bool samePrefix =
         std::equal(a.controls.begin(), a.controls.begin() + common, b.controls.begin());
@@ -116,7 +123,7 @@ MatchVerdict decideMatch(const MatchReport reports[2], const std::vector<std::ui
     // The longer recording counts when the other side vouches for all of it;
     // the shorter one always is (the longer agrees with it).
     const int longer = a.updates >= b.updates ? 0 : 1;
-    const MatchReport& judged =
+    const RecordingReport& judged =
         proven(reports, sent, longer) ? reports[longer] : reports[1 - longer];
     if (judged.armor[0] == judged.armor[1])
         return verdict(MatchVerdict::Kind::Nothing, -1, "the match broke off level");

@@ -8,7 +8,9 @@
 // tank's controls faithfully and invent the other's, and a made-up match
 // verifies as well as a real one.
 //   - a recording whose controls of either tank differ from what that tank's
-//     own side streamed is held, like one that does not play back;
+//     own side streamed is held, like one that does not play back; a held
+//     match is decided once both sides reported (or the deadline passed), so
+//     both recordings are kept and both sides told;
 //   - a recording that does not play back as recorded, or two that disagree,
 //     change nothing: the match is held for the operator;
 //   - two that agree: the result they show counts;
@@ -28,7 +30,7 @@
 #include <string>
 #include <vector>
 
-struct MatchReport {
+struct RecordingReport {
     bool received = false;
     bool verified = false;    // played back as recorded and fits the match
     std::string why;          // when not verified
@@ -49,7 +51,7 @@ struct MatchVerdict {
 // reports[0] is green's (the host), reports[1] red's; sent[t] is the stream
 // tank t's own side sent: its tank's six control bits per update, in order.
 // deadlinePassed: the time for the other side's report is over.
-MatchVerdict decideMatch(const MatchReport reports[2], const std::vector<std::uint8_t> sent[2],
+MatchVerdict decideMatch(const RecordingReport reports[2], const std::vector<std::uint8_t> sent[2],
                          bool deadlinePassed);
 
 // Tank t's six control bits of a packed update (packControls).

@@ -50,8 +50,10 @@ struct MainMenuLayout {
     }
     static constexpr const char* TITLE = N_("--- Ferrovox ---");
     static constexpr const char* HINT1 =
-        N_("(up/down choose an entry, enter selects it, left/right change the arena)");
-    static constexpr const char* HINT2 = N_("(esc leaves Ferrovox)");
+        N_("(up/down choose, enter selects, left/right change the arena, esc leaves Ferrovox)");
+    // The footer's second line names the arena shown (its file's name, no
+    // ".txt"): the one a match would be played on.
+    static constexpr const char* ARENA_LINE = N_("(the arena: %s)");
 };
 
 // Choose Players: the register's names, a row each, and the new player's name
@@ -155,6 +157,50 @@ struct NetworkLayout {
     }
 };
 
+// The Online screen (the ladder): the network screen's box and rows, its
+// own texts. The ladder's own messages (a name refused, a verdict's reason)
+// are shown as the service words them.
+struct OnlineLayout {
+    static constexpr int ROW_STEP = NetworkLayout::ROW_STEP;
+    static constexpr TextBox box(int rows) { return NetworkLayout::box(rows); }
+    static constexpr TextPlace title(int rows) { return NetworkLayout::title(rows); }
+    static constexpr int firstY(int rows) { return NetworkLayout::firstY(rows); }
+    static constexpr TextPlace line(int rows, int y) { return NetworkLayout::line(rows, y); }
+    static constexpr const char* TITLE = N_("--- Online ---");
+    static constexpr const char* NO_LADDER =
+        N_("no ladder set: put ladder.server = HOST[:PORT] in settings.cfg");
+    static constexpr const char* CONNECTING = N_("going online as %1$s at %2$s ...");
+    static constexpr const char* NO_ANSWER = N_("no ladder answers at %s");
+    static constexpr const char* ACCOUNT = N_("%1$s: rating %2$s, %3$s rated matches");
+    static constexpr const char* PROVISIONAL = N_("(provisional until 10 rated matches)");
+    static constexpr const char* QUICK_MATCH = N_("Quick match");
+    static constexpr const char* WATCH = N_("Watch a live match");
+    static constexpr const char* TOP_TEN = N_("The top ten");
+    static constexpr const char* BACK = N_("Back");
+    static constexpr const char* QUEUED = N_("waiting for an opponent near your rating: %s s");
+    static constexpr const char* PAIRED = N_("paired with %1$s (%2$s) on %3$s");
+    static constexpr const char* AWAITING_VERDICT = N_("waiting for the ladder's verdict ...");
+    static constexpr const char* RATED = N_("rated: your rating %1$s -> %2$s (%3$s)");
+    static constexpr const char* HELD = N_("held for the ladder's operator: %s");
+    static constexpr const char* NOT_RATED = N_("not rated: %s");
+    static constexpr const char* LIVE_NONE = N_("no live match to watch just now");
+    // (The arena's name last: a long one is cut, the rest stays.)
+    static constexpr const char* LIVE_ENTRY = N_("%1$s (%2$s) against %3$s (%4$s), %5$s, %6$s");
+    static constexpr const char* ROOM_CODE = N_("a room code: %s");
+    static constexpr const char* TOP_ENTRY = N_("%1$s. %2$s %3$s (%4$s rated matches)");
+    static constexpr const char* WATCH_OVER = N_("the match you watched is over");
+    static constexpr const char* NOT_MET = N_("the other player could not be met");
+    static constexpr const char* HINT_MENU = N_("(up/down choose, enter selects, esc goes back)");
+    static constexpr const char* HINT_QUEUED = N_("(esc stops waiting)");
+    static constexpr const char* HINT_BACK = N_("(esc goes back)");
+    static constexpr const char* HINT_LIVE =
+        N_("(up/down choose, enter watches, type a room code, esc goes back)");
+    // (In the game's language.)
+    static std::string ladderHint(const std::string& server) {
+        return fillIn(tr("(the ladder: %s)"), {server});
+    }
+};
+
 // Versus Computer: the player's line and the four levels' lines, written
 // from TEXT_MARGIN inside a box centred on the picture.
 struct VersusComputerLayout {
@@ -217,6 +263,16 @@ struct MatchTextLayout {
     static constexpr TextPlace RESULT = centredIn(RESULT_BOX, 60);
     static constexpr TextPlace TIME_UP_PLACE = centredIn(RESULT_BOX, 50);
     static constexpr const char* TIME_UP = N_("Time is up! (press esc or wait)");
+    // The way out, one line in the strip between the panels under the clock:
+    // in a match, after its first ESC, on the result banner, in playback.
+    static constexpr TextBox HINT_STRIP{147, 24, GAME_PICTURE_W - 147, 35, 2};
+    static constexpr TextPlace HINT = centredIn(HINT_STRIP, 26);
+    static constexpr const char* MATCH_HINT = N_("(esc twice leaves the match)");
+    static constexpr const char* LEAVE_QUESTION =
+        N_("ESC again leaves: this match counts for nobody");
+    static constexpr const char* RUN_OUT_HINT = N_("(esc: on to the results now)");
+    static constexpr const char* PLAYBACK_HINT =
+        N_("(space pauses, left/right change the speed, esc goes back)");
     static constexpr const char* NO_START_CELLS =
         N_("The selected arena is missing start position(s)!");
     static constexpr const char* NO_SHOT_STORE =

@@ -16,15 +16,36 @@ MatchPlan networkMatchPlan(const NetLink& link, const Constants& own, const Matc
 // each update on the world just before it.
 int networkInputDelay(int roundTripMs, bool computer);
 
+// What the caller of a network match hears of it as it goes (the ladder's
+// reporter streams this side's final updates and feeds spectators from
+// here). Every call comes from the match's own pass and must not wait.
+class NetMatchHooks {
+  public:
+    virtual ~NetMatchHooks() = default;
+    // The host's room exists (through a meeting service).
+    virtual void roomOpened(const std::string& /*code*/) {}
+    // The match begins: its recording holds the starting state so far.
+    virtual void begun(const MatchSession& /*session*/, std::int64_t /*updateLimit*/) {}
+    // An update became final with these controls (packControls).
+    virtual void finalUpdate(std::int64_t /*update*/, std::uint16_t /*controls*/) {}
+    // Every pass of the match and of the waits around it.
+    virtual void pump() {}
+    // The match is over and closed: its recording (null when none was made).
+    virtual void ended(const Replay* /*recording*/) {}
+};
+
 // Records a network match's updates into the session once they are final:
 // with the controls the rollback session last simulated them with (the agreed
 // ones) and the state hashed when that simulation ran.
 class FinalUpdateRecorder : public SessionObserver {
   public:
     FinalUpdateRecorder(MatchSession& session, const RollbackSession& rollback)
-        : session_(session), rollback_(rollback) {}
+        : session_(session), rollback_(rollback),
+          startMark_(tallyMark(session.world(), session.run())) {}
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override;
     void finalized(std::int64_t update) override;
+    // Tells the hooks of every final update too.
+    void tell(NetMatchHooks* hooks) { hooks_ = hooks; }
     // The state hash after an update simulated within the window.
     std::uint64_t hashAfter(std::int64_t update) const { return hashes_[update % ROLLBACK_WINDOW]; }
 
@@ -32,4 +53,10 @@ class FinalUpdateRecorder : public SessionObserver {
     MatchSession& session_;
     const RollbackSession& rollback_;
     std::uint64_t hashes_[ROLLBACK_WINDOW] = {};
+    // The tally of each update simulated within the window, against the state
+    // the update before it left (the start's for the first).
+    TallyMark startMark_;
+    TallyMark marks_[ROLLBACK_WINDOW];
+    MatchTally tallies_[ROLLBACK_WINDOW];
+    NetMatchHooks* hooks_ = nullptr;
 };

@@ -136,6 +136,41 @@ Placement atCorner(const Placement& p) {
     return at;
 }
 
+namespace {
+
+// The first and last pixels (of n, N bytes each) where two rows differ, when
+// they do: the fixed size lets each comparison be one instruction.
+template <int N>
+bool rowDiffers(const std::uint8_t* a, const std::uint8_t* b, int n, int& first, int& last) {
+    first = 0;
+    while (first < n && std::memcmp(a + first * N, b + first * N, N) == 0)
+        ++first;
+    if (first == n)
+        return false;
+    last = n - 1;
+    while (last - 16 >= first && std::memcmp(a + (last - 15) * N, b + (last - 15) * N, 16 * N) == 0)
+        last -= 16;
+    while (std::memcmp(a + last * N, b + last * N, N) == 0)
+        --last;
+    return true;
+}
+
+bool rowDiffers(std::size_t size, const std::uint8_t* a, const std::uint8_t* b, int n, int& first,
+                int& last) {
+    switch (size) {
+    case 1:
+        return rowDiffers<1>(a, b, n, first, last);
+    case 2:
+        return rowDiffers<2>(a, b, n, first, last);
+    case 3:
+        return rowDiffers<3>(a, b, n, first, last);
+    default:
+        return rowDiffers<4>(a, b, n, first, last);
+    }
+}
+
+} // namespace
+
 PixelBox changedWithin(BITMAP* now, BITMAP* before, const PixelBox& area) {
     const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, now->w - 1);
     const int y0 = std::max(area.y0, 0), y1 = std::min(area.y1, now->h - 1);
@@ -143,17 +178,16 @@ PixelBox changedWithin(BITMAP* now, BITMAP* before, const PixelBox& area) {
     if (x0 > x1 || y0 > y1)
         return changed;
     const std::size_t size = static_cast<std::size_t>((bitmap_color_depth(now) + 7) / 8);
-    const std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * size;
+    const int n = x1 - x0 + 1;
     for (int y = y0; y <= y1; ++y) {
         const std::uint8_t* a = now->line[y] + static_cast<std::size_t>(x0) * size;
         std::uint8_t* b = before->line[y] + static_cast<std::size_t>(x0) * size;
-        if (std::memcmp(a, b, bytes) == 0)
+        // Most rows of a rectangle did not change: one comparison of the whole
+        // row first, pixel by pixel only where it differs.
+        int first = 0, last = 0;
+        if (std::memcmp(a, b, static_cast<std::size_t>(n) * size) == 0 ||
+            !rowDiffers(size, a, b, n, first, last))
             continue;
-        int first = 0, last = x1 - x0;
-        while (std::memcmp(a + first * size, b + first * size, size) == 0)
-            ++first;
-        while (std::memcmp(a + last * size, b + last * size, size) == 0)
-            --last;
         if (changed.empty()) {
             changed = PixelBox{x0 + first, y, x0 + last, y};
         } else {

@@ -5,10 +5,15 @@
 #include "shell/ScreenLoop.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class GameState;
+class MatchSession;
+struct MatchReport;
+enum class ResultsKind;
 class NetLink;
+class NetMatchHooks;
 struct LocalSides;
 struct NetworkStart;
 struct Replay;
@@ -29,6 +34,16 @@ std::unique_ptr<Screen> optionsScreen(GameState& game);
 // The network screen (NetworkLobbyScreen.cpp).
 std::unique_ptr<Screen> networkLobbyScreen(GameState& game, const NetworkStart& start);
 
+// The results screen after a decided match (GameStateResults.cpp), with this
+// sitting's tally between the two names unless it is a recording. A local
+// match's screen sets *rematch when ENTER chose to play it again.
+// everyPass runs at each of its passes (a network link kept answering).
+std::unique_ptr<Screen> resultsScreen(GameState& game, const MatchReport& report, ResultsKind kind,
+                                      bool* rematch = nullptr,
+                                      std::function<void()> everyPass = {});
+// What a results screen reports of a session that has ended.
+MatchReport matchReport(const MatchSession& session);
+
 // The matches. A match between these two on this computer: it closes at
 // once (after saying why) when it cannot start (GameStateMatch.cpp).
 std::unique_ptr<Screen> localMatchScreen(GameState& game, const LocalSides& sides);
@@ -37,6 +52,11 @@ std::unique_ptr<Screen> localMatchScreen(GameState& game, const LocalSides& side
 std::unique_ptr<Screen> replayScreen(GameState& game, const Replay& replay);
 // The match the link agreed (GameStateNetwork.cpp). The link keeps one clock
 // throughout: milliseconds since linkStartUs on the platform's clock, as the
-// network screen pumps it (its silence and timeouts count on it).
+// network screen pumps it (its silence and timeouts count on it). The hooks
+// (a rated match's reporter) hear the match as it goes.
 std::unique_ptr<Screen> networkMatchScreen(GameState& game, NetLink& link,
-                                           std::uint64_t linkStartUs);
+                                           std::uint64_t linkStartUs,
+                                           NetMatchHooks* hooks = nullptr);
+// The Online screen: the ladder, its quick match, live matches and top ten
+// (OnlineScreen.cpp).
+std::unique_ptr<Screen> onlineScreen(GameState& game);

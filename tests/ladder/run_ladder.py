@@ -163,7 +163,8 @@ def main():
         tuning = os.path.join(work, "tuning.cfg")
         out = subprocess.run([args.sim, "--constants"], capture_output=True, text=True).stdout
         # A short match (5 s and the run-out) keeps the test quick; the ladder
-        # rates only matches played with its own tuning.
+        # rates only matches played with its own tuning, which it hands to the
+        # pairs it makes (the runners are given none).
         with open(tuning, "w") as f:
             f.write(out.replace("logicFramesPerMatch = 9000", "logicFramesPerMatch = 150"))
         if args.database == "postgresql":
@@ -200,7 +201,7 @@ def main():
 
         def player(ns, name, key, extra, tag):
             cmd = [args.sim, "--ladder", f"{SERVICE}:{LADDER_PORT}", "--name", name, "--key",
-                   os.path.join(work, key), "--config", tuning, "--every", "10", "--hash-every", "30",
+                   os.path.join(work, key), "--every", "10", "--hash-every", "30",
                    "--ladder-wait", "60"] + extra
             return Runner(ns, cmd, args.game_dir, work, tag)
 

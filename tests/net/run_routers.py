@@ -20,6 +20,9 @@ through); "random" (masquerade fully-random) takes a new one per destination
 
 Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
 second_guest, meet_stopped, relay_stopped, stranger, no_service, measure,
+path_gone (home A's line down for 6 s mid-match: both wait, then go on),
+meet_restarted (the service killed and started again between the host's
+room and the guest's join),
 relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
 out no UDP but the meeting's and TCP only to 443), lossy (home A loses one
 datagram in ten each way; --starts N starts in a row; lossy_relayed the same
@@ -324,16 +327,27 @@ def main():
                         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
                         "-days", "1", "-subj", "/CN=relay.example"], check=True,
                        capture_output=True)
+        # The operator's secret: what lets a restarted service take its rooms back.
+        secret = os.path.join(out_dir, "meet.secret")
+        with open(secret, "w") as f:
+            f.write("routers-" + os.urandom(12).hex() + "\n")
+        os.chmod(secret, 0o600)
         meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
                     "--relay-port", str(RELAY_PORT), "--relay-ports", f"{RELAY_MIN}-{RELAY_MAX}",
-                    "--room-expiry", str(lifetime), "--relay-cert", cert, "--relay-key", key]
+                    "--room-expiry", str(lifetime), "--relay-cert", cert, "--relay-key", key,
+                    "--secret-file", secret]
+
+        def start_meet(run):
+            p = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
+                                 stdout=open(os.path.join(out_dir, f"meet{run}.out"), "w"),
+                                 stderr=subprocess.STDOUT)
+            procs.append(p)
+            time.sleep(1.0)  # coturn up
+            return p
+
         meet = None
         if first != "no_service":
-            meet = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
-                                    stdout=open(os.path.join(out_dir, "meet.out"), "w"),
-                                    stderr=subprocess.STDOUT)
-            procs.append(meet)
-            time.sleep(1.0)  # coturn up
+            meet = start_meet(1)
 
         server = f"{SERVICE}:{MEET_PORT}"
         updates = a.updates
@@ -382,6 +396,27 @@ def main():
             return report(failed)
         code = room_line.split()[1]
         print(f"host: {room_line}")
+
+        if "meet_restarted" in scenarios and meet:
+            # The service crashes (its relay goes with it) and is started
+            # again by the same command, as systemd would, before the guest
+            # joins; the host goes on publishing its description meanwhile.
+            time.sleep(0.5)
+            meet.send_signal(signal.SIGKILL)
+            meet.wait(5)
+            killed = time.monotonic()
+            # The relay's last threads may hold its ports a moment after the
+            # service is gone: start again once they are free.
+            free = "\n".join(["import socket", "for k in (socket.SOCK_DGRAM, socket.SOCK_STREAM):",
+                              f"    socket.socket(socket.AF_INET, k).bind(('{SERVICE}', {RELAY_PORT}))"])
+            while subprocess.run(["ip", "netns", "exec", world.internet, sys.executable, "-c",
+                                  free], capture_output=True).returncode != 0:
+                if time.monotonic() - killed > 5:
+                    failed.append("the relay's port stayed taken after the service was killed")
+                    return report(failed)
+                time.sleep(0.05)
+            meet = start_meet(2)
+            print(f"meeting service killed and started again ({time.monotonic() - killed:.1f} s)")
 
         if first == "expired_code":
             host.proc.send_signal(signal.SIGKILL)  # the room goes unused
@@ -447,6 +482,18 @@ def main():
             else:
                 failed.append("stranger: the host's address on the path is unknown")
 
+        if "path_gone" in scenarios:
+            # Home A's router lets nothing through for 6 s mid-match (a line
+            # down): both games wait, then the match goes on.
+            time.sleep(3.0)
+            ra = f"{world.tag}ra"
+            sh("nft", "add table ip blackout", ns=ra)
+            sh("nft", "add chain ip blackout hold { type filter hook forward priority -10; "
+                      "policy drop; }", ns=ra)
+            time.sleep(6.0)
+            sh("nft", "delete table ip blackout", ns=ra)
+            print("home A's line was down for 6 s")
+
         if "relay_stopped" in scenarios and meet:
             time.sleep(3.0)
             # Everything in the internet namespace (the service and its
@@ -458,16 +505,20 @@ def main():
                 except (ProcessLookupError, ValueError):
                     pass
             stopped = time.monotonic()
-            rc_h, rc_g = host.wait(10), guest.wait(10)
+            rc_h, rc_g = host.wait(30), guest.wait(10)
             took = time.monotonic() - stopped
             print(f"relay stopped: host rc {rc_h}, guest rc {rc_g} after {took:.1f} s")
             print(f"host: {host.err().strip()}\nguest: {guest.err().strip()}")
+            # Both wait for a path back ("reconnecting") and, none coming
+            # (the relay's allocations died with it), stop after 20 s.
             for side, r in (("host", host), ("guest", guest)):
                 if r.proc.returncode == 0 or "connection lost" not in r.err():
                     failed.append(f"{side}: did not stop with 'connection lost'")
+                if "reconnecting" not in r.err():
+                    failed.append(f"{side}: did not say it was reconnecting")
                 if lines_of(r.out(), "result "):
                     failed.append(f"{side}: a result was counted")
-            if took > 3.0 + 1.0:
+            if took > 20.0 + 3.0:
                 failed.append(f"the sides took {took:.1f} s to stop")
             return report(failed)
 
@@ -481,6 +532,16 @@ def main():
               f"{relay_end[0] - relay_at_path[0]} ({relay_end[1] - relay_at_path[1]} bytes) after")
         if rc_h != 0 or rc_g != 0:
             failed.append("a runner failed")
+        if "meet_restarted" in scenarios and meet:
+            # The room the guest joined is the one the host made before the
+            # crash, taken back by the restarted service.
+            meet.terminate()
+            meet.wait(10)
+            with open(os.path.join(out_dir, "meet2.out")) as f:
+                said = [l for l in f.read().splitlines() if " rooms created, " in l]
+            print(f"restarted service: {said}")
+            if not said or "1 joined, 1 rooms taken back from an earlier run" not in said[0]:
+                failed.append("the restarted service did not take the room back")
         for prefix in ("tick ", "hash ", "result "):
             if lines_of(host_out, prefix) != lines_of(guest_out, prefix):
                 failed.append(f"the {prefix.strip()} lines differ")
@@ -491,7 +552,8 @@ def main():
         expected = {"direct": "path direct", "same_router": "path direct",
                     "relayed": "path relayed", "measure": "path relayed",
                     "relay_stopped": "path relayed", "relay_udp_blocked": "path direct",
-                    "no_udp": "path relayed over TLS", "public_lans": "path relayed"}.get(first)
+                    "no_udp": "path relayed over TLS", "public_lans": "path relayed",
+                    "meet_restarted": "path direct"}.get(first)
         # Each side names its own way to the other: behind a home that lets
         # out no UDP the host reaches the relay over TLS, the guest over UDP.
         guest_expected = {"no_udp": "path relayed"}.get(first, expected)
@@ -499,7 +561,7 @@ def main():
             failed.append(f"expected host '{expected}', guest '{guest_expected}'; got host "
                           f"'{host_path}', guest '{path_line}'")
         limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0, "relay_udp_blocked": 5.0,
-                 "no_udp": 8.0, "public_lans": 5.0}.get(first)
+                 "no_udp": 8.0, "public_lans": 5.0, "meet_restarted": 4.0}.get(first)
         if limit and took > limit:
             failed.append(f"connected {took:.2f} s after the join (more than {limit} s)")
         if path_line == "path direct" and \
@@ -511,6 +573,10 @@ def main():
             if not m or not m.group(1).startswith("10.23.1.") or \
                     not m.group(2).startswith("10.23.1."):
                 failed.append(f"the pair is not over the local addresses: {m and m.group(0)}")
+        if "path_gone" in scenarios:
+            for side, r in (("host", host), ("guest", guest)):
+                if "reconnecting" not in r.err() or "heard again" not in r.err():
+                    failed.append(f"{side}: did not wait for the path and go on: {r.err()}")
         if "measure" in scenarios:
             for side, r in (("host", host), ("guest", guest)):
                 print(f"{side}: {lines_of(r.err(), 'net stats')}")

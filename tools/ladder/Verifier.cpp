@@ -114,7 +114,7 @@ VerifyResult verifyRecording(const VerifyJob& job) {
     VerifyResult out;
     out.matchId = job.matchId;
     out.side = job.side;
-    MatchReport& r = out.report;
+    RecordingReport& r = out.report;
     r.received = true;
     r.ending = job.ending;
     auto fail = [&](const std::string& why) {

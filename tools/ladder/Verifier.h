@@ -26,7 +26,7 @@ struct VerifyJob {
 struct VerifyResult {
     std::string matchId;
     int side = 0;
-    MatchReport report;
+    RecordingReport report;
     double cpuSeconds = 0; // the playback's processor time
 };
 

@@ -11,6 +11,7 @@
 
 #include "arena/Arena.h"
 #include "config/Constants.h"
+#include "config/TuningCodec.h"
 #include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "core/GamePaths.h"
@@ -19,6 +20,7 @@
 #include "ladder/LadderProtocol.h"
 #include "ladder/QuickMatch.h"
 #include "ladder/Verdict.h"
+#include "replay/LiveReplay.h"
 #include "replay/Replay.h"
 
 #include <algorithm>
@@ -341,7 +343,7 @@ struct LiveMatch {
     Arena cells;
     std::uint64_t createdMs = 0;
     std::string roomCode;
-    MatchReport reports[2];
+    RecordingReport reports[2];
     std::vector<std::uint8_t> sent[2]; // each tank's controls as its own side streamed them
     bool verifying[2] = {false, false};
     std::string recordings[2]; // hashes
@@ -448,6 +450,7 @@ class Ladder {
     std::map<std::string, Feed> feeds_;
     std::vector<std::pair<std::string, Arena>> arenas_;
     Constants tuning_;
+    std::vector<std::uint8_t> tuningBytes_; // as PAIRED carries it
     WorkQueue work_;
     std::vector<std::thread> workers_;
     std::uint64_t lastBoard_ = 0, lastExpiry_ = 0;
@@ -481,6 +484,8 @@ bool Ladder::start(std::string* why) {
         }
     }
     validateConstants(tuning_);
+    tuningBytes_.resize(tuningByteCount(TuningSet::Match));
+    encodeTuning(tuning_, TuningSet::Match, tuningBytes_.data());
     if (mkdir(o_.recordings.c_str(), 0750) != 0 && errno != EEXIST) {
         *why = "cannot make the recordings folder " + o_.recordings + ": " + std::strerror(errno);
         return false;
@@ -856,6 +861,7 @@ void Ladder::pairWaiting(std::uint64_t now) {
             pm.name = m.names[1 - s];
             pm.rating = ladderTenths(m.before[1 - s].rating);
             pm.deviation = ladderTenths(m.before[1 - s].deviation);
+            pm.blob = tuningBytes_;
             send(*side[s], pm);
         }
         std::printf("ferrovox-ladder: match %s: %s (%.1f) hosts %s (%.1f) on %s\n", m.id.c_str(),
@@ -1076,9 +1082,10 @@ void Ladder::feedStart(Conn& c, const LadderMessage& m) {
     if (existing != feeds_.end() && existing->second.hostConn != c.id &&
         conn(existing->second.hostConn))
         return error(c, LADDER_ERR_NOT_WATCHABLE, "another game feeds that code");
-    Replay start;
-    if (!decodeReplay(m.blob.data() + 4, m.blob.size() - 4, start).ok)
+    LiveReplay live;
+    if (!live.start(m.blob))
         return error(c, LADDER_ERR_MALFORMED, "the match's start cannot be read");
+    const Replay& start = live.replay();
     Feed f;
     f.code = m.code;
     f.hostConn = c.id;

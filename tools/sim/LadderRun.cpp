@@ -2,13 +2,16 @@
 
 #include "SimAllegro.h"
 
+#include "config/TuningCodec.h"
 #include "core/GamePaths.h"
 #include "ladder/LadderClient.h"
 #include "match/MatchRun.h"
 #include "match/MatchWorld.h"
 #include "match/StateHash.h"
+#include "replay/LiveReplay.h"
 #include "replay/Replay.h"
 #include "replay/ReplaySource.h"
+#include "session/LadderReporter.h"
 #include "session/MatchSession.h"
 #include "shell/GameFolders.h"
 
@@ -29,84 +32,6 @@ std::int64_t nowMs() {
 }
 
 const char* OUTCOME[] = {"?", "change", "held", "nothing"};
-
-// Keeps the ladder connection alive during the match, streams this side's
-// final updates to the ladder every second (what proves this side's own
-// controls), and tells the spectators of a watchable hosted match its start
-// and its end (the ladder feeds them the host's stream). Nothing here waits
-// for the network.
-class LadderReporter : public NetRunHooks {
-  public:
-    LadderReporter(LadderClient& client, const std::string& matchId, bool host, bool watchable)
-        : client_(client), matchId_(matchId), host_(host), watchable_(watchable) {}
-
-    void roomOpened(const std::string& code) override {
-        code_ = code;
-        LadderMessage m;
-        m.type = LADDER_ROOM;
-        m.matchId = matchId_;
-        m.code = code;
-        client_.request(m);
-    }
-    void begun(const MatchSession& session, std::int64_t limit) override {
-        const Replay* start = session.recordingSoFar();
-        if (!host_ || !watchable_ || !start || code_.empty())
-            return;
-        LadderMessage m;
-        m.type = LADDER_FEED_START;
-        m.code = code_;
-        const std::uint32_t l = limit < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(limit);
-        m.blob = {static_cast<std::uint8_t>(l >> 24), static_cast<std::uint8_t>(l >> 16),
-                  static_cast<std::uint8_t>(l >> 8), static_cast<std::uint8_t>(l)};
-        const std::vector<std::uint8_t> bytes = encodeReplay(*start);
-        m.blob.insert(m.blob.end(), bytes.begin(), bytes.end());
-        feeding_ = client_.request(m);
-    }
-    void finalUpdate(std::int64_t update, std::uint16_t controls) override {
-        if (pending_.empty())
-            firstPending_ = update;
-        pending_.push_back(controls);
-    }
-    void pump() override {
-        const std::int64_t now = nowMs();
-        if (!pending_.empty() &&
-            (now - lastSent_ >= 1000 || pending_.size() >= LADDER_MAX_CONTROLS))
-            send();
-        client_.pump();
-    }
-    // The last updates at once, then (a fed match) its end.
-    void end(const std::vector<std::uint8_t>* result) {
-        send();
-        if (feeding_ && result) {
-            LadderMessage m;
-            m.type = LADDER_FEED_END;
-            m.code = code_;
-            m.blob = *result;
-            client_.request(m);
-        }
-        client_.pump();
-    }
-
-  private:
-    void send() {
-        if (pending_.empty())
-            return;
-        LadderMessage m;
-        m.type = LADDER_CONTROLS;
-        m.matchId = matchId_;
-        m.first = firstPending_;
-        m.controls = pending_;
-        client_.request(m);
-        pending_.clear();
-        lastSent_ = nowMs();
-    }
-    LadderClient& client_;
-    std::string matchId_, code_;
-    bool host_, watchable_;
-    bool feeding_ = false;
-    std::vector<std::uint16_t> pending_;
-    std::int64_t firstPending_ = 0, lastSent_ = 0;
-};
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -258,9 +183,19 @@ int runLadderMatch(const LadderRunOptions& l, NetRunOptions n) {
                 ladderFromTenths(p.rating), (nowMs() - queued) / 1000.0);
     std::fflush(stdout);
 
-    // The match through the meeting service the ladder named.
+    // The match through the meeting service the ladder named, with the
+    // ladder's tuning.
     n.host = host;
     n.meet = p.address;
+    Constants tuning;
+    resetConstants(tuning, nullptr);
+    if (decodeTuning(p.blob.data(), p.blob.size(), TuningSet::Match, tuning).status !=
+        TuningDecode::Ok) {
+        std::fprintf(stderr, "ferrovox-sim: the ladder's tuning cannot be read\n");
+        return 1;
+    }
+    validateConstants(tuning);
+    n.tuning = &tuning;
     std::string arenaPath;
     if (host) {
         arenaPath = joinPath(joinPath(locateGameFolders().dataFolder, "maps"), p.arena);
@@ -282,22 +217,14 @@ int runLadderMatch(const LadderRunOptions& l, NetRunOptions n) {
     } else {
         recordPath = n.record;
     }
-    LadderReporter reporter(client, p.matchId, host, l.watchable);
+    LadderReporter reporter(client, p.matchId, host, l.watchable, nowMs);
     n.hooks = &reporter;
     const int played = runNetMatch(n);
     std::vector<std::uint8_t> bytes;
     const bool haveRecording = readFile(recordPath, bytes) && !bytes.empty();
     Replay recorded;
-    if (haveRecording && decodeReplay(bytes.data(), bytes.size(), recorded).ok) {
-        const Replay& r = recorded;
-        const std::vector<std::uint8_t> result = {
-            static_cast<std::uint8_t>(r.result.over), static_cast<std::uint8_t>(r.result.timeUp),
-            static_cast<std::uint8_t>(r.result.winner),
-            static_cast<std::uint8_t>(r.result.flawless), r.result.ending};
-        reporter.end(&result);
-    } else {
-        reporter.end(nullptr);
-    }
+    const bool readable = haveRecording && decodeReplay(bytes.data(), bytes.size(), recorded).ok;
+    reporter.finish(readable ? &recorded : nullptr);
     if (recordPath == temporary)
         unlink(temporary);
     if (!patch(bytes, l, host, n.gfx))
@@ -349,16 +276,14 @@ int runSpectator(const std::string& server, const std::string& code, const std::
     LadderMessage w;
     if (!client.waitFor({LADDER_WATCHING}, 30000, w) || w.type != LADDER_WATCHING)
         return failLadder(client, &w);
-    Replay replay;
-    const std::uint32_t l = w.blob.size() >= 4
-                                ? (std::uint32_t(w.blob[0]) << 24 | std::uint32_t(w.blob[1]) << 16 |
-                                   std::uint32_t(w.blob[2]) << 8 | w.blob[3])
-                                : 0;
-    const std::int64_t limit = l == 0xFFFFFFFFu ? -1 : static_cast<std::int64_t>(l);
-    if (w.blob.size() < 4 || !decodeReplay(w.blob.data() + 4, w.blob.size() - 4, replay).ok) {
-        std::fprintf(stderr, "ferrovox-sim: the match's start cannot be read\n");
+    LiveReplay live;
+    std::string why;
+    if (!live.start(w.blob, &why)) {
+        std::fprintf(stderr, "ferrovox-sim: %s\n", why.c_str());
         return 1;
     }
+    const Replay& replay = live.replay();
+    const std::int64_t limit = live.limit();
     std::printf("watching %s: %s against %s on %s\n", code.c_str(), replay.players[0].name.c_str(),
                 replay.players[1].name.c_str(), replay.arenaName.c_str());
     std::fflush(stdout);
@@ -368,7 +293,6 @@ int runSpectator(const std::string& server, const std::string& code, const std::
         std::fprintf(stderr, "ferrovox-sim: %s\n", reason.c_str());
         return 1;
     }
-    replay.runs.reserve(1 << 14);
     MatchWorld world;
     world.masks = &masks;
     MatchSession session(world, replayMatchPlan(replay));
@@ -406,17 +330,9 @@ int runSpectator(const std::string& server, const std::string& code, const std::
             over = true;
             continue;
         }
-        if (u.first != replay.updates)
-            continue; // already played
         // The source never stands past the updates known, so the last run
         // may still grow.
-        for (std::uint16_t c : u.controls) {
-            if (!replay.runs.empty() && replay.runs.back().controls == c)
-                ++replay.runs.back().count;
-            else
-                replay.runs.push_back(ReplayRun{c, 1});
-            ++replay.updates;
-        }
+        live.add(u.first, u.controls);
     }
     const MatchResult result = session.end(false);
     if (!run.finished() && !(limit >= 0 && done >= limit)) {

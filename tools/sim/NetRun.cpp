@@ -94,11 +94,6 @@ class LinePrinter : public SessionObserver {
     std::int64_t slowestOwnControl() const { return slowest_; }
     // Records every update once it is final.
     void recordInto(FinalUpdateRecorder* recorder) { recorder_ = recorder; }
-    // Tells the hooks of every final update's controls.
-    void tell(NetRunHooks* hooks, const RollbackSession* rollback) {
-        hooks_ = hooks;
-        rollback_ = rollback;
-    }
 
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override {
         if (recorder_)
@@ -122,9 +117,6 @@ class LinePrinter : public SessionObserver {
         const Line& l = lines_[update % ROLLBACK_WINDOW];
         if (recorder_)
             recorder_->finalized(update);
-        if (hooks_ && rollback_)
-            hooks_->finalUpdate(update, packControls(rollback_->usedControls(update, 0).toBits(),
-                                                     rollback_->usedControls(update, 1).toBits()));
         std::fputs(l.text, stdout);
         if (l.hashed)
             std::printf("hash %lld %016" PRIx64 "\n", static_cast<long long>(update), l.hash);
@@ -144,8 +136,6 @@ class LinePrinter : public SessionObserver {
     std::int64_t firstRuns_ = 0;
     std::int64_t slowest_ = 0;
     FinalUpdateRecorder* recorder_ = nullptr;
-    NetRunHooks* hooks_ = nullptr;
-    const RollbackSession* rollback_ = nullptr;
 };
 
 // Writes the replay as far as the match went final; true when written.
@@ -257,7 +247,9 @@ int runNetMatch(const NetRunOptions& o) {
 
     StartMessage offer;
     if (o.host) {
-        if (!readTuning(o.config, offer.constants))
+        if (o.tuning)
+            offer.constants = *o.tuning;
+        else if (!readTuning(o.config, offer.constants))
             return 1;
         if (!loadArena(o.arena, offer.arena))
             return 1;
@@ -381,7 +373,7 @@ int runNetMatch(const NetRunOptions& o) {
         printer.recordInto(&recorder);
     if (o.hooks) {
         printer.recordInto(&recorder);
-        printer.tell(o.hooks, &link.session());
+        recorder.tell(o.hooks);
     }
     if (!link.beginMatch(world, run, delay, &printer, nowMs()))
         return failed(link);
@@ -402,10 +394,22 @@ int runNetMatch(const NetRunOptions& o) {
     std::uint64_t deepestResimUs = 0;
     int deepestResimDepth = 0;
     std::int64_t rollbacksSeen = 0;
+    bool reconnecting = false;
+    std::uint64_t silentFrom = 0;
     while (link.state() == NetLink::State::Playing) {
         link.pump(nowMs());
         if (o.hooks)
             o.hooks->pump();
+        if (link.reconnecting() != reconnecting) {
+            reconnecting = link.reconnecting();
+            if (reconnecting) {
+                silentFrom = nowMs();
+                std::fprintf(stderr, "ferrovox-sim: reconnecting\n");
+            } else {
+                std::fprintf(stderr, "ferrovox-sim: the other game is heard again after %llu ms\n",
+                             static_cast<unsigned long long>(nowMs() - silentFrom));
+            }
+        }
         if (link.state() != NetLink::State::Playing)
             break;
         if (const std::uint64_t wait = pacer.waitUs(nowUs(start))) {

@@ -3,7 +3,9 @@
 // logic rate like the game, its tank driven by a key script or a computer
 // driver.
 #include "ai/AiLevel.h"
+#include "config/Constants.h"
 #include "match/MatchResult.h"
+#include "session/NetworkMatch.h"
 
 #include <cstdint>
 #include <string>
@@ -13,20 +15,8 @@ class MatchSession;
 struct MatchWorld;
 
 // What a caller of runNetMatch hears of the match as it goes (the ladder
-// client feeds spectators and reports the room from here). Every call is
-// made on the match's own thread and must not wait.
-class NetRunHooks {
-  public:
-    virtual ~NetRunHooks() = default;
-    // The host's room exists (through a meeting service).
-    virtual void roomOpened(const std::string& /*code*/) {}
-    // The match begins: its recording holds the starting state so far.
-    virtual void begun(const MatchSession& /*session*/, std::int64_t /*updateLimit*/) {}
-    // An update became final with these controls (packControls).
-    virtual void finalUpdate(std::int64_t /*update*/, std::uint16_t /*controls*/) {}
-    // Every pass of the match loop and of the waits around it.
-    virtual void pump() {}
-};
+// client streams its final updates and reports the room from here).
+using NetRunHooks = NetMatchHooks;
 
 // The tick line of a network match's update (as both sides print it), from
 // the state after it, with its line end.
@@ -40,8 +30,9 @@ struct NetRunOptions {
     std::string code;                // the guest's room code (with meet)
     std::vector<std::string> locals; // the only local addresses offered (with meet)
     std::string name;
-    const char* arena = nullptr;  // the host's arena
-    const char* config = nullptr; // the host's tuning
+    const char* arena = nullptr;       // the host's arena
+    const char* config = nullptr;      // the host's tuning
+    const Constants* tuning = nullptr; // the host's tuning as given (the ladder's), over config
     const char* script = nullptr;
     bool ai = false;                   // this side's tank driven by a computer
     AiLevel aiLevel = AiLevel::Rookie; // (the host's green, the guest's red)

@@ -6,9 +6,10 @@
 
 namespace {
 
-MatchReport report(bool over, int winner, std::vector<std::uint16_t> controls,
-                   std::uint8_t ending = LADDER_ENDED_PLAYED, float green = 100, float red = 100) {
-    MatchReport r;
+RecordingReport report(bool over, int winner, std::vector<std::uint16_t> controls,
+                       std::uint8_t ending = LADDER_ENDED_PLAYED, float green = 100,
+                       float red = 100) {
+    RecordingReport r;
     r.received = true;
     r.verified = true;
     r.over = over;
@@ -21,12 +22,12 @@ MatchReport report(bool over, int winner, std::vector<std::uint16_t> controls,
     return r;
 }
 
-MatchReport none() {
-    return MatchReport();
+RecordingReport none() {
+    return RecordingReport();
 }
 
-MatchReport refused() {
-    MatchReport r;
+RecordingReport refused() {
+    RecordingReport r;
     r.received = true;
     r.why = "it plays otherwise than recorded";
     return r;
@@ -55,7 +56,7 @@ TEST(Verdict, WhatTheReportsProve) {
     const std::vector<std::uint8_t> nothing;
     struct Case {
         const char* what;
-        MatchReport green, red;
+        RecordingReport green, red;
         std::vector<std::uint8_t> sentGreen, sentRed;
         bool deadline;
         K kind;
@@ -72,6 +73,9 @@ TEST(Verdict, WhatTheReportsProve) {
          K::Held, -1},
         {"a recording that does not hold", refused(), report(true, 1, match), g, r, false, K::Held,
          -1},
+        {"one that does not hold waits for the other side", refused(), none(), g, r, false,
+         K::Pending, -1},
+        {"one that does not hold, the other silent", refused(), none(), g, r, true, K::Held, -1},
         {"a recording against its own side's stream", report(true, 1, match),
          report(true, 1, match), own(other, 0), r, false, K::Held, -1},
         {"one silent, before the deadline", report(true, 0, match), none(), g, r, false, K::Pending,
@@ -80,6 +84,8 @@ TEST(Verdict, WhatTheReportsProve) {
          report(true, 0, match), g, r, true, K::Rated, 0},
         {"one silent, the recording gives it other controls than it sent", none(),
          report(true, 1, redForged), g, r, true, K::Held, -1},
+        {"a made-up recording waits for the other side", none(), report(true, 1, redForged), g, r,
+         false, K::Pending, -1},
         {"one silent that sent none of its controls", report(true, 0, match), none(), g, nothing,
          true, K::Nothing, -1},
         {"the silent side's stream stops early: it left", report(true, 0, match), none(), g, rShort,
@@ -112,7 +118,7 @@ TEST(Verdict, WhatTheReportsProve) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const MatchReport reports[2] = {c.green, c.red};
+        const RecordingReport reports[2] = {c.green, c.red};
         const std::vector<std::uint8_t> sent[2] = {c.sentGreen, c.sentRed};
         const MatchVerdict v = decideMatch(reports, sent, c.deadline);
         EXPECT_EQ(v.kind, c.kind) << v.reason;
@@ -217,7 +223,7 @@ TEST(LadderProtocol, MalformedFramesAreRefused) {
         {"a byte too many", {'F', 'L', 1, LADDER_QUEUED, 0}, LadderFault::BadSize},
         {"a name cut short", {'F', 'L', 1, LADDER_ACCOUNT, 5, 'A'}, LadderFault::BadSize},
         {"a side out of range",
-         {'F', 'L', 1, LADDER_PAIRED, 1, 'M', 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {'F', 'L', 1, LADDER_PAIRED, 1, 'M', 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          LadderFault::BadValue},
     };
     for (const Case& c : cases) {

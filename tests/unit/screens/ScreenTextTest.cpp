@@ -12,6 +12,7 @@
 #include "screens/ScreenLayout.h"
 
 #include "LobbyTestSupport.h"
+#include "OnlineTestSupport.h"
 #include "control/Bindings.h"
 #include "core/FieldEdit.h"
 #include "core/Language.h"
@@ -81,7 +82,10 @@ void mainMenu(Lines& out) {
     for (int i = 0; i < n; ++i)
         out.push_back(
             {"main menu", "entry " + std::to_string(i), L::entry(n, i), tr(mainMenuEntries[i])});
-    footer(out, "main menu", tr(L::HINT1), tr(L::HINT2));
+    out.push_back({"main menu", "footer's first hint", FooterLayout::HINT1, tr(L::HINT1)});
+    // The arena's name has no bound: the line is written shortened.
+    out.push_back({"main menu", "the arena", FooterLayout::HINT2,
+                   fillIn(tr(L::ARENA_LINE), {UNBOUNDED}), false});
     out.push_back(
         {"every screen", "credit line", FooterLayout::CREDIT, tr(FooterLayout::CREDIT_LINE)});
     band(out, "start-up", "a second copy", tr(MessageBandLayout::ALREADY_RUNNING));
@@ -328,6 +332,43 @@ void network(Lines& out) {
         lobbyMessages(out, l.tap(&ScreenKeys::enter));
     }
     {
+        // The join page with a full list of games heard, every field at its
+        // longest, games of another version or protocol among them; then
+        // with the beacon port refused for a reason from the system.
+        Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
+        longest(l);
+        l.idle();
+        l.tap(&ScreenKeys::down);
+        l.tap(&ScreenKeys::enter);
+        lobbyView(out, "joining, no game heard", l.lobby);
+        const std::string name(NET_NAME_LENGTH, 'W');
+        const std::string arena(NET_ARENA_LENGTH, 'W');
+        const std::string version(NET_VERSION_LENGTH, 'W');
+        for (int i = 0; i < LAN_MAX_GAMES; ++i) {
+            const bool ours = i % 3 == 0;
+            l.lan.announce(hostSays(name.c_str(), arena.c_str(), 65535,
+                                    i % 3 == 1 ? version.c_str() : GAME_VERSION,
+                                    i % 3 == 2 ? 65535 : NET_PROTOCOL_VERSION),
+                           0xFFFFFF00u + static_cast<std::uint32_t>(i) - (ours ? 0u : 100u));
+        }
+        l.typing.type(std::string(LOBBY_ADDRESS_WIDTH - 6, 'W') + ":65535");
+        l.idle();
+        EXPECT_EQ(l.lobby.lanGames().size(), LAN_MAX_GAMES);
+        lobbyView(out, "joining, games heard", l.lobby);
+        lobbyMessages(out, l.tap(&ScreenKeys::down));
+        lobbyMessages(out, l.tap(&ScreenKeys::down));
+        lobbyMessages(out, l.tap(&ScreenKeys::enter)); // another version: not joined
+        lobbyView(out, "joining, another version chosen", l.lobby);
+        Lobby refused(choose, LONGEST_NAME, LONGEST_NAME);
+        refused.lan.listenWorks = false;
+        refused.lan.listenFailure = UNBOUNDED;
+        refused.idle();
+        refused.tap(&ScreenKeys::down);
+        refused.tap(&ScreenKeys::enter);
+        refused.idle();
+        lobbyView(out, "joining, games cannot be heard", refused.lobby);
+    }
+    {
         Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
         longest(l);
         l.network.hostWorks = false;
@@ -381,6 +422,8 @@ void match(Lines& out) {
         out.push_back({s, "result line", L::RESULT, line});
     }
     out.push_back({s, "time up", L::TIME_UP_PLACE, tr(L::TIME_UP)});
+    for (const char* hint : {L::MATCH_HINT, L::LEAVE_QUESTION, L::RUN_OUT_HINT, L::PLAYBACK_HINT})
+        out.push_back({s, "way out", L::HINT, tr(hint)});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
         band(out, s, "message", tr(message));
 }
@@ -389,6 +432,8 @@ void match(Lines& out) {
 void results(Lines& out) {
     const std::string s = "results";
     footer(out, s, tr(ResultsScreen::HINT1), tr(ResultsScreen::HINT2));
+    footer(out, s, tr(ResultsScreen::NETWORK_HINT1), ResultsScreen::NO_HINT2);
+    footer(out, s, tr(ResultsScreen::RECORDING_HINT1), ResultsScreen::NO_HINT2);
     MatchReport r;
     r.names[0] = LONGEST_NAME;
     r.names[1] = LONGEST_NAME;
@@ -405,10 +450,107 @@ void results(Lines& out) {
                 r.result.flawless = flawless;
                 r.armour[0] = winner == 1 ? loser : 100.0f;
                 r.armour[1] = winner == 0 ? loser : 100.0f;
-                const ResultsScreen screen(r, widest);
+                const ResultsScreen screen(r, &widest);
                 for (const ResultsLine& l : screen.lines())
                     out.push_back({s, "line", l.place, l.text});
             }
+}
+
+// Every view of the Online screen, with names as long as the ladder takes,
+// ratings and counts at their widest; the ladder's address, its own
+// messages and arena names are unbounded (written shortened).
+void onlineView(Lines& out, const std::string& stage, const OnlineLobby& lobby) {
+    using L = OnlineLayout;
+    const std::string s = "online (" + stage + ")";
+    const OnlineView& view = lobby.view();
+    const int rows = static_cast<int>(view.lines.size());
+    out.push_back({s, "title", L::title(rows), tr(L::TITLE)});
+    int y = L::firstY(rows);
+    for (const OnlineLine& line : view.lines) {
+        out.push_back({s, "line", L::line(rows, y), line.text,
+                       line.text.find(UNBOUNDED) == std::string::npos});
+        y += L::ROW_STEP;
+    }
+    out.push_back({s, "footer's first hint", FooterLayout::HINT1, view.hint});
+    out.push_back(
+        {s, "footer's second hint", FooterLayout::HINT2, L::ladderHint(UNBOUNDED), false});
+}
+
+void online(Lines& out) {
+    const std::string name(LADDER_MAX_NAME, 'W');
+    // A rating at its widest in practice ("3999.9"; Glicko-2 ratings stay
+    // within 0..4000), rated matches counted up to 99999, a live match's
+    // clock up to 59:59.
+    const std::int32_t widest = 39999;
+    const std::uint32_t matches = 99999;
+    const std::uint32_t seconds = 3599;
+    auto messages = [&out](const OnlineLobby::Pass& p) {
+        for (const std::string& m : p.messages)
+            if (m.find(UNBOUNDED) == std::string::npos)
+                band(out, "online", "message", m);
+    };
+    {
+        Online none("", name);
+        onlineView(out, "no ladder set", none.lobby);
+        Online failed(UNBOUNDED, name);
+        failed.ladder.isReady = false;
+        onlineView(out, "going online", failed.lobby);
+        failed.idle(ONLINE_CONNECT_MS + 1);
+        onlineView(out, "no answer", failed.lobby);
+    }
+    Online o(UNBOUNDED, name);
+    o.idle();
+    o.ladder.answer(Online::account(name, widest, matches));
+    o.idle();
+    onlineView(out, "the entries", o.lobby);
+    o.tap(&ScreenKeys::enter);
+    o.idle(99999000); // a long wait
+    onlineView(out, "waiting", o.lobby);
+    LadderMessage paired;
+    paired.type = LADDER_PAIRED;
+    paired.name = name;
+    paired.rating = widest;
+    paired.arena = UNBOUNDED + ".txt";
+    o.ladder.answer(paired);
+    o.idle();
+    onlineView(out, "paired", o.lobby);
+    o.lobby.played({1}, LADDER_ENDED_PLAYED, o.nowMs);
+    o.idle();
+    onlineView(out, "the verdict awaited", o.lobby);
+    for (std::uint8_t outcome : {LADDER_RATED_CHANGE, LADDER_RATED_HELD, LADDER_RATED_NOTHING}) {
+        LadderMessage rated;
+        rated.type = LADDER_RATED;
+        rated.flag = outcome;
+        rated.rating = widest;
+        rated.newRating = widest;
+        rated.text = outcome == LADDER_RATED_HELD ? UNBOUNDED : "no side reported";
+        o.ladder.answer(rated);
+        messages(o.idle());
+        onlineView(out, "a verdict", o.lobby);
+    }
+    o.tap(&ScreenKeys::down);
+    o.tap(&ScreenKeys::enter);
+    onlineView(out, "no live match", o.lobby);
+    LadderMessage live;
+    live.type = LADDER_LIVE_LIST;
+    for (std::size_t i = 0; i < LADDER_MAX_LIST; ++i)
+        live.live.push_back({"K7M-XQ4-PA2", name, name, widest, widest, UNBOUNDED, seconds});
+    o.ladder.answer(live);
+    o.typing.type(std::string(ONLINE_CODE_WIDTH, 'W'));
+    o.idle();
+    onlineView(out, "live matches", o.lobby);
+    o.tap(&ScreenKeys::esc);
+    o.tap(&ScreenKeys::down);
+    o.tap(&ScreenKeys::enter);
+    LadderMessage top;
+    top.type = LADDER_TOP_LIST;
+    for (std::size_t i = 0; i < 10; ++i)
+        top.top.push_back({name, widest, 0, matches});
+    o.ladder.answer(top);
+    o.idle();
+    onlineView(out, "the top ten", o.lobby);
+    band(out, "online", "the end of a watched match", tr(OnlineLayout::WATCH_OVER));
+    band(out, "online", "no meeting", tr(OnlineLayout::NOT_MET));
 }
 
 Lines everyLine() {
@@ -420,6 +562,7 @@ Lines everyLine() {
     manual(out);
     replays(out);
     network(out);
+    online(out);
     options(out);
     match(out);
     results(out);
@@ -453,7 +596,7 @@ TEST(ScreenText, EveryScreensTextFitsItsBox) {
         EXPECT_EQ(screens,
                   (std::set<std::string>{"every screen", "start-up", "main menu", "Versus Computer",
                                          "Choose Players", "Scores", "manual", "Replays", "network",
-                                         "Options", "match", "results"}));
+                                         "online", "Options", "match", "results"}));
     }
     speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }

@@ -1,0 +1,196 @@
+"""The ladder as players meet it in the game: two real games under Xvfb and
+a runner, each behind a home router of the kernel's own NAT (network
+namespaces made and removed by tests/net/run_routers.py's World; root only,
+nothing leaves the machine), ferrovox-meet and ferrovox-ladder in the
+"internet" namespace, real key presses:
+
+- Gina's game opens the network screen's Online entry: it goes online with
+  her name (the key file made in her folder, private) and shows her rating.
+- Vera's game, behind the same router, opens the list of live matches.
+- Gina chooses Quick match; a runner (Rob, a computer driver) queues too;
+  the ladder pairs them and the match plays through the meeting service on
+  the arena the ladder drew, with its tuning.
+- Vera's list shows the live match (names, ratings, arena, time); she
+  watches it in the match view, a couple of seconds behind, to its end.
+- Gina's Online screen shows the rating change the ladder decided, the one
+  stored in its database and the one the runner was told of.
+"""
+
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from harness import BLACK, WHITE, YELLOW, Game, Keys
+from test_match import clock_of, constants, read_text
+from test_network import shows_anywhere
+from test_network_routers import open_network_choice
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "net"))
+import run_routers  # noqa: E402  (the routers and namespaces)
+
+LIGHT_GREEN = (128, 255, 148)  # the verdict's line
+LADDER_PORT = 27600
+ARENA = "open_ground.txt"
+ONLINE_ENTRY = "Online: quick match, live matches, the ladder"
+
+
+def find_line(img, lengths, pattern, colour, top=240, bottom=360):
+    """The first centred line of one of the lengths, in colour, that matches."""
+    for y in range(top, bottom):
+        for length in lengths:
+            text = read_text(img, 400, y, length, colour)
+            if pattern.match(text):
+                return text
+    return None
+
+
+class OnlineLadder(unittest.TestCase):
+    def test_a_quick_match_against_a_runner_watched_live_from_a_third_game(self):
+        why = run_routers.can_run()
+        if why:
+            self.skipTest(why)
+        if not shutil.which("turnserver"):
+            self.skipTest("coturn's turnserver is not installed")
+        game_dir = os.environ["FERROVOX_GAME_DIR"]
+        work = tempfile.mkdtemp(prefix="ferrovox-online-")
+        world = run_routers.World()
+        services = []
+        runner = None
+        try:
+            world.build("mapping", "mapping")
+            watcher_ns = world.third_player(world.tag + "ra")
+            service = "%s:%d" % (run_routers.SERVICE, run_routers.MEET_PORT)
+            ladder_at = "%s:%d" % (run_routers.SERVICE, LADDER_PORT)
+            arenas = os.path.join(work, "arenas")
+            os.mkdir(arenas)
+            shutil.copy(os.path.join(game_dir, "maps", ARENA), arenas)
+            # A 20-second match keeps the test short; the ladder hands its
+            # tuning to the pair.
+            tuning = os.path.join(work, "tuning.cfg")
+            with open(tuning, "w") as f:
+                f.write(constants(logicFramesPerMatch="600"))
+            database = os.path.join(work, "ladder.sqlite")
+            services.append(subprocess.Popen(
+                ["ip", "netns", "exec", world.internet, os.path.join(game_dir, "ferrovox-meet"),
+                 "--listen", service, "--relay-port", str(run_routers.RELAY_PORT),
+                 "--relay-ports", "%d-%d" % (run_routers.RELAY_MIN, run_routers.RELAY_MAX)],
+                stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT))
+            ladder_log = open(os.path.join(work, "ladder.out"), "w")
+            services.append(subprocess.Popen(
+                ["ip", "netns", "exec", world.internet, os.path.join(game_dir, "ferrovox-ladder"),
+                 "--listen", ladder_at, "--meet", service, "--database", database,
+                 "--recordings", os.path.join(work, "recordings"), "--arenas", arenas,
+                 "--tuning", tuning, "--report-wait", "6", "--no-clips"],
+                stdout=ladder_log, stderr=subprocess.STDOUT))
+            time.sleep(1.0)  # coturn and the ladder up
+            with open(os.path.join(work, "ladder.out")) as f:
+                self.assertIsNone(services[1].poll(), f.read())
+
+            with Game(time_limit=300, wrapper=("ip", "netns", "exec", world.a)) as gina, \
+                    Game(time_limit=300, wrapper=("ip", "netns", "exec", watcher_ns)) as vera:
+                for g, name in ((gina, "Gina"), (vera, "Vera")):
+                    g.write_file("settings.cfg", "net.meetingService = %s\nladder.server = %s\n"
+                                 % (service, ladder_at))
+                    g.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % (name, "Zora"))
+                    g.remove_file("ladder.key")
+                gina.start()
+                vera.start()
+
+                # Online: the name and the rating of a new player.
+                for g, name in ((gina, "Gina"), (vera, "Vera")):
+                    open_network_choice(g, ONLINE_ENTRY)
+                    g.wait_screen(lambda im, n=name: shows_anywhere(
+                        im, "%s: rating 1500.0?, 0 rated matches" % n, WHITE), timeout=20,
+                        what=name + "'s rating")
+                gina.screenshot("gina-online")
+                key = gina.path("ladder.key")
+                self.assertTrue(os.path.exists(key), "the key file is made on going online")
+                self.assertEqual(os.stat(key).st_mode & 0o777, 0o600)
+
+                # Vera at the list of live matches: none yet.
+                vera.tap(Keys.DOWN)
+                vera.wait_screen(lambda im: shows_anywhere(im, "Watch a live match", YELLOW),
+                                 timeout=5, what="Watch a live match chosen")
+                vera.tap(Keys.ENTER)
+                vera.wait_screen(lambda im: shows_anywhere(
+                    im, "no live match to watch just now", BLACK), timeout=10,
+                    what="the empty list of live matches")
+
+                # Gina queues; the runner queues; they are paired.
+                gina.tap(Keys.ENTER)
+                gina.wait_screen(lambda im: find_line(
+                    im, (45, 46), re.compile(r"^waiting for an opponent near your rating: \d+ s$"),
+                    YELLOW) is not None, timeout=10, what="Gina waiting")
+                runner = subprocess.Popen(
+                    ["ip", "netns", "exec", world.b, os.path.join(game_dir, "ferrovox-sim"),
+                     "--ladder", ladder_at, "--name", "Rob", "--key", os.path.join(work, "rob.key"),
+                     "--green-ai", "ace", "--ai-seed", "3", "--every", "30", "--ladder-wait", "90"],
+                    cwd=game_dir, stdout=open(os.path.join(work, "rob.out"), "w"),
+                    stderr=open(os.path.join(work, "rob.err"), "w"))
+
+                # Vera sees the match in the list and watches it.
+                entry = re.compile(r"^(Gina|Rob) \(1500\) against (Rob|Gina) \(1500\), \d:\d\d, "
+                                   r"%s$" % re.escape(ARENA))
+                length = len("Gina (1500) against Rob (1500), 0:00, %s" % ARENA)
+                vera.wait_screen(lambda im: find_line(im, (length,), entry, YELLOW),
+                                 timeout=60, what="the live match listed")
+                vera.screenshot("vera-live-list")
+                vera.tap(Keys.ENTER)
+                vera.wait_screen(lambda im: clock_of(im) is not None, timeout=20,
+                                 what="the watched match in the match view")
+                vera.screenshot("vera-watching")
+
+                # Gina's match ends; her Online screen shows the verdict.
+                verdict = re.compile(r"^rated: your rating 1500\.0 -> (\d+\.\d) \(([+-]\d+\.\d)\)$")
+                verdict_lengths = range(41, 47)
+                shown = gina.wait_screen(
+                    lambda im: find_line(im, verdict_lengths, verdict, LIGHT_GREEN),
+                    timeout=120, what="the rating change on Gina's Online screen")
+                gina.screenshot("gina-verdict")
+                line = find_line(shown, verdict_lengths, verdict, LIGHT_GREEN)
+                after = float(verdict.match(line).group(1))
+                self.assertEqual(runner.wait(60), 0, open(os.path.join(work, "rob.err")).read())
+                rob = open(os.path.join(work, "rob.out")).read()
+                self.assertIn("ladder change rating", rob)
+                db = sqlite3.connect(database)
+                try:
+                    (stored,) = db.execute("SELECT rating FROM players WHERE name = 'Gina'").fetchone()
+                    (state,) = db.execute("SELECT state FROM matches").fetchone()
+                finally:
+                    db.close()
+                self.assertEqual(state, "rated")
+                self.assertAlmostEqual(after, stored, delta=0.05)
+                account = "Gina: rating %.1f?, 1 rated matches" % stored
+                self.assertTrue(shows_anywhere(shown, account, WHITE), account)
+
+                # Vera watched it to its end and is back at the list.
+                vera.wait_screen(lambda im: shows_anywhere(im, "Watch a live match", WHITE),
+                                 timeout=60, what="Vera back at the list after the match")
+                self.assertIn("online: watching", vera.log_text())
+        finally:
+            if runner is not None and runner.poll() is None:
+                runner.kill()
+                runner.wait()
+            for s in services:
+                s.terminate()
+            for s in services:
+                try:
+                    s.wait(10)
+                except subprocess.TimeoutExpired:
+                    s.kill()
+            world.close()
+            if os.environ.get("FERROVOX_KEEP_TMP"):
+                print("kept:", work)
+            else:
+                shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
