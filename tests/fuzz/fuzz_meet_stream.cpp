@@ -5,26 +5,13 @@
 // (the service reads a connection again only once they are sent). The first
 // byte picks how the reads are cut; the rest is the stream.
 #include "FuzzInput.h"
-#include "MeetService.h"
+#include "MeetFuzzService.h"
 #include "meet/MeetStream.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-MeetConfig fuzzConfig() {
-    MeetConfig c;
-    c.capacity = 16;
-    c.limiterSlots = 16;
-    c.roomPort = 27533;
-    c.relaySecret = "fuzz secret";
-    c.joinsPerWindow = 1000;
-    c.createsPerWindow = 1000;
-    c.prefixJoinsPerWindow = 1000;
-    c.prefixCreatesPerWindow = 1000;
-    return c;
-}
 
 // The stream read at once: where each message starts, whether it breaks
 // (and the bytes left of a message not whole).
@@ -58,7 +45,7 @@ void readWhole(const std::uint8_t* s, std::size_t size, Whole& w) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SeededMeetRandom random{7};
     static MeetTime now{100, 1800000000};
-    static MeetService service(fuzzConfig(), random, now);
+    static MeetService service(meetFuzzConfig(), random, now);
     static Whole whole;
     static MeetFrameReader reader;
     if (size == 0 || size > MAX_INPUT)
