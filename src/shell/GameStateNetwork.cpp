@@ -73,6 +73,17 @@ class NetworkMatchPainter : public Screen {
             left_ = true;
             return ScreenStep::close();
         }
+        if (link_.reconnecting() != reconnectingShown_) {
+            // The match waits for the other game: the band says so over the
+            // picture standing still; the next frame is drawn whole again.
+            reconnectingShown_ = link_.reconnecting();
+            if (reconnectingShown_) {
+                game_.canvas().messageBand("reconnecting ...");
+                game_.canvas().presentBand();
+            } else {
+                game_.repaint().invalidate();
+            }
+        }
         if (!pacer_->due(microseconds()))
             return ScreenStep::stay();
         if (link_.wantsLocalControls()) {
@@ -130,6 +141,7 @@ class NetworkMatchPainter : public Screen {
     std::unique_ptr<FinalUpdateRecorder> finalUpdates_;
     KeyEdges leaveKeys_;
     bool left_ = false;
+    bool reconnectingShown_ = false;
     bool drew_ = false;
 };
 

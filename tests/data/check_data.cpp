@@ -337,7 +337,7 @@ TEST(Images, PanelHoldsEverythingDrawnOnIt) {
     EXPECT_GE(clock.w, 48);
     EXPECT_GE(clock.h, 21);
     // The name centred at (76, 9) and the tank picture at (42, 67) with the
-    // enemy dot 28 pixels out lie on the panel.
+    // foe dot 28 pixels out lie on the panel.
     EXPECT_TRUE(panel.opaque(76, 9));
     for (int a = 0; a < 360; a += 15) {
         const double r = a * 3.14159265 / 180;

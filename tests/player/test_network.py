@@ -17,7 +17,8 @@ loss and duplication, loopback only), with real key presses on both:
 
 And a fault as the host's player meets it: the guest joins through the
 main menu (Network Match, Join a match, the address typed), then its game is
-killed in the middle of a match; within 3 s the host shows "connection lost", is back
+killed in the middle of a match; the host waits for it to come back and after 20 s
+shows "connection lost", is back
 at the network screen waiting for a guest, and players.fvs is unchanged. The
 host's port is open while the network screen is up and closed once it is left.
 """
@@ -71,6 +72,20 @@ RED_CELL = (512, 320, 543, 351)
 
 def moved(first, later, box):
     return not first.crop(box).same(later.crop(box))
+
+
+def prepare_match(host, guest):
+    """The files play_one_match expects, before the start: the duel arena
+    alone on both, the host's one-hit tuning, no players.fvs on the host
+    (its default players) and the guest's "Cleo" and "Dan"."""
+    for g in (host, guest):
+        g.clear_dir("maps")
+        with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
+            g.write_file("maps/duel.txt", f.read())
+        g.remove_file("players.fvs")
+    host.write_file("constants.cfg", constants(damagePerHit="100.000000"))
+    guest.write_file("constants.cfg", constants())
+    guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
 
 
 def play_one_match(test, host, guest):
@@ -167,14 +182,7 @@ class NetworkMatch(unittest.TestCase):
         relay.stdout.readline()  # listening
         try:
             with Game(time_limit=240) as host, Game(time_limit=240) as guest:
-                for g in (host, guest):
-                    g.clear_dir("maps")
-                    with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
-                        g.write_file("maps/duel.txt", f.read())
-                    g.remove_file("players.fvs")
-                host.write_file("constants.cfg", constants(damagePerHit="100.000000"))
-                guest.write_file("constants.cfg", constants())
-                guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
+                prepare_match(host, guest)
                 host.start(args=["--host", host_port])
                 guest.start(args=["--join", "127.0.0.1:%d" % relay_port])
 
@@ -248,10 +256,17 @@ class NetworkMatch(unittest.TestCase):
             time.sleep(1.5)
             guest.proc.kill()
             killed = time.monotonic()
+            # The match waits 20 s for the other game to be heard again,
+            # and says so.
+            host.wait_screen(lambda im: shows_text(im, 400, 296, "reconnecting ...",
+                                                   (255, 255, 255)),
+                             timeout=5, what="the reconnecting band")
             host.wait_screen(lambda im: shows_text(im, 400, 296, "connection lost",
                                                    (255, 255, 255)),
-                             timeout=5, what="the connection lost band")
-            self.assertLessEqual(time.monotonic() - killed, 3.0)
+                             timeout=26, what="the connection lost band")
+            self.assertGreaterEqual(time.monotonic() - killed, 19.0)
+            self.assertLessEqual(time.monotonic() - killed, 23.0)
+            self.assertIn("network: reconnecting", host.log_text())
             host.wait_screen(lambda im: shows_anywhere(im, "waiting for a guest to join ...",
                                                        YELLOW), timeout=10,
                              what="the host back at the network screen")
@@ -290,7 +305,7 @@ class NetworkMatch(unittest.TestCase):
 
     def test_a_hostile_or_stalled_guest_never_holds_the_host(self):
         port = free_udp_port()
-        with Game(time_limit=150) as host:
+        with Game(time_limit=200) as host:
             host.clear_dir("maps")
             with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
                 host.write_file("maps/duel.txt", f.read())
@@ -302,10 +317,11 @@ class NetworkMatch(unittest.TestCase):
                 guests.append(guest)
                 host.wait_screen(lambda im: shows_text(im, 400, 296, "connection lost",
                                                        (255, 255, 255)),
-                                 timeout=6, what="the connection lost band")
+                                 timeout=27, what="the connection lost band")
                 took = time.monotonic() - began
                 print("a hostile guest: connection lost after %.1f s" % took)
-                self.assertLessEqual(took, 3.0)
+                # As silent as a guest gone away: the 20 s wait for a path back.
+                self.assertLessEqual(took, 23.0)
                 host.wait_screen(lambda im: shows_anywhere(im, "waiting for a guest to join ...",
                                                            YELLOW), timeout=10,
                                  what="the host back at the network screen")
@@ -323,7 +339,7 @@ class NetworkMatch(unittest.TestCase):
                                  or is_menu_frame(im), timeout=10, what="the match left")
                 took = time.monotonic() - stopped
                 print("ESC while waiting for a stopped guest: left after %.1f s" % took)
-                # Left by ESC, not by the 2 s silence rule: no second lost connection.
+                # Left by ESC, not by the silence rule: no second lost connection.
                 log = host.log_text()
                 self.assertEqual(log.count("network: connection lost"), 1, log[-800:])
                 self.assertLess(took, 3.0)

@@ -329,6 +329,43 @@ void network(Lines& out) {
         lobbyMessages(out, l.tap(&ScreenKeys::enter));
     }
     {
+        // The join page with a full list of games heard, every field at its
+        // longest, games of another version or protocol among them; then
+        // with the beacon port refused for a reason from the system.
+        Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
+        longest(l);
+        l.idle();
+        l.tap(&ScreenKeys::down);
+        l.tap(&ScreenKeys::enter);
+        lobbyView(out, "joining, no game heard", l.lobby);
+        const std::string name(NET_NAME_LENGTH, 'W');
+        const std::string arena(NET_ARENA_LENGTH, 'W');
+        const std::string version(NET_VERSION_LENGTH, 'W');
+        for (int i = 0; i < LAN_MAX_GAMES; ++i) {
+            const bool ours = i % 3 == 0;
+            l.lan.announce(hostSays(name.c_str(), arena.c_str(), 65535,
+                                    i % 3 == 1 ? version.c_str() : GAME_VERSION,
+                                    i % 3 == 2 ? 65535 : NET_PROTOCOL_VERSION),
+                           0xFFFFFF00u + static_cast<std::uint32_t>(i) - (ours ? 0u : 100u));
+        }
+        l.typing.type(std::string(LOBBY_ADDRESS_WIDTH - 6, 'W') + ":65535");
+        l.idle();
+        EXPECT_EQ(l.lobby.lanGames().size(), LAN_MAX_GAMES);
+        lobbyView(out, "joining, games heard", l.lobby);
+        lobbyMessages(out, l.tap(&ScreenKeys::down));
+        lobbyMessages(out, l.tap(&ScreenKeys::down));
+        lobbyMessages(out, l.tap(&ScreenKeys::enter)); // another version: not joined
+        lobbyView(out, "joining, another version chosen", l.lobby);
+        Lobby refused(choose, LONGEST_NAME, LONGEST_NAME);
+        refused.lan.listenWorks = false;
+        refused.lan.listenFailure = UNBOUNDED;
+        refused.idle();
+        refused.tap(&ScreenKeys::down);
+        refused.tap(&ScreenKeys::enter);
+        refused.idle();
+        lobbyView(out, "joining, games cannot be heard", refused.lobby);
+    }
+    {
         Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
         longest(l);
         l.network.hostWorks = false;
