@@ -122,9 +122,27 @@ void NetLink::pump(std::uint64_t now) {
         fail(N_("no answer from the host"));
         return;
     }
-    if (partnerConnected_ && state_ != State::Listening && now - lastHeard_ > NET_SILENCE_MS) {
+    // A silent partner in a match: the match waits for the path to come
+    // back (both games notice the silence and hold their clocks), and is
+    // lost only when it stays away. Elsewhere silence is a lost connection.
+    const bool waiting = state_ == State::Playing;
+    const std::uint64_t silent = now - lastHeard_;
+    if (partnerConnected_ && state_ != State::Listening &&
+        silent > (waiting ? NET_RECONNECT_MS : NET_SILENCE_MS)) {
+        reconnecting_ = false;
         fail(N_("connection lost"));
         return;
+    }
+    if (patient_ != waiting) {
+        patient_ = waiting;
+        transport_->setPatient(waiting);
+    }
+    if (waiting && partnerConnected_ && silent > NET_SILENCE_MS && !reconnecting_) {
+        reconnecting_ = true;
+        logTo(logger_, LOG_MSG, "network: reconnecting (nothing heard for 2 s)");
+    } else if (reconnecting_ && silent <= NET_SILENCE_MS) {
+        reconnecting_ = false;
+        logTo(logger_, LOG_MSG, "network: the other game is heard again; the match goes on");
     }
     // Keep the partner hearing from us while we wait: acknowledgements in a
     // match (a little over an update after the last controls sent, so a
@@ -352,6 +370,12 @@ bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
 bool NetLink::step(const TankControls& local, std::uint64_t now) {
     if (state_ != State::Playing)
         return false;
+    if (reconnecting_) {
+        // The clock held: nothing runs and no controls are taken.
+        session_.settle();
+        transport_->flush();
+        return false;
+    }
     bool sent = false;
     if (wantsLocalControls()) {
         session_.addLocalControls(local);
@@ -429,8 +453,8 @@ void NetLink::partnerGone(bool leftOnPurpose) {
 }
 
 bool NetLink::wantsLocalControls() const {
-    return state_ == State::Playing && session_.localKnown() <= session_.current() + inputDelay_ &&
-           !session_.over();
+    return state_ == State::Playing && !reconnecting_ &&
+           session_.localKnown() <= session_.current() + inputDelay_ && !session_.over();
 }
 
 // The partner left or went away: if it had finished the match and we hold
