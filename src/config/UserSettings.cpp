@@ -119,6 +119,7 @@ const SettingRow settingRows[] = {
     choice<&UserSettings::aloneLevel, levelNames>(SETTING_ALONE_LEVEL),
     text<&UserSettings::language, languageRule>(SETTING_LANGUAGE),
     text<&UserSettings::ladderServer, plainAddress>(SETTING_LADDER_SERVER),
+    flag<&UserSettings::watchable>(SETTING_WATCHABLE),
 };
 
 const SettingRow* rowOf(std::string_view key) {

@@ -24,7 +24,10 @@ std::string signedTenths(std::int32_t tenths) {
     return b;
 }
 
+// A live match's rating in whole points; an unrated duel's players have none.
 std::string wholePoints(std::int32_t tenths) {
+    if (tenths == 0)
+        return "-";
     return std::to_string((tenths + (tenths >= 0 ? 5 : -5)) / 10);
 }
 
@@ -317,8 +320,10 @@ OnlineView OnlineLobby::makeView(std::uint64_t nowMs) const {
                         clockText(e.seconds), e.arena}),
                 liveChoice_ == static_cast<int>(i) ? OnlineInk::Yellow : OnlineInk::Black);
         }
-        add(fillIn(tr(L::ROOM_CODE), {code_}),
-            liveChoice_ == static_cast<int>(live_.size()) ? OnlineInk::Yellow : OnlineInk::Black);
+        // The field as typed, with a cursor while it is chosen.
+        const bool onCode = liveChoice_ == static_cast<int>(live_.size());
+        add(fillIn(tr(L::ROOM_CODE), {fieldText(code_) + (onCode ? "_" : "")}),
+            onCode ? OnlineInk::Yellow : OnlineInk::Black);
         v.hint = tr(L::HINT_LIVE);
         break;
     }

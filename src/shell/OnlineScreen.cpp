@@ -27,17 +27,15 @@
 #include "shell/Platform.h"
 #include "shell/Screens.h"
 
-#include <chrono>
 #include <memory>
 
 namespace {
 
 using L = OnlineLayout;
 
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+// The platform's clock in milliseconds (a reporter's sending pace).
+std::int64_t platformMs(GameState& game) {
+    return static_cast<std::int64_t>(game.platform().nowMicroseconds() / 1000u);
 }
 
 // What a rated match came to, for the Online screen to send.
@@ -69,7 +67,8 @@ class RatedMatchScreen : public Screen {
                      RatedOutcome& out)
         : game_(game), line_(line), paired_(paired), out_(out),
           startUs_(game.platform().nowMicroseconds()), host_(paired.side == 0),
-          hooks_(line, paired.matchId, paired.side == 0, true, steadyMs) {}
+          hooks_(line, paired.matchId, paired.side == 0, game.settings().get().watchable,
+                 [&game] { return platformMs(game); }) {}
 
     bool open(const ScreenKeys& keys) override {
         leaveKeys_.sample(keys);

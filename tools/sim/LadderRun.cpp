@@ -259,6 +259,20 @@ int runLadderMatch(const LadderRunOptions& l, NetRunOptions n) {
     return played;
 }
 
+int runWatchableNetMatch(const std::string& server, NetRunOptions n) {
+    LadderKey key; // a feed needs no name: a key of the moment signs its requests
+    if (!makeLadderKey(key)) {
+        std::fprintf(stderr, "ferrovox-sim: no key could be made\n");
+        return 1;
+    }
+    LadderClient client;
+    if (!client.connect(server, key, 10000))
+        return failLadder(client, nullptr);
+    LadderReporter reporter(client, std::string(), true, true, nowMs);
+    n.hooks = &reporter;
+    return runNetMatch(n);
+}
+
 int runSpectator(const std::string& server, const std::string& code, const std::string& gfx,
                  std::int64_t every, std::int64_t hashEvery) {
     LadderKey key; // a spectator needs no name: a key of the moment signs its requests

@@ -22,6 +22,10 @@ struct LadderRunOptions {
 // its name); the arena and the host come from the ladder.
 int runLadderMatch(const LadderRunOptions& l, NetRunOptions n);
 
+// One side of an unrated duel hosted through a meeting service (n), fed to
+// spectators through the ladder service `server` as it plays.
+int runWatchableNetMatch(const std::string& server, NetRunOptions n);
+
 // Watches the live match of CODE and prints what the players print.
 int runSpectator(const std::string& server, const std::string& code, const std::string& gfx,
                  std::int64_t every, std::int64_t hashEvery);

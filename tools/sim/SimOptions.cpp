@@ -184,6 +184,11 @@ const Option OPTIONS[] = {
     {"--ladder-forge-other", 0, nullptr,
      [](CommandLine& l, Values) { return l.ladder.forgeOther = true; }},
     {"--ladder-silent", 0, nullptr, [](CommandLine& l, Values) { return l.ladder.silent = true; }},
+    {"--watch-through", 1, "--watch-through needs SERVER[:PORT]",
+     [](CommandLine& l, Values v) {
+         l.watchThrough = v[0];
+         return *v[0] != '\0';
+     }},
     {"--spectate", 2, "--spectate needs SERVER[:PORT] CODE",
      [](CommandLine& l, Values v) {
          l.spectate = v[0];

@@ -103,6 +103,9 @@ const char* const USAGE =
     "      above. --net-local ADDRESS (repeatable) offers only these local\n"
     "      addresses. Exit code 1 when the code is unknown, expired or taken, or\n"
     "      no meeting service answers (within 10 s); 3 when no path opens.\n"
+    "      With --net-host-room, --watch-through LADDER[:PORT] lets the match be\n"
+    "      watched through that ladder service (unrated): its start, its final\n"
+    "      updates and its end are sent there under the room's code.\n"
     "  ferrovox-sim --ladder SERVER[:PORT] --name NAME [--key FILE] [OPTIONS]\n"
     "      One quick match on the ladder service SERVER (ferrovox-ladder, port 27600\n"
     "      by default), signed with the key in FILE (default ladder.key, made when\n"
@@ -202,6 +205,11 @@ int runNetwork(CommandLine& line) {
     if (n.ai && o.script)
         return usageError("a network side is driven by --script or by its computer "
                           "driver, not both");
+    if (!line.watchThrough.empty()) {
+        if (!n.host || n.meet.empty())
+            return usageError("--watch-through feeds a match hosted with --net-host-room");
+        return runWatchableNetMatch(line.watchThrough, n);
+    }
     return runNetMatch(n);
 }
 

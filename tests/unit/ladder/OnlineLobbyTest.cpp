@@ -202,7 +202,7 @@ TEST(OnlineLobby, TheLiveMatchesAndARoomCode) {
     o.idle();
     EXPECT_TRUE(
         shows(o.lobby, "Carl (1662) against Dora (1338), 1:23, duel.txt", OnlineInk::Yellow));
-    EXPECT_TRUE(shows(o.lobby, "Emil (0) against Fay (0), 0:05, canyon.txt", OnlineInk::Black));
+    EXPECT_TRUE(shows(o.lobby, "Emil (-) against Fay (-), 0:05, canyon.txt", OnlineInk::Black));
     // Asked again every two seconds.
     const std::size_t asked = o.ladder.sent.size();
     o.idle(ONLINE_LIVE_REFRESH_MS);
@@ -221,6 +221,7 @@ TEST(OnlineLobby, TheLiveMatchesAndARoomCode) {
     o.tap(&ScreenKeys::down);
     o.typing.type("2hj-hzm-9rc");
     o.idle();
+    EXPECT_TRUE(shows(o.lobby, "a room code: 2hj-hzm-9rc_", OnlineInk::Yellow));
     p = o.tap(&ScreenKeys::enter);
     EXPECT_TRUE(p.watch);
     EXPECT_EQ(p.code, "2HJ-HZM-9RC");
