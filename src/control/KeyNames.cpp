@@ -52,3 +52,21 @@ int keyCodeOf(std::string_view name) {
             return code;
     return 0;
 }
+
+ScreenKeys screenKeysOf(const KeyState& keys) {
+    static constexpr struct {
+        bool ScreenKeys::*key;
+        int code;
+    } MENU_KEYS[] = {
+        {&ScreenKeys::esc, KEYCODE_ESC},   {&ScreenKeys::enter, KEYCODE_ENTER},
+        {&ScreenKeys::up, KEYCODE_UP},     {&ScreenKeys::down, KEYCODE_DOWN},
+        {&ScreenKeys::left, KEYCODE_LEFT}, {&ScreenKeys::right, KEYCODE_RIGHT},
+        {&ScreenKeys::pgUp, KEYCODE_PGUP}, {&ScreenKeys::pgDn, KEYCODE_PGDN},
+        {&ScreenKeys::home, KEYCODE_HOME}, {&ScreenKeys::end, KEYCODE_END},
+        {&ScreenKeys::del, KEYCODE_DEL},   {&ScreenKeys::space, KEYCODE_SPACE},
+    };
+    ScreenKeys out;
+    for (const auto& k : MENU_KEYS)
+        out.*k.key = keys.down[k.code];
+    return out;
+}

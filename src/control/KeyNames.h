@@ -3,6 +3,8 @@
 // are Allegro 4's scan codes (KEY_A = 1 ... KEY_CAPSLOCK = 126) and the
 // names those of its KEY_ constants without the prefix ("A", "9_PAD", "ESC").
 // The shell checks at compile time that the numbers agree with the library.
+#include "core/KeyEdges.h"
+
 #include <string_view>
 
 // Scan codes run from 1 to KEY_CODE_COUNT - 1; 0 is no key.
@@ -31,6 +33,18 @@ constexpr int KEYCODE_F10 = 56;
 constexpr int KEYCODE_F11 = 57;
 constexpr int KEYCODE_ESC = 59;
 constexpr int KEYCODE_CAPSLOCK = 126;
+// The menu screens' keys (ScreenKeys).
+constexpr int KEYCODE_DEL = 77;
+constexpr int KEYCODE_HOME = 78;
+constexpr int KEYCODE_END = 79;
+constexpr int KEYCODE_PGUP = 80;
+constexpr int KEYCODE_PGDN = 81;
+constexpr int KEYCODE_LEFT = 82;
+constexpr int KEYCODE_RIGHT = 83;
+constexpr int KEYCODE_UP = 84;
+constexpr int KEYCODE_DOWN = 85;
+constexpr int KEYCODE_SPACE = 75;
+constexpr int KEYCODE_ENTER = 67;
 
 // The name of a scan code ("A", "9_PAD", "LCONTROL"); null outside 1..126.
 const char* keyName(int code);
@@ -43,3 +57,6 @@ int keyCodeOf(std::string_view name);
 struct KeyState {
     bool down[KEY_CODE_COUNT] = {};
 };
+
+// The menu screens' keys as they stand in every key's state.
+ScreenKeys screenKeysOf(const KeyState& keys);

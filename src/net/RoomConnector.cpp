@@ -193,15 +193,18 @@ void RoomConnector::pump(std::uint64_t now) {
         if (now - asked_ >= RESEND_MS)
             request(now);
     } else if (now - asked_ >= UPDATE_MS) {
-        // Publishes this side's description once gathered (an empty one
-        // keeps what was published) and asks for the other side's.
+        // Publishes this side's description once gathered and asks for the
+        // other side's. Every UPDATE carries it (a request is padded to its
+        // full size anyway): a meeting service restarted since the last one
+        // takes the room back from this request and knows the description
+        // again only from it.
         out_ = MeetMessage{};
         out_.type = MEET_UPDATE;
         out_.nonce = freshNonce();
         std::memcpy(out_.code, code_, sizeof out_.code);
         std::memcpy(out_.token, token_, sizeof out_.token);
         const std::string& d = ice_.localDescription();
-        if (!descriptionSent_ && ice_.state() != IceLink::State::Gathering && !d.empty() &&
+        if (ice_.state() != IceLink::State::Gathering && !d.empty() &&
             d.size() <= MEET_MAX_DESCRIPTION) {
             out_.descriptionLength = static_cast<std::uint16_t>(d.size());
             std::memcpy(out_.description, d.data(), d.size());
@@ -285,8 +288,6 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
     }
     if (m.type != MEET_PEER || (state_ != State::Waiting && state_ != State::Checking))
         return;
-    if (out_.descriptionLength > 0)
-        descriptionSent_ = true;
     if (m.peerPresent)
         partnerSeen_ = true;
     if (state_ == State::Waiting && m.peerPresent && m.descriptionLength > 0 &&

@@ -85,7 +85,6 @@ class RoomConnector {
     std::string displayCode_;
     std::uint8_t token_[MEET_TOKEN_SIZE] = {};
     bool partnerSeen_ = false;
-    bool descriptionSent_ = false;
 
     MeetMessage out_;               // the request being asked (resent as it is)
     std::uint64_t asked_ = 0;       // when it was last sent

@@ -26,6 +26,12 @@ static_assert(KEYCODE_4_PAD == KEY_4_PAD && KEYCODE_5_PAD == KEY_5_PAD &&
 static_assert(KEYCODE_ESC == KEY_ESC && KEYCODE_F10 == KEY_F10 && KEYCODE_F11 == KEY_F11 &&
                   KEYCODE_CAPSLOCK == KEY_CAPSLOCK,
               "the game's own keys, the last key");
+static_assert(KEYCODE_ENTER == KEY_ENTER && KEYCODE_UP == KEY_UP && KEYCODE_DOWN == KEY_DOWN &&
+                  KEYCODE_LEFT == KEY_LEFT && KEYCODE_RIGHT == KEY_RIGHT &&
+                  KEYCODE_PGUP == KEY_PGUP && KEYCODE_PGDN == KEY_PGDN &&
+                  KEYCODE_HOME == KEY_HOME && KEYCODE_END == KEY_END && KEYCODE_DEL == KEY_DEL &&
+                  KEYCODE_SPACE == KEY_SPACE,
+              "the menu screens' keys");
 
 static_assert(ENTRY_SCAN_BACKSPACE == KEY_BACKSPACE && ENTRY_SCAN_DEL == KEY_DEL &&
                   ENTRY_SCAN_HOME == KEY_HOME && ENTRY_SCAN_END == KEY_END &&
@@ -85,21 +91,9 @@ int axisPosition(const JOYSTICK_STICK_INFO& stick, int axis) {
 AllegroPlatform::AllegroPlatform(SAMPLE* const* samples) : sound_(samples) {}
 
 ScreenKeys AllegroPlatform::screenKeys() {
-    pollKeyboard();
-    ScreenKeys keys;
-    keys.esc = key[KEY_ESC] != 0;
-    keys.enter = key[KEY_ENTER] != 0;
-    keys.up = key[KEY_UP] != 0;
-    keys.down = key[KEY_DOWN] != 0;
-    keys.left = key[KEY_LEFT] != 0;
-    keys.right = key[KEY_RIGHT] != 0;
-    keys.pgUp = key[KEY_PGUP] != 0;
-    keys.pgDn = key[KEY_PGDN] != 0;
-    keys.home = key[KEY_HOME] != 0;
-    keys.end = key[KEY_END] != 0;
-    keys.del = key[KEY_DEL] != 0;
-    keys.space = key[KEY_SPACE] != 0;
-    return keys;
+    KeyState keys;
+    keyState(keys);
+    return screenKeysOf(keys);
 }
 
 void AllegroPlatform::keyState(KeyState& keys) {

@@ -20,6 +20,8 @@ through); "random" (masquerade fully-random) takes a new one per destination
 
 Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
 second_guest, meet_stopped, relay_stopped, stranger, no_service, measure,
+meet_restarted (the service killed and started again between the host's
+room and the guest's join),
 relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
 out no UDP but the meeting's and TCP only to 443), lossy (home A loses one
 datagram in ten each way; --starts N starts in a row; lossy_relayed the same
@@ -324,16 +326,27 @@ def main():
                         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
                         "-days", "1", "-subj", "/CN=relay.example"], check=True,
                        capture_output=True)
+        # The operator's secret: what lets a restarted service take its rooms back.
+        secret = os.path.join(out_dir, "meet.secret")
+        with open(secret, "w") as f:
+            f.write("routers-" + os.urandom(12).hex() + "\n")
+        os.chmod(secret, 0o600)
         meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
                     "--relay-port", str(RELAY_PORT), "--relay-ports", f"{RELAY_MIN}-{RELAY_MAX}",
-                    "--room-expiry", str(lifetime), "--relay-cert", cert, "--relay-key", key]
+                    "--room-expiry", str(lifetime), "--relay-cert", cert, "--relay-key", key,
+                    "--secret-file", secret]
+
+        def start_meet(run):
+            p = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
+                                 stdout=open(os.path.join(out_dir, f"meet{run}.out"), "w"),
+                                 stderr=subprocess.STDOUT)
+            procs.append(p)
+            time.sleep(1.0)  # coturn up
+            return p
+
         meet = None
         if first != "no_service":
-            meet = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
-                                    stdout=open(os.path.join(out_dir, "meet.out"), "w"),
-                                    stderr=subprocess.STDOUT)
-            procs.append(meet)
-            time.sleep(1.0)  # coturn up
+            meet = start_meet(1)
 
         server = f"{SERVICE}:{MEET_PORT}"
         updates = a.updates
@@ -382,6 +395,27 @@ def main():
             return report(failed)
         code = room_line.split()[1]
         print(f"host: {room_line}")
+
+        if "meet_restarted" in scenarios and meet:
+            # The service crashes (its relay goes with it) and is started
+            # again by the same command, as systemd would, before the guest
+            # joins; the host goes on publishing its description meanwhile.
+            time.sleep(0.5)
+            meet.send_signal(signal.SIGKILL)
+            meet.wait(5)
+            killed = time.monotonic()
+            # The relay's last threads may hold its ports a moment after the
+            # service is gone: start again once they are free.
+            free = "\n".join(["import socket", "for k in (socket.SOCK_DGRAM, socket.SOCK_STREAM):",
+                              f"    socket.socket(socket.AF_INET, k).bind(('{SERVICE}', {RELAY_PORT}))"])
+            while subprocess.run(["ip", "netns", "exec", world.internet, sys.executable, "-c",
+                                  free], capture_output=True).returncode != 0:
+                if time.monotonic() - killed > 5:
+                    failed.append("the relay's port stayed taken after the service was killed")
+                    return report(failed)
+                time.sleep(0.05)
+            meet = start_meet(2)
+            print(f"meeting service killed and started again ({time.monotonic() - killed:.1f} s)")
 
         if first == "expired_code":
             host.proc.send_signal(signal.SIGKILL)  # the room goes unused
@@ -481,6 +515,16 @@ def main():
               f"{relay_end[0] - relay_at_path[0]} ({relay_end[1] - relay_at_path[1]} bytes) after")
         if rc_h != 0 or rc_g != 0:
             failed.append("a runner failed")
+        if "meet_restarted" in scenarios and meet:
+            # The room the guest joined is the one the host made before the
+            # crash, taken back by the restarted service.
+            meet.terminate()
+            meet.wait(10)
+            with open(os.path.join(out_dir, "meet2.out")) as f:
+                said = [l for l in f.read().splitlines() if " rooms created, " in l]
+            print(f"restarted service: {said}")
+            if not said or "1 joined, 1 rooms taken back from an earlier run" not in said[0]:
+                failed.append("the restarted service did not take the room back")
         for prefix in ("tick ", "hash ", "result "):
             if lines_of(host_out, prefix) != lines_of(guest_out, prefix):
                 failed.append(f"the {prefix.strip()} lines differ")
@@ -491,7 +535,8 @@ def main():
         expected = {"direct": "path direct", "same_router": "path direct",
                     "relayed": "path relayed", "measure": "path relayed",
                     "relay_stopped": "path relayed", "relay_udp_blocked": "path direct",
-                    "no_udp": "path relayed over TLS", "public_lans": "path relayed"}.get(first)
+                    "no_udp": "path relayed over TLS", "public_lans": "path relayed",
+                    "meet_restarted": "path direct"}.get(first)
         # Each side names its own way to the other: behind a home that lets
         # out no UDP the host reaches the relay over TLS, the guest over UDP.
         guest_expected = {"no_udp": "path relayed"}.get(first, expected)
@@ -499,7 +544,7 @@ def main():
             failed.append(f"expected host '{expected}', guest '{guest_expected}'; got host "
                           f"'{host_path}', guest '{path_line}'")
         limit = {"direct": 2.0, "same_router": 2.0, "relayed": 5.0, "relay_udp_blocked": 5.0,
-                 "no_udp": 8.0, "public_lans": 5.0}.get(first)
+                 "no_udp": 8.0, "public_lans": 5.0, "meet_restarted": 4.0}.get(first)
         if limit and took > limit:
             failed.append(f"connected {took:.2f} s after the join (more than {limit} s)")
         if path_line == "path direct" and \

@@ -76,20 +76,7 @@ class FakePlatform : public Platform {
     ScreenKeys screenKeys() override {
         KeyState k;
         keyState(k);
-        ScreenKeys s;
-        s.esc = k.down[KEY_ESC];
-        s.enter = k.down[KEY_ENTER];
-        s.up = k.down[KEY_UP];
-        s.down = k.down[KEY_DOWN];
-        s.left = k.down[KEY_LEFT];
-        s.right = k.down[KEY_RIGHT];
-        s.pgUp = k.down[KEY_PGUP];
-        s.pgDn = k.down[KEY_PGDN];
-        s.home = k.down[KEY_HOME];
-        s.end = k.down[KEY_END];
-        s.del = k.down[KEY_DEL];
-        s.space = k.down[KEY_SPACE];
-        return s;
+        return screenKeysOf(k);
     }
     void keyState(KeyState& keys) override {
         catchUp();
