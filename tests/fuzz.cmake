@@ -2,7 +2,7 @@
 # small replay driver, and the test suite replays the seed corpora and the
 # shipped data through it. With FERROVOX_FUZZ (a clang build, `make fuzz`)
 # the targets are built as libFuzzer programs.
-set(FUZZ_TARGETS constants arena players manual replay net controls meet ladder)
+set(FUZZ_TARGETS constants arena players manual replay net controls meet ladder lan)
 set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 
 set(FUZZ_SHIPPED_constants ${FUZZ_DIR}/corpus/constants)
@@ -15,6 +15,7 @@ set(FUZZ_SHIPPED_net "")
 set(FUZZ_SHIPPED_controls ${FUZZ_DIR}/corpus/controls)
 set(FUZZ_SHIPPED_meet "")
 set(FUZZ_SHIPPED_ladder "")
+set(FUZZ_SHIPPED_lan "")
 
 # What each target links: the pure floors, or the meeting service's rooms.
 foreach(t ${FUZZ_TARGETS})

@@ -69,7 +69,7 @@ bool readConstants(std::FILE* in, Constants& c, Logger* logger);
 // Writes the header and the 21 lines; false at the first line that fails.
 bool writeConstants(std::FILE* out, const Constants& c);
 // The most slots the shot and particle stores may have: a million slots
-// already cost milliseconds per tick, and billions would take all memory.
+// already cost milliseconds per update, and billions would take all memory.
 constexpr std::int32_t MAX_STORE_SLOTS = 1 << 20;
 
 // Repairs out-of-range values in place so the rest of the game needs no checks.

@@ -46,8 +46,8 @@ int lampImage(std::int32_t reloadCounter) {
     return reloadCounter != 0 ? GFX_LAMP0 : GFX_LAMP1;
 }
 
-Vec2 enemyDot(Vec2 picture, Vec2 self, Vec2 enemy) {
-    return picture + polar(28.0f, angleOf(enemy - self));
+Vec2 foeDot(Vec2 picture, Vec2 self, Vec2 foe) {
+    return picture + polar(28.0f, angleOf(foe - self));
 }
 
 int smokePattern(float size) {

@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the match's status display that need no bitmap: what the clock
 // shows, how much of a bar shows, which lever and lamp images stand, where
-// the enemy dot sits, how a smoke puff is drawn and what the end-of-match box
+// the foe dot sits, how a smoke puff is drawn and what the end-of-match box
 // says. The shell draws with them.
 #include "match/Vec2.h"
 
@@ -37,8 +37,8 @@ int leverImage(float lever);
 int lampImage(std::int32_t reloadCounter);
 
 // The dot beside a panel's tank picture (centred at `picture`) on the side
-// where the enemy is: 28 pixels from the centre towards the enemy's bearing.
-Vec2 enemyDot(Vec2 picture, Vec2 self, Vec2 enemy);
+// where the other tank is: 28 pixels from the centre towards the foe's bearing.
+Vec2 foeDot(Vec2 picture, Vec2 self, Vec2 foe);
 
 // Smoke puff of a size: the pattern image (GraphicId) or -1 for solid drawing,
 // and the shade by its radius in whole pixels.

@@ -38,13 +38,13 @@ class MatchSound {
     // Called when a match starts: voices of an earlier match are never reused,
     // and the alarm sounds again from its first beep.
     void matchStarted();
-    // Track rumble of tank 0 (green) or 1 (red), once per logic tick.
+    // Track rumble of tank 0 (green) or 1 (red), once per update.
     void trackSound(int tankIndex, const Tank& tank, float maxSpeed, float maxArmor);
-    // Turning grind of a tank: turning is whether its hull turned this tick.
+    // Turning grind of a tank: turning is whether its hull turned this update.
     void turnSound(int tankIndex, const Tank& tank, bool turning);
     // The clock alarm, called once per drawn frame while 0 minutes and an even
     // number of seconds up to 30 are shown.
     void clockAlarm(int seconds);
-    // Stops every loaded sample (end of a match).
+    // Stops every loaded sample of the match (end of a match).
     void stopAll();
 };

@@ -206,7 +206,7 @@ void MatchWorld::logicUpdate(const TankControls& green, const TankControls& red)
     const bool fire[2] = {green.fire, red.fire};
     const bool leverSwitch[2] = {green.lever, red.lever};
 
-    // Step 1: alive and overheated hold for the whole tick; remember where
+    // Step 1: alive and overheated hold for the whole update; remember where
     // each tank stood and how it faced (for the track marks).
     bool alive[2];
     bool overheated[2];
@@ -238,7 +238,7 @@ void MatchWorld::logicUpdate(const TankControls& green, const TankControls& red)
         }
     }
 
-    // Step 5: track rumble from last tick's speed.
+    // Step 5: track rumble from the last update's speed.
     if (sound) {
         sound->trackSound(0, greenTank, c.maxSpeed, c.maxArmor);
         sound->trackSound(1, redTank, c.maxSpeed, c.maxArmor);
@@ -364,7 +364,7 @@ void MatchWorld::logicUpdate(const TankControls& green, const TankControls& red)
             mayMove[t] = false;
     }
 
-    // Step 14: touching tanks push each other apart, once per tick.
+    // Step 14: touching tanks push each other apart, once per update.
     for (int k = 0; k < 4; ++k) {
         if (insideTank(probeCorners_[0][k], redTank.position, redTank.bodyAngle) ||
             insideTank(probeCorners_[1][k], greenTank.position, greenTank.bodyAngle)) {
@@ -385,7 +385,7 @@ void MatchWorld::logicUpdate(const TankControls& green, const TankControls& red)
     }
 
     // Step 16: track marks of tanks that moved, turned or were pushed;
-    // corner k leaves one every k + 4 ticks of the match clock.
+    // corner k leaves one every k + 4 updates of the match clock.
     {
         const std::int32_t trackLifetime = cappedProduct(20, R);
         for (int k = 0; k < 4; ++k) {

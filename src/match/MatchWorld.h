@@ -1,6 +1,6 @@
 #pragma once
 // The match simulation: two tanks, the shot and particle rings, the match
-// clock and the logic tick that advances all of it by one fixed step.
+// clock and the logic update that advances all of it by one fixed step.
 #include "arena/Arena.h"
 #include "config/Constants.h"
 #include "match/Particle.h"
@@ -74,5 +74,5 @@ class MatchWorld {
 
   private:
     Vec2 probeCorners_[2][4];
-    // implementation details of the tick may be added here
+    // implementation details of the update may be added here
 };

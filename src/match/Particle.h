@@ -33,6 +33,6 @@ struct Particle {
     std::int32_t lifetime = 0;
     std::int32_t initialLifetime = 0;
 
-    // One tick; the explosion's frame or -1. Draws random values for smoke.
+    // One update; the explosion's frame or -1. Draws random values for smoke.
     std::int32_t updateParticle();
 };

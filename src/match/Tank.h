@@ -22,7 +22,7 @@ struct Tank {
     float speed = 0.0f;
     float lever = 0.0f;               // +1 forward, 0 neutral, -1 reverse
     float lastLeverDirection = -1.0f; // the engaged direction the lever last left
-    std::int32_t reloadCounter = 0;   // ticks until the gun is ready; 0 = ready
+    std::int32_t reloadCounter = 0;   // updates until the gun is ready; 0 = ready
 
     void turnGun(float d);
     void turnBody(float d);

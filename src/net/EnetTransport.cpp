@@ -34,6 +34,12 @@ void shortTimeouts(ENetPeer* peer) {
     enet_peer_timeout(peer, 16, 1500, 2500);
 }
 
+// During a match the link itself decides when a silent partner is lost
+// (NET_RECONNECT_MS): ENet keeps the peer a little longer than that.
+void patientTimeouts(ENetPeer* peer) {
+    enet_peer_timeout(peer, 32, 22000, 24000);
+}
+
 // A connection request answered, its completion not yet heard.
 bool shakingHands(const ENetPeer& peer) {
     return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
@@ -274,6 +280,12 @@ bool EnetTransport::connect(const std::string& hostName, int port, bool fromLoop
     }
     shortTimeouts(partner_);
     return true;
+}
+
+void EnetTransport::setPatient(bool patient) {
+    patient_ = patient;
+    if (partner_)
+        patient ? patientTimeouts(partner_) : shortTimeouts(partner_);
 }
 
 ENetPeer* EnetTransport::peerFor(int id) const {

@@ -41,6 +41,7 @@ class EnetTransport : public NetTransport {
     void disconnect(int peer) override;
     int roundTripMs(int peer) const override;
     void flush() override;
+    void setPatient(bool patient) override;
 
   private:
     bool listenAt(unsigned address, int port);
@@ -56,6 +57,7 @@ class EnetTransport : public NetTransport {
 
     _ENetHost* host_ = nullptr;
     _ENetPeer* partner_ = nullptr;
+    bool patient_ = false;
     bool initialized_ = false;
     std::string error_;
 };

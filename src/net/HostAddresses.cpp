@@ -5,20 +5,52 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+namespace {
+std::uint32_t ipv4Of(const sockaddr* a) {
+    return ntohl(reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr);
+}
+} // namespace
+
+std::vector<HostInterface> hostInterfaces() {
+    std::vector<HostInterface> found;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return found;
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP))
+            continue;
+        HostInterface h;
+        h.address = ipv4Of(i->ifa_addr);
+        h.loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
+        if ((i->ifa_flags & IFF_BROADCAST) && i->ifa_broadaddr &&
+            i->ifa_broadaddr->sa_family == AF_INET)
+            h.broadcast = ipv4Of(i->ifa_broadaddr);
+        // An address given without its broadcast address (ip addr add
+        // without brd) still has one: the kernel routes the network's last
+        // address as broadcast. (getifaddrs then names the address itself.)
+        const std::uint32_t mask = i->ifa_netmask && i->ifa_netmask->sa_family == AF_INET
+                                       ? ipv4Of(i->ifa_netmask)
+                                       : 0xFFFFFFFFu;
+        if (h.broadcast == h.address || (h.broadcast & mask) != (h.address & mask))
+            h.broadcast = 0;
+        if ((i->ifa_flags & IFF_BROADCAST) && h.broadcast == 0 && (~mask) > 1u)
+            h.broadcast = h.address | ~mask;
+        found.push_back(h);
+    }
+    freeifaddrs(list);
+    return found;
+}
+
 std::vector<std::string> hostAddresses() {
     std::vector<std::string> found;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) == 0) {
-        for (ifaddrs* i = list; i; i = i->ifa_next) {
-            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) ||
-                (i->ifa_flags & IFF_LOOPBACK))
-                continue;
-            char text[INET_ADDRSTRLEN] = {};
-            const sockaddr_in* a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
-            if (inet_ntop(AF_INET, &a->sin_addr, text, sizeof text))
-                found.push_back(text);
-        }
-        freeifaddrs(list);
+    for (const HostInterface& h : hostInterfaces()) {
+        if (h.loopback)
+            continue;
+        in_addr a;
+        a.s_addr = htonl(h.address);
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &a, text, sizeof text))
+            found.push_back(text);
     }
     found.push_back("127.0.0.1");
     return found;

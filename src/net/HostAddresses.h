@@ -1,8 +1,19 @@
 #pragma once
-// This computer's network addresses, for the host's screen: the IPv4
+// This computer's network addresses: for the host's screen, the IPv4
 // addresses of its interfaces that are up, loopback last (so a player on the
-// same computer has one too).
+// same computer has one too); for the games on this network, each
+// interface's address and broadcast address.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 std::vector<std::string> hostAddresses();
+
+// An interface that is up: its IPv4 address and its broadcast address (host
+// order; broadcast 0 when it has none, as loopback and point-to-point links).
+struct HostInterface {
+    std::uint32_t address = 0;
+    std::uint32_t broadcast = 0;
+    bool loopback = false;
+};
+std::vector<HostInterface> hostInterfaces();

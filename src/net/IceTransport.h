@@ -33,6 +33,7 @@ class IceTransport : public NetTransport {
     void disconnect(int peer) override;
     int roundTripMs(int peer) const override;
     void flush() override;
+    void setPatient(bool patient) override { enet_.setPatient(patient); }
 
   private:
     void carry();

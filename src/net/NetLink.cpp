@@ -7,20 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-void copyText(char* out, const std::string& text, int length) {
-    std::memset(out, 0, static_cast<std::size_t>(length) + 1);
-    int n = 0;
-    for (char c : text) {
-        if (n >= length)
-            break;
-        out[n++] = (c >= 32 && c <= 126) ? c : '?';
-    }
-}
-
-} // namespace
-
 NetLink::NetLink() = default;
 
 void NetLink::setVersion(std::uint16_t protocol, const std::string& version) {
@@ -81,10 +67,10 @@ void NetLink::send(const std::uint8_t* data, std::size_t size, bool reliable) {
 void NetLink::sendHello() {
     HelloMessage h;
     h.protocol = protocol_;
-    copyText(h.version, version_, NET_VERSION_LENGTH);
-    copyText(h.name, name_, NET_NAME_LENGTH);
+    copyNetText(h.version, version_, NET_VERSION_LENGTH);
+    copyNetText(h.name, name_, NET_NAME_LENGTH);
     if (isHost_)
-        copyText(h.arena, arenaName_, NET_ARENA_LENGTH);
+        copyNetText(h.arena, arenaName_, NET_ARENA_LENGTH);
     std::uint8_t packet[NET_MAX_PACKET];
     send(packet, encodeHello(h, packet), true);
     helloSent_ = true;
@@ -102,7 +88,7 @@ void NetLink::pump(std::uint64_t now) {
                 RefuseMessage r;
                 r.reason = REFUSE_BUSY;
                 r.protocol = protocol_;
-                copyText(r.version, version_, NET_VERSION_LENGTH);
+                copyNetText(r.version, version_, NET_VERSION_LENGTH);
                 std::uint8_t packet[NET_MAX_PACKET];
                 transport_->send(e.peer, packet, encodeRefuse(r, packet), true);
                 transport_->disconnect(e.peer);
@@ -136,9 +122,27 @@ void NetLink::pump(std::uint64_t now) {
         fail(N_("no answer from the host"));
         return;
     }
-    if (partnerConnected_ && state_ != State::Listening && now - lastHeard_ > NET_SILENCE_MS) {
+    // A silent partner in a match: the match waits for the path to come
+    // back (both games notice the silence and hold their clocks), and is
+    // lost only when it stays away. Elsewhere silence is a lost connection.
+    const bool waiting = state_ == State::Playing;
+    const std::uint64_t silent = now - lastHeard_;
+    if (partnerConnected_ && state_ != State::Listening &&
+        silent > (waiting ? NET_RECONNECT_MS : NET_SILENCE_MS)) {
+        reconnecting_ = false;
         fail(N_("connection lost"));
         return;
+    }
+    if (patient_ != waiting) {
+        patient_ = waiting;
+        transport_->setPatient(waiting);
+    }
+    if (waiting && partnerConnected_ && silent > NET_SILENCE_MS && !reconnecting_) {
+        reconnecting_ = true;
+        logTo(logger_, LOG_MSG, "network: reconnecting (nothing heard for 2 s)");
+    } else if (reconnecting_ && silent <= NET_SILENCE_MS) {
+        reconnecting_ = false;
+        logTo(logger_, LOG_MSG, "network: the other game is heard again; the match goes on");
     }
     // Keep the partner hearing from us while we wait: acknowledgements in a
     // match (a little over an update after the last controls sent, so a
@@ -217,7 +221,7 @@ bool NetLink::onHello(const HelloMessage& h) {
         RefuseMessage r;
         r.reason = REFUSE_VERSION;
         r.protocol = protocol_;
-        copyText(r.version, version_, NET_VERSION_LENGTH);
+        copyNetText(r.version, version_, NET_VERSION_LENGTH);
         std::uint8_t packet[NET_MAX_PACKET];
         send(packet, encodeRefuse(r, packet), true);
         fail(mismatchText(h.version, h.protocol));
@@ -366,6 +370,12 @@ bool NetLink::beginMatch(MatchWorld& world, MatchRun& run, int inputDelay,
 bool NetLink::step(const TankControls& local, std::uint64_t now) {
     if (state_ != State::Playing)
         return false;
+    if (reconnecting_) {
+        // The clock held: nothing runs and no controls are taken.
+        session_.settle();
+        transport_->flush();
+        return false;
+    }
     bool sent = false;
     if (wantsLocalControls()) {
         session_.addLocalControls(local);
@@ -443,8 +453,8 @@ void NetLink::partnerGone(bool leftOnPurpose) {
 }
 
 bool NetLink::wantsLocalControls() const {
-    return state_ == State::Playing && session_.localKnown() <= session_.current() + inputDelay_ &&
-           !session_.over();
+    return state_ == State::Playing && !reconnecting_ &&
+           session_.localKnown() <= session_.current() + inputDelay_ && !session_.over();
 }
 
 // The partner left or went away: if it had finished the match and we hold

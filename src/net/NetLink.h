@@ -19,8 +19,11 @@
 
 // Updates between two state hashes the games compare.
 constexpr int NET_HASH_INTERVAL = 30;
-// Silence from the partner after which the connection counts as lost.
+// Silence from the partner after which the connection counts as lost; in a
+// match, after which the match waits for the path to come back (the clock
+// held, "reconnecting"), and how long it waits before it is lost.
 constexpr std::uint64_t NET_SILENCE_MS = 2000;
+constexpr std::uint64_t NET_RECONNECT_MS = 20000;
 // How much longer than half the round trip an update may wait for the
 // partner's controls of it (see NetLink::step).
 constexpr double NET_PARTNER_WAIT_MARGIN_MS = 10.0;
@@ -65,6 +68,10 @@ class NetLink : private SessionObserver {
     void pump(std::uint64_t now);
 
     State state() const { return state_; }
+    // In a match whose partner has been silent for NET_SILENCE_MS: the match
+    // waits (no update runs) until it is heard again, or is lost after
+    // NET_RECONNECT_MS.
+    bool reconnecting() const { return reconnecting_; }
     bool isHost() const { return isHost_; }
     // The tank this computer's player drives: 0 green (the host), 1 red.
     int localTank() const { return isHost_ ? 0 : 1; }
@@ -170,9 +177,11 @@ class NetLink : private SessionObserver {
     int inputDelay_ = 0;
     std::int64_t partnerHolds_ = 0; // how many of our controls the partner has
     std::uint64_t givenAt_ = 0;     // when the last local controls were given
-    double ownLeadMs_ = 0.0;        // this side's last measure of its lead
-    double leadMs_ = 0.0;           // both sides' measures balanced, smoothed
-    double owedMs_ = 0.0;           // the part of a millisecond of waiting not yet waited
+    bool reconnecting_ = false;
+    bool patient_ = false;   // the transport told to keep a silent partner
+    double ownLeadMs_ = 0.0; // this side's last measure of its lead
+    double leadMs_ = 0.0;    // both sides' measures balanced, smoothed
+    double owedMs_ = 0.0;    // the part of a millisecond of waiting not yet waited
 
     // Hashes of the last updates hashed, ours (final) and the partner's.
     struct HashSlot {

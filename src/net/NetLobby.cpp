@@ -1,6 +1,7 @@
 // The network screen's decisions (see NetLobby.h).
 #include "net/NetLobby.h"
 
+#include "core/ShortenText.h"
 #include "meet/MeetProtocol.h"
 #include "net/EnetTransport.h" // splitAddress
 #include "net/NetMessages.h"
@@ -22,10 +23,31 @@ const char* const CHOICES[] = {N_("Host a match"), N_("Join a match"), N_("Host 
                                N_("Online: quick match, live matches, the ladder")};
 constexpr int CHOICE_COUNT = 5;
 constexpr int ONLINE_CHOICE = 4;
+
+// An arena's name in a game heard is cut to this many characters, so that
+// the longest name, arena and address fit one line.
+constexpr int LAN_ARENA_CHARS = 16;
+
+// One game heard, as its line shows it: the host player's name, the arena
+// and the address to join; a game of another version says which instead of
+// the address.
+std::string lanGameLine(const LanGame& g) {
+    std::string where;
+    if (g.joinable())
+        where = g.addressText();
+    else if (std::string(g.said.version) != GAME_VERSION)
+        // Translators: a game heard on this network that runs another version ("1.0d").
+        where = fillIn(tr("(version %s)"), {g.said.version});
+    else
+        // Translators: a game heard on this network that speaks another protocol (a number).
+        where = fillIn(tr("(protocol %s)"), {std::to_string(g.said.protocol)});
+    return std::string(g.said.name) + "  " + shortenText(g.said.arena, LAN_ARENA_CHARS) + "  " +
+           where;
+}
 } // namespace
 
-NetLobby::NetLobby(const NetworkStart& start, LobbyNetwork& network, std::string greenName,
-                   std::string redName)
+NetLobby::NetLobby(const NetworkStart& start, LobbyNetwork& network, LanChannel& lan,
+                   std::string greenName, std::string redName)
     : network_(network), green_(orDefault(greenName, "Green")), red_(orDefault(redName, "Red")),
       joinAtOnce_(start.mode == NetworkStart::Join && !start.address.empty()),
       port_(start.port > 0 ? start.port : DEFAULT_NET_PORT),
@@ -33,9 +55,10 @@ NetLobby::NetLobby(const NetworkStart& start, LobbyNetwork& network, std::string
              : start.mode == NetworkStart::Join ? Stage::JoinEntry
                                                 : Stage::Choose),
       service_(start.meetingService), field_(LOBBY_ADDRESS_WIDTH, ' '),
-      spareField_(LOBBY_ADDRESS_WIDTH, ' ') {
+      spareField_(LOBBY_ADDRESS_WIDTH, ' '), lan_(lan) {
     for (char c : start.address)
         editField(field_, cursor_, static_cast<unsigned char>(c));
+    onField_ = !start.address.empty();
 }
 
 void NetLobby::stop() {
@@ -62,6 +85,10 @@ void NetLobby::join() {
                        {std::to_string(port_)});
         return;
     }
+    joinAt(address, joinPort);
+}
+
+void NetLobby::joinAt(const std::string& address, int joinPort) {
     stop();
     std::string error;
     if (!network_.join(address, joinPort, red_, error)) {
@@ -71,6 +98,58 @@ void NetLobby::join() {
     // Translators: the host's address and port.
     note_ = fillIn(tr("connecting to %1$s:%2$s ..."), {address, std::to_string(joinPort)});
     stage_ = Stage::Joined;
+}
+
+bool NetLobby::announcing() const {
+    return stage_ == Stage::Hosting && !internet_ && network_.state() == NetLink::State::Listening;
+}
+
+int NetLobby::highlighted() const {
+    const LanGames& games = lan_.games();
+    if (!lanPage() || onField_ || games.size() == 0)
+        return -1;
+    const int chosen = gameChosen_ ? games.find(chosenAddress_, chosenPort_) : -1;
+    return chosen >= 0 ? chosen : 0; // the first game heard until one is chosen
+}
+
+void NetLobby::highlight(int game) {
+    gameChosen_ = game >= 0;
+    if (gameChosen_) {
+        chosenAddress_ = lan_.games()[game].address;
+        chosenPort_ = lan_.games()[game].said.port;
+    }
+}
+
+void NetLobby::moveHighlight(bool up, bool down) {
+    const int h = highlighted();
+    const int n = lan_.games().size();
+    if (down && h < 0 && n > 0) {
+        onField_ = false;
+        highlight(0);
+    } else if (down && h >= 0 && h + 1 < n) {
+        highlight(h + 1);
+    } else if (up && h == 0) {
+        onField_ = true;
+    } else if (up && h > 0) {
+        highlight(h - 1);
+    }
+}
+
+bool NetLobby::joinHighlighted(Pass& out) {
+    const int h = highlighted();
+    if (h < 0)
+        return false;
+    const LanGame& g = lan_.games()[h];
+    if (!g.joinable()) {
+        // (Its line says its version.)
+        out.messages.push_back(
+            // Translators: this game's version ("1.0e") and protocol (a number).
+            fillIn(tr("that game cannot be joined: both games need version %1$s (protocol %2$s)"),
+                   {GAME_VERSION, std::to_string(NET_PROTOCOL_VERSION)}));
+        return true;
+    }
+    joinAt(g.hostText(), g.said.port);
+    return true;
 }
 
 void NetLobby::joinRoom() {
@@ -123,6 +202,7 @@ bool NetLobby::choose(Pass& out, KeyBuffer& typed) {
     } else {
         useField(internet_);
         stage_ = Stage::JoinEntry;
+        onField_ = !fieldText(field_).empty();
         typed.clear();
     }
     return true;
@@ -149,10 +229,11 @@ void NetLobby::returned(KeyBuffer& typed) {
 }
 
 void NetLobby::close() {
+    lan_.quiet();
     stop();
 }
 
-NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
+NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed, std::uint64_t nowMs) {
     Pass out;
     if (fresh_) {
         keys_.reset();
@@ -164,6 +245,7 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
     const bool enterReleased = keys_.released(&ScreenKeys::enter);
     const bool upPressed = keys_.pressed(&ScreenKeys::up);
     const bool downPressed = keys_.pressed(&ScreenKeys::down);
+    nowMs_ = nowMs;
     network_.pump();
 
     if (stage_ == Stage::Choose) {
@@ -186,11 +268,14 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
                 scan == ENTRY_SCAN_DOWN)
                 continue; // acted on when released, below
             editField(field_, cursor_, entry);
+            onField_ = true; // typing goes to the field
         }
+        if (lanPage())
+            moveHighlight(upPressed, downPressed);
         if (enterReleased) {
             if (internet_)
                 joinRoom();
-            else
+            else if (!joinHighlighted(out))
                 join();
         } else if (escReleased) {
             note_.clear();
@@ -277,6 +362,16 @@ NetLobby::Pass NetLobby::pass(const ScreenKeys& keys, KeyBuffer& typed) {
 }
 
 void NetLobby::finish(Pass& out) {
+    // Announced while hosting at a direct address waits for a guest; the
+    // games on this network heard while the join page shows (as the stage
+    // is after this pass's keys).
+    LanAnnouncement hostSays;
+    const bool announce = announcing();
+    if (announce)
+        hostSays = lanAnnouncement(green_, network_.arenaName(), port_);
+    lan_.update(nowMs_, announce ? &hostSays : nullptr, lanPage());
+    highlight(highlighted());
+
     LobbyView now = makeView();
     // A message band stays over the screen until the screen changes.
     if (!drawn_ || !(now == view_)) {
@@ -297,8 +392,10 @@ LobbyView NetLobby::makeView() const {
         add(fillIn(tr("(the other computer must reach this one's port %s)"),
                    {std::to_string(port_)}),
             LobbyInk::Black);
-        add(service_.empty() ? tr("(internet games need net.meetingService in settings.cfg)")
-                             : fillIn(tr("(internet games meet at %s)"), {service_}),
+        // What a meeting service is, and where this game meets.
+        add(tr("(a meeting service puts two games in touch across routers)"), LobbyInk::Black);
+        add(service_.empty() ? tr("(none is set: give its address in Options, Meeting service)")
+                             : fillIn(tr("(internet matches meet at %s)"), {service_}),
             LobbyInk::Black);
         v.hint = tr("(up/down choose, enter selects, esc goes back to the main menu)");
     } else if (stage_ == Stage::JoinEntry) {
@@ -306,15 +403,36 @@ LobbyView NetLobby::makeView() const {
                       : tr("Join a match: the host's address (ADDRESS or ADDRESS:PORT)"),
             LobbyInk::Black);
         add("[" + field_ + "]", LobbyInk::White);
+        // The marker under the cursor while the field is highlighted.
+        const int h = highlighted();
         std::string marker(static_cast<std::size_t>(cursor_) + 1, ' ');
         marker.back() = '^';
-        add(" " + marker +
-                std::string(static_cast<std::size_t>(LOBBY_ADDRESS_WIDTH - cursor_), ' '),
+        add(h >= 0 ? std::string()
+                   : " " + marker +
+                         std::string(static_cast<std::size_t>(LOBBY_ADDRESS_WIDTH - cursor_), ' '),
             LobbyInk::Yellow);
         if (!note_.empty())
             add(note_, LobbyInk::Red);
         v.hint = internet_ ? tr("(type the code and press enter to join, esc goes back)")
                            : tr("(type the address and press enter to connect, esc goes back)");
+        if (lanPage()) {
+            const LanGames& games = lan_.games();
+            add("", LobbyInk::Black);
+            add(tr("Games on this network (name, arena, address):"), LobbyInk::Black);
+            if (!lan_.listenError().empty())
+                // Translators: the reason is the system's (a port in use).
+                add(fillIn(tr("(they cannot be heard: %s)"), {shownNetMessage(lan_.listenError())}),
+                    LobbyInk::Red);
+            else if (games.size() == 0)
+                add(tr("(none heard yet; a game hosted on this network shows here)"),
+                    LobbyInk::Black);
+            for (int i = 0; i < games.size(); ++i)
+                add(lanGameLine(games[i]), i == h                ? LobbyInk::Yellow
+                                           : games[i].joinable() ? LobbyInk::Black
+                                                                 : LobbyInk::Red);
+            if (games.size() > 0)
+                v.hint = tr("(up/down choose a game or the address, enter joins, esc goes back)");
+        }
     } else {
         const NetLink::State state = network_.state();
         const bool together = state == NetLink::State::Lobby ||
@@ -362,8 +480,10 @@ LobbyView NetLobby::makeView() const {
         } else {
             add(note_, LobbyInk::Yellow);
         }
-        v.hint = hosting ? tr("(enter starts the match, esc stops hosting)")
-                         : tr("(esc leaves the host)");
+        // ENTER starts a match only once a guest is here: the footer says so.
+        v.hint = hosting && together ? tr("(enter starts the match, esc stops hosting)")
+                 : hosting           ? tr("(waiting for a guest; esc stops hosting)")
+                                     : tr("(esc leaves the host)");
     }
     return v;
 }

@@ -8,8 +8,13 @@
 // over the internet go through a meeting service (the player's
 // net.meetingService setting): the host gets a room code to read out, the
 // guest types it, and the screen says which path through the routers opened.
+// A host waiting at its direct address is announced on the local networks,
+// and the join page lists the games heard there (LanPresence), the first one
+// highlighted: ENTER joins it, UP and DOWN move between the games and the
+// address field, typing goes to the field.
 #include "core/FieldEdit.h"
 #include "core/KeyEdges.h"
+#include "net/LanPresence.h"
 #include "net/NetLink.h"
 
 #include <string>
@@ -95,9 +100,10 @@ class NetLobby {
     enum class Stage { Choose, Hosting, JoinEntry, Joined };
 
     // greenName, redName: this computer's players (the host plays green and
-    // the guest red); empty ones are called "Green" and "Red".
-    NetLobby(const NetworkStart& start, LobbyNetwork& network, std::string greenName,
-             std::string redName);
+    // the guest red); empty ones are called "Green" and "Red". lan: where the
+    // games on this network are announced and heard.
+    NetLobby(const NetworkStart& start, LobbyNetwork& network, LanChannel& lan,
+             std::string greenName, std::string redName);
 
     struct Pass {
         std::vector<std::string> messages; // message bands to show first, in order
@@ -109,7 +115,8 @@ class NetLobby {
     // When the screen opens, with the keys as they are: hosting or joining
     // at once when the game was started so.
     Pass open(const ScreenKeys& keys, KeyBuffer& typed);
-    Pass pass(const ScreenKeys& keys, KeyBuffer& typed);
+    // nowMs: the screen's clock in milliseconds (the announcements' pace).
+    Pass pass(const ScreenKeys& keys, KeyBuffer& typed, std::uint64_t nowMs);
     // After the match: the keys count afresh, the screen is drawn again.
     void returned(KeyBuffer& typed);
     // The screen closes however it closes: the network stops.
@@ -123,11 +130,25 @@ class NetLobby {
     // The address (or room code) field (LOBBY_ADDRESS_WIDTH characters) and its cursor.
     const std::string& field() const { return field_; }
     int cursor() const { return cursor_; }
+    // The games heard on this network (while the join page listens).
+    const LanGames& lanGames() const { return lan_.games(); }
 
   private:
     bool host();
     void join();
+    void joinAt(const std::string& address, int port);
     void joinRoom();
+    // The join page at a direct address (it lists the games on this network).
+    bool lanPage() const { return stage_ == Stage::JoinEntry && !internet_; }
+    // The announcement while hosting at a direct address waits for a guest.
+    bool announcing() const;
+    // The highlighted game heard, or -1 for the address field.
+    int highlighted() const;
+    void highlight(int game);
+    // UP, DOWN and ENTER on the join page's list; false when ENTER is the
+    // field's (a game of another version is said, not joined).
+    void moveHighlight(bool up, bool down);
+    bool joinHighlighted(Pass& out);
     void useField(bool internet);
     // Acts on the chosen entry; false (with a message) when it cannot.
     bool choose(Pass& out, KeyBuffer& typed);
@@ -155,4 +176,10 @@ class NetLobby {
     bool fresh_ = false; // the next sample starts the edges afresh
     LobbyView view_;
     bool drawn_ = false;
+    LanPresence lan_;
+    std::uint64_t nowMs_ = 0; // the current pass's
+    bool onField_ = false;    // the field, not a game heard, is highlighted
+    bool gameChosen_ = false;
+    std::uint32_t chosenAddress_ = 0;
+    std::uint16_t chosenPort_ = 0;
 };

@@ -13,19 +13,11 @@ class Writer : public ByteWriter {
     explicit Writer(std::uint8_t* out) : ByteWriter(out, NET_MAX_PACKET) {}
 };
 
-// Reads a message's fields; a text field holds printable characters, then
-// only zeros to its end.
+// Reads a message's fields.
 class Reader : public ByteReader {
   public:
     Reader(const std::uint8_t* data, std::size_t size) : ByteReader(data, size) {}
-    bool text(char* out, int length) {
-        if (!fixedText(out, static_cast<std::size_t>(length)))
-            return false;
-        for (const char* c = out; *c; ++c)
-            if (*c < 32 || *c > 126)
-                return false;
-        return true;
-    }
+    bool text(char* out, int length) { return readNetText(*this, out, length); }
 };
 
 constexpr std::size_t HELLO_SIZE = 1 + 2 + NET_VERSION_LENGTH + NET_NAME_LENGTH + NET_ARENA_LENGTH;
@@ -99,6 +91,25 @@ const char* packetFaultName(PacketFault fault) {
         break;
     }
     return "?";
+}
+
+void copyNetText(char* out, const std::string& text, int length) {
+    std::memset(out, 0, static_cast<std::size_t>(length) + 1);
+    int n = 0;
+    for (char c : text) {
+        if (n >= length)
+            break;
+        out[n++] = (c >= 32 && c <= 126) ? c : '?';
+    }
+}
+
+bool readNetText(ByteReader& r, char* out, int length) {
+    if (!r.fixedText(out, static_cast<std::size_t>(length)))
+        return false;
+    for (const char* c = out; *c; ++c)
+        if (*c < 32 || *c > 126)
+            return false;
+    return true;
 }
 
 bool networkConstantsValid(const Constants& c) {

@@ -10,6 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+class ByteReader;
 
 // The protocol's version: games that speak different ones refuse each other.
 constexpr std::uint16_t NET_PROTOCOL_VERSION = 2;
@@ -142,6 +145,14 @@ std::size_t encodeLeave(const LeaveMessage& m, std::uint8_t* out);
 // Reads one packet. PacketFault::None and `out` filled, or the fault (out
 // then holds nothing usable).
 PacketFault decodeMessage(const std::uint8_t* data, std::size_t size, NetMessage& out);
+
+// A text field of the protocol (a version, a player's name, an arena's
+// name): at most `length` printable ASCII characters, then zeros to its
+// width. copyNetText fills out (room for length + 1) from text, each
+// character that is not printable ASCII as '?'; readNetText reads one into
+// out, false when it holds anything else.
+void copyNetText(char* out, const std::string& text, int length);
+bool readNetText(ByteReader& r, char* out, int length);
 
 // Whether the tuning values can be played over the network: repaired values
 // only and stores no larger than NET_MAX_SHOTS / NET_MAX_PARTICLES.

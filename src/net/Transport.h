@@ -26,4 +26,7 @@ class NetTransport {
     virtual int roundTripMs(int peer) const = 0;
     // Sends what is queued now.
     virtual void flush() = 0;
+    // Patient: a silent peer is kept for half a minute (a match waits out a
+    // path that went away for a while); otherwise given up within seconds.
+    virtual void setPatient(bool patient) { (void)patient; }
 };

@@ -244,13 +244,13 @@ void AllegroMatchView::drawPanel(const MatchPicture& picture, bool showClock) {
         drawImagePiece(resources_.image(lever), 749, 114, true, true);
     drawImagePiece(resources_.image(lampImage(redTank.reloadCounter)), 703, 123, false, true);
 
-    // Each panel's tank picture with a dot on the side where the enemy is.
+    // Each panel's tank picture with a dot on the side where the other tank is.
     const Vec2 greenPicture{42.0f, 67.0f};
     const Vec2 redPicture{static_cast<float>(w - 42), 67.0f};
     drawTanks(world, greenPicture, redPicture);
     solid_mode();
-    const Vec2 greenDot = enemyDot(greenPicture, greenTank.position, redTank.position);
-    const Vec2 redDot = enemyDot(redPicture, redTank.position, greenTank.position);
+    const Vec2 greenDot = foeDot(greenPicture, greenTank.position, redTank.position);
+    const Vec2 redDot = foeDot(redPicture, redTank.position, greenTank.position);
     for (const auto& [dot, colour] :
          {std::pair{greenDot, colours().redTank}, {redDot, colours().greenTank}}) {
         const int x = static_cast<int>(dot.x);
@@ -326,6 +326,9 @@ void AllegroMatchView::drawWhole(const MatchPicture& picture) {
     drawPanel(picture, true);
     if (picture.matchOver)
         drawEndOfMatch(picture);
+    if (picture.hint)
+        textPiece(MatchTextLayout::HINT, tr(picture.hint),
+                  picture.question ? colours().yellow : colours().white, colours().none, true);
 }
 
 // The same drawing twice: first only noting the boxes of what moves and the

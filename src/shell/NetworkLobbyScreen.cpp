@@ -2,7 +2,8 @@
 // (ENet and a NetLink, open only while the screen or its match is up; over
 // the internet a RoomConnector first meets the other game at the meeting
 // service and the link runs over the path it opened), the match it starts
-// (networkMatchScreen, GameStateNetwork.cpp) and its drawing.
+// (networkMatchScreen, GameStateNetwork.cpp) and its drawing. The games on
+// this network are announced and heard through a LanSocket.
 #include "config/UserSettings.h"
 #include "core/Random.h"
 #include "core/Translate.h"
@@ -11,6 +12,7 @@
 #include "net/EnetTransport.h"
 #include "net/HostAddresses.h"
 #include "net/IceTransport.h"
+#include "net/LanSocket.h"
 #include "net/NetLobby.h"
 #include "net/NetMessages.h"
 #include "net/RoomConnector.h"
@@ -31,7 +33,7 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
   public:
     NetworkLobbyPainter(GameState& game, const NetworkStart& start)
         : game_(game), startUs_(game.platform().nowMicroseconds()),
-          lobby_(withMeetingService(start, game), *this, game.players().greenName(),
+          lobby_(withMeetingService(start, game), *this, lan_, game.players().greenName(),
                  game.players().redName()) {}
 
     bool open(const ScreenKeys& keys) override {
@@ -40,7 +42,7 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        const NetLobby::Pass pass = lobby_.pass(keys, game_.platform().typedKeys());
+        const NetLobby::Pass pass = lobby_.pass(keys, game_.platform().typedKeys(), now());
         if (pass.leave)
             return ScreenStep::close();
         if (pass.playMatch && link_) {
@@ -315,6 +317,7 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
     std::unique_ptr<LadderClient> feedLine_; // to the ladder, for spectators
     std::unique_ptr<LadderReporter> feed_;   // of the match being played
     std::vector<std::string> addresses_;
+    LanSocket lan_; // before the lobby, which uses it
     NetLobby lobby_;
 };
 

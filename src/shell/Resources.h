@@ -30,7 +30,7 @@ struct Palette {
     int yellow = 0;
     int background = 0;
     // The tanks' own colours where the picture names a tank by colour (the
-    // panels' dot on the enemy's side): green and red, or the colour-safe
+    // panels' dot on the other tank's side): green and red, or the colour-safe
     // tanks' colours when those are chosen.
     int greenTank = 0;
     int redTank = 0;

@@ -3,7 +3,7 @@
 loopback (127.0.0.1 only):
 
   guest_killed      the guest is killed mid-match: the host stops with
-                    "connection lost" within 3 s
+                    "reconnecting", then "connection lost" after 20 s
   closed_port       a join to a port nobody listens on ends within 10 s
   third_joiner      a third game joining a busy host is refused; the match
                     goes on and both still agree
@@ -17,7 +17,7 @@ loopback (127.0.0.1 only):
                     guest still joins and the match is played to its end
   bad_ack           a guest whose every controls packet acknowledges updates
                     no game has sent (otherwise well-formed): the host stops
-                    with "connection lost" within 3 s instead of waiting
+                    with "connection lost" within 23 s instead of waiting
   hash_mismatch     the host sends its hash of update 90 altered: both stop
                     at once with the disagreement, print no result line, and
                     agree on every hash line before it; each side keeps its
@@ -160,11 +160,14 @@ def main():
             time.sleep(3.0)
             guest.kill()
             killed = time.monotonic()
-            _, err = host.communicate(timeout=15)
+            _, err = host.communicate(timeout=35)
             took = time.monotonic() - killed
             expect(host.returncode == 3, f"host rc {host.returncode}", failures)
+            # The match waits for a path back (reconnecting after 2 s) and
+            # is lost when none comes within 20 s.
+            expect("reconnecting" in err, f"host said: {err}", failures)
             expect("connection lost" in err, f"host said: {err}", failures)
-            expect(took <= 3.0, f"the host noticed after {took:.1f} s", failures)
+            expect(19.0 <= took <= 23.0, f"the host gave up after {took:.1f} s", failures)
             print(f"host stopped {took:.2f} s after the guest was killed: {err.strip()}")
         elif a.case == "closed_port":
             began = time.monotonic()
@@ -251,11 +254,11 @@ def main():
             guest = r.guest(port, ["--net-bad-ack"])
             expect(wait_playing(host), "the match did not start", failures)
             began = time.monotonic()
-            _, err = host.communicate(timeout=15)
+            _, err = host.communicate(timeout=35)
             took = time.monotonic() - began
             expect(host.returncode == 3, f"host rc {host.returncode}", failures)
             expect("connection lost" in err, f"host said: {err}", failures)
-            expect(took <= 3.0, f"the host stopped after {took:.1f} s", failures)
+            expect(took <= 23.0, f"the host stopped after {took:.1f} s", failures)
             print(f"host stopped {took:.2f} s after the match began: {err.strip()}")
         elif a.case == "hash_mismatch":
             records = tempfile.TemporaryDirectory()

@@ -20,6 +20,7 @@ through); "random" (masquerade fully-random) takes a new one per destination
 
 Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
 second_guest, meet_stopped, relay_stopped, stranger, no_service, measure,
+path_gone (home A's line down for 6 s mid-match: both wait, then go on),
 meet_restarted (the service killed and started again between the host's
 room and the guest's join),
 relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
@@ -481,6 +482,18 @@ def main():
             else:
                 failed.append("stranger: the host's address on the path is unknown")
 
+        if "path_gone" in scenarios:
+            # Home A's router lets nothing through for 6 s mid-match (a line
+            # down): both games wait, then the match goes on.
+            time.sleep(3.0)
+            ra = f"{world.tag}ra"
+            sh("nft", "add table ip blackout", ns=ra)
+            sh("nft", "add chain ip blackout hold { type filter hook forward priority -10; "
+                      "policy drop; }", ns=ra)
+            time.sleep(6.0)
+            sh("nft", "delete table ip blackout", ns=ra)
+            print("home A's line was down for 6 s")
+
         if "relay_stopped" in scenarios and meet:
             time.sleep(3.0)
             # Everything in the internet namespace (the service and its
@@ -492,16 +505,20 @@ def main():
                 except (ProcessLookupError, ValueError):
                     pass
             stopped = time.monotonic()
-            rc_h, rc_g = host.wait(10), guest.wait(10)
+            rc_h, rc_g = host.wait(30), guest.wait(10)
             took = time.monotonic() - stopped
             print(f"relay stopped: host rc {rc_h}, guest rc {rc_g} after {took:.1f} s")
             print(f"host: {host.err().strip()}\nguest: {guest.err().strip()}")
+            # Both wait for a path back ("reconnecting") and, none coming
+            # (the relay's allocations died with it), stop after 20 s.
             for side, r in (("host", host), ("guest", guest)):
                 if r.proc.returncode == 0 or "connection lost" not in r.err():
                     failed.append(f"{side}: did not stop with 'connection lost'")
+                if "reconnecting" not in r.err():
+                    failed.append(f"{side}: did not say it was reconnecting")
                 if lines_of(r.out(), "result "):
                     failed.append(f"{side}: a result was counted")
-            if took > 3.0 + 1.0:
+            if took > 20.0 + 3.0:
                 failed.append(f"the sides took {took:.1f} s to stop")
             return report(failed)
 
@@ -556,6 +573,10 @@ def main():
             if not m or not m.group(1).startswith("10.23.1.") or \
                     not m.group(2).startswith("10.23.1."):
                 failed.append(f"the pair is not over the local addresses: {m and m.group(0)}")
+        if "path_gone" in scenarios:
+            for side, r in (("host", host), ("guest", guest)):
+                if "reconnecting" not in r.err() or "heard again" not in r.err():
+                    failed.append(f"{side}: did not wait for the path and go on: {r.err()}")
         if "measure" in scenarios:
             for side, r in (("host", host), ("guest", guest)):
                 print(f"{side}: {lines_of(r.err(), 'net stats')}")

@@ -17,7 +17,8 @@ loss and duplication, loopback only), with real key presses on both:
 
 And a fault as the host's player meets it: the guest joins through the
 main menu (Network Match, Join a match, the address typed), then its game is
-killed in the middle of a match; within 3 s the host shows "connection lost", is back
+killed in the middle of a match; the host waits for it to come back and after 20 s
+shows "connection lost", is back
 at the network screen waiting for a guest, and players.fvs is unchanged. The
 host's port is open while the network screen is up and closed once it is left.
 """
@@ -31,7 +32,7 @@ import time
 import unittest
 
 from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
-                     is_menu_frame, menu_selection)
+                     is_menu_frame, is_results_frame, menu_selection)
 from test_match import (DATA, WIN_LINE, constants, players, read_text, shows_text)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -71,6 +72,20 @@ RED_CELL = (512, 320, 543, 351)
 
 def moved(first, later, box):
     return not first.crop(box).same(later.crop(box))
+
+
+def prepare_match(host, guest):
+    """The files play_one_match expects, before the start: the duel arena
+    alone on both, the host's one-hit tuning, no players.fvs on the host
+    (its default players) and the guest's "Cleo" and "Dan"."""
+    for g in (host, guest):
+        g.clear_dir("maps")
+        with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
+            g.write_file("maps/duel.txt", f.read())
+        g.remove_file("players.fvs")
+    host.write_file("constants.cfg", constants(damagePerHit="100.000000"))
+    guest.write_file("constants.cfg", constants())
+    guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
 
 
 def play_one_match(test, host, guest):
@@ -130,7 +145,12 @@ def play_one_match(test, host, guest):
     test.assertEqual(lines[0], lines[1])
     test.assertIn("Player One wins", lines[0])
 
-    # After the run-out: back at the network screen, the result counted.
+    # After the run-out: the results on both, then (ESC on one, ENTER on the
+    # other) back at the network screen, the result counted.
+    for g in (host, guest):
+        g.wait_screen(is_results_frame, timeout=30, what="the results screen")
+    host.tap(Keys.ESC)
+    guest.tap(Keys.ENTER)
     host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
                                                YELLOW), timeout=30,
                      what="the host back at the network screen")
@@ -167,14 +187,7 @@ class NetworkMatch(unittest.TestCase):
         relay.stdout.readline()  # listening
         try:
             with Game(time_limit=240) as host, Game(time_limit=240) as guest:
-                for g in (host, guest):
-                    g.clear_dir("maps")
-                    with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
-                        g.write_file("maps/duel.txt", f.read())
-                    g.remove_file("players.fvs")
-                host.write_file("constants.cfg", constants(damagePerHit="100.000000"))
-                guest.write_file("constants.cfg", constants())
-                guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
+                prepare_match(host, guest)
                 host.start(args=["--host", host_port])
                 guest.start(args=["--join", "127.0.0.1:%d" % relay_port])
 
@@ -248,10 +261,17 @@ class NetworkMatch(unittest.TestCase):
             time.sleep(1.5)
             guest.proc.kill()
             killed = time.monotonic()
+            # The match waits 20 s for the other game to be heard again,
+            # and says so.
+            host.wait_screen(lambda im: shows_text(im, 400, 296, "reconnecting ...",
+                                                   (255, 255, 255)),
+                             timeout=5, what="the reconnecting band")
             host.wait_screen(lambda im: shows_text(im, 400, 296, "connection lost",
                                                    (255, 255, 255)),
-                             timeout=5, what="the connection lost band")
-            self.assertLessEqual(time.monotonic() - killed, 3.0)
+                             timeout=26, what="the connection lost band")
+            self.assertGreaterEqual(time.monotonic() - killed, 19.0)
+            self.assertLessEqual(time.monotonic() - killed, 23.0)
+            self.assertIn("network: reconnecting", host.log_text())
             host.wait_screen(lambda im: shows_anywhere(im, "waiting for a guest to join ...",
                                                        YELLOW), timeout=10,
                              what="the host back at the network screen")
@@ -290,7 +310,7 @@ class NetworkMatch(unittest.TestCase):
 
     def test_a_hostile_or_stalled_guest_never_holds_the_host(self):
         port = free_udp_port()
-        with Game(time_limit=150) as host:
+        with Game(time_limit=200) as host:
             host.clear_dir("maps")
             with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
                 host.write_file("maps/duel.txt", f.read())
@@ -302,28 +322,30 @@ class NetworkMatch(unittest.TestCase):
                 guests.append(guest)
                 host.wait_screen(lambda im: shows_text(im, 400, 296, "connection lost",
                                                        (255, 255, 255)),
-                                 timeout=6, what="the connection lost band")
+                                 timeout=27, what="the connection lost band")
                 took = time.monotonic() - began
                 print("a hostile guest: connection lost after %.1f s" % took)
-                self.assertLessEqual(took, 3.0)
+                # As silent as a guest gone away: the 20 s wait for a path back.
+                self.assertLessEqual(took, 23.0)
                 host.wait_screen(lambda im: shows_anywhere(im, "waiting for a guest to join ...",
                                                            YELLOW), timeout=10,
                                  what="the host back at the network screen")
                 guest.wait(15)
 
-                # A guest that stops answering: ESC leaves while the host waits.
+                # A guest that stops answering: ESC twice leaves while the host
+                # waits.
                 guest, began = self.start_with_runner(host, port)
                 guests.append(guest)
                 time.sleep(1.0)
                 guest.send_signal(signal.SIGSTOP)
                 stopped = time.monotonic()
-                host.tap(Keys.ESC)
+                host.leave_match()
                 host.wait_screen(lambda im: shows_anywhere(im, "Host a match", YELLOW) or
                                  shows_anywhere(im, "waiting for a guest to join ...", YELLOW)
                                  or is_menu_frame(im), timeout=10, what="the match left")
                 took = time.monotonic() - stopped
                 print("ESC while waiting for a stopped guest: left after %.1f s" % took)
-                # Left by ESC, not by the 2 s silence rule: no second lost connection.
+                # Left by ESC, not by the silence rule: no second lost connection.
                 log = host.log_text()
                 self.assertEqual(log.count("network: connection lost"), 1, log[-800:])
                 self.assertLess(took, 3.0)

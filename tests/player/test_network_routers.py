@@ -23,8 +23,8 @@ import unittest
 
 from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
                      menu_selection)
-from test_match import DATA, constants, read_char
-from test_network import play_one_match, shows_anywhere
+from test_match import read_char
+from test_network import play_one_match, prepare_match, shows_anywhere
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "net"))
@@ -97,15 +97,9 @@ class InternetMatch(unittest.TestCase):
             time.sleep(1.0)  # coturn up
             with Game(time_limit=240, wrapper=("ip", "netns", "exec", world.a)) as host, \
                     Game(time_limit=240, wrapper=("ip", "netns", "exec", world.b)) as guest:
+                prepare_match(host, guest)
                 for g in (host, guest):
-                    g.clear_dir("maps")
-                    with open(os.path.join(DATA, "match_arenas", "duel.txt")) as f:
-                        g.write_file("maps/duel.txt", f.read())
-                    g.remove_file("players.fvs")
                     g.write_file("settings.cfg", "net.meetingService = %s\n" % service)
-                host.write_file("constants.cfg", constants(damagePerHit="100.000000"))
-                guest.write_file("constants.cfg", constants())
-                guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
                 host.start()
                 guest.start()
 

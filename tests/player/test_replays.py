@@ -38,7 +38,7 @@ LIST_TITLE = "--- REPLAYS ---"
 LIST_TITLE_Y = 116
 LIST_FIRST_Y = 132
 LIST_LEFT = 40
-END_LINE = "END OF REPLAY (press esc)"
+END_LINE = "END OF REPLAY (enter: results, esc: back)"
 
 
 def is_list(img):

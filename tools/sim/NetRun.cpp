@@ -394,10 +394,22 @@ int runNetMatch(const NetRunOptions& o) {
     std::uint64_t deepestResimUs = 0;
     int deepestResimDepth = 0;
     std::int64_t rollbacksSeen = 0;
+    bool reconnecting = false;
+    std::uint64_t silentFrom = 0;
     while (link.state() == NetLink::State::Playing) {
         link.pump(nowMs());
         if (o.hooks)
             o.hooks->pump();
+        if (link.reconnecting() != reconnecting) {
+            reconnecting = link.reconnecting();
+            if (reconnecting) {
+                silentFrom = nowMs();
+                std::fprintf(stderr, "ferrovox-sim: reconnecting\n");
+            } else {
+                std::fprintf(stderr, "ferrovox-sim: the other game is heard again after %llu ms\n",
+                             static_cast<unsigned long long>(nowMs() - silentFrom));
+            }
+        }
         if (link.state() != NetLink::State::Playing)
             break;
         if (const std::uint64_t wait = pacer.waitUs(nowUs(start))) {

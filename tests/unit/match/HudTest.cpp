@@ -124,9 +124,9 @@ TEST(LampImage, LitOnlyOnceTheGunIsReady) {
         EXPECT_EQ(lampImage(reloading), GFX_LAMP0) << reloading;
 }
 
-TEST(EnemyDot, TwentyEightPixelsTowardsTheEnemy) {
+TEST(FoeDot, TwentyEightPixelsTowardsTheOtherTank) {
     struct Case {
-        Vec2 self, enemy;
+        Vec2 self, foe;
         float x, y; // from a picture centred at (42, 67)
     } cases[] = {
         {{300, 300}, {300, 300}, 70, 67}, // one point: straight right
@@ -134,7 +134,7 @@ TEST(EnemyDot, TwentyEightPixelsTowardsTheEnemy) {
         {{100, 100}, {100, 400}, 42, 95}, {{100, 400}, {100, 100}, 42, 39},
     };
     for (const Case& c : cases) {
-        const Vec2 dot = enemyDot({42.0f, 67.0f}, c.self, c.enemy);
+        const Vec2 dot = foeDot({42.0f, 67.0f}, c.self, c.foe);
         EXPECT_NEAR(dot.x, c.x, 1e-3f) << c.self.x << "," << c.self.y;
         EXPECT_NEAR(dot.y, c.y, 1e-3f) << c.self.x << "," << c.self.y;
     }

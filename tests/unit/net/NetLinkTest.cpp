@@ -271,20 +271,59 @@ TEST_P(ClockBalance, TheGameAheadSlowsUntilTheClocksAreEvenAndNeitherGoesBack) {
 
 INSTANTIATE_TEST_SUITE_P(HeadStarts, ClockBalance, ::testing::Values(20, -20, 45));
 
-TEST_F(LinkedGames, SilenceInAMatchIsALostConnection) {
+// A partner silent for 2 s in a match: the match waits for it, its clock
+// held (no update runs, no controls are taken), and only 20 s of silence
+// lose the connection.
+TEST_F(LinkedGames, SilenceInAMatchHoldsTheMatchAndTwentySecondsLoseIt) {
     connect();
     startMatch(-1);
     for (int i = 0; i < 30; ++i)
         tick();
     guestNet.silent = true; // the guest's computer goes away
     int ms = 0;
-    while (host.state() == NetLink::State::Playing && ms < 5000) {
+    while (!host.reconnecting() && ms < 5000) {
         tick();
         ms += 33;
     }
+    EXPECT_TRUE(host.reconnecting());
+    EXPECT_LE(ms, 2100 + 33);
+    const std::int64_t held = host.session().current();
+    while (host.state() == NetLink::State::Playing && ms < 30000) {
+        tick();
+        ms += 33;
+        EXPECT_FALSE(host.wantsLocalControls());
+    }
+    EXPECT_EQ(host.session().current(), held);
     EXPECT_EQ(host.state(), NetLink::State::Failed);
     EXPECT_EQ(host.message(), "connection lost");
-    EXPECT_LE(ms, 2100 + 33);
+    EXPECT_FALSE(host.reconnecting());
+    EXPECT_GE(ms, 20000);
+    EXPECT_LE(ms, 20100 + 33);
+}
+
+// A path that goes away for a while and comes back: both games wait, then
+// the match goes on and the two agree to its end.
+TEST_F(LinkedGames, APathBackWithinTwentySecondsLetsTheMatchGoOn) {
+    connect();
+    startMatch(300);
+    for (int i = 0; i < 60; ++i)
+        tick();
+    hostNet.silent = guestNet.silent = true;
+    for (int i = 0; i < 8000 / 33; ++i)
+        tick();
+    EXPECT_TRUE(host.reconnecting());
+    EXPECT_TRUE(guest.reconnecting());
+    const std::int64_t held = host.session().current();
+    hostNet.silent = guestNet.silent = false;
+    for (int i = 0; i < 400 && host.state() == NetLink::State::Playing; ++i)
+        tick();
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_GT(host.session().current(), held);
+    ASSERT_EQ(host.state(), NetLink::State::MatchOver) << host.message();
+    ASSERT_EQ(guest.state(), NetLink::State::MatchOver) << guest.message();
+    EXPECT_EQ(hostGame.hash(), guestGame.hash());
+    EXPECT_GE(host.hashesCompared(), 9u);
 }
 
 // A partner whose every packet is dropped is as silent as one that sends
@@ -313,7 +352,7 @@ TEST_F(LinkedGames, APartnerSendingOnlyWhatIsDroppedIsALostConnection) {
             g.tick();
         g.guestNet.silent = true; // from now on only the forged packets arrive
         int ms = 0;
-        while (g.host.state() == NetLink::State::Playing && ms < 5000) {
+        while (g.host.state() == NetLink::State::Playing && ms < 30000) {
             InputMessage in;
             in.match = static_cast<std::uint8_t>(g.host.match().match + c.matchOffset);
             in.current = 40 + ms / 33;
@@ -327,7 +366,7 @@ TEST_F(LinkedGames, APartnerSendingOnlyWhatIsDroppedIsALostConnection) {
         }
         EXPECT_EQ(g.host.state(), NetLink::State::Failed) << c.what;
         EXPECT_EQ(g.host.message(), "connection lost") << c.what;
-        EXPECT_LE(ms, 2100 + 33) << c.what;
+        EXPECT_LE(ms, 20100 + 33) << c.what;
     }
 }
 

@@ -17,7 +17,7 @@ TEST(NetLobby, TheChoiceMovesWithUpAndDownAndIsDrawnOnlyWhenItChanges) {
     Lobby l;
     NetLobby::Pass first = l.idle();
     EXPECT_TRUE(first.draw);
-    ASSERT_EQ(l.lobby.view().lines.size(), 8u);
+    ASSERT_EQ(l.lobby.view().lines.size(), 9u); // five choices, a gap, three lines
     EXPECT_EQ(l.lobby.view().lines[0], (LobbyLine{"Host a match", LobbyInk::Yellow}));
     EXPECT_EQ(l.lobby.view().lines[1], (LobbyLine{"Join a match", LobbyInk::Black}));
     EXPECT_EQ(l.lobby.view().lines[2], (LobbyLine{"Host over the internet", LobbyInk::Black}));
@@ -54,11 +54,13 @@ TEST(NetLobby, HostingOpensThePortAsTheGreenPlayerAndSaysWhereToReachIt) {
     EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting on port " + DEFAULT_PORT,
                                                    "this computer: 192.0.2.5, 10.0.0.2",
                                                    "waiting for a guest to join ..."}));
-    EXPECT_EQ(l.lobby.view().hint, "(enter starts the match, esc stops hosting)");
+    // No guest yet: ENTER starts nothing, and the footer does not offer it.
+    EXPECT_EQ(l.lobby.view().hint, "(waiting for a guest; esc stops hosting)");
 
     // A guest arrives: the arena and both names, the host's marked as here.
     l.network.linkState = NetLink::State::Lobby;
     EXPECT_TRUE(l.idle().draw);
+    EXPECT_EQ(l.lobby.view().hint, "(enter starts the match, esc stops hosting)");
     EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting on port " + DEFAULT_PORT,
                                                    "this computer: 192.0.2.5, 10.0.0.2",
                                                    "arena: canyon.txt", "green: Green (here)",
@@ -143,7 +145,8 @@ TEST(NetLobby, BackFromAMatchThisComputerLeftTheScreenSaysWhatNowHolds) {
         for (const std::string& t : texts)
             EXPECT_EQ(t.find("connecting"), std::string::npos) << c.what << ": " << t;
         if (c.stage == NetLobby::Stage::JoinEntry) {
-            EXPECT_EQ(texts.back(), "you left the match") << c.what;
+            ASSERT_GE(texts.size(), 4u) << c.what;
+            EXPECT_EQ(texts[3], "you left the match") << c.what;
         }
         if (!c.hostWorks) {
             EXPECT_EQ(back.messages, (std::vector<std::string>{"port in use"})) << c.what;
@@ -215,14 +218,16 @@ TEST(NetLobby, AnAddressThatCannotBeReadOrReachedIsSaidUnderTheField) {
         l.typing.type(c.typed);
         l.tap(&ScreenKeys::enter);
         EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::JoinEntry);
-        ASSERT_EQ(l.texts().size(), 4u);
+        // The field's three lines, the note, then the games on this network
+        // (a gap, their title, none heard).
+        ASSERT_EQ(l.texts().size(), 4u + 3u);
         EXPECT_EQ(l.lobby.view().lines[3], (LobbyLine{c.note, LobbyInk::Red}));
         // ESC goes back to the choice and forgets the note.
         l.tap(&ScreenKeys::esc);
         EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Choose);
         l.down(&ScreenKeys::down);
         l.tap(&ScreenKeys::enter);
-        EXPECT_EQ(l.texts().size(), 3u);
+        EXPECT_EQ(l.texts().size(), 3u + 3u);
     }
 }
 
@@ -280,7 +285,7 @@ NetworkStart throughService() {
 TEST(NetLobby, WithoutAMeetingServiceTheInternetEntriesSayHowToSetOne) {
     Lobby l;
     l.idle();
-    EXPECT_EQ(l.texts().back(), "(internet games need net.meetingService in settings.cfg)");
+    EXPECT_EQ(l.texts().back(), "(none is set: give its address in Options, Meeting service)");
     for (int entry : {2, 3}) {
         SCOPED_TRACE(entry);
         for (int i = 0; i < entry; ++i)
@@ -296,7 +301,7 @@ TEST(NetLobby, WithoutAMeetingServiceTheInternetEntriesSayHowToSetOne) {
     }
     Lobby set(throughService());
     set.idle();
-    EXPECT_EQ(set.texts().back(), "(internet games meet at meet.example.org)");
+    EXPECT_EQ(set.texts().back(), "(internet matches meet at meet.example.org)");
 }
 
 TEST(NetLobby, HostingOverTheInternetShowsTheRoomCodeLargeThenThePathFound) {
@@ -426,9 +431,10 @@ TEST(NetLobby, EscapeStepsBackAndLeavesFromTheChoice) {
     ScriptedTyping typing;
     ScreenKeys downHeld;
     downHeld.down = true;
-    NetLobby fresh(NetworkStart(), network, "", "");
+    ScriptedLan lan;
+    NetLobby fresh(NetworkStart(), network, lan, "", "");
     fresh.open(downHeld, typing);
-    fresh.pass(downHeld, typing);
+    fresh.pass(downHeld, typing, 5);
     EXPECT_EQ(fresh.view().lines[0].ink, LobbyInk::Yellow) << "still on Host a match";
 }
 
@@ -438,10 +444,255 @@ TEST(NetLobby, AHostThatCannotStartFromTheCommandLineShowsWhyAtTheChoice) {
     ScriptedNetwork network;
     network.hostWorks = false;
     ScriptedTyping typing;
-    NetLobby lobby(start, network, "", "");
+    ScriptedLan lan;
+    NetLobby lobby(start, network, lan, "", "");
     const NetLobby::Pass opened = lobby.open(ScreenKeys{}, typing);
     EXPECT_EQ(opened.messages, (std::vector<std::string>{"port in use"}));
     EXPECT_EQ(lobby.stage(), NetLobby::Stage::Choose);
+}
+
+// --- Games on this network
+
+constexpr std::uint32_t BOB_AT = 0xC0000209;   // 192.0.2.9
+constexpr std::uint32_t CAROL_AT = 0xC000020A; // 192.0.2.10
+
+// A lobby at the join page for a direct address.
+void toJoinPage(Lobby& l) {
+    l.idle();
+    l.tap(&ScreenKeys::down);
+    l.tap(&ScreenKeys::enter);
+    ASSERT_EQ(l.lobby.stage(), NetLobby::Stage::JoinEntry);
+}
+
+// The lines after the field's three and the gap.
+std::vector<LobbyLine> listLines(const Lobby& l) {
+    const std::vector<LobbyLine>& lines = l.lobby.view().lines;
+    std::size_t from = 0;
+    while (from < lines.size() &&
+           lines[from].text != "Games on this network (name, arena, address):")
+        ++from;
+    return std::vector<LobbyLine>(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end());
+}
+
+TEST(NetLobby, HostingAtADirectAddressIsAnnouncedOnlyWhileItWaitsForAGuest) {
+    Lobby l(NetworkStart(), "Alice");
+    l.wait(1000);
+    EXPECT_TRUE(l.lan.sent.empty()) << "choosing announces nothing";
+    EXPECT_FALSE(l.lan.listening) << "and hears nothing";
+    l.tap(&ScreenKeys::enter); // Host a match
+    ASSERT_EQ(l.lobby.stage(), NetLobby::Stage::Hosting);
+    l.wait(1000);
+    ASSERT_GE(l.lan.sent.size(), 2u);
+    ASSERT_LE(l.lan.sent.size(), 3u) << "every half second";
+    EXPECT_STREQ(l.lan.sent[0].name, "Alice");
+    EXPECT_STREQ(l.lan.sent[0].arena, "canyon.txt");
+    EXPECT_EQ(l.lan.sent[0].port, DEFAULT_NET_PORT);
+    EXPECT_TRUE(l.lan.sent[0].waiting);
+    EXPECT_FALSE(l.lan.listening);
+
+    // The guest came: said once that the game no longer waits, then quiet.
+    l.network.linkState = NetLink::State::Lobby;
+    const std::size_t before = l.lan.sent.size();
+    l.wait(2000);
+    ASSERT_EQ(l.lan.sent.size(), before + 1);
+    EXPECT_FALSE(l.lan.sent.back().waiting);
+
+    // The guest left: hosting again, announced again; ESC stops it.
+    l.network.linkState = NetLink::State::Failed;
+    l.network.linkMessage = "Bob left";
+    l.idle();
+    l.wait(600);
+    EXPECT_TRUE(l.lan.sent.back().waiting);
+    l.tap(&ScreenKeys::esc);
+    ASSERT_EQ(l.lobby.stage(), NetLobby::Stage::Choose);
+    const std::size_t stopped = l.lan.sent.size();
+    l.wait(2000);
+    ASSERT_EQ(l.lan.sent.size(), stopped) << "the end said in the pass ESC left";
+    EXPECT_FALSE(l.lan.sent.back().waiting);
+    EXPECT_EQ(l.lan.sentUnreadable, 0);
+
+    // Over the internet: never announced on this network.
+    Lobby room(throughService());
+    room.tap(&ScreenKeys::down);
+    room.tap(&ScreenKeys::down);
+    room.tap(&ScreenKeys::enter);
+    room.network.linkState = NetLink::State::Listening;
+    room.wait(2000);
+    EXPECT_TRUE(room.lan.sent.empty());
+
+    // The screen closing while hosting says the end too.
+    NetworkStart host;
+    host.mode = NetworkStart::Host;
+    Lobby closing(host);
+    closing.wait(100);
+    closing.lobby.close();
+    ASSERT_FALSE(closing.lan.sent.empty());
+    EXPECT_FALSE(closing.lan.sent.back().waiting);
+}
+
+TEST(NetLobby, TheJoinPageListsTheGamesHeardAndEnterJoinsTheHighlightedOne) {
+    Lobby l(NetworkStart(), "Alice", "Carol");
+    toJoinPage(l);
+    EXPECT_TRUE(l.lan.listening);
+    EXPECT_EQ(listLines(l), (std::vector<LobbyLine>{
+                                {"Games on this network (name, arena, address):", LobbyInk::Black},
+                                {"(none heard yet; a game hosted on this network shows here)",
+                                 LobbyInk::Black}}));
+    EXPECT_EQ(l.lobby.view().hint, "(type the address and press enter to connect, esc goes back)");
+    EXPECT_NE(l.texts()[2].find('^'), std::string::npos) << "the field is highlighted";
+
+    l.lan.announce(hostSays("Bob", "duel.txt"), BOB_AT);
+    l.lan.announce(hostSays("Dora", "an-arena-with-a-long-name.txt", 4000), CAROL_AT);
+    EXPECT_TRUE(l.idle().draw);
+    EXPECT_EQ(listLines(l), (std::vector<LobbyLine>{
+                                {"Games on this network (name, arena, address):", LobbyInk::Black},
+                                {"Bob  duel.txt  192.0.2.9:27531", LobbyInk::Yellow},
+                                {"Dora  an-arena-with...  192.0.2.10:4000", LobbyInk::Black}}));
+    EXPECT_EQ(l.texts()[2], "") << "no cursor marker while a game is highlighted";
+    EXPECT_EQ(l.lobby.view().hint,
+              "(up/down choose a game or the address, enter joins, esc goes back)");
+
+    l.tap(&ScreenKeys::down);
+    EXPECT_EQ(listLines(l)[2].ink, LobbyInk::Yellow);
+    l.tap(&ScreenKeys::down);
+    EXPECT_EQ(listLines(l)[2].ink, LobbyInk::Yellow) << "the last stays highlighted";
+    l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(l.network.calls, (std::vector<std::string>{"stop", "join 192.0.2.10 4000 Carol"}));
+    EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::Joined);
+    EXPECT_EQ(l.texts(),
+              (std::vector<std::string>{"Joined the match", "connecting to 192.0.2.10:4000 ..."}));
+    l.idle();
+    EXPECT_FALSE(l.lan.listening) << "no longer heard once joined";
+
+    // Back at the page (the host did not answer): heard afresh.
+    l.network.linkState = NetLink::State::Failed;
+    l.network.linkMessage = "the host did not answer";
+    l.idle();
+    ASSERT_EQ(l.lobby.stage(), NetLobby::Stage::JoinEntry);
+    l.idle();
+    EXPECT_TRUE(l.lan.listening);
+    EXPECT_EQ(listLines(l).size(), 2u) << "none heard yet";
+    l.lan.announce(hostSays("Bob", "duel.txt"), BOB_AT);
+    l.idle();
+    EXPECT_EQ(listLines(l)[1], (LobbyLine{"Bob  duel.txt  192.0.2.9:27531", LobbyInk::Yellow}));
+}
+
+TEST(NetLobby, UpAndDownMoveBetweenTheFieldAndTheGamesAndTypingGoesToTheField) {
+    Lobby l(NetworkStart(), "Alice", "Carol");
+    toJoinPage(l);
+    l.lan.announce(hostSays("Bob", "duel.txt"), BOB_AT);
+    l.idle();
+    // UP from the first game: the field (its marker back, no game yellow).
+    l.tap(&ScreenKeys::up);
+    EXPECT_NE(l.texts()[2].find('^'), std::string::npos);
+    EXPECT_EQ(listLines(l)[1].ink, LobbyInk::Black);
+    l.tap(&ScreenKeys::up);
+    EXPECT_EQ(listLines(l)[1].ink, LobbyInk::Black) << "nothing above the field";
+    l.tap(&ScreenKeys::enter);
+    EXPECT_TRUE(l.network.calls.empty()) << "the empty field joins nothing";
+    EXPECT_EQ(l.texts()[3], "type the host's address, with :PORT if it is not " + DEFAULT_PORT);
+    // DOWN: the game again; typing: the field, and ENTER joins what is typed.
+    l.tap(&ScreenKeys::down);
+    EXPECT_EQ(listLines(l)[1].ink, LobbyInk::Yellow);
+    l.typing.type("192.0.2.77");
+    l.idle();
+    EXPECT_EQ(listLines(l)[1].ink, LobbyInk::Black);
+    l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(l.network.calls,
+              (std::vector<std::string>{"stop", "join 192.0.2.77 " + DEFAULT_PORT + " Carol"}));
+}
+
+TEST(NetLobby, TheHighlightStaysWithItsGameAsOthersComeAndGo) {
+    Lobby l;
+    toJoinPage(l);
+    l.lan.announce(hostSays("Bob", "duel.txt"), BOB_AT);
+    l.lan.announce(hostSays("Dora", "duel.txt"), CAROL_AT);
+    l.idle();
+    l.tap(&ScreenKeys::down); // Dora
+    // Dora keeps announcing; Bob is no longer heard and leaves the list.
+    for (int i = 0; i < 8; ++i) {
+        l.lan.announce(hostSays("Dora", "duel.txt"), CAROL_AT);
+        l.wait(LAN_BEACON_MS);
+    }
+    ASSERT_EQ(listLines(l).size(), 2u);
+    EXPECT_EQ(listLines(l)[1], (LobbyLine{"Dora  duel.txt  192.0.2.10:27531", LobbyInk::Yellow}));
+    // Bob comes back after her: Dora stays highlighted.
+    l.lan.announce(hostSays("Bob", "duel.txt"), BOB_AT);
+    l.idle();
+    ASSERT_EQ(listLines(l).size(), 3u);
+    EXPECT_EQ(listLines(l)[1].ink, LobbyInk::Yellow);
+    EXPECT_EQ(listLines(l)[2].ink, LobbyInk::Black);
+    // Dora stops waiting: Bob, the first left, is highlighted.
+    LanAnnouncement gone = hostSays("Dora", "duel.txt");
+    gone.waiting = false;
+    l.lan.announce(gone, CAROL_AT);
+    l.idle();
+    ASSERT_EQ(listLines(l).size(), 2u);
+    EXPECT_EQ(listLines(l)[1], (LobbyLine{"Bob  duel.txt  192.0.2.9:27531", LobbyInk::Yellow}));
+}
+
+TEST(NetLobby, AGameOfAnotherVersionIsListedAsSuchAndNotJoined) {
+    struct Case {
+        const char* version;
+        std::uint16_t protocol;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"1.0d", 1, "Bob  duel.txt  (version 1.0d)"},
+        {"1.0d", NET_PROTOCOL_VERSION, "Bob  duel.txt  (version 1.0d)"},
+        {GAME_VERSION, 9, "Bob  duel.txt  (protocol 9)"},
+    };
+    const std::string refusal = "that game cannot be joined: both games need version " +
+                                std::string(GAME_VERSION) + " (protocol " +
+                                std::to_string(NET_PROTOCOL_VERSION) + ")";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        Lobby l;
+        toJoinPage(l);
+        l.lan.announce(hostSays("Bob", "duel.txt", 27531, c.version, c.protocol), BOB_AT);
+        l.lan.announce(hostSays("Carol", "duel.txt"), CAROL_AT);
+        l.idle();
+        EXPECT_EQ(listLines(l)[1], (LobbyLine{c.line, LobbyInk::Yellow}));
+        l.tap(&ScreenKeys::down);
+        EXPECT_EQ(listLines(l)[1], (LobbyLine{c.line, LobbyInk::Red}));
+        l.tap(&ScreenKeys::up);
+        const NetLobby::Pass refused = l.tap(&ScreenKeys::enter);
+        EXPECT_EQ(refused.messages, (std::vector<std::string>{refusal}));
+        EXPECT_TRUE(l.network.calls.empty());
+        EXPECT_EQ(l.lobby.stage(), NetLobby::Stage::JoinEntry);
+    }
+}
+
+TEST(NetLobby, GamesAreHeardOnlyOnTheJoinPageForADirectAddress) {
+    Lobby l(throughService());
+    toJoinPage(l);
+    EXPECT_TRUE(l.lan.listening);
+    l.tap(&ScreenKeys::esc);
+    l.idle();
+    EXPECT_FALSE(l.lan.listening) << "not while choosing";
+    l.tap(&ScreenKeys::down);
+    l.tap(&ScreenKeys::down);
+    l.tap(&ScreenKeys::enter); // Join over the internet
+    ASSERT_EQ(l.lobby.stage(), NetLobby::Stage::JoinEntry);
+    l.idle();
+    EXPECT_FALSE(l.lan.listening) << "nor on the room code's page";
+    EXPECT_TRUE(listLines(l).empty());
+    EXPECT_EQ(l.lan.listens, 1);
+}
+
+TEST(NetLobby, ABeaconPortThatCannotBeOpenedIsSaidWhereTheGamesWouldBe) {
+    Lobby l;
+    l.lan.listenWorks = false;
+    toJoinPage(l);
+    l.idle();
+    EXPECT_EQ(listLines(l), (std::vector<LobbyLine>{
+                                {"Games on this network (name, arena, address):", LobbyInk::Black},
+                                {"(they cannot be heard: cannot open port 27530 (is it in use?))",
+                                 LobbyInk::Red}}));
+    // The address can still be typed and joined.
+    l.typing.type("192.0.2.7");
+    l.tap(&ScreenKeys::enter);
+    EXPECT_EQ(l.network.calls.back(), "join 192.0.2.7 " + DEFAULT_PORT + " Red");
 }
 
 } // namespace

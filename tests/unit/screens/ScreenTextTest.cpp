@@ -82,7 +82,10 @@ void mainMenu(Lines& out) {
     for (int i = 0; i < n; ++i)
         out.push_back(
             {"main menu", "entry " + std::to_string(i), L::entry(n, i), tr(mainMenuEntries[i])});
-    footer(out, "main menu", tr(L::HINT1), tr(L::HINT2));
+    out.push_back({"main menu", "footer's first hint", FooterLayout::HINT1, tr(L::HINT1)});
+    // The arena's name has no bound: the line is written shortened.
+    out.push_back({"main menu", "the arena", FooterLayout::HINT2,
+                   fillIn(tr(L::ARENA_LINE), {UNBOUNDED}), false});
     out.push_back(
         {"every screen", "credit line", FooterLayout::CREDIT, tr(FooterLayout::CREDIT_LINE)});
     band(out, "start-up", "a second copy", tr(MessageBandLayout::ALREADY_RUNNING));
@@ -329,6 +332,43 @@ void network(Lines& out) {
         lobbyMessages(out, l.tap(&ScreenKeys::enter));
     }
     {
+        // The join page with a full list of games heard, every field at its
+        // longest, games of another version or protocol among them; then
+        // with the beacon port refused for a reason from the system.
+        Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
+        longest(l);
+        l.idle();
+        l.tap(&ScreenKeys::down);
+        l.tap(&ScreenKeys::enter);
+        lobbyView(out, "joining, no game heard", l.lobby);
+        const std::string name(NET_NAME_LENGTH, 'W');
+        const std::string arena(NET_ARENA_LENGTH, 'W');
+        const std::string version(NET_VERSION_LENGTH, 'W');
+        for (int i = 0; i < LAN_MAX_GAMES; ++i) {
+            const bool ours = i % 3 == 0;
+            l.lan.announce(hostSays(name.c_str(), arena.c_str(), 65535,
+                                    i % 3 == 1 ? version.c_str() : GAME_VERSION,
+                                    i % 3 == 2 ? 65535 : NET_PROTOCOL_VERSION),
+                           0xFFFFFF00u + static_cast<std::uint32_t>(i) - (ours ? 0u : 100u));
+        }
+        l.typing.type(std::string(LOBBY_ADDRESS_WIDTH - 6, 'W') + ":65535");
+        l.idle();
+        EXPECT_EQ(l.lobby.lanGames().size(), LAN_MAX_GAMES);
+        lobbyView(out, "joining, games heard", l.lobby);
+        lobbyMessages(out, l.tap(&ScreenKeys::down));
+        lobbyMessages(out, l.tap(&ScreenKeys::down));
+        lobbyMessages(out, l.tap(&ScreenKeys::enter)); // another version: not joined
+        lobbyView(out, "joining, another version chosen", l.lobby);
+        Lobby refused(choose, LONGEST_NAME, LONGEST_NAME);
+        refused.lan.listenWorks = false;
+        refused.lan.listenFailure = UNBOUNDED;
+        refused.idle();
+        refused.tap(&ScreenKeys::down);
+        refused.tap(&ScreenKeys::enter);
+        refused.idle();
+        lobbyView(out, "joining, games cannot be heard", refused.lobby);
+    }
+    {
         Lobby l(choose, LONGEST_NAME, LONGEST_NAME);
         longest(l);
         l.network.hostWorks = false;
@@ -382,6 +422,8 @@ void match(Lines& out) {
         out.push_back({s, "result line", L::RESULT, line});
     }
     out.push_back({s, "time up", L::TIME_UP_PLACE, tr(L::TIME_UP)});
+    for (const char* hint : {L::MATCH_HINT, L::LEAVE_QUESTION, L::RUN_OUT_HINT, L::PLAYBACK_HINT})
+        out.push_back({s, "way out", L::HINT, tr(hint)});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
         band(out, s, "message", tr(message));
 }
@@ -390,6 +432,8 @@ void match(Lines& out) {
 void results(Lines& out) {
     const std::string s = "results";
     footer(out, s, tr(ResultsScreen::HINT1), tr(ResultsScreen::HINT2));
+    footer(out, s, tr(ResultsScreen::NETWORK_HINT1), ResultsScreen::NO_HINT2);
+    footer(out, s, tr(ResultsScreen::RECORDING_HINT1), ResultsScreen::NO_HINT2);
     MatchReport r;
     r.names[0] = LONGEST_NAME;
     r.names[1] = LONGEST_NAME;
@@ -406,7 +450,7 @@ void results(Lines& out) {
                 r.result.flawless = flawless;
                 r.armour[0] = winner == 1 ? loser : 100.0f;
                 r.armour[1] = winner == 0 ? loser : 100.0f;
-                const ResultsScreen screen(r, widest);
+                const ResultsScreen screen(r, &widest);
                 for (const ResultsLine& l : screen.lines())
                     out.push_back({s, "line", l.place, l.text});
             }

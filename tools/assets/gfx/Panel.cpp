@@ -3,7 +3,7 @@
 // plate. Positions match where the game draws onto the panel:
 //   name centred at (76, 9); heat bar at x 72 and armour bar at x 104, tops
 //   at y 35; lever at (32, 114); lamp at (82, 123); tank picture centred at
-//   (42, 67) with the enemy dot 28 pixels out. On the mirrored right panel
+//   (42, 67) with the foe dot 28 pixels out. On the mirrored right panel
 //   the bars land 11 pixels further in, so the gauge window spans both.
 #include "Paint.h"
 
