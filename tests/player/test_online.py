@@ -12,8 +12,9 @@ nothing leaves the machine), ferrovox-meet and ferrovox-ladder in the
   the arena the ladder drew, with its tuning.
 - Vera's list shows the live match (names, ratings, arena, time); she
   watches it in the match view, a couple of seconds behind, to its end.
-- Gina's Online screen shows the rating change the ladder decided, the one
-  stored in its database and the one the runner was told of.
+- Gina's results screen, then her Online screen, show the rating change the
+  ladder decided, the one stored in its database and the one the runner was
+  told of.
 - Then Gina hosts an unrated duel over the internet (she allows watching:
   ladder.watchable is on by default), the runner joins it by its room code,
   and Vera watches it by typing that code on her Online screen.
@@ -156,14 +157,24 @@ class OnlineLadder(unittest.TestCase):
                                  what="the watched match in the match view")
                 vera.screenshot("vera-watching")
 
-                # Gina's match ends; her Online screen shows the verdict.
+                # Gina's match ends: her results screen shows the rating change
+                # once the ladder has played the recordings back; ENTER goes back
+                # to her Online screen, which shows it too.
                 verdict = re.compile(r"^rated: your rating 1500\.0 -> (\d+\.\d) \(([+-]\d+\.\d)\)$")
                 verdict_lengths = range(41, 47)
+                results = gina.wait_screen(
+                    lambda im: find_line(im, verdict_lengths, verdict, LIGHT_GREEN, 400, 416),
+                    timeout=150, what="the rating change on Gina's results screen")
+                gina.screenshot("gina-results")
+                self.assertTrue(shows_anywhere(results, "--- RESULTS ---", YELLOW, 200, 300))
+                on_results = find_line(results, verdict_lengths, verdict, LIGHT_GREEN, 400, 416)
+                gina.tap(Keys.ENTER)
                 shown = gina.wait_screen(
                     lambda im: find_line(im, verdict_lengths, verdict, LIGHT_GREEN),
-                    timeout=120, what="the rating change on Gina's Online screen")
+                    timeout=20, what="the rating change on Gina's Online screen")
                 gina.screenshot("gina-verdict")
                 line = find_line(shown, verdict_lengths, verdict, LIGHT_GREEN)
+                self.assertEqual(line, on_results)
                 after = float(verdict.match(line).group(1))
                 self.assertEqual(runner.wait(60), 0, open(os.path.join(work, "rob.err")).read())
                 rob = open(os.path.join(work, "rob.out")).read()
