@@ -31,7 +31,7 @@ import time
 import json
 import unittest
 
-from harness import BLACK, WHITE, YELLOW, Game, Keys, wait_until
+from harness import BLACK, WHITE, YELLOW, Game, Keys, is_results_frame, wait_until
 from test_match import clock_of, constants, read_text
 from test_network import shows_anywhere
 from test_network_routers import large_code, open_network_choice
@@ -162,9 +162,10 @@ class OnlineLadder(unittest.TestCase):
                 # to her Online screen, which shows it too.
                 verdict = re.compile(r"^rated: your rating 1500\.0 -> (\d+\.\d) \(([+-]\d+\.\d)\)$")
                 verdict_lengths = range(41, 47)
+                gina.wait_screen(is_results_frame, timeout=120, what="Gina's results screen")
                 results = gina.wait_screen(
                     lambda im: find_line(im, verdict_lengths, verdict, LIGHT_GREEN, 400, 416),
-                    timeout=150, what="the rating change on Gina's results screen")
+                    timeout=60, what="the rating change on Gina's results screen")
                 gina.screenshot("gina-results")
                 self.assertTrue(shows_anywhere(results, "--- RESULTS ---", YELLOW, 200, 300))
                 on_results = find_line(results, verdict_lengths, verdict, LIGHT_GREEN, 400, 416)
