@@ -386,7 +386,10 @@ def main():
             # (A changed control may leave the match as it was; the changing
             # side's own stream still tells it.)
             lambda: held("altered", ("Carl", "Dora"), ["--ladder-alter-control", "40"], [], "", 2),
-            lambda: held("claimed", ("Emil", "Fay"), ["--ladder-claim-winner", "2"], [], "does not hold", 2),
+            # (A result the match did not have: claiming a draw of a drawn
+            # match would be the truth, and rated.)
+            lambda: held("claimed", ("Emil", "Fay"), ["--ladder-claim-winner", "other"], [], "does not hold",
+                         2),
             quit,
             # A made-up match (the other tank left alone, played again and
             # recorded anew: it verifies) while the other side stays silent:

@@ -118,9 +118,11 @@ bool patch(std::vector<std::uint8_t>& bytes, const LadderRunOptions& l, bool hos
         }
         r.runs = runs;
     }
-    if (l.claimWinner >= -1) {
+    if (l.claimWinner >= -1 || l.claimWinner == CLAIM_OTHER_RESULT) {
+        // "other": a draw or red's win claimed as green's, green's as red's.
+        const int other = r.result.over && r.result.winner == 0 ? 1 : 0;
         r.result.over = true;
-        r.result.winner = l.claimWinner;
+        r.result.winner = l.claimWinner == CLAIM_OTHER_RESULT ? other : l.claimWinner;
         r.result.ending = ENDING_DECIDED;
     }
     bytes = encodeReplay(r);

@@ -6,13 +6,16 @@
 
 #include <string>
 
+// --ladder-claim-winner other: a result the match did not have.
+constexpr int CLAIM_OTHER_RESULT = -3;
+
 struct LadderRunOptions {
     std::string server; // the ladder, SERVER[:PORT]
     std::string keyFile = "ladder.key";
     bool watchable = true; // a hosted match may be watched
     std::int64_t alterUpdate =
         -1;               // the recording sent with one control of this update changed (to test it)
-    int claimWinner = -2; // the recording sent claiming this winner (to test it)
+    int claimWinner = -2; // the recording sent claiming this winner, or CLAIM_OTHER_RESULT
     bool forgeOther = false; // the recording sent with the other tank's controls made up
     bool silent = false;     // no recording sent at all (to test what the other side's proves)
     int waitSeconds = 120;   // for a pairing, and again for the verdict
