@@ -181,6 +181,8 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
     void pump() override {
         if (room_ && !link_)
             meet();
+        else if (room_)
+            room_->pump(now()); // a relayed match renews its relay login
         if (link_)
             link_->pump(now());
         if (feedLine_)
