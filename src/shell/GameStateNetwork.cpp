@@ -1,13 +1,12 @@
 // The network match, with one player on each computer, as a screen of the
 // screen loop; the network screen that starts it is NetworkLobbyScreen.cpp.
 #include "control/PlayerSource.h"
-#include "core/KeyEdges.h"
 #include "core/Translate.h"
 #include "net/NetLink.h"
 #include "net/NetMessages.h"
 #include "session/MatchSession.h"
 #include "session/NetworkMatch.h"
-#include "session/Pacing.h"
+#include "session/NetworkMatchPlay.h"
 #include "shell/GameState.h"
 #include "shell/Platform.h"
 #include "shell/Screens.h"
@@ -17,16 +16,35 @@
 
 namespace {
 
+// This computer's player in a network match: either key set and either pad,
+// all sampled when the match asks for the next update's controls.
+class SampledPlayer : public ControlSource {
+  public:
+    SampledPlayer(Platform& platform, const ControlBindings& bindings)
+        : platform_(platform), controls_(bindings) {}
+    TankControls nextControls(const MatchWorld& world, int tank, std::int64_t update) override {
+        KeyState down;
+        PadSnapshot pads[2];
+        platform_.keyState(down);
+        platform_.pads(pads);
+        controls_.sample(down, pads);
+        return controls_.player(0, true).nextControls(world, tank, update);
+    }
+
+  private:
+    Platform& platform_;
+    LocalControls controls_;
+};
+
 // One player on each computer: the link's rollback session steps the
-// updates with this computer's player (either key set, either pad) and the
-// other computer's as control sources, at the network's pace. ESC released
-// leaves the match, looked for at every pass, also while the match waits for
-// the other player (the tank's keys are sampled only when an update takes
-// them).
+// updates with this computer's player and the other computer's as control
+// sources; NetworkMatchPlay decides each pass (the pace, ESC, the hold
+// while the other computer is silent).
 class NetworkMatchPainter : public Screen {
   public:
     NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs, NetMatchHooks* hooks)
-        : game_(game), link_(link), startUs_(startUs), hooks_(hooks), controls_(game.bindings()) {}
+        : game_(game), link_(link), startUs_(startUs), hooks_(hooks),
+          player_(game.platform(), game.bindings()) {}
 
     bool open(const ScreenKeys& keys) override {
         // The host's match: its arena, the tuning values a match reads and its
@@ -52,53 +70,29 @@ class NetworkMatchPainter : public Screen {
         } else if (hooks_) {
             hooks_->begun(*session_, link_.match().updateLimit);
         }
-        pacer_ = std::make_unique<NetPacer>(link_.match().constants.logicUpdatesPerSecond,
-                                            microseconds());
-        leaveKeys_.sample(keys);
+        play_ = std::make_unique<NetworkMatchPlay>(link_, hooks_, microseconds());
+        play_->open(keys);
         game_.repaint().invalidate();
         return true;
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        drew_ = false;
-        if (left_ || link_.state() != NetLink::State::Playing)
+        const NetworkMatchPlay::Pass step = play_->pass(keys, player_, microseconds());
+        drew_ = step.ran;
+        if (step.close)
             return ScreenStep::close();
-        link_.pump(milliseconds());
-        if (hooks_)
-            hooks_->pump();
-        if (link_.state() != NetLink::State::Playing)
-            return ScreenStep::close();
-        leaveKeys_.sample(keys);
-        if (leaveKeys_.released(&ScreenKeys::esc)) {
-            left_ = true;
-            return ScreenStep::close();
-        }
-        if (link_.reconnecting() != reconnectingShown_) {
-            // The match waits for the other game: the band says so over the
-            // picture standing still; the next frame is drawn whole again.
-            reconnectingShown_ = link_.reconnecting();
-            if (reconnectingShown_) {
-                game_.canvas().messageBand("reconnecting ...");
+        if (step.holdChanged) {
+            // The band over the picture standing still; when the match goes
+            // on, its next frame is drawn whole again.
+            if (play_->hold() != NetworkMatchPlay::Hold::None) {
+                game_.canvas().messageBand(NetworkMatchPlay::holdBand(play_->hold()));
                 game_.canvas().presentBand();
             } else {
                 game_.repaint().invalidate();
             }
         }
-        if (!pacer_->due(microseconds()))
-            return ScreenStep::stay();
-        if (link_.wantsLocalControls()) {
-            KeyState down;
-            PadSnapshot pads[2];
-            game_.platform().keyState(down);
-            game_.platform().pads(pads);
-            controls_.sample(down, pads);
-        }
-        if (link_.step(controls_.player(0, true), milliseconds())) {
-            pacer_->ran(microseconds(), link_.pacingMs(pacer_->periodMs()));
+        if (step.ran)
             game_.drawMatchFrame(session_->picture());
-            drew_ = true;
-        }
-        left_ = controls_.released(KEYCODE_ESC); // after this pass's frame
         return ScreenStep::stay();
     }
 
@@ -112,7 +106,7 @@ class NetworkMatchPainter : public Screen {
         // on a disagreement or a lost connection those both games agreed on,
         // kept for the bug report.
         if (!game_.closeMatch(*session_, link_.state() == NetLink::State::MatchOver)) {
-            if (left_ || quitFlag)
+            if (play_->left() || quitFlag)
                 link_.leave(milliseconds());
             else
                 game_.canvas().showMessage(shownNetMessage(link_.message()));
@@ -135,13 +129,10 @@ class NetworkMatchPainter : public Screen {
     NetLink& link_;
     std::uint64_t startUs_;
     NetMatchHooks* hooks_;
-    LocalControls controls_;
-    std::unique_ptr<NetPacer> pacer_;
+    SampledPlayer player_;
+    std::unique_ptr<NetworkMatchPlay> play_;
     std::unique_ptr<MatchSession> session_;
     std::unique_ptr<FinalUpdateRecorder> finalUpdates_;
-    KeyEdges leaveKeys_;
-    bool left_ = false;
-    bool reconnectingShown_ = false;
     bool drew_ = false;
 };
 

@@ -1,0 +1,52 @@
+#include "session/NetworkMatchPlay.h"
+
+NetworkMatchPlay::NetworkMatchPlay(NetLink& link, NetMatchHooks* hooks, std::uint64_t nowUs)
+    : link_(link), hooks_(hooks), pacer_(link.match().constants.logicUpdatesPerSecond, nowUs) {}
+
+void NetworkMatchPlay::open(const ScreenKeys& keys) {
+    keys_.sample(keys);
+}
+
+NetworkMatchPlay::Pass NetworkMatchPlay::pass(const ScreenKeys& keys, ControlSource& local,
+                                              std::uint64_t nowUs) {
+    Pass out;
+    if (left_ || link_.state() != NetLink::State::Playing) {
+        out.close = true;
+        return out;
+    }
+    link_.pump(nowUs / 1000u);
+    if (hooks_)
+        hooks_->pump();
+    if (link_.state() != NetLink::State::Playing) {
+        out.close = true;
+        return out;
+    }
+    keys_.sample(keys);
+    if (keys_.released(&ScreenKeys::esc)) {
+        left_ = true;
+        out.close = true;
+        return out;
+    }
+    const Hold hold = link_.reconnecting() ? Hold::Reconnecting : Hold::None;
+    out.holdChanged = hold != hold_;
+    hold_ = hold;
+    if (!pacer_.due(nowUs))
+        return out;
+    // While the other computer is silent the link runs nothing and takes no
+    // controls; it still settles and sends what it must.
+    if (link_.step(local, nowUs / 1000u)) {
+        pacer_.ran(nowUs, link_.pacingMs(pacer_.periodMs()));
+        out.ran = true;
+    }
+    return out;
+}
+
+const char* NetworkMatchPlay::holdBand(Hold hold) {
+    switch (hold) {
+    case Hold::Reconnecting:
+        return "reconnecting ...";
+    case Hold::None:
+        break;
+    }
+    return "";
+}

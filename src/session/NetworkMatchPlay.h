@@ -1,0 +1,53 @@
+#pragma once
+// A network match played in the game, decided apart from the screen that
+// shows it: at every pass the link is pumped (and the caller's hooks), ESC
+// released leaves (looked for at every pass, also while the match stands
+// still), the match holds while the other computer is silent (the band it
+// shows then, and the picture drawn whole again when it goes on), and the
+// next update runs when it is due at the network's pace (NetPacer), this
+// computer's player asked for its controls only for an update that takes
+// them. What the screen does: sample the keys and pads when asked, draw a
+// frame after each update, show the band, and wait between passes.
+#include "control/ControlSource.h"
+#include "core/KeyEdges.h"
+#include "net/NetLink.h"
+#include "session/NetworkMatch.h"
+#include "session/Pacing.h"
+
+#include <cstdint>
+
+class NetworkMatchPlay {
+  public:
+    // Why a match that is still on stands still (None: it runs).
+    enum class Hold { None, Reconnecting };
+
+    // link: its match begun (or failed to begin: the first pass closes);
+    // hooks may be null. Times are the caller's microseconds, the link's
+    // milliseconds being those over 1000. Updates fall due from nowUs.
+    NetworkMatchPlay(NetLink& link, NetMatchHooks* hooks, std::uint64_t nowUs);
+
+    // The keys as the screen opens.
+    void open(const ScreenKeys& keys);
+    struct Pass {
+        bool close = false;       // the match is over, lost or left
+        bool holdChanged = false; // hold() began (show its band) or ended (draw whole)
+        bool ran = false;         // an update ran: draw a frame
+    };
+    // One pass: local is this computer's player, asked (once) for the
+    // controls of each update that takes new ones, never otherwise.
+    Pass pass(const ScreenKeys& keys, ControlSource& local, std::uint64_t nowUs);
+
+    // ESC released: the player left (the link is to be told).
+    bool left() const { return left_; }
+    Hold hold() const { return hold_; }
+    // The band over the picture while the match holds ("reconnecting ...").
+    static const char* holdBand(Hold hold);
+
+  private:
+    NetLink& link_;
+    NetMatchHooks* hooks_;
+    NetPacer pacer_;
+    KeyEdges keys_;
+    Hold hold_ = Hold::None;
+    bool left_ = false;
+};
