@@ -63,3 +63,12 @@ std::string ArenaCatalog::currentName() const {
                ? names_[static_cast<std::size_t>(current_)]
                : std::string();
 }
+
+bool ArenaCatalog::makeCurrent(const std::string& name) {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) {
+            current_ = static_cast<int>(i);
+            return true;
+        }
+    return false;
+}

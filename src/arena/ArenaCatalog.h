@@ -22,6 +22,10 @@ class ArenaCatalog {
     // built-in arena stands in; the built-in arena alone is no problem.
     bool step(Arena& arena, int step, std::string* problem);
 
+    // Makes the entry of this name current (nothing is loaded); false when
+    // there is none.
+    bool makeCurrent(const std::string& name);
+
     const std::vector<std::string>& names() const { return names_; }
     int current() const { return current_; }
     // The current entry's name; empty when there is none.

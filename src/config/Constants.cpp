@@ -324,10 +324,15 @@ bool readConfiguration(const char* fileName, Constants& c, Logger* logger, std::
         ok = !cutShort && readConstants(in, c, logger);
         std::fclose(in);
     }
+    // No file yet (a first start) is no failure: the defaults are written.
+    const bool missing = !ok && !cutShort && isMissingReason(reason);
     if (ok) {
         logTo(logger, LOG_OK, "configuration file read successfully.");
     } else {
-        logTo(logger, LOG_FAILED, "failed to read configuration file.");
+        if (missing)
+            logTo(logger, LOG_OK, "no configuration file yet: one is written with the defaults.");
+        else
+            logTo(logger, LOG_FAILED, "failed to read configuration file.");
         if (cutShort)
             logTo(logger, LOG_MSG, std::string("\"") + fileName + "\" is empty or cut short");
         else if (!reason.empty() && !isMissingReason(reason))

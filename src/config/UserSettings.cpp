@@ -100,6 +100,19 @@ template <auto M, bool (*RULE)(std::string_view)> SettingRow text(const char* ke
 
 constexpr const char* tankColourWords[] = {"standard", "colour-safe"};
 
+// An arena's file name as the arena list names it: a plain name ending in
+// .txt, no folders; or none (empty).
+bool arenaFileName(std::string_view name) {
+    if (name.empty())
+        return true;
+    if (name.size() < 5 || name.size() > 255 || name.substr(name.size() - 4) != ".txt")
+        return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32)
+            return false;
+    return name[0] != '.';
+}
+
 // The desktop's language, or one the game ships.
 bool languageRule(std::string_view value) {
     return value == LANGUAGE_OF_DESKTOP || languageIndex(value) >= 0;
@@ -117,6 +130,9 @@ const SettingRow settingRows[] = {
     number<&UserSettings::windowWidth, 0, 16384, windowWidthRule>(SETTING_WINDOW_WIDTH),
     text<&UserSettings::meetingService, plainAddress>(SETTING_MEETING_SERVICE),
     choice<&UserSettings::aloneLevel, levelNames>(SETTING_ALONE_LEVEL),
+    flag<&UserSettings::musicOn>(SETTING_MUSIC_ON),
+    number<&UserSettings::musicVolume, 0, 100>(SETTING_MUSIC_VOLUME),
+    text<&UserSettings::arena, arenaFileName>(SETTING_ARENA),
     text<&UserSettings::language, languageRule>(SETTING_LANGUAGE),
     text<&UserSettings::ladderServer, plainAddress>(SETTING_LADDER_SERVER),
 };

@@ -38,6 +38,12 @@ struct UserSettings {
     // The computer level last chosen for playing alone: 0 rookie, 1 veteran,
     // 2 ace, 3 master (the computer opponents' levels, in their order).
     int aloneLevel = 1;
+    // The music, beside the effects: on or off, and its volume in percent.
+    bool musicOn = true;
+    int musicVolume = 80;
+    // The arena chosen last (its file's name), shown again at the next start;
+    // empty while none was chosen.
+    std::string arena;
     // The language the game speaks: a code of core/Language.h ("de"), or
     // LANGUAGE_OF_DESKTOP to follow the environment as gettext does.
     std::string language = LANGUAGE_OF_DESKTOP;
@@ -58,6 +64,9 @@ constexpr const char* SETTING_TANK_COLOURS = "tanks.colours";
 constexpr const char* SETTING_WINDOW_WIDTH = "window.width";
 constexpr const char* SETTING_MEETING_SERVICE = "net.meetingService";
 constexpr const char* SETTING_ALONE_LEVEL = "alone.level";
+constexpr const char* SETTING_MUSIC_ON = "music.on";
+constexpr const char* SETTING_MUSIC_VOLUME = "music.volume";
+constexpr const char* SETTING_ARENA = "arena";
 constexpr const char* SETTING_LANGUAGE = "language";
 constexpr const char* SETTING_LADDER_SERVER = "ladder.server";
 

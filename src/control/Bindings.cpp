@@ -78,7 +78,8 @@ const char* const FILE_HEADER =
     "# ENTER, LCONTROL, RCONTROL, LSHIFT, RSHIFT, ALT, ...). A key works one tank\n"
     "# only: a key given to both tanks is refused for both. ESC (leave the match),\n"
     "# F10 and F11 (window size) are the game's own. The game reads this file at\n"
-    "# start and never writes it again: delete it to get these defaults back.\n";
+    "# start and writes it again when Options sets keys: delete it to get these\n"
+    "# defaults back.\n";
 
 const char* const PAD_HEADER =
     "# Gamepads: the first pad drives the green tank, the second the red; the\n"
@@ -451,7 +452,8 @@ bool readControlsFile(const char* fileName, ControlBindings& b, Logger* logger,
                       "): default controls used, the file is left as it is.");
             return false;
         }
-        logTo(logger, LOG_FAILED, "no controls file.");
+        // A first start: no failure, the default keys are written.
+        logTo(logger, LOG_OK, "no controls file yet: one is written with the default keys.");
         writeControlsFile(fileName, b, logger, unwritten);
         return false;
     }

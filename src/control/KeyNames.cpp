@@ -53,6 +53,79 @@ int keyCodeOf(std::string_view name) {
     return 0;
 }
 
+std::string readableKeyName(int code) {
+    const char* raw = keyName(code);
+    if (!raw)
+        return std::string();
+    const std::string name = raw;
+    static const struct {
+        const char* name;
+        const char* shown;
+    } SHOWN[] = {
+        {"LEFT", "Left arrow"},
+        {"RIGHT", "Right arrow"},
+        {"UP", "Up arrow"},
+        {"DOWN", "Down arrow"},
+        {"LSHIFT", "Left Shift"},
+        {"RSHIFT", "Right Shift"},
+        {"LCONTROL", "Left Ctrl"},
+        {"RCONTROL", "Right Ctrl"},
+        {"ALT", "Alt"},
+        {"ALTGR", "AltGr"},
+        {"LWIN", "Left Windows"},
+        {"RWIN", "Right Windows"},
+        {"MENU", "Menu"},
+        {"SPACE", "Space"},
+        {"ENTER", "Enter"},
+        {"BACKSPACE", "Backspace"},
+        {"TAB", "Tab"},
+        {"PGUP", "Page Up"},
+        {"PGDN", "Page Down"},
+        {"DEL", "Delete"},
+        {"INSERT", "Insert"},
+        {"HOME", "Home"},
+        {"END", "End"},
+        {"TILDE", "`"},
+        {"MINUS", "-"},
+        {"EQUALS", "="},
+        {"OPENBRACE", "["},
+        {"CLOSEBRACE", "]"},
+        {"COLON", ";"},
+        {"QUOTE", "'"},
+        {"BACKSLASH", "\\"},
+        {"BACKSLASH2", "\\"},
+        {"COMMA", ","},
+        {"STOP", "."},
+        {"SLASH", "/"},
+        {"SLASH_PAD", "Keypad /"},
+        {"ASTERISK", "Keypad *"},
+        {"MINUS_PAD", "Keypad -"},
+        {"PLUS_PAD", "Keypad +"},
+        {"DEL_PAD", "Keypad ."},
+        {"ENTER_PAD", "Keypad Enter"},
+        {"CAPSLOCK", "Caps Lock"},
+        {"NUMLOCK", "Num Lock"},
+        {"SCRLOCK", "Scroll Lock"},
+        {"PRTSCR", "Print Screen"},
+        {"PAUSE", "Pause"},
+        {"ESC", "Esc"},
+    };
+    for (const auto& s : SHOWN)
+        if (name == s.name)
+            return s.shown;
+    // "7_PAD": the keypad's digits.
+    if (name.size() == 5 && name.compare(1, 4, "_PAD") == 0)
+        return std::string("Keypad ") + name[0];
+    if (name.size() == 1)
+        return name; // a letter or a digit
+    // Anything else: its name in capitals first ("F10", "Kana", "Circumflex").
+    std::string shown = name;
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        if (shown[i] >= 'A' && shown[i] <= 'Z')
+            shown[i] = static_cast<char>(shown[i] - 'A' + 'a');
+    return shown;
+}
+
 ScreenKeys screenKeysOf(const KeyState& keys) {
     static constexpr struct {
         bool ScreenKeys::*key;

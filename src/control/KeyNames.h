@@ -5,6 +5,7 @@
 // The shell checks at compile time that the numbers agree with the library.
 #include "core/KeyEdges.h"
 
+#include <string>
 #include <string_view>
 
 // Scan codes run from 1 to KEY_CODE_COUNT - 1; 0 is no key.
@@ -48,6 +49,11 @@ constexpr int KEYCODE_ENTER = 67;
 
 // The name of a scan code ("A", "9_PAD", "LCONTROL"); null outside 1..126.
 const char* keyName(int code);
+
+// The key as a player reads it on the screen: "Keypad 7", "Left arrow",
+// "Left Ctrl", "Page Up", "A", "["; controls.cfg keeps keyName's names.
+// Empty outside 1..126.
+std::string readableKeyName(int code);
 
 // The scan code of a name, upper or lower case; the keypad's digits may also
 // be written "PAD_9" for "9_PAD". 0 when no key has that name.

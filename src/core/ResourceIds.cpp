@@ -13,7 +13,8 @@ const char* const sampleFileNames[SFX_COUNT] = {
     "alarm.wav",        "boom.wav",         "c1ready.wav",       "c2ready.wav",
     "phroooo.wav",      "switch.wav",       "trackbase.wav",     "trackdamaged2.wav",
     "trackdamaged.wav", "trackbase.wav",    "trackdamaged2.wav", "trackdamaged.wav",
-    "tracksrotate.wav", "tracksrotate.wav",
+    "tracksrotate.wav", "tracksrotate.wav", "menumove.wav",      "menuchoose.wav",
+    "menuback.wav",
 };
 
 const char* const sampleIdNames[SFX_COUNT] = {
@@ -31,4 +32,7 @@ const char* const sampleIdNames[SFX_COUNT] = {
     "SFX_TRACKDAMAGED_P2",
     "SFX_TRACKSROTATE_P1",
     "SFX_TRACKSROTATE_P2",
+    "SFX_MENU_MOVE",
+    "SFX_MENU_CHOOSE",
+    "SFX_MENU_BACK",
 };

@@ -56,8 +56,13 @@ enum SampleId {
     SFX_TRACKDAMAGED_P2,
     SFX_TRACKSROTATE_P1,
     SFX_TRACKSROTATE_P2,
+    SFX_MENU_MOVE,
+    SFX_MENU_CHOOSE,
+    SFX_MENU_BACK,
     SFX_COUNT
 };
+// The match's own samples come first; the menus' follow them.
+constexpr int SFX_MATCH_COUNT = SFX_MENU_MOVE;
 
 // File names inside "./gfx/", by GraphicId.
 extern const char* const graphicFileNames[GFX_COUNT];

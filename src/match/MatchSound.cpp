@@ -151,6 +151,6 @@ void MatchSound::clockAlarm(int seconds) {
 }
 
 void MatchSound::stopAll() {
-    for (int id = 0; id < SFX_COUNT; ++id)
+    for (int id = 0; id < SFX_MATCH_COUNT; ++id)
         stopSample(id);
 }

@@ -45,6 +45,6 @@ class MatchSound {
     // The clock alarm, called once per drawn frame while 0 minutes and an even
     // number of seconds up to 30 are shown.
     void clockAlarm(int seconds);
-    // Stops every loaded sample (end of a match).
+    // Stops every loaded sample of the match (end of a match).
     void stopAll();
 };

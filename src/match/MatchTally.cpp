@@ -15,6 +15,15 @@ TallyMark tallyMark(const MatchWorld& world, const MatchRun& run) {
     return mark;
 }
 
+void addTally(MatchTally& tally, const MatchTally& more) {
+    for (int t = 0; t < 2; ++t) {
+        tally.tanks[t].shots += more.tanks[t].shots;
+        tally.tanks[t].hits += more.tanks[t].hits;
+    }
+    if (tally.decidedAfter < 0)
+        tally.decidedAfter = more.decidedAfter;
+}
+
 void tallyUpdate(MatchTally& tally, const TallyMark& before, const MatchWorld& world,
                  const MatchRun& run) {
     // Shots: the store is a ring written in order (at least 50 slots, at most

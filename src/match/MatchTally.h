@@ -36,6 +36,9 @@ struct TallyMark {
 
 TallyMark tallyMark(const MatchWorld& world, const MatchRun& run);
 
+// Adds the counts of `more` (later updates) to `tally`.
+void addTally(MatchTally& tally, const MatchTally& more);
+
 // Adds what happened in one update: before is the mark of the state before
 // it, world and run are as the update left them.
 void tallyUpdate(MatchTally& tally, const TallyMark& before, const MatchWorld& world,

@@ -11,6 +11,15 @@ std::uint32_t ipv4Of(const sockaddr* a) {
 }
 } // namespace
 
+std::uint32_t broadcastAddress(std::uint32_t address, std::uint32_t netmask, std::uint32_t named,
+                               bool canBroadcast) {
+    if (!canBroadcast || ~netmask <= 1u)
+        return 0;
+    if (named != 0 && named != address && (named & netmask) == (address & netmask))
+        return named;
+    return address | ~netmask;
+}
+
 std::vector<HostInterface> hostInterfaces() {
     std::vector<HostInterface> found;
     ifaddrs* list = nullptr;
@@ -22,19 +31,13 @@ std::vector<HostInterface> hostInterfaces() {
         HostInterface h;
         h.address = ipv4Of(i->ifa_addr);
         h.loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
-        if ((i->ifa_flags & IFF_BROADCAST) && i->ifa_broadaddr &&
-            i->ifa_broadaddr->sa_family == AF_INET)
-            h.broadcast = ipv4Of(i->ifa_broadaddr);
-        // An address given without its broadcast address (ip addr add
-        // without brd) still has one: the kernel routes the network's last
-        // address as broadcast. (getifaddrs then names the address itself.)
+        const std::uint32_t named = i->ifa_broadaddr && i->ifa_broadaddr->sa_family == AF_INET
+                                        ? ipv4Of(i->ifa_broadaddr)
+                                        : 0;
         const std::uint32_t mask = i->ifa_netmask && i->ifa_netmask->sa_family == AF_INET
                                        ? ipv4Of(i->ifa_netmask)
                                        : 0xFFFFFFFFu;
-        if (h.broadcast == h.address || (h.broadcast & mask) != (h.address & mask))
-            h.broadcast = 0;
-        if ((i->ifa_flags & IFF_BROADCAST) && h.broadcast == 0 && (~mask) > 1u)
-            h.broadcast = h.address | ~mask;
+        h.broadcast = broadcastAddress(h.address, mask, named, (i->ifa_flags & IFF_BROADCAST) != 0);
         found.push_back(h);
     }
     freeifaddrs(list);

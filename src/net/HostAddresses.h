@@ -17,3 +17,12 @@ struct HostInterface {
     bool loopback = false;
 };
 std::vector<HostInterface> hostInterfaces();
+
+// An interface's broadcast address from its address, its netmask and the
+// broadcast address the system names (0 for none); 0 when it has none.
+// What the system names is kept when it lies inside the network and is not
+// the address itself; else the network's last address (an address set
+// without its broadcast address has that one, and getifaddrs then names the
+// address itself). Networks of one or two addresses (/31, /32) have none.
+std::uint32_t broadcastAddress(std::uint32_t address, std::uint32_t netmask, std::uint32_t named,
+                               bool canBroadcast);

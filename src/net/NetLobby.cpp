@@ -392,8 +392,10 @@ LobbyView NetLobby::makeView() const {
         add(fillIn(tr("(the other computer must reach this one's port %s)"),
                    {std::to_string(port_)}),
             LobbyInk::Black);
-        add(service_.empty() ? tr("(internet games need net.meetingService in settings.cfg)")
-                             : fillIn(tr("(internet games meet at %s)"), {service_}),
+        // What a meeting service is, and where this game meets.
+        add(tr("(a meeting service puts two games in touch across routers)"), LobbyInk::Black);
+        add(service_.empty() ? tr("(none is set: give its address in Options, Meeting service)")
+                             : fillIn(tr("(internet matches meet at %s)"), {service_}),
             LobbyInk::Black);
         v.hint = tr("(up/down choose, enter selects, esc goes back to the main menu)");
     } else if (stage_ == Stage::JoinEntry) {
@@ -425,9 +427,8 @@ LobbyView NetLobby::makeView() const {
                 add(tr("(none heard yet; a game hosted on this network shows here)"),
                     LobbyInk::Black);
             for (int i = 0; i < games.size(); ++i)
-                add(lanGameLine(games[i]), i == h                ? LobbyInk::Yellow
-                                           : games[i].joinable() ? LobbyInk::Black
-                                                                 : LobbyInk::Red);
+                // (A game of another version says so in place of its address.)
+                add(lanGameLine(games[i]), i == h ? LobbyInk::Yellow : LobbyInk::Black);
             if (games.size() > 0)
                 v.hint = tr("(up/down choose a game or the address, enter joins, esc goes back)");
         }
@@ -478,8 +479,10 @@ LobbyView NetLobby::makeView() const {
         } else {
             add(note_, LobbyInk::Yellow);
         }
-        v.hint = hosting ? tr("(enter starts the match, esc stops hosting)")
-                         : tr("(esc leaves the host)");
+        // ENTER starts a match only once a guest is here: the footer says so.
+        v.hint = hosting && together ? tr("(enter starts the match, esc stops hosting)")
+                 : hosting           ? tr("(waiting for a guest; esc stops hosting)")
+                                     : tr("(esc leaves the host)");
     }
     return v;
 }

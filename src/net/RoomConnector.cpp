@@ -47,6 +47,7 @@ void RoomConnector::closeSocket() {
         ::close(socket_);
         socket_ = -1;
     }
+    stream_.close();
 }
 
 void RoomConnector::fail(Fault fault, const std::string& why) {
@@ -100,6 +101,8 @@ bool RoomConnector::open(const std::string& service, std::uint64_t now) {
     state_ = State::Asking;
     heard_ = now;
     asked_ = 0;
+    carrier_ = Carrier::Unknown;
+    streamToo_ = false;
     return true;
 }
 
@@ -146,7 +149,15 @@ void RoomConnector::sendRequest() {
     to.sin_addr.s_addr = serviceAddress_;
     const int port = out_.type == MEET_CREATE ? servicePort_ : roomPort_;
     to.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::sendto(socket_, packet, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (carrier_ != Carrier::Stream)
+        ::sendto(socket_, packet, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    // Over TCP an instance takes everything at its own port (instance 0,
+    // which creates the rooms asked for over TCP, at the meeting's port).
+    if (carrier_ == Carrier::Stream || (carrier_ == Carrier::Unknown && streamToo_))
+        stream_.send(
+            serviceAddress_,
+            meetStreamPort(servicePort_, out_.type == MEET_CREATE ? 0 : meetCodeInstance(code_)),
+            packet, size);
 }
 
 void RoomConnector::request(std::uint64_t now) {
@@ -182,6 +193,11 @@ void RoomConnector::pump(std::uint64_t now) {
             return;
         }
     }
+    if (state_ == State::Asking && carrier_ == Carrier::Unknown && !streamToo_ &&
+        now - heard_ >= ROOM_STREAM_AFTER_MS) {
+        streamToo_ = true; // UDP unanswered so far: ask over TCP too, now
+        request(now);
+    }
     if (now - heard_ > ROOM_SERVICE_SILENCE_MS) {
         fail(Fault::NoService,
              state_ == State::Asking
@@ -214,8 +230,8 @@ void RoomConnector::pump(std::uint64_t now) {
 }
 
 void RoomConnector::receive(std::uint64_t now) {
-    for (;;) {
-        std::uint8_t packet[MEET_MAX_PACKET + 1];
+    std::uint8_t packet[MEET_MAX_PACKET + 1];
+    while (socket_ >= 0 && carrier_ != Carrier::Stream) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t n = ::recvfrom(socket_, packet, sizeof packet, 0,
@@ -223,24 +239,38 @@ void RoomConnector::receive(std::uint64_t now) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
         // Only the service's own answers to our last request count.
-        if (from.sin_addr.s_addr != serviceAddress_)
-            continue;
-        MeetMessage m;
-        const MeetFault fault = decodeMeet(packet, static_cast<std::size_t>(n), m);
-        if (fault == MeetFault::Version && m.nonce == out_.nonce) {
-            fail(Fault::Refused, meetErrorText(MEET_ERR_VERSION));
-            return;
-        }
-        if (fault != MeetFault::None || m.nonce != out_.nonce || meetIsRequest(m.type))
-            continue;
-        heard_ = now;
-        answered(m, now);
-        if (state_ == State::Failed || state_ == State::Connected)
+        if (from.sin_addr.s_addr == serviceAddress_ &&
+            !take(packet, static_cast<std::size_t>(n), Carrier::Datagrams, now))
             return;
     }
+    std::size_t n = 0;
+    while (carrier_ != Carrier::Datagrams && stream_.receive(packet, n))
+        if (!take(packet, n, Carrier::Stream, now))
+            return;
+}
+
+bool RoomConnector::take(const std::uint8_t* packet, std::size_t size, Carrier via,
+                         std::uint64_t now) {
+    MeetMessage m;
+    const MeetFault fault = decodeMeet(packet, size, m);
+    if (fault == MeetFault::Version && m.nonce == out_.nonce) {
+        fail(Fault::Refused, meetErrorText(MEET_ERR_VERSION));
+        return false;
+    }
+    if (fault != MeetFault::None || m.nonce != out_.nonce || meetIsRequest(m.type))
+        return true;
+    // The first way the service answered carries the rest of the meeting.
+    if (carrier_ == Carrier::Unknown) {
+        carrier_ = via;
+        if (via == Carrier::Datagrams)
+            stream_.close();
+    }
+    heard_ = now;
+    answered(m, now);
+    return state_ != State::Failed && state_ != State::Connected;
 }
 
 void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {

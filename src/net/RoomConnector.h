@@ -7,10 +7,15 @@
 // allow it, through the relay otherwise. Once Connected the room is left and
 // the meeting service is no longer needed: the match runs over ice().
 //
+// The meeting goes over UDP; when the service has not answered that within
+// a second, the request goes over TCP too (for networks that let no UDP
+// out), and whichever answers first carries the rest of the meeting.
+//
 // The caller's thread does everything in pump(); `now` is milliseconds on
 // the caller's clock.
 #include "meet/MeetProtocol.h"
 #include "net/IceLink.h"
+#include "net/MeetStreamClient.h"
 
 #include <cstdint>
 #include <string>
@@ -19,6 +24,8 @@
 constexpr std::uint64_t ROOM_SERVICE_SILENCE_MS = 8000;
 // How long the ICE checks may take once both descriptions are known.
 constexpr std::uint64_t ROOM_CHECKS_MS = 10000;
+// How long the meeting waits for an answer over UDP before asking over TCP too.
+constexpr std::uint64_t ROOM_STREAM_AFTER_MS = 1000;
 
 class RoomConnector {
   public:
@@ -59,12 +66,17 @@ class RoomConnector {
     bool partnerSeen() const { return partnerSeen_; }
     IceLink& ice() { return ice_; }
     bool relayed() const { return ice_.relayed(); }
+    // Whether the meeting went over TCP (the service answered there first).
+    bool overStream() const { return carrier_ == Carrier::Stream; }
 
   private:
     bool open(const std::string& service, std::uint64_t now);
     void request(std::uint64_t now);
     void sendRequest();
     void receive(std::uint64_t now);
+    // One message that came over `via`; false once the meeting is over.
+    enum class Carrier { Unknown, Datagrams, Stream };
+    bool take(const std::uint8_t* packet, std::size_t size, Carrier via, std::uint64_t now);
     void answered(const MeetMessage& m, std::uint64_t now);
     void fail(Fault fault, const std::string& why);
     void closeSocket();
@@ -77,6 +89,9 @@ class RoomConnector {
     std::string message_;
     bool isHost_ = false;
     int socket_ = -1;
+    MeetStreamClient stream_;
+    Carrier carrier_ = Carrier::Unknown;
+    bool streamToo_ = false;           // no answer over UDP yet: asking over TCP too
     std::uint32_t serviceAddress_ = 0; // network order
     std::string serviceHost_;
     int servicePort_ = DEFAULT_MEET_PORT;

@@ -21,6 +21,8 @@ const char* const mainLabels[OPTIONS_ROW_COUNT] = {
     N_("Full screen"),
     N_("Sound"),
     N_("Effects volume"),
+    N_("Music"),
+    N_("Music volume"),
     N_("Tank colours"),
     N_("Meeting service"),
     N_("Language"),
@@ -55,8 +57,8 @@ std::string keysText(const KeyList& list) {
         return tr("(none)");
     std::string text;
     for (int i = 0; i < list.count; ++i) {
-        const char* name = keyName(list.code[i]);
-        text += (i ? " " : "") + std::string(name ? name : "?");
+        const std::string name = readableKeyName(list.code[i]);
+        text += (i ? ", " : "") + (name.empty() ? std::string("?") : name);
     }
     return text;
 }
@@ -117,6 +119,10 @@ std::string OptionsScreen::value(int row) const {
         return settings_.soundOn ? tr("on") : tr("off");
     case OPTIONS_VOLUME:
         return std::to_string(settings_.effectsVolume) + "%";
+    case OPTIONS_MUSIC:
+        return settings_.musicOn ? tr("on") : tr("off");
+    case OPTIONS_MUSIC_VOLUME:
+        return std::to_string(settings_.musicVolume) + "%";
     case OPTIONS_COLOURS:
         return settings_.tankColours == TankColours::ColourSafe ? tr("colour-safe")
                                                                 : tr("standard");
@@ -182,6 +188,18 @@ OptionsEffects OptionsScreen::pass(const OptionsInput& in) {
 
 OptionsEffects OptionsScreen::mainPass(const OptionsInput&) {
     OptionsEffects fx;
+    // Restoring the default keys was asked: any other key keeps the player's.
+    if (restoreAsked_) {
+        using K = ScreenKeys;
+        bool other = false;
+        for (KeyEdges::Key k : {&K::up, &K::down, &K::left, &K::right, &K::del, &K::space})
+            other = other || keys_.pressed(k);
+        if (other) {
+            restoreAsked_ = false;
+            message_ = tr("Your keys are kept.");
+            fx.draw = true;
+        }
+    }
     if (keys_.pressed(&ScreenKeys::up)) {
         moveSelection(-1);
         fx.draw = true;
@@ -211,6 +229,13 @@ OptionsEffects OptionsScreen::mainPass(const OptionsInput&) {
                            : tr("ENTER: set the key, RIGHT: add one, DEL: clear");
             break;
         case OPTIONS_DEFAULT_KEYS:
+            // Asked first: every key the players set would go.
+            if (!restoreAsked_) {
+                restoreAsked_ = true;
+                message_ = tr("ENTER again puts the default keys back; any other key keeps yours.");
+                break;
+            }
+            restoreAsked_ = false;
             bindings_ = defaultBindings();
             fx.saveControls = true;
             message_ = tr("The default keys are back.");
@@ -266,7 +291,20 @@ void OptionsScreen::change(int row, int step, OptionsEffects& fx) {
         if (v == settings_.effectsVolume)
             return;
         settings_.effectsVolume = v;
-        fx.applySound = fx.saveSettings = true;
+        fx.applySound = fx.saveSettings = fx.volumeChanged = true;
+        break;
+    }
+    case OPTIONS_MUSIC:
+        settings_.musicOn = !settings_.musicOn;
+        fx.applyMusic = fx.saveSettings = true;
+        break;
+    case OPTIONS_MUSIC_VOLUME: {
+        int v = settings_.musicVolume + step * VOLUME_STEP;
+        v = v < 0 ? 0 : v > 100 ? 100 : v;
+        if (v == settings_.musicVolume)
+            return;
+        settings_.musicVolume = v;
+        fx.applyMusic = fx.saveSettings = true;
         break;
     }
     case OPTIONS_COLOURS:
@@ -405,8 +443,8 @@ OptionsEffects OptionsScreen::waitPass(const OptionsInput& in) {
 void OptionsScreen::setKey(int code, bool add, OptionsEffects& fx) {
     const int me = tank();
     const int other = 1 - me;
-    const char* name = keyName(code);
-    const std::string keyText = name ? name : "?";
+    const std::string name = readableKeyName(code);
+    const std::string keyText = name.empty() ? "?" : name;
     fx.draw = true;
     if (const char* use = reservedKeyUse(code)) {
         // Translators: a key and what it does in the game ("ESC leaves the

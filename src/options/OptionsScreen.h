@@ -13,8 +13,10 @@
 //     clears it. A key of the other tank is refused with a message (one key
 //     may work several actions of the same tank). ESC, F10 and F11 are the
 //     game's own and cannot be set.
-//   Restore the default keys: ENTER.
-//   Window size, Full screen, Sound, Effects volume, Tank colours: LEFT/RIGHT
+//   Restore the default keys: ENTER asks, ENTER again restores, any other
+//     key keeps the player's keys.
+//   Window size, Full screen, Sound, Effects volume, Music, Music volume,
+//   Tank colours: LEFT/RIGHT
 //     (or ENTER) change them at once.
 //   Meeting service: ENTER starts typing the address, ENTER keeps it, ESC
 //     leaves it as it was.
@@ -37,6 +39,8 @@ enum OptionsRow {
     OPTIONS_FULLSCREEN,
     OPTIONS_SOUND,
     OPTIONS_VOLUME,
+    OPTIONS_MUSIC,
+    OPTIONS_MUSIC_VOLUME,
     OPTIONS_COLOURS,
     OPTIONS_MEETING,
     OPTIONS_LANGUAGE,
@@ -72,6 +76,8 @@ struct OptionsEffects {
     bool saveSettings = false;  // settings.cfg (and display.cfg) from settings()
     bool applyDisplay = false;  // windowWidth() / fullscreen()
     bool applySound = false;    // settings().soundOn / effectsVolume
+    bool volumeChanged = false; // the effects' volume: a sample to judge it by
+    bool applyMusic = false;    // settings().musicOn / musicVolume
     bool applyColours = false;  // settings().tankColours
     bool applyLanguage = false; // settings().language
     bool leave = false;
@@ -146,6 +152,7 @@ class OptionsScreen {
     KeyEdges keys_;
     OptionsPage page_ = OptionsPage::Main;
     OptionsWait wait_ = OptionsWait::Nothing;
+    bool restoreAsked_ = false; // ENTER on "Restore the default keys" once
     int selection_ = 0;
     int mainSelection_ = 0;
     bool padPresent_ = false;

@@ -102,8 +102,12 @@ bool startScoreboard(Scoreboard& board, Logger* log, const std::string& path,
     if (ok) {
         logTo(log, LOG_MSG, "Scoreboard file successfully read.");
     } else {
-        logTo(log, LOG_ERROR, "error reading expected Scoreboard file: \"players.fvs\"");
         const bool existed = pathTaken(path);
+        // No file yet (a first start) is a note: the default players follow.
+        if (existed)
+            logTo(log, LOG_ERROR, "error reading expected Scoreboard file: \"players.fvs\"");
+        else
+            logTo(log, LOG_MSG, "no players file yet: the default players are made.");
         if (existed)
             logTo(log, LOG_MSG, loadProblemText(baseName(path), problem));
         std::string kept;

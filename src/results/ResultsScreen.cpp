@@ -72,7 +72,8 @@ std::string resultHeadline(const MatchReport& report) {
     return fillIn(tr("%s wins on armour when the time ran out"), {winner});
 }
 
-ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore& sitting) {
+ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore* sitting, ResultsKind kind)
+    : kind_(kind) {
     auto add = [&](std::string text, ResultsInk ink, const TextPlace& place) {
         lines_.push_back({fitToPlace(place, text), ink, place});
     };
@@ -111,18 +112,31 @@ ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore& sitting
     // Translators: the match's length, "m:ss".
     add(fillIn(tr("match length %s"), {matchLengthText(length, report.updatesPerSecond)}),
         ResultsInk::White, L::line(9));
-    const std::string wins[2] = {std::to_string(sitting.wins[0]), std::to_string(sitting.wins[1])};
-    const std::string score = sitting.draws > 0
+    if (!sitting)
+        return;
+    const std::string wins[2] = {std::to_string(sitting->wins[0]),
+                                 std::to_string(sitting->wins[1])};
+    const std::string score = sitting->draws > 0
                                   // Translators: the green player's name and wins, the red one's
                                   // wins and name ("Ann 2 - 1 Bob"), and the draws.
                                   ? fillIn(trn("this sitting: %1$s %2$s - %3$s %4$s, %5$s draw",
                                                "this sitting: %1$s %2$s - %3$s %4$s, %5$s draws",
-                                               static_cast<unsigned long>(sitting.draws)),
+                                               static_cast<unsigned long>(sitting->draws)),
                                            {report.names[0], wins[0], wins[1], report.names[1],
-                                            std::to_string(sitting.draws)})
+                                            std::to_string(sitting->draws)})
                                   : fillIn(tr("this sitting: %1$s %2$s - %3$s %4$s"),
                                            {report.names[0], wins[0], wins[1], report.names[1]});
     add(score, ResultsInk::White, L::line(10));
+}
+
+const char* ResultsScreen::hint1() const {
+    return kind_ == ResultsKind::Local     ? HINT1
+           : kind_ == ResultsKind::Network ? NETWORK_HINT1
+                                           : RECORDING_HINT1;
+}
+
+const char* ResultsScreen::hint2() const {
+    return kind_ == ResultsKind::Local ? HINT2 : NO_HINT2;
 }
 
 ResultsPass ResultsScreen::pass(const ScreenKeys& keys) {
@@ -130,9 +144,12 @@ ResultsPass ResultsScreen::pass(const ScreenKeys& keys) {
     keys_.sample(keys);
     // A key already down when the screen came (a fire key, the ESC that
     // shortened the run-out) acts only once it has been let go and pressed again.
-    if (enterArmed_ && keys_.released(&ScreenKeys::enter))
-        out.rematch = true;
-    else if (escArmed_ && keys_.released(&ScreenKeys::esc))
+    if (enterArmed_ && keys_.released(&ScreenKeys::enter)) {
+        if (kind_ == ResultsKind::Local)
+            out.rematch = true;
+        else
+            out.leave = true;
+    } else if (escArmed_ && keys_.released(&ScreenKeys::esc))
         out.leave = true;
     enterArmed_ = enterArmed_ || !keys.enter;
     escArmed_ = escArmed_ || !keys.esc;

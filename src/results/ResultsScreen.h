@@ -55,6 +55,13 @@ std::string accuracyText(const TankTally& tank);
 // What the match came to, in one line ("Ann wins: Bob's tank is destroyed").
 std::string resultHeadline(const MatchReport& report);
 
+// Where the screen was reached from, which decides what its keys do.
+enum class ResultsKind {
+    Local,    // a match on this computer: ENTER plays it again, ESC leaves
+    Network,  // a network match: ENTER and ESC go back to the network screen
+    Recording // a recording watched: ENTER and ESC go back to the list
+};
+
 class ResultsScreen {
   public:
     // (Shown through tr().)
@@ -62,9 +69,18 @@ class ResultsScreen {
     static constexpr const char* HINT1 =
         N_("(enter plays again: the same players, arena and computer levels)");
     static constexpr const char* HINT2 = N_("(esc goes back to the main menu)");
+    static constexpr const char* NETWORK_HINT1 =
+        N_("(enter or esc: back to the network screen, where the host starts the next match)");
+    static constexpr const char* RECORDING_HINT1 = N_("(enter or esc: back to the recordings)");
+    static constexpr const char* NO_HINT2 = "";
 
-    // sitting: the tally with this match already counted.
-    ResultsScreen(const MatchReport& report, const PairScore& sitting);
+    // sitting: the tally with this match already counted (null: none is
+    // shown, as for a recording watched).
+    ResultsScreen(const MatchReport& report, const PairScore* sitting,
+                  ResultsKind kind = ResultsKind::Local);
+
+    const char* hint1() const;
+    const char* hint2() const;
 
     ResultsPass pass(const ScreenKeys& keys);
     // Back on top (after something covered it): drawn again, keys afresh.
@@ -78,6 +94,7 @@ class ResultsScreen {
 
   private:
     KeyEdges keys_;
+    ResultsKind kind_;
     std::vector<ResultsLine> lines_;
     bool drawn_ = false;
     bool enterArmed_ = false; // seen up since the screen came

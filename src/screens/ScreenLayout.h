@@ -50,8 +50,10 @@ struct MainMenuLayout {
     }
     static constexpr const char* TITLE = N_("--- Ferrovox ---");
     static constexpr const char* HINT1 =
-        N_("(up/down choose an entry, enter selects it, left/right change the arena)");
-    static constexpr const char* HINT2 = N_("(esc leaves Ferrovox)");
+        N_("(up/down choose, enter selects, left/right change the arena, esc leaves Ferrovox)");
+    // The footer's second line names the arena shown (its file's name, no
+    // ".txt"): the one a match would be played on.
+    static constexpr const char* ARENA_LINE = N_("(the arena: %s)");
 };
 
 // Choose Players: the register's names, a row each, and the new player's name
@@ -261,6 +263,16 @@ struct MatchTextLayout {
     static constexpr TextPlace RESULT = centredIn(RESULT_BOX, 60);
     static constexpr TextPlace TIME_UP_PLACE = centredIn(RESULT_BOX, 50);
     static constexpr const char* TIME_UP = N_("Time is up! (press esc or wait)");
+    // The way out, one line in the strip between the panels under the clock:
+    // in a match, after its first ESC, on the result banner, in playback.
+    static constexpr TextBox HINT_STRIP{147, 24, GAME_PICTURE_W - 147, 35, 2};
+    static constexpr TextPlace HINT = centredIn(HINT_STRIP, 26);
+    static constexpr const char* MATCH_HINT = N_("(esc twice leaves the match)");
+    static constexpr const char* LEAVE_QUESTION =
+        N_("ESC again leaves: this match counts for nobody");
+    static constexpr const char* RUN_OUT_HINT = N_("(esc: on to the results now)");
+    static constexpr const char* PLAYBACK_HINT =
+        N_("(space pauses, left/right change the speed, esc goes back)");
     static constexpr const char* NO_START_CELLS =
         N_("The selected arena is missing start position(s)!");
     static constexpr const char* NO_SHOT_STORE =

@@ -14,4 +14,8 @@ struct MatchPicture {
     bool matchOver = false;
     bool timeUp = false;
     int winner = -1; // -1 draw, 0 green, 1 red
+    // The way-out line under the clock (null: none), and whether it is the
+    // question after a first ESC (written to stand out).
+    const char* hint = nullptr;
+    bool question = false;
 };

@@ -65,6 +65,8 @@ MatchStartCheck MatchSession::start() {
     check.shots = world_.createShots();
     check.particles = world_.createParticles();
     run_.start(world_);
+    tally_ = MatchTally();
+    mark_ = tallyMark(world_, run_);
     if (check.ready() && plan_.record) {
         recorder_.begin(world_);
         Replay& r = recorder_.replay();
@@ -82,6 +84,8 @@ MatchStartCheck MatchSession::start() {
 UpdateControls MatchSession::update(ControlSource& green, ControlSource& red) {
     const UpdateControls used = driveUpdate(run_, world_, green, red);
     recorder_.record(used, world_, run_);
+    tallyUpdate(tally_, mark_, world_, run_);
+    mark_ = tallyMark(world_, run_);
     return used;
 }
 

@@ -18,6 +18,7 @@
 #include "control/ControlSource.h"
 #include "match/MatchResult.h"
 #include "match/MatchRun.h"
+#include "match/MatchTally.h"
 #include "match/MatchWorld.h"
 #include "replay/Replay.h"
 #include "replay/ReplayRecorder.h"
@@ -110,6 +111,12 @@ class MatchSession {
     UpdateControls update(ControlSource& green, ControlSource& red);
     // A network match's update once final, with the hash of the state after it.
     void recordFinal(const UpdateControls& used, std::uint64_t hashAfter);
+    // A network match's update once final: what it adds to the tally.
+    void tallyFinal(const MatchTally& update) { addTally(tally_, update); }
+    // What each tank did so far (shots, hits, when it was decided).
+    const MatchTally& tally() const { return tally_; }
+    // The result end() settled.
+    const MatchResult& result() const { return result_; }
 
     // Ends the match: the result that stands (none for a match that could not
     // be played out: played false), and the recording closed with how it
@@ -133,6 +140,8 @@ class MatchSession {
     MatchRun run_;
     ReplayRecorder recorder_;
     MatchResult result_;
+    MatchTally tally_;
+    TallyMark mark_;
     std::uint64_t lastFinalHash_ = 0;
     bool recorded_ = false;
     bool discarded_ = false;

@@ -25,7 +25,12 @@ int networkInputDelay(int roundTripMs, bool computer) {
 
 void FinalUpdateRecorder::simulated(std::int64_t update, const MatchWorld& world,
                                     const MatchRun& run) {
-    hashes_[update % ROLLBACK_WINDOW] = matchStateHash(world, run);
+    const std::int64_t slot = update % ROLLBACK_WINDOW;
+    hashes_[slot] = matchStateHash(world, run);
+    const TallyMark& before = update == 0 ? startMark_ : marks_[(update - 1) % ROLLBACK_WINDOW];
+    tallies_[slot] = MatchTally();
+    tallyUpdate(tallies_[slot], before, world, run);
+    marks_[slot] = tallyMark(world, run);
 }
 
 void FinalUpdateRecorder::finalized(std::int64_t update) {
@@ -33,6 +38,7 @@ void FinalUpdateRecorder::finalized(std::int64_t update) {
     used.tank[0] = rollback_.usedControls(update, 0);
     used.tank[1] = rollback_.usedControls(update, 1);
     session_.recordFinal(used, hashes_[update % ROLLBACK_WINDOW]);
+    session_.tallyFinal(tallies_[update % ROLLBACK_WINDOW]);
     if (hooks_)
         hooks_->finalUpdate(update, packControls(used.tank[0].toBits(), used.tank[1].toBits()));
 }

@@ -40,7 +40,8 @@ class NetMatchHooks {
 class FinalUpdateRecorder : public SessionObserver {
   public:
     FinalUpdateRecorder(MatchSession& session, const RollbackSession& rollback)
-        : session_(session), rollback_(rollback) {}
+        : session_(session), rollback_(rollback),
+          startMark_(tallyMark(session.world(), session.run())) {}
     void simulated(std::int64_t update, const MatchWorld& world, const MatchRun& run) override;
     void finalized(std::int64_t update) override;
     // Tells the hooks of every final update too.
@@ -52,5 +53,10 @@ class FinalUpdateRecorder : public SessionObserver {
     MatchSession& session_;
     const RollbackSession& rollback_;
     std::uint64_t hashes_[ROLLBACK_WINDOW] = {};
+    // The tally of each update simulated within the window, against the state
+    // the update before it left (the start's for the first).
+    TallyMark startMark_;
+    TallyMark marks_[ROLLBACK_WINDOW];
+    MatchTally tallies_[ROLLBACK_WINDOW];
     NetMatchHooks* hooks_ = nullptr;
 };

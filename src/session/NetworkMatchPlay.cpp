@@ -1,7 +1,9 @@
 #include "session/NetworkMatchPlay.h"
 
-NetworkMatchPlay::NetworkMatchPlay(NetLink& link, NetMatchHooks* hooks, std::uint64_t nowUs)
-    : link_(link), hooks_(hooks), pacer_(link.match().constants.logicUpdatesPerSecond, nowUs) {}
+NetworkMatchPlay::NetworkMatchPlay(NetLink& link, const MatchRun& run, NetMatchHooks* hooks,
+                                   std::uint64_t nowUs)
+    : link_(link), run_(run), hooks_(hooks),
+      pacer_(link.match().constants.logicUpdatesPerSecond, nowUs) {}
 
 void NetworkMatchPlay::open(const ScreenKeys& keys) {
     keys_.sample(keys);
@@ -23,9 +25,12 @@ NetworkMatchPlay::Pass NetworkMatchPlay::pass(const ScreenKeys& keys, ControlSou
     }
     keys_.sample(keys);
     if (keys_.released(&ScreenKeys::esc)) {
-        left_ = true;
-        out.close = true;
-        return out;
+        if (run_.matchOver || nowUs < askedUntilUs_) {
+            left_ = true;
+            out.close = true;
+            return out;
+        }
+        askedUntilUs_ = nowUs + QUESTION_US;
     }
     const Hold hold = link_.reconnecting() ? Hold::Reconnecting : Hold::None;
     out.holdChanged = hold != hold_;

@@ -1,8 +1,9 @@
 #pragma once
 // A network match played in the game, decided apart from the screen that
-// shows it: at every pass the link is pumped (and the caller's hooks), ESC
-// released leaves (looked for at every pass, also while the match stands
-// still), the match holds while the other computer is silent (the band it
+// shows it: at every pass the link is pumped (and the caller's hooks); ESC
+// released once asks (for five seconds) and a second ESC in that time leaves,
+// in the run-out one ESC leaves (looked for at every pass, also while the
+// match stands still); the match holds while the other computer is silent (the band it
 // shows then, and the picture drawn whole again when it goes on), and the
 // next update runs when it is due at the network's pace (NetPacer), this
 // computer's player asked for its controls only for an update that takes
@@ -10,6 +11,7 @@
 // frame after each update, show the band, and wait between passes.
 #include "control/ControlSource.h"
 #include "core/KeyEdges.h"
+#include "match/MatchRun.h"
 #include "net/NetLink.h"
 #include "session/NetworkMatch.h"
 #include "session/Pacing.h"
@@ -21,10 +23,13 @@ class NetworkMatchPlay {
     // Why a match that is still on stands still (None: it runs).
     enum class Hold { None, Reconnecting };
 
-    // link: its match begun (or failed to begin: the first pass closes);
-    // hooks may be null. Times are the caller's microseconds, the link's
-    // milliseconds being those over 1000. Updates fall due from nowUs.
-    NetworkMatchPlay(NetLink& link, NetMatchHooks* hooks, std::uint64_t nowUs);
+    // How long the question after a first ESC stands.
+    static constexpr std::uint64_t QUESTION_US = 5000000;
+
+    // link: its match begun on run (or failed to begin: the first pass
+    // closes); hooks may be null. Times are the caller's microseconds, the
+    // link's milliseconds being those over 1000. Updates fall due from nowUs.
+    NetworkMatchPlay(NetLink& link, const MatchRun& run, NetMatchHooks* hooks, std::uint64_t nowUs);
 
     // The keys as the screen opens.
     void open(const ScreenKeys& keys);
@@ -37,17 +42,22 @@ class NetworkMatchPlay {
     // controls of each update that takes new ones, never otherwise.
     Pass pass(const ScreenKeys& keys, ControlSource& local, std::uint64_t nowUs);
 
-    // ESC released: the player left (the link is to be told).
+    // The player left with ESC (the link is to be told).
     bool left() const { return left_; }
+    // Whether the question after a first ESC stands at nowUs (written under
+    // the clock); never in the run-out.
+    bool asking(std::uint64_t nowUs) const { return !run_.matchOver && nowUs < askedUntilUs_; }
     Hold hold() const { return hold_; }
     // The band over the picture while the match holds ("reconnecting ...").
     static const char* holdBand(Hold hold);
 
   private:
     NetLink& link_;
+    const MatchRun& run_;
     NetMatchHooks* hooks_;
     NetPacer pacer_;
     KeyEdges keys_;
     Hold hold_ = Hold::None;
+    std::uint64_t askedUntilUs_ = 0;
     bool left_ = false;
 };

@@ -79,7 +79,7 @@ int ReplayPace::tick() {
 }
 
 const char* ReplayPace::statusLine(bool ended, char* out, int room) const {
-    const std::string line = ended ? std::string(tr("END OF REPLAY (press esc)"))
+    const std::string line = ended ? std::string(tr("END OF REPLAY (enter: results, esc: back)"))
                              : paused_
                                  // Translators: the speed is "1/4x" ... "4x".
                                  ? fillIn(tr("REPLAY %s  PAUSED"), {speedName()})

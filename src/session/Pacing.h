@@ -70,7 +70,7 @@ class ReplayPace {
     // paused; what is left of a quarter count waits for the next tick).
     int tick();
     // The line over the picture: "REPLAY 1x", "REPLAY 2x  PAUSED", or at the
-    // end "END OF REPLAY (press esc)".
+    // end "END OF REPLAY (enter: results, esc: back)".
     const char* statusLine(bool ended, char* out, int room) const;
 
   private:

@@ -49,7 +49,7 @@ class ReplayPlayback {
     // Whether something changed to draw since the last time it was asked.
     bool takeDraw();
 
-    // "REPLAY 1x", "REPLAY 2x  PAUSED", "END OF REPLAY (press esc)".
+    // "REPLAY 1x", "REPLAY 2x  PAUSED", "END OF REPLAY (enter: results, esc: back)".
     std::string statusLine() const;
     // Whether the recorded result is written over the picture: at an end the
     // recording reached before the match's own.

@@ -326,6 +326,9 @@ void AllegroMatchView::drawWhole(const MatchPicture& picture) {
     drawPanel(picture, true);
     if (picture.matchOver)
         drawEndOfMatch(picture);
+    if (picture.hint)
+        textPiece(MatchTextLayout::HINT, tr(picture.hint),
+                  picture.question ? colours().yellow : colours().white, colours().none, true);
 }
 
 // The same drawing twice: first only noting the boxes of what moves and the

@@ -7,6 +7,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -160,10 +161,25 @@ std::uint64_t AllegroPlatform::nowMicroseconds() {
                                           .count());
 }
 
+// The music's stream is refilled before each wait and every 50 ms of a long
+// one (its buffers last 186 ms).
 void AllegroPlatform::waitUntil(std::uint64_t whenUs) {
-    const std::uint64_t now = nowMicroseconds();
-    if (whenUs > now)
-        std::this_thread::sleep_for(std::chrono::microseconds(whenUs - now));
+    constexpr std::uint64_t MUSIC_STEP_US = 50000;
+    for (;;) {
+        music_.refill();
+        const std::uint64_t now = nowMicroseconds();
+        if (whenUs <= now)
+            return;
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::min(whenUs - now, MUSIC_STEP_US)));
+    }
+}
+
+void AllegroPlatform::playMusic(const std::string& path) {
+    if (path.empty())
+        music_.stop();
+    else if (path != music_.piece())
+        music_.play(path);
 }
 
 void AllegroPlatform::present(BITMAP* picture, int y0, int y1) {

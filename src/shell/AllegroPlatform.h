@@ -1,6 +1,7 @@
 #pragma once
 // The platform the game runs on: Allegro's keyboard, joystick, screen and
 // digital sound, the steady clock and a sleep.
+#include "shell/AllegroMusic.h"
 #include "shell/AllegroSoundOutput.h"
 #include "shell/Platform.h"
 
@@ -28,8 +29,11 @@ class AllegroPlatform final : public Platform {
     bool chooseDisplay(int windowWidth, bool fullscreen) override;
     SoundOutput& sound() override { return sound_; }
     void setSoundVolume(int percent) override { sound_.volumePercent = percent; }
+    void playMusic(const std::string& path) override;
+    void setMusicVolume(int percent) override { music_.setVolume(percent); }
 
   private:
     AllegroSoundOutput sound_;
+    AllegroMusic music_;
     int padCount_ = 0;
 };

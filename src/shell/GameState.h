@@ -15,6 +15,7 @@
 #include "core/ResourceIds.h"
 #include "net/NetLobby.h"
 #include "players/Roster.h"
+#include "results/SittingTally.h"
 #include "session/MatchPicture.h"
 #include "session/MatchStage.h"
 #include "shell/AllegroMatchView.h"
@@ -167,6 +168,8 @@ class GameState {
     // The register, its two lists and the chosen players.
     Roster& players() { return roster_; }
     const Roster& players() const { return roster_; }
+    // This sitting's decided matches between each two names (the results screen).
+    SittingTally& sitting() { return sitting_; }
     // The players' keys and pad inputs, and the file that keeps them
     // (controls.cfg, beside the tuning file).
     ControlBindings& bindings() { return bindings_; }
@@ -175,6 +178,12 @@ class GameState {
     Logger* logger() const { return logger_.get(); }
     // Whether the sound driver is installed; the match sound holds the fact.
     bool soundEnabled() const { return stage_.soundEnabled(); }
+    // The music for what is on the screen: the menu's theme, or a match piece
+    // (the two take turns, match after match); at the volume settings.cfg
+    // gives (music.on, music.volume; sound.on off silences it too). Asked again with the piece
+    // playing, it goes on where it is and only takes a changed volume.
+    enum class Music { Menu, Match };
+    void playMusic(Music piece);
     // How far start-up got (0 nothing, 5 all but the sound).
     std::int32_t startupStage() const { return startupStage_; }
 
@@ -208,6 +217,9 @@ class GameState {
     SettingsStore settings_;
     MatchStage stage_;
     Roster roster_;
+    SittingTally sitting_;
+    int matchPieces_ = 0;   // match pieces started, for their turns
+    std::string musicPath_; // the piece asked for last
     ControlBindings bindings_ = defaultBindings();
     std::string bindingsFile_ = "controls.cfg";
     std::string replaysFolder_ = "./replays";

@@ -5,6 +5,10 @@
 
 int GameState::buildArenaList() {
     const int count = arenas_.build(dataFolder_);
+    // The arena chosen last time, when it is still there.
+    const std::string& last = settings_.get().arena;
+    if (!last.empty() && !arenas_.makeCurrent(last))
+        log(LOG_MSG, "the arena chosen last, " + last + ", is not there now: the first is shown");
     switchArena(0);
     return count;
 }
@@ -14,4 +18,9 @@ void GameState::switchArena(int step) {
     if (!arenas_.step(stage_.arena(), step, &problem))
         log(LOG_ERROR, "could not load the arena " + problem + "; showing the built-in arena");
     stage_.world().resetTanks();
+    // A player's choice is kept for the next start.
+    const std::string name = arenas_.currentName();
+    if (step != 0 && !name.empty() && name != "!default" && name != settings_.get().arena &&
+        !settings_.change([&](UserSettings& s) { s.arena = name; }))
+        log(LOG_ERROR, settings_.path() + " cannot be written: the arena is not remembered");
 }

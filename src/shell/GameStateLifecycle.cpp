@@ -226,6 +226,7 @@ void GameState::run() {
     screens.push_back(mainMenuScreen(*this));
     if (networkStart_.mode != NetworkStart::Choose)
         screens.push_back(networkLobbyScreen(*this, networkStart_));
+    playMusic(Music::Menu);
     runScreens(*platform_, canvas_, std::move(screens));
 }
 

@@ -7,6 +7,7 @@
 #include "core/Translate.h"
 #include "players/ComputerPlayers.h"
 #include "replay/ReplayLibrary.h"
+#include "results/ResultsScreen.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
 #include "session/MatchSources.h"
@@ -57,16 +58,31 @@ namespace {
 // Two tanks on this computer: each driven by its keys (from controls.cfg) and
 // its pad, both sampled once per update, or by a computer opponent (a person
 // alone against a computer drives with either key set and either pad). Every
-// update that fell due, then one frame; ESC released ends the match after the
-// update it was seen in. A batch that runs too long is cut short, so frames
-// and the close button keep coming. Between batches the loop waits until the
-// next update falls due.
+// update that fell due, then one frame. ESC released once asks (a line under
+// the clock for five seconds) and a second ESC in that time ends the match
+// after the update it was seen in, counted for nobody; in the run-out one ESC
+// ends the run-out. A batch that runs too long is cut short, so frames and
+// the close button keep coming. Between batches the loop waits until the next
+// update falls due. A decided match goes on to the results screen, whose
+// ENTER plays the same match again here.
 class LocalMatchPainter : public Screen {
   public:
     LocalMatchPainter(GameState& game, const LocalSides& sides)
         : game_(game), sides_(sides), controls_(game.bindings()) {}
 
-    bool open(const ScreenKeys&) override {
+    bool open(const ScreenKeys&) override { return startMatch(); }
+
+    void resumed(const ScreenKeys&) override {
+        if (!showingResults_)
+            return;
+        showingResults_ = false;
+        if (!rematch_ || quitFlag || !startMatch())
+            leaving_ = true;
+    }
+
+  private:
+    bool startMatch() {
+        leaveAskedUntil_ = -1;
         const std::string arenaName = game_.arenas().currentName();
         // The computers' own random stream gets a new seed every match.
         static std::uint32_t matchesStarted = 0;
@@ -103,11 +119,17 @@ class LocalMatchPainter : public Screen {
                                &controls_.player(1, sides_.alone));
         game_.repaint().invalidate();
         due_ = std::make_unique<DueUpdates>(game_, *session_);
+        game_.playMusic(GameState::Music::Match);
         return true;
     }
 
+  public:
     ScreenStep pass(const ScreenKeys&) override {
+        if (leaving_ || !session_)
+            return ScreenStep::close();
         MatchRun& run = session_->run();
+        const std::int64_t askFor =
+            5 * static_cast<std::int64_t>(session_->tuning().logicUpdatesPerSecond);
         bool drew = false; // an update ran and the match goes on
         due_->run([&] {
             KeyState keys;
@@ -116,33 +138,61 @@ class LocalMatchPainter : public Screen {
             game_.platform().pads(pads);
             controls_.sample(keys, pads);
             session_->update(sources_[0], sources_[1]);
-            if (controls_.released(KEYCODE_ESC))
-                run.stopRequested = true;
+            if (controls_.released(KEYCODE_ESC)) {
+                if (run.matchOver || run.updates <= leaveAskedUntil_)
+                    run.stopRequested = true;
+                else
+                    leaveAskedUntil_ = run.updates + askFor;
+            }
             drew = drew || !run.stopRequested;
             return !run.stopRequested;
         });
-        if (drew)
-            game_.drawMatchFrame(session_->picture());
-        return run.finished() ? ScreenStep::close() : ScreenStep::stay();
+        if (drew) {
+            MatchPicture picture = session_->picture();
+            const bool asking = !run.matchOver && run.updates <= leaveAskedUntil_;
+            picture.hint = run.matchOver ? MatchTextLayout::RUN_OUT_HINT
+                           : asking      ? MatchTextLayout::LEAVE_QUESTION
+                                         : MatchTextLayout::MATCH_HINT;
+            picture.question = asking;
+            game_.drawMatchFrame(picture);
+        }
+        if (!run.finished())
+            return ScreenStep::stay();
+        if (game_.soundEnabled())
+            game_.stage().sound().stopAll();
+        const bool decided = !run.stopRequested || run.matchOver;
+        finish();
+        if (!decided || quitFlag || !report_.result.over)
+            return ScreenStep::close();
+        showingResults_ = true;
+        return ScreenStep::open(resultsScreen(game_, report_, ResultsKind::Local, &rematch_));
     }
 
-    ScreenWait wait() const override { return due_->wait(); }
+    // The match's keys are its own: no menu sounds.
+    bool menuSounds() const override { return false; }
+
+    ScreenWait wait() const override { return due_ ? due_->wait() : ScreenWait::milliseconds(10); }
 
     void close() override {
+        if (!session_)
+            return;
         if (game_.soundEnabled())
             game_.stage().sound().stopAll();
         finish();
     }
 
   private:
-    // However the match ends: the session closed and the menu's arena back
-    // unless the game quits.
+    // However the match ends: the session closed (its report kept for the
+    // results screen) and the menu's arena back unless the game quits.
     void finish() {
         game_.closeMatch(*session_);
+        report_ = matchReport(*session_);
         due_.reset();
         session_.reset();
-        if (!quitFlag)
+        if (!quitFlag) {
             game_.switchArena(0);
+            game_.playMusic(GameState::Music::Menu);
+        }
     }
 
     GameState& game_;
@@ -151,6 +201,12 @@ class LocalMatchPainter : public Screen {
     std::unique_ptr<MatchSession> session_;
     MatchSources sources_;
     std::unique_ptr<DueUpdates> due_;
+    // The update up to which a first ESC's question stands (-1: not asked).
+    std::int64_t leaveAskedUntil_ = -1;
+    MatchReport report_;
+    bool showingResults_ = false;
+    bool rematch_ = false;
+    bool leaving_ = false;
 };
 
 } // namespace
@@ -178,6 +234,7 @@ bool GameState::closeMatch(MatchSession& session, bool played) {
         saveRecording(*replay);
     if (!session.countResult(roster_.board()))
         return false;
+    sitting_.count(session.name(0), session.name(1), session.result().winner);
     saveScoreboard();
     return true;
 }

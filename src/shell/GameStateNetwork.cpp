@@ -4,6 +4,8 @@
 #include "core/Translate.h"
 #include "net/NetLink.h"
 #include "net/NetMessages.h"
+#include "results/ResultsScreen.h"
+#include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
 #include "session/NetworkMatch.h"
 #include "session/NetworkMatchPlay.h"
@@ -38,8 +40,9 @@ class SampledPlayer : public ControlSource {
 
 // One player on each computer: the link's rollback session steps the
 // updates with this computer's player and the other computer's as control
-// sources; NetworkMatchPlay decides each pass (the pace, ESC, the hold
-// while the other computer is silent).
+// sources; NetworkMatchPlay decides each pass (the pace, ESC and its
+// question, the hold while the other computer is silent). A match played
+// out goes on to the results screen.
 class NetworkMatchPainter : public Screen {
   public:
     NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs, NetMatchHooks* hooks)
@@ -70,17 +73,25 @@ class NetworkMatchPainter : public Screen {
         } else if (hooks_) {
             hooks_->begun(*session_, link_.match().updateLimit);
         }
-        play_ = std::make_unique<NetworkMatchPlay>(link_, hooks_, microseconds());
+        play_ = std::make_unique<NetworkMatchPlay>(link_, session_->run(), hooks_, microseconds());
         play_->open(keys);
         game_.repaint().invalidate();
+        game_.playMusic(GameState::Music::Match);
         return true;
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        const NetworkMatchPlay::Pass step = play_->pass(keys, player_, microseconds());
-        drew_ = step.ran;
-        if (step.close)
+        drew_ = false;
+        if (finished_)
             return ScreenStep::close();
+        const NetworkMatchPlay::Pass step = play_->pass(keys, player_, microseconds());
+        if (step.close) {
+            // Played out: the results, with the link kept answering meanwhile.
+            if (play_->left() || link_.state() != NetLink::State::MatchOver || !finish())
+                return ScreenStep::close();
+            return ScreenStep::open(resultsScreen(game_, report_, ResultsKind::Network, nullptr,
+                                                  [this] { link_.pump(milliseconds()); }));
+        }
         if (step.holdChanged) {
             // The band over the picture standing still; when the match goes
             // on, its next frame is drawn whole again.
@@ -91,34 +102,61 @@ class NetworkMatchPainter : public Screen {
                 game_.repaint().invalidate();
             }
         }
-        if (step.ran)
-            game_.drawMatchFrame(session_->picture());
+        if (step.ran) {
+            MatchPicture picture = session_->picture();
+            const bool asking = play_->asking(microseconds());
+            picture.hint = picture.matchOver ? MatchTextLayout::RUN_OUT_HINT
+                           : asking          ? MatchTextLayout::LEAVE_QUESTION
+                                             : MatchTextLayout::MATCH_HINT;
+            picture.question = asking;
+            game_.drawMatchFrame(picture);
+            drew_ = true;
+        }
         return ScreenStep::stay();
     }
 
+    // The results screen is closed: back to the network screen.
+    void resumed(const ScreenKeys&) override {}
+
     // The link is pumped every millisecond; after a frame, at once.
+    // The match's keys are its own: no menu sounds.
+    bool menuSounds() const override { return false; }
+
     ScreenWait wait() const override { return ScreenWait::milliseconds(drew_ ? 0 : 1); }
 
     void close() override {
+        if (!finished_)
+            finish();
+    }
+
+  private:
+    // The match closed, saved and counted; true when it counted (its report
+    // kept for the results screen).
+    bool finish() {
+        finished_ = true;
         if (game_.soundEnabled())
             game_.stage().sound().stopAll();
         // The replay holds the final updates: all of a match played out, and
         // on a disagreement or a lost connection those both games agreed on,
         // kept for the bug report.
-        if (!game_.closeMatch(*session_, link_.state() == NetLink::State::MatchOver)) {
+        const bool counted =
+            game_.closeMatch(*session_, link_.state() == NetLink::State::MatchOver);
+        if (!counted) {
             if (play_->left() || quitFlag)
                 link_.leave(milliseconds());
             else
                 game_.canvas().showMessage(shownNetMessage(link_.message()));
         }
+        report_ = matchReport(*session_);
         if (hooks_)
             hooks_->ended(session_->recording());
         finalUpdates_.reset();
         session_.reset();
         game_.switchArena(0);
+        game_.playMusic(GameState::Music::Menu);
+        return counted && !quitFlag;
     }
 
-  private:
     std::uint64_t microseconds() const {
         const std::uint64_t now = game_.platform().nowMicroseconds();
         return now > startUs_ ? now - startUs_ : 0;
@@ -133,6 +171,8 @@ class NetworkMatchPainter : public Screen {
     std::unique_ptr<NetworkMatchPlay> play_;
     std::unique_ptr<MatchSession> session_;
     std::unique_ptr<FinalUpdateRecorder> finalUpdates_;
+    MatchReport report_;
+    bool finished_ = false;
     bool drew_ = false;
 };
 

@@ -84,6 +84,9 @@ class OptionsPainter : public Screen {
             game_.platform().chooseDisplay(options_.windowWidth(), options_.fullscreen());
         if (fx.applySound)
             game_.platform().setSoundVolume(chosen.soundOn ? chosen.effectsVolume : 0);
+        // The lever's clunk at the new volume, to judge it by.
+        if (fx.volumeChanged && chosen.soundOn && game_.soundEnabled())
+            game_.platform().sound().play(SFX_SWITCH, 255, 128, 1000, false);
         if (fx.applyColours)
             game_.resources().loadTankImages(
                 game_.dataFolder(), chosen.tankColours == TankColours::ColourSafe, game_.logger());
@@ -101,12 +104,17 @@ class OptionsPainter : public Screen {
             if (!store.change([&](UserSettings& s) {
                     s.soundOn = chosen.soundOn;
                     s.effectsVolume = chosen.effectsVolume;
+                    s.musicOn = chosen.musicOn;
+                    s.musicVolume = chosen.musicVolume;
                     s.tankColours = chosen.tankColours;
                     s.meetingService = chosen.meetingService;
                     s.language = chosen.language;
                 }))
                 game_.log(LOG_ERROR, store.path() + " cannot be written");
         }
+        // The menu's theme on, off, or at its new volume, where it is.
+        if (fx.applyMusic || fx.applySound)
+            game_.playMusic(GameState::Music::Menu);
     }
 
     void draw();

@@ -3,6 +3,7 @@
 // list is ReplayListScreen.cpp. Watching changes nothing in players.fvs.
 #include "core/Translate.h"
 #include "replay/ReplayLibrary.h"
+#include "results/ResultsScreen.h"
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
 #include "session/ReplayPlayback.h"
@@ -18,7 +19,8 @@ namespace {
 
 // A replay being watched (ReplayPlayback decides): every tick that fell due
 // at the recording's logic rate, one frame of the whole picture with the
-// status line over it, and the sound stopped at the end.
+// status line and the way out over it, and the sound stopped at the end;
+// there ENTER shows the results of what was watched.
 class ReplayPainter : public Screen {
   public:
     ReplayPainter(GameState& game, const Replay& replay) : game_(game), replay_(replay) {}
@@ -40,13 +42,22 @@ class ReplayPainter : public Screen {
         playback_ = std::make_unique<ReplayPlayback>(replay_, *session_);
         playback_->open(keys);
         game_.repaint().invalidate();
+        game_.playMusic(GameState::Music::Match);
         due_ = std::make_unique<DueUpdates>(game_, *session_);
         return true;
     }
 
     ScreenStep pass(const ScreenKeys& keys) override {
-        if (playback_->pass(keys).leave)
+        enterKeys_.sample(keys);
+        if (resultsShown_ || playback_->pass(keys).leave)
             return ScreenStep::close();
+        if (enterKeys_.released(&ScreenKeys::enter) && playback_->ended() &&
+            playback_->playsAsRecorded()) {
+            resultsShown_ = true;
+            MatchReport report = matchReport(*session_);
+            report.result = matchResult(session_->run(), session_->world());
+            return ScreenStep::open(resultsScreen(game_, report, ResultsKind::Recording));
+        }
         bool left = false;
         if (!playback_->running())
             due_->skip(); // nothing would run
@@ -69,6 +80,9 @@ class ReplayPainter : public Screen {
 
     // Until the next tick falls due, looking at the keys at least every
     // 10 ms.
+    // The match's keys are its own: no menu sounds.
+    bool menuSounds() const override { return false; }
+
     ScreenWait wait() const override {
         const std::uint64_t soon = game_.platform().nowMicroseconds() + 10000u;
         if (!playback_->running())
@@ -85,8 +99,10 @@ class ReplayPainter : public Screen {
         playback_.reset();
         due_.reset();
         session_.reset();
-        if (!quitFlag.load())
+        if (!quitFlag.load()) {
             game_.switchArena(0); // the menu's arena again
+            game_.playMusic(GameState::Music::Menu);
+        }
         if (!asRecorded) {
             game_.log(LOG_ERROR, message);
             game_.holdReplayMessage(shown);
@@ -99,7 +115,9 @@ class ReplayPainter : public Screen {
     void draw() {
         Canvas& canvas = game_.canvas();
         const Palette& c = game_.palette();
-        game_.matchView().drawWhole(session_->picture());
+        MatchPicture picture = session_->picture();
+        picture.hint = MatchTextLayout::PLAYBACK_HINT;
+        game_.matchView().drawWhole(picture);
         canvas.write(ReplaysLayout::STATUS, playback_->statusLine(), c.yellow, c.black);
         if (playback_->showsRecordedResult()) {
             canvas.box(MatchTextLayout::RESULT_BOX, c.white, c.grey);
@@ -113,6 +131,8 @@ class ReplayPainter : public Screen {
     std::unique_ptr<MatchSession> session_;
     std::unique_ptr<ReplayPlayback> playback_;
     std::unique_ptr<DueUpdates> due_;
+    KeyEdges enterKeys_;        // ENTER at the end: the results
+    bool resultsShown_ = false; // they were: back to the list after them
 };
 
 } // namespace

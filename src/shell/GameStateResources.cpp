@@ -1,6 +1,7 @@
 // Loading and releasing the images and samples (Resources does the work) and
-// the collision masks made from the rock images.
+// the collision masks made from the rock images; the music for the screen.
 #include "shell/GameState.h"
+#include "shell/Platform.h"
 #include "shell/TileMasksAllegro.h"
 
 void GameState::buildTileMasks() {
@@ -35,4 +36,18 @@ int GameState::loadResources() {
 
 void GameState::releaseResources() {
     resources_.release(logger_.get(), soundEnabled());
+}
+
+void GameState::playMusic(Music piece) {
+    static const char* const MATCH_PIECES[] = {"music/match1.wav", "music/match2.wav"};
+    const UserSettings& s = settings_.get();
+    // Sound off silences everything; music off only the music.
+    const int volume = s.soundOn && s.musicOn ? s.musicVolume : 0;
+    platform_->setMusicVolume(volume);
+    if (piece == Music::Menu)
+        musicPath_ = dataPath("music/menu.wav");
+    else
+        musicPath_ = dataPath(MATCH_PIECES[matchPieces_++ % 2]);
+    // Silent music is not played at all: it costs nothing then.
+    platform_->playMusic(volume > 0 && soundEnabled() ? musicPath_ : std::string());
 }

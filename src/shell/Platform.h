@@ -14,7 +14,9 @@
 #include "core/FieldEdit.h"
 #include "core/KeyEdges.h"
 #include "match/RepaintGrid.h"
+
 #include "options/OptionsScreen.h"
+#include <string>
 
 #include <cstdint>
 #include <string>
@@ -66,4 +68,8 @@ class Platform {
     virtual SoundOutput& sound() = 0;
     // The player's effects volume in percent (0: silent).
     virtual void setSoundVolume(int percent) = 0;
+    // The music: the piece's file to loop from its start (empty: none), and
+    // its volume in percent (0: silent). A platform without music ignores both.
+    virtual void playMusic(const std::string& path) { (void)path; }
+    virtual void setMusicVolume(int percent) { (void)percent; }
 };

@@ -1,6 +1,8 @@
 // The screen loop (see ScreenLoop.h) and the message band it holds.
 #include "shell/ScreenLoop.h"
 
+#include "core/ResourceIds.h"
+#include "match/SoundOutput.h"
 #include "shell/Canvas.h"
 #include "shell/Platform.h"
 
@@ -144,13 +146,39 @@ void runScreens(Platform& platform, Canvas& canvas, std::vector<std::unique_ptr<
             continue;
         stack.uncovered();
     }
+    // The menus answer: a tick when a cursor or page key goes down, a rising
+    // chime when ENTER is let go, a falling one when ESC is; counted afresh
+    // whenever another screen is on top.
+    KeyEdges menuKeys;
+    const Screen* keysOf = nullptr;
     while (!quitFlag.load()) {
         if (stack.holdNextBand() || stack.openWhenClear())
             continue;
         if (stack.empty())
             break;
         Screen& top = stack.top();
-        ScreenStep step = top.pass(platform.screenKeys());
+        const ScreenKeys keys = platform.screenKeys();
+        if (&top != keysOf) {
+            menuKeys.reset();
+            menuKeys.sample(keys);
+            keysOf = &top;
+        }
+        menuKeys.sample(keys);
+        if (top.menuSounds()) {
+            using K = ScreenKeys;
+            int sound = -1;
+            for (KeyEdges::Key k :
+                 {&K::up, &K::down, &K::left, &K::right, &K::pgUp, &K::pgDn, &K::home, &K::end})
+                if (menuKeys.pressed(k))
+                    sound = SFX_MENU_MOVE;
+            if (menuKeys.released(&K::enter))
+                sound = SFX_MENU_CHOOSE;
+            if (menuKeys.released(&K::esc))
+                sound = SFX_MENU_BACK;
+            if (sound >= 0)
+                platform.sound().play(sound, 160, 128, 1000, false);
+        }
+        ScreenStep step = top.pass(keys);
         if (step.kind == ScreenStep::Kind::Open) {
             stack.open(std::move(step.next));
         } else if (step.kind == ScreenStep::Kind::Close) {

@@ -85,6 +85,9 @@ class Screen {
     virtual void close() {}
     // How the loop waits after each of its passes: 10 ms by default.
     virtual ScreenWait wait() const { return ScreenWait::milliseconds(10); }
+    // Whether the menu keys answer with the menus' sounds on this screen (a
+    // match's screens say no: there ESC and ENTER are the match's).
+    virtual bool menuSounds() const { return true; }
 };
 
 // Runs the screens until the last one closes and no message band is left to

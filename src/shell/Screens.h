@@ -5,9 +5,13 @@
 #include "shell/ScreenLoop.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class GameState;
+class MatchSession;
+struct MatchReport;
+enum class ResultsKind;
 class NetLink;
 class NetMatchHooks;
 struct LocalSides;
@@ -29,6 +33,16 @@ std::unique_ptr<Screen> versusComputerScreen(GameState& game);
 std::unique_ptr<Screen> optionsScreen(GameState& game);
 // The network screen (NetworkLobbyScreen.cpp).
 std::unique_ptr<Screen> networkLobbyScreen(GameState& game, const NetworkStart& start);
+
+// The results screen after a decided match (GameStateResults.cpp), with this
+// sitting's tally between the two names unless it is a recording. A local
+// match's screen sets *rematch when ENTER chose to play it again.
+// everyPass runs at each of its passes (a network link kept answering).
+std::unique_ptr<Screen> resultsScreen(GameState& game, const MatchReport& report, ResultsKind kind,
+                                      bool* rematch = nullptr,
+                                      std::function<void()> everyPass = {});
+// What a results screen reports of a session that has ended.
+MatchReport matchReport(const MatchSession& session);
 
 // The matches. A match between these two on this computer: it closes at
 // once (after saying why) when it cannot start (GameStateMatch.cpp).

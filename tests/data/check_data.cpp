@@ -414,9 +414,11 @@ double rms(const std::vector<double>& v) {
 }
 
 TEST(Sounds, EverySoundLoadsAndIsShort) {
-    const char* names[] = {
-        "alarm.wav",  "boom.wav",      "c1ready.wav",       "c2ready.wav",      "phroooo.wav",
-        "switch.wav", "trackbase.wav", "trackdamaged2.wav", "trackdamaged.wav", "tracksrotate.wav"};
+    const char* names[] = {"alarm.wav",        "boom.wav",          "c1ready.wav",
+                           "c2ready.wav",      "phroooo.wav",       "switch.wav",
+                           "trackbase.wav",    "trackdamaged2.wav", "trackdamaged.wav",
+                           "tracksrotate.wav", "menumove.wav",      "menuchoose.wav",
+                           "menuback.wav"};
     for (const char* name : names) {
         const Sound s = loadSound(name);
         ASSERT_FALSE(s.samples.empty()) << name;
@@ -440,6 +442,44 @@ TEST(Sounds, LoopsJoinWithoutAClick) {
         EXPECT_LE(seconds, 1.5) << name;
         const double join = std::fabs(s.samples.front() - s.samples.back());
         EXPECT_LE(join, 4 * meanStep(s.samples) + 1.0 / 256) << name << " clicks at its loop point";
+    }
+}
+
+// The music: a menu theme and two match pieces, each a minute at least
+// before it loops, stereo, loud enough to hear and no louder than the level
+// the game mixes it at (-6 dBFS), and joining its end to its start with no
+// click and no step in level.
+TEST(Music, ThreePiecesOfAMinuteThatLoopWithoutAClickOrAStep) {
+    for (const char* name : {"menu.wav", "match1.wav", "match2.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string path = GAME + "/music/" + name;
+        SAMPLE* sample = load_wav(path.c_str());
+        ASSERT_NE(sample, nullptr) << path;
+        EXPECT_NE(sample->stereo, 0); // Allegro marks a stereo sample with -1
+        EXPECT_EQ(sample->bits, 16);
+        const double rate = sample->freq;
+        std::vector<double> channel[2];
+        const auto* data = static_cast<const unsigned short*>(sample->data);
+        for (unsigned long i = 0; i < sample->len; ++i)
+            for (int c = 0; c < 2; ++c)
+                channel[c].push_back((data[2 * i + std::size_t(c)] - 32768) / 32768.0);
+        destroy_sample(sample);
+        EXPECT_GE(double(channel[0].size()) / rate, 60.0);
+        const std::size_t window = static_cast<std::size_t>(rate * 0.25);
+        for (const std::vector<double>& v : channel) {
+            double peak = 0;
+            for (double x : v)
+                peak = std::max(peak, std::fabs(x));
+            EXPECT_LE(peak, 0.501);
+            EXPECT_GT(rms(v), 0.03) << "too quiet";
+            // The join: a step no larger than the piece's own, and the
+            // level of the quarter second before it like the one after.
+            EXPECT_LE(std::fabs(v.front() - v.back()), 6 * meanStep(v) + 1.0 / 256);
+            const std::vector<double> before(v.end() - long(window), v.end());
+            const std::vector<double> after(v.begin(), v.begin() + long(window));
+            const double db = 20 * std::log10((rms(after) + 1e-9) / (rms(before) + 1e-9));
+            EXPECT_LT(std::fabs(db), 6.0) << "a step of " << db << " dB at the loop";
+        }
     }
 }
 

@@ -584,7 +584,7 @@ _NOBODY = 65534
 # manual, and these folders. Everything else in a game folder was written by a
 # game played there (its log, players file, tuning, keys, settings, display
 # choice, recordings) and is not copied.
-SHIPPED_FOLDERS = ("gfx", "sfx", "maps", "locale")
+SHIPPED_FOLDERS = ("gfx", "sfx", "music", "maps", "locale")
 
 
 def copy_shipped(source, dest):
@@ -1032,6 +1032,12 @@ class Game:
 
         return wait_until(poll, timeout, interval=0.01, what=what)
 
+    def leave_match(self):
+        """ESC twice in a match: the first asks, the second leaves it."""
+        self.tap(Keys.ESC)
+        time.sleep(0.3)
+        self.tap(Keys.ESC)
+
     def wait_menu(self, timeout=30):
         """Waits for the first complete main-menu frame and returns a screenshot of it."""
         return self.wait_screen(is_menu_frame, timeout, what="the main menu")
@@ -1080,3 +1086,23 @@ def is_menu_frame(img):
     return (_outline_white(img, MENU_BOX) and _outline_white(img, FOOTER_BOX)
             and menu_selection(img) is not None
             and img.count(YELLOW, (20, 586, 780, 597)) > 0)
+
+
+# The results screen after a decided match: its box (inclusive corners) and
+# its title, yellow, centred on its first line.
+RESULTS_BOX = (150, 248, 650, 432)
+RESULTS_TITLE_Y = 256
+
+
+def is_results_frame(img):
+    """True when the picture holds the results screen: its box, title and footer."""
+    return (_outline_white(img, RESULTS_BOX) and _outline_white(img, FOOTER_BOX)
+            and img.count(YELLOW, (336, RESULTS_TITLE_Y, 464, RESULTS_TITLE_Y + 7)) > 20)
+
+
+def leave_results(game, timeout=30):
+    """Waits for the results screen after a match and leaves it with ESC;
+    returns its screenshot."""
+    shot = game.wait_screen(is_results_frame, timeout=timeout, what="the results screen")
+    game.tap(Keys.ESC)
+    return shot

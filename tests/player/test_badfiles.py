@@ -106,13 +106,13 @@ class BadFiles(unittest.TestCase):
             game.wait_menu()
             for key, value in values.items():
                 game.wait_log("[msg] %s read from configfile as = %s" % (key, value))
-            # A match starts and runs with the repaired values; ESC leaves it.
+            # A match starts and runs with the repaired values; ESC twice leaves it.
             game.tap(Keys.ENTER)
             game.wait_screen(lambda img: not is_menu_frame(img), what="the match")
             game.key_down(Keys.E)
             game.hold([Keys.D], 0.3)
             game.key_up(Keys.E)
-            game.tap(Keys.ESC)
+            game.leave_match()
             self.finish(game)
 
     def test_a_players_file_with_a_bad_line_is_kept_and_replaced(self):
@@ -158,7 +158,7 @@ class BadFiles(unittest.TestCase):
             game.wait_screen(lambda img: not is_menu_frame(img), what="the match")
             game.tap(Keys.D)  # the lever's sound is the missing one
             game.hold([Keys.E, Keys.S], 1.0)
-            game.tap(Keys.ESC)
+            game.leave_match()
             self.finish(game)
 
     def test_a_missing_image_ends_the_game_with_its_own_exit_code(self):

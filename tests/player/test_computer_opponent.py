@@ -22,7 +22,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Game, Keys, WHITE, is_menu_frame  # noqa: E402
+from harness import Game, Keys, WHITE, is_menu_frame, leave_results  # noqa: E402
 from pcx import commonest_colours, screen_colour  # noqa: E402
 from test_match import (constants, players, read_text, shows_text, clock_of,  # noqa: E402
                         NO_DEVICE_ASOUNDRC)
@@ -109,6 +109,7 @@ class ComputerOpponent(unittest.TestCase):
                                 timeout=60, what="the computer's win")
             g.screenshot("computer-won")
             self.assertEqual(read_text(end, 400, 60, len(WIN_LINE), WHITE), WIN_LINE)
+            leave_results(g)
             g.wait_menu(timeout=30)
 
             table = players(g)
@@ -153,6 +154,7 @@ class ComputerOpponent(unittest.TestCase):
                                 timeout=90, what="CPU Master's win")
             g.screenshot("master-won")
             self.assertEqual(read_text(end, 400, 60, len(MASTER_WIN_LINE), WHITE), MASTER_WIN_LINE)
+            leave_results(g)
             g.wait_menu(timeout=30)
 
             table = players(g)

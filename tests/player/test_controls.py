@@ -13,7 +13,7 @@ game under Xvfb, real key presses.
 import time
 import unittest
 
-from harness import Game, Keys
+from harness import Game, Keys, leave_results
 from test_match import WIN_LINE, WHITE, clock_of, prepare, shows_text
 
 DEFAULT_START = "# Ferrovox controls. One line per tank and action"
@@ -40,6 +40,7 @@ def fire_key_wins(test, g, old, new):
         test.assertLess(time.monotonic() - pressed, 7.0)
     finally:
         g.key_up(new)
+    leave_results(g)
     g.wait_menu(timeout=30)
 
 

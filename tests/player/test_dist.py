@@ -42,10 +42,12 @@ class ReleaseArchive(unittest.TestCase):
         self.assertTrue(all(n == self.top or n.startswith(self.top + "/") for n in self.names))
         files = {os.path.relpath(n, self.top) for n in self.names if n != self.top}
         for rel in ("ferrovox", "ferrovox-sim", "ferrovox-meet", "README.txt", "readme.txt", "gfx/GTANKB.PCX",
-                    "sfx/boom.wav", "maps/crossfire.txt"):
+                    "sfx/boom.wav", "maps/crossfire.txt", "music/menu.wav", "music/match1.wav",
+                    "music/match2.wav"):
             self.assertIn(rel, files)
         self.assertEqual(len([f for f in files if f.startswith("gfx/")]), 40)
-        self.assertEqual(len([f for f in files if f.startswith("sfx/")]), 10)
+        # The ten sounds of a match and the menus' three.
+        self.assertEqual(len([f for f in files if f.startswith("sfx/")]), 13)
         for rel in ("constants.cfg", "players.fvs", "errorLog.txt", "display.cfg", "allegro.cfg"):
             self.assertNotIn(rel, files)
         for program in ("ferrovox", "ferrovox-sim", "ferrovox-meet"):

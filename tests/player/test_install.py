@@ -96,6 +96,7 @@ class InstalledGame(unittest.TestCase):
         expected = [
             "bin/ferrovox", "bin/ferrovox-sim", "share/ferrovox/readme.txt",
             "share/ferrovox/gfx/GTANKB.PCX", "share/ferrovox/sfx/boom.wav",
+            "share/ferrovox/music/menu.wav", "share/ferrovox/sfx/menumove.wav",
             "share/ferrovox/maps/crossfire.txt",
             "share/applications/org.ferrovox.Ferrovox.desktop",
             "share/metainfo/org.ferrovox.Ferrovox.metainfo.xml",

@@ -19,7 +19,8 @@ import subprocess
 import time
 import unittest
 
-from harness import BLACK, MENU_ENTRY_Y, WHITE, YELLOW, Game, Keys, is_menu_frame
+from harness import (BLACK, MENU_ENTRY_Y, WHITE, YELLOW, Game, Keys, is_menu_frame,
+                     is_results_frame)
 from test_match import clock_of, prepare
 
 GAME_DIR = os.environ.get("FERROVOX_GAME_DIR", "")
@@ -29,8 +30,8 @@ MENU_ENTRIES = ["Start Match", "Choose Players", "View Scores", "View Manual", "
                 "Versus Computer", "Network Match", "Options", "Exit Game"]
 MENU_TITLE_Y = 242
 HINT1_Y, HINT2_Y = 550, 560
-MENU_HINT1 = "(up/down choose an entry, enter selects it, left/right change the arena)"
-MENU_HINT2 = "(esc leaves Ferrovox)"
+MENU_HINT1 = "(up/down choose, enter selects, left/right change the arena, esc leaves Ferrovox)"
+MENU_ARENA_LINE = "(the arena: %s)"  # the footer's second line, the arena shown
 VIEW_MANUAL = 3
 OPTIONS_UPS = 2  # up from Start Match: Exit Game, then Options
 
@@ -38,7 +39,8 @@ OPTIONS_UPS = 2  # up from Start Match: Exit Game, then Options
 # gamepad's row is not shown without a pad), labels from x 46, values from 380.
 OPTIONS_TITLE_Y = 128
 OPTIONS_ROWS = ["Green tank's keys", "Red tank's keys", "Restore the default keys",
-                "Window size", "Full screen", "Sound", "Effects volume", "Tank colours",
+                "Window size", "Full screen", "Sound", "Effects volume", "Music", "Music volume",
+                "Tank colours",
                 "Meeting service", "Language", "Back"]
 LANGUAGE_ROW = OPTIONS_ROWS.index("Language")
 LABEL_X, VALUE_X, FIRST_ROW_Y, ROW_STEP = 46, 380, 150, 12
@@ -98,7 +100,7 @@ def menu_shows(img, words, selected=0):
                           exact=i == selected)
                     for i, e in enumerate(MENU_ENTRIES))
             and shows(img, words(MENU_HINT1), 400, HINT1_Y, YELLOW)
-            and shows(img, words(MENU_HINT2), 400, HINT2_Y, YELLOW))
+            and shows(img, words(MENU_ARENA_LINE).replace("%s", "duel"), 400, HINT2_Y, YELLOW))
 
 
 def options_shows(img, words, selected, language_value):
@@ -169,6 +171,8 @@ class Languages(unittest.TestCase):
                               what="the result in German: " + result)
             finally:
                 g.key_up("e")
+            g.tap(Keys.ESC)  # the run-out skipped: the results, then ESC again
+            g.wait_screen(is_results_frame, timeout=30, what="the results screen")
             g.tap(Keys.ESC)
             g.wait_screen(lambda im: is_menu_frame(im) and menu_shows(im, de), timeout=30,
                           what="the German menu after the match")
@@ -215,6 +219,7 @@ class Languages(unittest.TestCase):
     def test_the_c_locale_is_english_as_before(self):
         # LANGUAGE lists German, but gettext ignores it in the C locale.
         with Game(env={"LANG": "C", "LANGUAGE": "de"}) as g:
+            prepare(g, ["duel.txt"])  # the arena the menu's footer names
             g.start()
             g.wait_screen(lambda im: is_menu_frame(im) and menu_shows(im, english), timeout=10,
                           what="the main menu in English")

@@ -24,7 +24,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Game, Keys, is_menu_frame, WHITE, BLACK
+from harness import Game, Keys, is_menu_frame, is_results_frame, WHITE, BLACK, YELLOW
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "data")
@@ -111,6 +111,8 @@ def players(game):
 
 
 WIN_LINE = "Player One wins the match (flawless)!"
+MATCH_HINT = "(esc twice leaves the match)"
+LEAVE_QUESTION = "ESC again leaves: this match counts for nobody"
 BOX = (200, 48, 600, 72)
 
 
@@ -136,8 +138,11 @@ def play_decisive_match(test, game):
     finally:
         game.key_up("e")
     game.screenshot("end-box")
+    game.wait_screen(is_results_frame, timeout=30, what="the results screen")
+    runout = time.monotonic() - decided
+    game.tap(Keys.ESC)
     game.wait_menu(timeout=30)
-    return shot, time.monotonic() - decided
+    return shot, runout
 
 
 # ALSA's default device names a card that does not exist: Allegro finds no
@@ -187,13 +192,23 @@ class DecisiveMatch(unittest.TestCase):
             self.assertLess(shown, 299)
             self.assertLessEqual(abs((299 - shown) - elapsed), 1.5, (clock_of(later), elapsed))
 
-            # ESC held is not acted on; its release leaves the match.
+            # The way out is shown under the clock. ESC held is not acted
+            # on; its release asks, and the match goes on; a second ESC
+            # leaves it, counted for nobody.
+            self.assertTrue(shows_text(g.screenshot(), 400, 26, MATCH_HINT, WHITE))
             g.key_down(Keys.ESC)
             time.sleep(0.6)
             held = g.screenshot("esc-held")
             self.assertIsNotNone(clock_of(held))
             self.assertFalse(is_menu_frame(held))
             g.key_up(Keys.ESC)
+            asked = g.wait_screen(lambda img: shows_text(img, 400, 26, LEAVE_QUESTION, YELLOW),
+                                  timeout=5, what="the question after one ESC")
+            time.sleep(1.2)
+            still = g.screenshot("asked")
+            self.assertLess(seconds_of(clock_of(still)), seconds_of(clock_of(asked)))
+            self.assertFalse(is_menu_frame(still))
+            g.tap(Keys.ESC)
             g.wait_menu(timeout=10)
             time.sleep(0.3)
             self.assertEqual(g.read_file("players.fvs"), after_win)
@@ -227,6 +242,87 @@ class MissingStart(unittest.TestCase):
                           'position!', line)
             self.assertIn("!!!", line)
             self.assertEqual(g.read_file("players.fvs"), before)
+            g.tap(Keys.ESC)
+            self.assertEqual(g.wait_exit(), 0)
+
+
+LIGHT_GREEN = (128, 255, 148)
+PEACH = (255, 162, 128)
+RESULTS_ROW_Y = {"shots fired": 336, "hits": 348}  # the table's rows
+COLUMN_END = (464, 624)  # one past the green and the red column
+
+
+def counts_from_runner(game, reload_delay=45):
+    """Each tank's shots fired until the decision and hits taken from the
+    other, from the runner's tick lines of the recording just made."""
+    sim = subprocess.run(["./ferrovox-sim", "--replay", "replays/last.fvr", "--every", "1"],
+                         cwd=game.dir, capture_output=True, text=True, timeout=120)
+    shots, hits = [0, 0], [0, 0]
+    last = None
+    decided = False
+    for line in sim.stdout.splitlines():
+        if not line.startswith("tick "):
+            continue
+        f = line.split()
+        left = int(f[3])
+        tanks = [f[f.index("green") + 1:f.index("green") + 10],
+                 f[f.index("red") + 1:f.index("red") + 10]]
+        armour = [float(t[7]) for t in tanks]
+        reload = [int(t[8]) for t in tanks]
+        if last is not None:
+            for t in range(2):
+                if not decided and reload[t] == reload_delay and last[1][t] != reload_delay:
+                    shots[t] += 1
+                if armour[t] < last[0][t]:
+                    hits[1 - t] += 1
+        decided = decided or min(armour) <= 0 or left == 0
+        last = (armour, reload)
+    return shots, hits
+
+
+def value_shown(img, tank, row, text):
+    colour = (LIGHT_GREEN, PEACH)[tank]
+    return shows_text(img, COLUMN_END[tank] - 4 * len(text), RESULTS_ROW_Y[row], text, colour)
+
+
+class ResultsScreen(unittest.TestCase):
+    def test_the_results_count_what_the_runner_counts_and_enter_plays_again(self):
+        with Game() as g:
+            g.write_file(os.path.join(g.home, ".asoundrc"), NO_DEVICE_ASOUNDRC)
+            prepare(g, ["duel.txt"], damagePerHit="40.000000")
+            g.start()
+            g.wait_menu()
+            g.tap(Keys.ENTER)
+            g.wait_screen(lambda img: clock_of(img) is not None, timeout=10, what="the match")
+            g.key_down("e")
+            try:
+                g.wait_screen(lambda img: shows_text(img, 400, 60, WIN_LINE, WHITE),
+                              timeout=40, what="the end-of-match box")
+            finally:
+                g.key_up("e")
+            shot = g.wait_screen(is_results_frame, timeout=30, what="the results screen")
+            g.screenshot("results")
+            shots, hits = counts_from_runner(g)
+            self.assertEqual(hits, [3, 0])  # 100 armour, 40 a hit
+            self.assertGreaterEqual(shots[0], 3)
+            for tank in range(2):
+                self.assertTrue(value_shown(shot, tank, "shots fired", str(shots[tank])),
+                                (tank, shots))
+                self.assertTrue(value_shown(shot, tank, "hits", str(hits[tank])), (tank, hits))
+            sitting = "this sitting: Player One 1 - 0 Player Two"
+            self.assertTrue(shows_text(shot, 400, 396, sitting, WHITE))
+            self.assertTrue(shows_text(shot, 400, 276, "Player One wins: the red tank is "
+                                       "destroyed", WHITE))
+
+            # ENTER: the same match again, on the same arena with the same players.
+            g.tap(Keys.ENTER)
+            again = g.wait_screen(lambda img: clock_of(img) in ("05:00", "04:59"), timeout=10,
+                                  what="the match played again")
+            self.assertTrue(shows_text(again, 76, 9, "Player One", WHITE))
+            self.assertTrue(shows_text(again, 800 - 74, 9, "Player Two", WHITE))
+            g.leave_match()
+            g.wait_menu(timeout=10)
+            self.assertEqual(players(g)["Player One"], (1, 1, 1))
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
 

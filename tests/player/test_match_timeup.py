@@ -13,7 +13,7 @@ import time
 import unittest
 
 import test_match as m
-from harness import Game, Keys
+from harness import Game, Keys, is_results_frame
 
 
 class TimeUp(unittest.TestCase):
@@ -67,11 +67,14 @@ class TimeUp(unittest.TestCase):
             self.assertTrue(m.shows_text(end, 400, 50, time_line, m.WHITE))
             self.assertEqual(m.read_text(end, 401, 12, 5, m.BLACK), "00:00")
 
-            # ESC during the run-out ends it at once; the draw still counts.
+            # ESC during the run-out ends it at once, on to the results; the
+            # draw still counts.
             g.tap(Keys.ESC)
             pressed = time.monotonic()
-            g.wait_menu(timeout=10)
+            g.wait_screen(is_results_frame, timeout=10, what="the results screen")
             self.assertLess(time.monotonic() - pressed, 5.0)
+            g.tap(Keys.ESC)
+            g.wait_menu(timeout=10)
             self.assertEqual(m.players(g), {"Player One": (0, 0, 1), "Player Two": (0, 0, 1)})
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)

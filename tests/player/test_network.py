@@ -32,7 +32,7 @@ import time
 import unittest
 
 from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
-                     is_menu_frame, menu_selection)
+                     is_menu_frame, is_results_frame, menu_selection)
 from test_match import (DATA, WIN_LINE, constants, players, read_text, shows_text)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -145,7 +145,12 @@ def play_one_match(test, host, guest):
     test.assertEqual(lines[0], lines[1])
     test.assertIn("Player One wins", lines[0])
 
-    # After the run-out: back at the network screen, the result counted.
+    # After the run-out: the results on both, then (ESC on one, ENTER on the
+    # other) back at the network screen, the result counted.
+    for g in (host, guest):
+        g.wait_screen(is_results_frame, timeout=30, what="the results screen")
+    host.tap(Keys.ESC)
+    guest.tap(Keys.ENTER)
     host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
                                                YELLOW), timeout=30,
                      what="the host back at the network screen")
@@ -327,13 +332,14 @@ class NetworkMatch(unittest.TestCase):
                                  what="the host back at the network screen")
                 guest.wait(15)
 
-                # A guest that stops answering: ESC leaves while the host waits.
+                # A guest that stops answering: ESC twice leaves while the host
+                # waits.
                 guest, began = self.start_with_runner(host, port)
                 guests.append(guest)
                 time.sleep(1.0)
                 guest.send_signal(signal.SIGSTOP)
                 stopped = time.monotonic()
-                host.tap(Keys.ESC)
+                host.leave_match()
                 host.wait_screen(lambda im: shows_anywhere(im, "Host a match", YELLOW) or
                                  shows_anywhere(im, "waiting for a guest to join ...", YELLOW)
                                  or is_menu_frame(im), timeout=10, what="the match left")

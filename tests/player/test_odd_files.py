@@ -333,7 +333,10 @@ class FilesRead(unittest.TestCase):
                 else:
                     game.wait_screen(lambda im: not is_menu_frame(im), 10, what="the match")
                 time.sleep(0.5)
-                game.tap(Keys.ESC)
+                if entry == 0:
+                    game.leave_match()  # the first ESC asks, the second leaves
+                else:
+                    game.tap(Keys.ESC)
             game.wait_menu()
             game.tap(Keys.ESC)
             self.assertEqual(game.wait_exit(20), 0)

@@ -26,7 +26,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BLACK, WHITE, YELLOW, Game, Keys
+from harness import BLACK, WHITE, YELLOW, Game, Keys, is_results_frame
 from test_match import clock_of, constants, read_text
 from test_network import shows_anywhere
 from test_network_routers import open_network_choice
@@ -147,7 +147,10 @@ class OnlineLadder(unittest.TestCase):
                                  what="the watched match in the match view")
                 vera.screenshot("vera-watching")
 
-                # Gina's match ends; her Online screen shows the verdict.
+                # Gina's match ends: its results, left with ESC; her Online
+                # screen then shows the verdict.
+                gina.wait_screen(is_results_frame, timeout=120, what="Gina's results screen")
+                gina.tap(Keys.ESC)
                 verdict = re.compile(r"^rated: your rating 1500\.0 -> (\d+\.\d) \(([+-]\d+\.\d)\)$")
                 verdict_lengths = range(41, 47)
                 shown = gina.wait_screen(

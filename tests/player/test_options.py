@@ -40,7 +40,7 @@ FIRE_ROW = 5
 # Rows of the main list below the first, without a pad (its row is neither
 # shown nor stepped on).
 VOLUME_DOWNS = 6
-COLOURS_DOWNS = 7
+COLOURS_DOWNS = 9  # after Music and Music volume
 
 
 def taps(g, key, count=1):
@@ -103,8 +103,8 @@ class SettingKeys(unittest.TestCase):
             wait_message(g, "O is a key of the red tank (Fire): press another key (ESC cancels).")
             self.assertIn("green.fire = E\n", g.read_file("controls.cfg"))
             taps(g, Keys.SPACE)
-            shot = wait_message(g, "SPACE set.")
-            self.assertEqual(value_text(shot, FIRE_ROW, 5, YELLOW), "SPACE")
+            shot = wait_message(g, "Space set.")
+            self.assertEqual(value_text(shot, FIRE_ROW, 5, YELLOW), "Space")  # as read
             # Saved at once, in the file's own format.
             controls = g.read_file("controls.cfg")
             self.assertIn("green.fire = SPACE\n", controls)
@@ -119,7 +119,7 @@ class SettingKeys(unittest.TestCase):
             # Another start: the same keys, as the screen shows them.
             g.start()
             shot = open_green_keys(g)
-            self.assertEqual(value_text(shot, FIRE_ROW, 6, BLACK), "SPACE ")
+            self.assertEqual(value_text(shot, FIRE_ROW, 6, BLACK), "Space ")
             self.assertIn("green.fire = SPACE\n", g.read_file("controls.cfg"))
             back_to_menu(g, 2)
             g.tap(Keys.ESC)
@@ -133,6 +133,10 @@ class SoundAndColours(unittest.TestCase):
             capture = os.path.join(g.root, "capture.wav")
             g.write_file(os.path.join(g.home, ".asoundrc"), ASOUNDRC % capture)
             prepare(g, ["duel.txt"], damagePerHit="100.000000")
+            # The effects alone: the music has its own volume (test_music.py).
+            # From 10 %: each step on the screen plays a sample at the new
+            # volume, and the one step to 0 % plays it silent.
+            g.write_file("settings.cfg", "music.on = 0\nsound.volume = 10\n")
             g.start()
             open_options(g)
             taps(g, Keys.DOWN, VOLUME_DOWNS)
@@ -147,7 +151,9 @@ class SoundAndColours(unittest.TestCase):
             self.assertEqual(g.wait_exit(), 0)
             stat = sox_stat(capture)
             self.assertGreater(stat.get("Length (seconds)", 0), 1.0, stat)
-            self.assertLess(stat.get("Maximum amplitude", 1), 0.001, stat)
+            # Only the menus' ticks at 10 % before the volume reached 0 (under
+            # 0.01); the match at 10 % would peak near 0.05, at 100 % near 0.5.
+            self.assertLess(stat.get("Maximum amplitude", 1), 0.02, stat)
 
     def test_colour_safe_chosen_on_the_screen_changes_the_tanks(self):
         with Game() as g:

@@ -1,7 +1,8 @@
-"""The player's sound settings (settings.cfg): with the effects volume at 0,
-or the sound off, a whole match with firing, hits and an explosion plays
-silence through ALSA (captured to a WAV file), while the same match at the
-default volume is heard (test_match.py shows that)."""
+"""The player's sound settings (settings.cfg): with the effects volume at 0
+(and the music off), or the sound off (effects and music), a whole match
+with firing, hits and an explosion plays silence through ALSA (captured to a
+WAV file), while the same match at the default volume is heard
+(test_match.py shows that)."""
 
 import os
 import shutil
@@ -18,7 +19,8 @@ from test_match import (ASOUNDRC, WIN_LINE, play_decisive_match, prepare,  # noq
 class SoundSettings(unittest.TestCase):
     @unittest.skipUnless(shutil.which("sox"), "sox is needed to measure the capture")
     def test_volume_zero_and_sound_off_are_silent(self):
-        for settings in ("sound.volume = 0\n", "sound.on = 0\n"):
+        # The effects at 0 with the music off, and the sound off (all of it).
+        for settings in ("sound.volume = 0\nmusic.on = 0\n", "sound.on = 0\n"):
             with self.subTest(settings=settings), Game() as g:
                 capture = os.path.join(g.root, "capture.wav")
                 g.write_file(os.path.join(g.home, ".asoundrc"), ASOUNDRC % capture)

@@ -50,7 +50,7 @@ IMAGES = (
 )
 SAMPLES = ["alarm", "boom", "c1ready", "c2ready", "phroooo", "switch", "trackbase",
            "trackdamaged2", "trackdamaged", "trackbase", "trackdamaged2", "trackdamaged",
-           "tracksrotate", "tracksrotate"]
+           "tracksrotate", "tracksrotate", "menumove", "menuchoose", "menuback"]
 
 SOUND_OK = ("}ok", "install_sound() succeeded. Sound enabled.")
 SOUND_FAILED = ("}!!", "install_sound() failed. Sound output disabled.")
@@ -93,7 +93,7 @@ SHUTDOWN_AFTER_FULL_STARTUP = [
 
 CONFIG_MISSING = [
     ("{..", "reading configuration file: constants.cfg"),
-    ("}!!", "failed to read configuration file."),
+    ("}ok", "no configuration file yet: one is written with the defaults."),
     ("msg", "resetting constants to hardcoded values"),
     ("{..", "writing configuration file: constants.cfg"),
     ("}ok", "configuration file written successfully."),
@@ -173,6 +173,9 @@ class StartUnderXvfb(LogCase):
             tail = release_lines(sound) + SHUTDOWN_AFTER_FULL_STARTUP
             self.assertEqual(entries[-len(tail) :], tail)
             self.assertEqual(g.read_file("constants.cfg"), DEFAULT_CONSTANTS)
+            # A first start: files not there yet are notes, never failures.
+            failures = [e for e in entries if e[0] in ("}!!", "!!!")]
+            self.assertEqual(failures, [], "failure-marked lines on a first start")
 
     def test_only_the_library_background_thread_has_a_timer_slack(self):
         # Allegro's background thread (window events, sound) wakes every

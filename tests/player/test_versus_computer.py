@@ -26,7 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (MENU_VERSUS_COMPUTER, WHITE, YELLOW, Game, Keys,  # noqa: E402
+from harness import (MENU_VERSUS_COMPUTER, WHITE, YELLOW, Game, Keys, leave_results,  # noqa: E402
                      is_menu_frame, menu_selection)
 from test_computer_opponent import (ARENA, NEW_PLAYERS_FILE, RED_START,  # noqa: E402
                                     red_pixels_around)
@@ -134,6 +134,7 @@ class VersusComputer(unittest.TestCase):
             win = "CPU Ace wins the match (flawless)!"
             g.wait_screen(lambda im: shows_text(im, 400, 60, win, WHITE), timeout=60,
                           what="the computer's win")
+            leave_results(g)
             back = g.wait_screen(is_versus, 30, what="the list after the match")
             self.assertEqual(highlighted(back), 2)
 
@@ -167,7 +168,7 @@ class VersusComputer(unittest.TestCase):
             self.assertEqual(kept["alone.level"], "veteran")
             self.assertEqual(kept["sound.volume"], "40")
             time.sleep(0.3)
-            g.tap(Keys.ESC)  # ends the match
+            g.leave_match()  # ends the match
             back = g.wait_screen(is_versus, 30, what="the list after ESC")
             self.assertEqual(highlighted(back), 1)
             g.tap(Keys.ESC)
@@ -193,7 +194,7 @@ class VersusComputer(unittest.TestCase):
             self.assertTrue(os.path.isdir(g.path("settings.cfg")))
             self.assertIn("settings.cfg cannot be written", g.log_text())
             time.sleep(0.3)
-            g.tap(Keys.ESC)
+            g.leave_match()
             g.wait_screen(is_versus, 30, what="the list after ESC")
             g.tap(Keys.ESC)
             g.wait_menu()

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -114,18 +115,26 @@ TEST_F(ScreensOnPlatform, MatchSteppedUpdateByUpdateToItsResultAndCounted) {
     game->stage().tuning().logicUpdatesPerSecond = 2;
     game->stage().tuning().logicFramesPerMatch = 120;
     const std::uint64_t start = platform.now;
+    // The clock from 120 down to 0 (121 updates, the last one deciding), and
+    // ten seconds of run-out counted from that one; then the results screen,
+    // left with ESC a second later.
+    const int updates = 120 + 20;
+    const std::uint64_t ended = start + updates * 500000ull;
+    platform.tap(KEY_ESC, ended + 1000000);
 
     runScreen(*game, localMatchScreen(*game, game->chosenSides()));
 
-    // The clock from 120 down to 0 (121 updates, the last one deciding), and
-    // ten seconds of run-out counted from that one.
-    const int updates = 120 + 20;
-    EXPECT_EQ(platform.waits, updates);
-    EXPECT_EQ(platform.presents + platform.areaPresents, updates);
-    EXPECT_EQ(platform.now - start, updates * 500000ull);
+    // One frame after each update, then the results screen drawn once, in
+    // its first pass after the end of the match (one pass is 10 ms).
+    ASSERT_EQ(platform.presents + platform.areaPresents, updates + 1);
     for (int i = 0; i < updates; ++i)
         ASSERT_EQ(platform.presentTimes[static_cast<std::size_t>(i)] - start, (i + 1) * 500000ull)
             << "frame " << i;
+    EXPECT_GE(platform.presentTimes[updates], ended);
+    EXPECT_LE(platform.presentTimes[updates], ended + 10000);
+    // ESC released on the results screen ended it.
+    EXPECT_GE(platform.now, ended + 1050000);
+    EXPECT_LT(platform.now, ended + 1100000);
     EXPECT_FALSE(quitFlag.load());
 
     for (const char* name : {"Ann", "Bob"}) {
@@ -150,6 +159,56 @@ TEST_F(ScreensOnPlatform, MatchSteppedUpdateByUpdateToItsResultAndCounted) {
     // The arena is the menu's again and the tanks are home.
     EXPECT_FALSE(game->stage().world().shots);
     EXPECT_EQ(game->stage().world().greenTank.armor, game->stage().tuning().maxArmor);
+}
+
+// ESC in a match: once, the match goes on and the question stands for five
+// seconds; twice within them, the match ends and counts for nobody; two ESCs
+// further apart only ask twice. ENTER on the results screen plays the same
+// match again, and the sitting's tally counts both.
+TEST_F(ScreensOnPlatform, EscAsksOnceAndTheResultsScreenPlaysAgain) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> escAt; // seconds after the start, tapped
+        std::uint64_t enterAt;            // 0: none
+        std::uint32_t played;             // matches counted for Ann
+        int recorded;
+    } cases[] = {
+        // A match lasts 70 s (140 updates at 2 a second), its results follow.
+        {"one esc: played out, then esc on the results", {10, 72}, 0, 1, 1},
+        {"two escs within five seconds: left, nobody counts", {10, 13}, 0, 0, 1},
+        {"two escs eight seconds apart: played out", {10, 18, 72}, 0, 1, 1},
+        {"enter on the results: the same match again", {145}, 71, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePlatform fake;
+        std::unique_ptr<GameState> g = makeDrawingGameState(32, true, &fake);
+        g->buildArenaList();
+        std::filesystem::remove_all(g->replaysFolder()); // what tests before left
+        ASSERT_TRUE(g->players().board().addPlayer("Ann"));
+        ASSERT_TRUE(g->players().board().addPlayer("Bob"));
+        g->players().greenName() = "Ann";
+        g->players().redName() = "Bob";
+        g->stage().tuning().logicUpdatesPerSecond = 2;
+        g->stage().tuning().logicFramesPerMatch = 120;
+        const std::uint64_t start = fake.now;
+        for (std::uint64_t at : c.escAt)
+            fake.tap(KEY_ESC, start + at * 1000000u);
+        if (c.enterAt)
+            fake.tap(KEY_ENTER, start + c.enterAt * 1000000u);
+
+        runScreen(*g, localMatchScreen(*g, g->chosenSides()));
+
+        EXPECT_FALSE(quitFlag.load());
+        const PlayerRecord* ann = g->players().board().findPlayer("Ann");
+        ASSERT_NE(ann, nullptr);
+        EXPECT_EQ(ann->gamesPlayed, c.played);
+        EXPECT_EQ(static_cast<int>(listReplayFiles(g->replaysFolder()).size()), c.recorded);
+        EXPECT_EQ(g->sitting().between("Ann", "Bob").draws, static_cast<int>(c.played));
+        std::filesystem::remove_all(g->replaysFolder());
+        releaseDrawingGameState(*g);
+        std::filesystem::remove("players.fvs");
+    }
 }
 
 // A screen under the message bands: a colour of its own, drawn again when
@@ -285,7 +344,7 @@ TEST_F(ScreensOnPlatform, AReplayPlaysAtEachSpeedToItsEnd) {
         blit(fake.shown, expected, 0, 0, 0, 0, 800, 600);
         BITMAP* drawn = watcher->canvas().bitmap();
         watcher->canvas().attach(expected);
-        watcher->canvas().write(ReplaysLayout::STATUS, "END OF REPLAY (press esc)",
+        watcher->canvas().write(ReplaysLayout::STATUS, "END OF REPLAY (enter: results, esc: back)",
                                 watcher->palette().yellow, watcher->palette().black);
         watcher->canvas().attach(drawn);
         EXPECT_EQ(differences(fake.shown, expected), 0);

@@ -62,12 +62,22 @@ class SittingPlatform : public FakePlatform {
         giveUpAfterUs = UINT64_MAX / 2;
         presentTimes.reserve(1u << 17);
     }
+    // The player taps ESC over and over on the menus' keys: it leaves each
+    // match's results screen at once (the match itself reads its own keys).
+    ScreenKeys screenKeys() override {
+        ScreenKeys keys = FakePlatform::screenKeys();
+        keys.esc = (++screenPasses_ % 2) == 0;
+        return keys;
+    }
     void forget() {
         presentTimes.clear();
         sounds.calls.clear();
         sounds.plays.clear();
         sounds.stops.clear();
     }
+
+  private:
+    unsigned screenPasses_ = 0;
 };
 
 // The player's side of the sitting: a rematch as soon as a match is over.

@@ -73,7 +73,7 @@ TEST(TuningFile, AMissingFileIsWrittenWithTheDefaults) {
     EXPECT_EQ(c.maxShots, 100);
     std::string log = folder.read("log.txt");
     size_t a = log.find("[{..] reading configuration file: " + folder.file("constants.cfg"));
-    size_t b = log.find("[}!!] failed to read configuration file.");
+    size_t b = log.find("[}ok] no configuration file yet: one is written with the defaults.");
     size_t d = log.find("[msg] resetting constants to hardcoded values");
     size_t e = log.find("[{..] writing configuration file: ");
     size_t f = log.find("[}ok] configuration file written successfully.");

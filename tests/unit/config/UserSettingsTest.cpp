@@ -16,6 +16,9 @@ UserSettings changedSettings() {
     s.windowWidth = 1200;
     s.meetingService = "meet.example.org:3478";
     s.aloneLevel = 2;
+    s.musicOn = false;
+    s.musicVolume = 45;
+    s.arena = "twin_forts.txt";
     s.language = "pl";
     return s;
 }
@@ -44,6 +47,9 @@ TEST(UserSettings, BadLinesKeepTheirDefaultsAndTheRestIsRead) {
                                     "window.width = 640\n"       // smaller than the picture
                                     "alone.level = 5\n"          // not a level name
                                     "net.meetingService = a b\n" // a space inside
+                                    "music.volume = -5\n"        // out of range
+                                    "arena = ../x.txt\n"         // a folder in it
+                                    "arena = notes\n"            // not an arena file
                                     "language = xx\n"            // not a language shipped
                                     "language = de_DE.UTF-8\n"   // a locale, not a code
                                     "volume.master = 3\n"        // unknown key
@@ -57,8 +63,8 @@ TEST(UserSettings, BadLinesKeepTheirDefaultsAndTheRestIsRead) {
     expected.aloneLevel = 2;
     EXPECT_EQ(s, expected);
     const std::string log = folder.read("log.txt");
-    EXPECT_NE(log.find("line 9: 'volume.master'"), std::string::npos) << log;
-    EXPECT_NE(log.find("line 10 has no '='"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 12: 'volume.master'"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 13 has no '='"), std::string::npos) << log;
 }
 
 TEST(UserSettings, EmptyOrTruncatedTextCountsAsMissing) {
@@ -125,20 +131,23 @@ TEST(SettingsStore, ChangesItsOwnLinesAndKeepsEveryOtherLine) {
         {"no file: every setting, in order", nullptr,
          "# Ferrovox settings: written by the Options screen\n"
          "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
-         "net.meetingService = \nalone.level = veteran\nlanguage = auto\nladder.server = \n"},
+         "net.meetingService = \nalone.level = veteran\nmusic.on = 1\nmusic.volume = 80\n"
+         "arena = \nlanguage = auto\nladder.server = \n"},
         {"keys of another version, comments and odd lines kept in place",
          "# mine\nmusic.volume = 70\nsound.volume = 90\nno equals sign\n  lang = de \r\n",
          "# mine\nmusic.volume = 70\nsound.volume = 35\nno equals sign\n  lang = de \r\n"
          "sound.on = 1\ntanks.colours = standard\nwindow.width = 0\nnet.meetingService = \n"
-         "alone.level = veteran\nlanguage = auto\nladder.server = \n"},
+         "alone.level = veteran\nmusic.on = 1\narena = \nlanguage = auto\nladder.server = \n"},
         {"a refused value takes the setting's value; a second line of it goes",
          "sound.volume=140\nalone.level = ace\nsound.volume = 3\n",
          "sound.volume = 35\nalone.level = ace\nsound.on = 1\ntanks.colours = standard\n"
-         "window.width = 0\nnet.meetingService = \nlanguage = auto\nladder.server = \n"},
+         "window.width = 0\nnet.meetingService = \nmusic.on = 1\nmusic.volume = 80\narena = \n"
+         "language = auto\nladder.server = \n"},
         {"a file cut short is not believed: written afresh", "music.volume = 70\nsound.on = 0",
          "# Ferrovox settings: written by the Options screen\n"
          "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
-         "net.meetingService = \nalone.level = veteran\nlanguage = auto\nladder.server = \n"},
+         "net.meetingService = \nalone.level = veteran\nmusic.on = 1\nmusic.volume = 80\n"
+         "arena = \nlanguage = auto\nladder.server = \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 
 #include "control/Bindings.h"
 #include "control/BoundKeyboard.h"
+#include "control/KeyNames.h"
 #include "control/Pad.h"
 #include "control/PlayerSource.h"
 #include "core/Logger.h"
@@ -21,7 +22,8 @@ const char* const DEFAULT_FILE =
     "# ENTER, LCONTROL, RCONTROL, LSHIFT, RSHIFT, ALT, ...). A key works one tank\n"
     "# only: a key given to both tanks is refused for both. ESC (leave the match),\n"
     "# F10 and F11 (window size) are the game's own. The game reads this file at\n"
-    "# start and never writes it again: delete it to get these defaults back.\n"
+    "# start and writes it again when Options sets keys: delete it to get these\n"
+    "# defaults back.\n"
     "green.gunLeft = Q\n"
     "green.gunRight = W\n"
     "green.bodyLeft = A\n"
@@ -318,3 +320,46 @@ TEST(BoundKeyboard, DefaultBindingsAreTheMatchKeyboard) {
 }
 
 } // namespace
+
+// Keys as a player reads them on the Options screen (controls.cfg keeps
+// Allegro's names).
+TEST(KeyNames, ReadableNamesForThePlayer) {
+    struct Case {
+        const char* file;
+        const char* shown;
+    } cases[] = {
+        {"7_PAD", "Keypad 7"},
+        {"0_PAD", "Keypad 0"},
+        {"LEFT", "Left arrow"},
+        {"DOWN", "Down arrow"},
+        {"LCONTROL", "Left Ctrl"},
+        {"RSHIFT", "Right Shift"},
+        {"PGUP", "Page Up"},
+        {"SPACE", "Space"},
+        {"A", "A"},
+        {"9", "9"},
+        {"F10", "F10"},
+        {"OPENBRACE", "["},
+        {"ENTER_PAD", "Keypad Enter"},
+        {"CIRCUMFLEX", "Circumflex"},
+    };
+    for (const Case& c : cases) {
+        const int code = keyCodeOf(c.file);
+        ASSERT_NE(code, 0) << c.file;
+        EXPECT_EQ(readableKeyName(code), c.shown) << c.file;
+    }
+    EXPECT_EQ(readableKeyName(0), "");
+    EXPECT_EQ(readableKeyName(KEY_CODE_COUNT), "");
+    // Every key has a name of its own on the screen (the two backslash keys
+    // are one to a player).
+    for (int a = 1; a < KEY_CODE_COUNT; ++a) {
+        for (int b = a + 1; b < KEY_CODE_COUNT; ++b) {
+            const bool backslashes = std::string(keyName(a)).find("BACKSLASH") == 0 &&
+                                     std::string(keyName(b)).find("BACKSLASH") == 0;
+            if (!backslashes) {
+                EXPECT_NE(readableKeyName(a), readableKeyName(b))
+                    << keyName(a) << " and " << keyName(b) << " read alike";
+            }
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "net/EnetTransport.h"
+#include "net/HostAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +65,27 @@ TEST(JoinAddress, IPv6AddressesAreReachedAsIPv4OrRefusedByName) {
     EXPECT_EQ(refused.error(), "2001:db8::7 is an IPv6 address; this game connects over IPv4 only");
     EnetTransport loopback;
     EXPECT_TRUE(loopback.connect("::1", 27531)) << loopback.error();
+}
+
+// Where a host's announcements go on each of its networks.
+TEST(HostInterfaces, ABroadcastAddressIsTheOneNamedOrTheNetworksLast) {
+    struct Case {
+        const char* what;
+        std::uint32_t address, netmask, named;
+        bool canBroadcast;
+        std::uint32_t broadcast;
+    } cases[] = {
+        {"named", 0xC0000201, 0xFFFFFF00, 0xC00002FF, true, 0xC00002FF},
+        {"none named (ip addr add without brd)", 0xC0000201, 0xFFFFFF00, 0, true, 0xC00002FF},
+        {"the address itself named", 0xC0000201, 0xFFFFFF00, 0xC0000201, true, 0xC00002FF},
+        {"named outside the network", 0xC0000201, 0xFFFFFF00, 0xC63364FF, true, 0xC00002FF},
+        {"a /8", 0x0A000005, 0xFF000000, 0, true, 0x0AFFFFFF},
+        {"a /30", 0xCB007101, 0xFFFFFFFC, 0, true, 0xCB007103},
+        {"a /31 has none", 0xCB007100, 0xFFFFFFFE, 0, true, 0},
+        {"a /32 has none", 0xCB007101, 0xFFFFFFFF, 0, true, 0},
+        {"no broadcast (point-to-point)", 0xC0000201, 0xFFFFFF00, 0xC00002FF, false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(broadcastAddress(c.address, c.netmask, c.named, c.canBroadcast), c.broadcast)
+            << c.what;
 }

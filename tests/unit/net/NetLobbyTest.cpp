@@ -17,7 +17,7 @@ TEST(NetLobby, TheChoiceMovesWithUpAndDownAndIsDrawnOnlyWhenItChanges) {
     Lobby l;
     NetLobby::Pass first = l.idle();
     EXPECT_TRUE(first.draw);
-    ASSERT_EQ(l.lobby.view().lines.size(), 8u);
+    ASSERT_EQ(l.lobby.view().lines.size(), 9u); // five choices, a gap, three lines
     EXPECT_EQ(l.lobby.view().lines[0], (LobbyLine{"Host a match", LobbyInk::Yellow}));
     EXPECT_EQ(l.lobby.view().lines[1], (LobbyLine{"Join a match", LobbyInk::Black}));
     EXPECT_EQ(l.lobby.view().lines[2], (LobbyLine{"Host over the internet", LobbyInk::Black}));
@@ -54,11 +54,13 @@ TEST(NetLobby, HostingOpensThePortAsTheGreenPlayerAndSaysWhereToReachIt) {
     EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting on port " + DEFAULT_PORT,
                                                    "this computer: 192.0.2.5, 10.0.0.2",
                                                    "waiting for a guest to join ..."}));
-    EXPECT_EQ(l.lobby.view().hint, "(enter starts the match, esc stops hosting)");
+    // No guest yet: ENTER starts nothing, and the footer does not offer it.
+    EXPECT_EQ(l.lobby.view().hint, "(waiting for a guest; esc stops hosting)");
 
     // A guest arrives: the arena and both names, the host's marked as here.
     l.network.linkState = NetLink::State::Lobby;
     EXPECT_TRUE(l.idle().draw);
+    EXPECT_EQ(l.lobby.view().hint, "(enter starts the match, esc stops hosting)");
     EXPECT_EQ(l.texts(), (std::vector<std::string>{"Hosting on port " + DEFAULT_PORT,
                                                    "this computer: 192.0.2.5, 10.0.0.2",
                                                    "arena: canyon.txt", "green: Green (here)",
@@ -283,7 +285,7 @@ NetworkStart throughService() {
 TEST(NetLobby, WithoutAMeetingServiceTheInternetEntriesSayHowToSetOne) {
     Lobby l;
     l.idle();
-    EXPECT_EQ(l.texts().back(), "(internet games need net.meetingService in settings.cfg)");
+    EXPECT_EQ(l.texts().back(), "(none is set: give its address in Options, Meeting service)");
     for (int entry : {2, 3}) {
         SCOPED_TRACE(entry);
         for (int i = 0; i < entry; ++i)
@@ -299,7 +301,7 @@ TEST(NetLobby, WithoutAMeetingServiceTheInternetEntriesSayHowToSetOne) {
     }
     Lobby set(throughService());
     set.idle();
-    EXPECT_EQ(set.texts().back(), "(internet games meet at meet.example.org)");
+    EXPECT_EQ(set.texts().back(), "(internet matches meet at meet.example.org)");
 }
 
 TEST(NetLobby, HostingOverTheInternetShowsTheRoomCodeLargeThenThePathFound) {
@@ -652,7 +654,7 @@ TEST(NetLobby, AGameOfAnotherVersionIsListedAsSuchAndNotJoined) {
         l.idle();
         EXPECT_EQ(listLines(l)[1], (LobbyLine{c.line, LobbyInk::Yellow}));
         l.tap(&ScreenKeys::down);
-        EXPECT_EQ(listLines(l)[1], (LobbyLine{c.line, LobbyInk::Red}));
+        EXPECT_EQ(listLines(l)[1], (LobbyLine{c.line, LobbyInk::Black}));
         l.tap(&ScreenKeys::up);
         const NetLobby::Pass refused = l.tap(&ScreenKeys::enter);
         EXPECT_EQ(refused.messages, (std::vector<std::string>{refusal}));

@@ -98,11 +98,11 @@ TEST(OptionsScreen, SeveralKeysPerActionAndClearing) {
     d.select(OPTIONS_RED_KEYS);
     d.tap(&ScreenKeys::enter);
     d.select(ACTION_LEVER);
-    EXPECT_EQ(d.screen.value(ACTION_LEVER), "6_PAD L");
+    EXPECT_EQ(d.screen.value(ACTION_LEVER), "Keypad 6, L");
     d.tap(&ScreenKeys::right);
     EXPECT_EQ(d.screen.waiting(), OptionsWait::AddedKey);
     EXPECT_TRUE(d.press(KEY_Z).saveControls);
-    EXPECT_EQ(d.screen.value(ACTION_LEVER), "6_PAD L Z");
+    EXPECT_EQ(d.screen.value(ACTION_LEVER), "Keypad 6, L, Z");
     EXPECT_TRUE(d.tap(&ScreenKeys::del).saveControls);
     EXPECT_EQ(d.screen.value(ACTION_LEVER), "(none)");
 }
@@ -126,7 +126,7 @@ TEST(OptionsScreen, RefusedKeysLeaveTheBindingsAsTheyWere) {
         EXPECT_FALSE(fx.saveControls) << c.code;
         EXPECT_NE(d.screen.message().find(c.message), std::string::npos) << d.screen.message();
         EXPECT_EQ(d.screen.waiting(), OptionsWait::Key); // still waiting for a good key
-        EXPECT_EQ(d.screen.value(ACTION_FIRE), "9_PAD O");
+        EXPECT_EQ(d.screen.value(ACTION_FIRE), "Keypad 9, O");
         // ESC cancels and does not leave the page when it is released.
         d.press(KEYCODE_ESC, &ScreenKeys::esc);
         EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
@@ -155,7 +155,7 @@ TEST(OptionsScreen, TheKeyJustSetDoesNotActOnTheList) {
     // ENTER itself as the new key: its release must not start another wait.
     d.press(KEY_ENTER, &ScreenKeys::enter);
     EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
-    EXPECT_EQ(d.screen.value(ACTION_FIRE), "ENTER");
+    EXPECT_EQ(d.screen.value(ACTION_FIRE), "Enter");
 }
 
 TEST(OptionsScreen, DefaultKeysComeBack) {
@@ -166,7 +166,16 @@ TEST(OptionsScreen, DefaultKeysComeBack) {
     d.tap(&ScreenKeys::esc);
     ASSERT_EQ(d.screen.page(), OptionsPage::Main);
     EXPECT_EQ(d.screen.bindings().keys[0][ACTION_GUN_LEFT].count, 0);
+    // ENTER asks first; another key keeps the keys as they are.
     d.select(OPTIONS_DEFAULT_KEYS);
+    EXPECT_FALSE(d.tap(&ScreenKeys::enter).saveControls);
+    EXPECT_NE(d.screen.message().find("ENTER again"), std::string::npos) << d.screen.message();
+    d.tap(&ScreenKeys::down);
+    d.tap(&ScreenKeys::up);
+    EXPECT_EQ(d.screen.selection(), OPTIONS_DEFAULT_KEYS);
+    EXPECT_FALSE(d.tap(&ScreenKeys::enter).saveControls); // asked afresh
+    EXPECT_EQ(d.screen.bindings().keys[0][ACTION_GUN_LEFT].count, 0);
+    // ENTER a second time: the default keys are back.
     EXPECT_TRUE(d.tap(&ScreenKeys::enter).saveControls);
     EXPECT_EQ(bindingsText(d.screen.bindings()), bindingsText(defaultBindings()));
 }

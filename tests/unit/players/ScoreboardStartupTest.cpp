@@ -18,6 +18,15 @@ const Lines DEFAULT_PLAYERS_LOG = {
     "BEGIN saving default players to \"players.fvs\"...",
     "OK default players successfully saved.",
 };
+// A first start: no file yet is a note, not a failure.
+const Lines FIRST_START_LOG = {
+    "MSG trying to read Scoreboard from file: \"players.fvs\"...",
+    "MSG no players file yet: the default players are made.",
+    "BEGIN creating default players...",
+    "OK default players successfully created.",
+    "BEGIN saving default players to \"players.fvs\"...",
+    "OK default players successfully saved.",
+};
 
 // The log of an unreadable file: its first bad line, then where it was kept.
 Lines withBackupLine(Lines log, const std::string& badLine,
@@ -75,7 +84,7 @@ TEST(ScoreboardStartup, EachStartingFileGivesItsLogPlayersAndFile) {
     } cases[] = {
         {"no file",
          NO_FILE,
-         DEFAULT_PLAYERS_LOG,
+         FIRST_START_LOG,
          {"Player One", "Player Two"},
          "Player One",
          "Player Two",
@@ -300,7 +309,7 @@ TEST(ScoreboardStartup, SaveFailuresKeepThePlayersInMemory) {
         Scoreboard board;
         Outcome got = runStartup(folder, board);
         EXPECT_FALSE(got.quit);
-        Lines log = DEFAULT_PLAYERS_LOG;
+        Lines log = FIRST_START_LOG;
         log.back() = "FAILED default players could not be saved but I will use players in memory.";
         EXPECT_EQ(got.log, log);
         EXPECT_EQ(got.green, "Player One");

@@ -62,7 +62,8 @@ TEST(ResultsScreen, TheTableCountsEachTank) {
     r.tally.tanks[0] = {12, 5};
     r.tally.tanks[1] = {3, 0};
     r.tally.decidedAfter = 30 * 83 + 29; // 1:23 and 29 updates
-    ResultsScreen screen(r, PairScore{{1, 0}, 0});
+    const PairScore sitting{{1, 0}, 0};
+    ResultsScreen screen(r, &sitting);
     for (const char* line : {"--- RESULTS ---", "Ann wins: the red tank is destroyed",
                              "a flawless victory: Ann lost no armour", "Ann", "Bob", "armour left",
                              "100%", "0%", "shots fired", "12", "3", "hits", "5", "accuracy", "42%",
@@ -98,10 +99,11 @@ TEST(ResultsScreen, NumbersAsShown) {
     // Without a decision seen (a recording cut short) the whole run is the length.
     MatchReport r = report(-1, 40, 40, true);
     r.updates = 30 * 75;
-    const ResultsScreen undecided(r, PairScore());
+    const ResultsScreen undecided(r, nullptr);
     EXPECT_TRUE(has(undecided, "match length 1:15"));
     // Without a flawless win there is no flawless line; draws are told.
-    const ResultsScreen drawn(r, PairScore{{2, 1}, 3});
+    const PairScore sitting{{2, 1}, 3};
+    const ResultsScreen drawn(r, &sitting);
     for (const std::string& t : texts(drawn))
         EXPECT_EQ(t.find("flawless"), std::string::npos) << t;
     EXPECT_TRUE(has(drawn, "this sitting: Ann 2 - 1 Bob, 3 draws"));
@@ -125,7 +127,7 @@ TEST(ResultsScreen, EnterPlaysAgainEscLeavesKeysHeldBeforeDoNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResultsScreen screen(report(0, 100, 0, false), PairScore());
+        ResultsScreen screen(report(0, 100, 0, false), nullptr);
         bool rematch = false, leave = false, drew = false;
         for (std::size_t i = 0; i < c.passes.size(); ++i) {
             const ResultsPass p = screen.pass(c.passes[i]);
@@ -162,4 +164,21 @@ TEST(SittingTally, CountsEachPairWhicheverTankEachDrove) {
     EXPECT_EQ(ace.wins[0], 1);
     EXPECT_EQ(ace.wins[1], 0);
     EXPECT_EQ(t.between("Bob", "CPU Ace").wins[0] + t.between("Bob", "CPU Ace").wins[1], 0);
+}
+
+TEST(ResultsScreen, AfterANetworkMatchOrARecordingBothKeysGoBack) {
+    for (ResultsKind kind : {ResultsKind::Network, ResultsKind::Recording}) {
+        for (bool enter : {true, false}) {
+            ResultsScreen screen(report(0, 100, 0, false), nullptr, kind);
+            screen.pass({});
+            ScreenKeys down;
+            (enter ? down.enter : down.esc) = true;
+            screen.pass(down);
+            const ResultsPass p = screen.pass({});
+            EXPECT_FALSE(p.rematch);
+            EXPECT_TRUE(p.leave);
+            EXPECT_STRNE(screen.hint1(), ResultsScreen::HINT1);
+        }
+    }
+    EXPECT_STREQ(ResultsScreen(report(0, 100, 0, false), nullptr).hint1(), ResultsScreen::HINT1);
 }

@@ -82,7 +82,10 @@ void mainMenu(Lines& out) {
     for (int i = 0; i < n; ++i)
         out.push_back(
             {"main menu", "entry " + std::to_string(i), L::entry(n, i), tr(mainMenuEntries[i])});
-    footer(out, "main menu", tr(L::HINT1), tr(L::HINT2));
+    out.push_back({"main menu", "footer's first hint", FooterLayout::HINT1, tr(L::HINT1)});
+    // The arena's name has no bound: the line is written shortened.
+    out.push_back({"main menu", "the arena", FooterLayout::HINT2,
+                   fillIn(tr(L::ARENA_LINE), {UNBOUNDED}), false});
     out.push_back(
         {"every screen", "credit line", FooterLayout::CREDIT, tr(FooterLayout::CREDIT_LINE)});
     band(out, "start-up", "a second copy", tr(MessageBandLayout::ALREADY_RUNNING));
@@ -419,6 +422,8 @@ void match(Lines& out) {
         out.push_back({s, "result line", L::RESULT, line});
     }
     out.push_back({s, "time up", L::TIME_UP_PLACE, tr(L::TIME_UP)});
+    for (const char* hint : {L::MATCH_HINT, L::LEAVE_QUESTION, L::RUN_OUT_HINT, L::PLAYBACK_HINT})
+        out.push_back({s, "way out", L::HINT, tr(hint)});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
         band(out, s, "message", tr(message));
 }
@@ -427,6 +432,8 @@ void match(Lines& out) {
 void results(Lines& out) {
     const std::string s = "results";
     footer(out, s, tr(ResultsScreen::HINT1), tr(ResultsScreen::HINT2));
+    footer(out, s, tr(ResultsScreen::NETWORK_HINT1), ResultsScreen::NO_HINT2);
+    footer(out, s, tr(ResultsScreen::RECORDING_HINT1), ResultsScreen::NO_HINT2);
     MatchReport r;
     r.names[0] = LONGEST_NAME;
     r.names[1] = LONGEST_NAME;
@@ -443,7 +450,7 @@ void results(Lines& out) {
                 r.result.flawless = flawless;
                 r.armour[0] = winner == 1 ? loser : 100.0f;
                 r.armour[1] = winner == 0 ? loser : 100.0f;
-                const ResultsScreen screen(r, widest);
+                const ResultsScreen screen(r, &widest);
                 for (const ResultsLine& l : screen.lines())
                     out.push_back({s, "line", l.place, l.text});
             }

@@ -336,7 +336,7 @@ TEST(ReplayPlayback, EndsWithTheRecordingAndChecksHowItEnded) {
         if (c.message) {
             EXPECT_EQ(playback.mismatchMessage(), c.message);
         }
-        EXPECT_EQ(playback.statusLine(), "END OF REPLAY (press esc)");
+        EXPECT_EQ(playback.statusLine(), "END OF REPLAY (enter: results, esc: back)");
         EXPECT_FALSE(playback.tick()); // nothing more runs
         EXPECT_EQ(playback.updates(), c.updates);
         ScreenKeys space;

@@ -79,9 +79,12 @@ class NetworkMatchPlayTest : public ::testing::Test {
     std::uint64_t nowUs = 1000000;
     std::uint64_t startUs = 0; // the matches' screens opened
 
-    // Two games greeted, a match of `limit` updates agreed and begun, each
-    // screen opened with no key down.
-    void start(std::int32_t limit) {
+    // Two games greeted, a match of `limit` updates agreed and begun (its
+    // clock `clock` updates, 0: the default), each screen opened with no key
+    // down.
+    void start(std::int32_t limit, std::int32_t clock = 0) {
+        if (clock > 0)
+            host.game.constants.logicFramesPerMatch = clock;
         host.net.other = &guest.net;
         guest.net.other = &host.net;
         const std::uint64_t ms = nowUs / 1000;
@@ -101,8 +104,8 @@ class NetworkMatchPlayTest : public ::testing::Test {
         ASSERT_TRUE(guest.begin(nowUs, 1));
         pumpBoth();
         ASSERT_TRUE(host.begin(nowUs, 0));
-        host.play = std::make_unique<NetworkMatchPlay>(host.link, &hooks, nowUs);
-        guest.play = std::make_unique<NetworkMatchPlay>(guest.link, nullptr, nowUs);
+        host.play = std::make_unique<NetworkMatchPlay>(host.link, host.game.run, &hooks, nowUs);
+        guest.play = std::make_unique<NetworkMatchPlay>(guest.link, guest.game.run, nullptr, nowUs);
         startUs = nowUs;
         host.play->open(host.keys);
         guest.play->open(guest.keys);
@@ -157,39 +160,65 @@ TEST_F(NetworkMatchPlayTest, PlaysToItsEndAtItsPaceAskingEachUpdateOnce) {
     EXPECT_EQ(hooks.pumps, host.passes - 1); // every pass but the one that found it over
 }
 
-// ESC: a press held changes nothing; its release leaves at that pass, while
-// the match runs and while it holds for a silent other computer.
+// ESC: a press held changes nothing; a first release asks (for five
+// seconds, while the match goes on), a second in that time leaves at that
+// pass, while the match runs and while it holds for a silent other
+// computer; after the five seconds a release asks again; in the run-out one
+// release leaves.
 struct EscCase {
     const char* what;
-    bool silent; // the other computer goes silent first
+    bool silent;       // the other computer goes silent first
+    bool decided;      // in the run-out
+    int secondAfterMs; // the second ESC after the first (-1: none)
+    bool leaves;
 };
 class EscInNetworkMatch : public NetworkMatchPlayTest,
-                          public ::testing::WithParamInterface<EscCase> {};
+                          public ::testing::WithParamInterface<EscCase> {
+  protected:
+    // ESC pressed, held 300 ms, released.
+    void tapEsc() {
+        host.keys.esc = true;
+        run(300);
+        host.keys.esc = false;
+        run(1);
+    }
+};
 
-TEST_P(EscInNetworkMatch, ReleasedLeavesAtOnceAndHeldChangesNothing) {
+TEST_P(EscInNetworkMatch, AFirstReleaseAsksASecondLeaves) {
     const EscCase& c = GetParam();
-    start(-1);
+    start(-1, c.decided ? 60 : 0);
     run(1000);
+    if (c.decided) {
+        for (int ms = 0; ms < 3000 && !host.game.run.matchOver; ++ms)
+            run(1);
+        ASSERT_TRUE(host.game.run.matchOver);
+    }
     if (c.silent) {
         host.net.silent = guest.net.silent = true;
         run(static_cast<int>(NET_SILENCE_MS) + 500);
         ASSERT_EQ(host.play->hold(), NetworkMatchPlay::Hold::Reconnecting);
     }
     const int framesBefore = host.frames;
-    host.keys.esc = true;
-    run(500);
-    EXPECT_FALSE(host.closed);
-    EXPECT_FALSE(host.play->left());
+    tapEsc();
     if (c.silent)
         EXPECT_EQ(host.frames, framesBefore);
     else
-        EXPECT_GE(host.frames, framesBefore + 14); // the match went on
-    host.keys.esc = false;
-    run(1);
-    EXPECT_TRUE(host.closed);
+        EXPECT_GE(host.frames, framesBefore + 9); // held, the match went on
+    if (c.secondAfterMs >= 0) {
+        ASSERT_FALSE(host.closed);
+        EXPECT_TRUE(host.play->asking(nowUs));
+        run(c.secondAfterMs - 301);
+        EXPECT_EQ(host.play->asking(nowUs), c.secondAfterMs < 5000);
+        tapEsc();
+    }
+    EXPECT_EQ(host.closed, c.leaves);
+    EXPECT_EQ(host.play->left(), c.leaves);
+    if (!c.leaves) {
+        EXPECT_TRUE(host.play->asking(nowUs)); // asked again
+        return;
+    }
     EXPECT_TRUE(host.last.close);
     EXPECT_FALSE(host.last.ran);
-    EXPECT_TRUE(host.play->left());
     // The screen tells the link on closing: still playing until then.
     EXPECT_EQ(host.link.state(), NetLink::State::Playing);
     const std::size_t asked = host.player.asked.size();
@@ -198,7 +227,10 @@ TEST_P(EscInNetworkMatch, ReleasedLeavesAtOnceAndHeldChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, EscInNetworkMatch,
-                         ::testing::Values(EscCase{"running", false}, EscCase{"holding", true}),
+                         ::testing::Values(EscCase{"running", false, false, 1000, true},
+                                           EscCase{"holding", true, false, 1000, true},
+                                           EscCase{"question_lapsed", false, false, 5500, false},
+                                           EscCase{"run_out", false, true, -1, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The other computer silent: after NET_SILENCE_MS the match holds (told

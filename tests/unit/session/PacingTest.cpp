@@ -53,7 +53,8 @@ TEST(ReplayPace, SpeedsPauseAndTheStatusLine) {
     EXPECT_EQ(std::string(pace.statusLine(false, line, sizeof line)), "REPLAY 1/2x");
     pace.togglePause();
     EXPECT_EQ(std::string(pace.statusLine(false, line, sizeof line)), "REPLAY 1/2x  PAUSED");
-    EXPECT_EQ(std::string(pace.statusLine(true, line, sizeof line)), "END OF REPLAY (press esc)");
+    EXPECT_EQ(std::string(pace.statusLine(true, line, sizeof line)),
+              "END OF REPLAY (enter: results, esc: back)");
 }
 
 // Updates fall due at the logic rate from the start, the first one period

@@ -80,7 +80,8 @@ std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const Palette& pa
     return out;
 }
 
-std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
+std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, int sampleRate,
+                                    int channels) {
     std::vector<std::uint8_t> out;
     const std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);
     putTag(out, "RIFF");
@@ -89,10 +90,10 @@ std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, in
     putTag(out, "fmt ");
     put32(out, 16);
     put16(out, 1); // PCM
-    put16(out, 1); // mono
+    put16(out, std::uint16_t(channels));
     put32(out, std::uint32_t(sampleRate));
-    put32(out, std::uint32_t(sampleRate) * 2);
-    put16(out, 2);
+    put32(out, std::uint32_t(sampleRate) * 2 * std::uint32_t(channels));
+    put16(out, std::uint16_t(2 * channels));
     put16(out, 16);
     putTag(out, "data");
     put32(out, dataBytes);

@@ -30,8 +30,10 @@ struct IndexedImage {
 // coding and the 256-colour palette after the 0x0C marker.
 std::vector<std::uint8_t> encodePcx(const IndexedImage& image, const Palette& palette);
 
-// Encodes a RIFF WAVE file: PCM, one channel, 16-bit signed samples.
-std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, int sampleRate);
+// Encodes a RIFF WAVE file: PCM, 16-bit signed samples, one channel or two
+// (interleaved, left first).
+std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, int sampleRate,
+                                    int channels = 1);
 
 // Encodes a PNG file: 8-bit RGBA, no interlace, the image data in stored
 // (uncompressed) deflate blocks. rgba holds width * height * 4 bytes.

@@ -90,14 +90,63 @@ std::vector<std::uint8_t> resample(const std::vector<Rgba>& base, int size) {
     return out;
 }
 
+// The icon as XPM data in a C header (the window's own icon, which Allegro
+// hands to X): colours at 4 bits a channel, two characters a pixel, mostly
+// transparent pixels as None.
+bool writeXpmHeader(const std::string& path, const std::vector<std::uint8_t>& rgba, int size) {
+    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-";
+    std::vector<int> index(std::size_t(size) * size, -1);
+    std::vector<int> colours; // 12-bit colours in order of first use
+    for (int i = 0; i < size * size; ++i) {
+        const std::uint8_t* p = &rgba[std::size_t(i) * 4];
+        if (p[3] < 128)
+            continue;
+        const int c = (p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4);
+        int k = 0;
+        while (k < int(colours.size()) && colours[std::size_t(k)] != c)
+            ++k;
+        if (k == int(colours.size()))
+            colours.push_back(c);
+        index[std::size_t(i)] = k + 1;
+    }
+    auto code = [&](int k) { return std::string{digits[k / 64], digits[k % 64]}; };
+    std::string out = "// Made by make_icons from the game's own tank: the window's icon.\n"
+                      "static const char* const FERROVOX_ICON_XPM[] = {\n";
+    out += "\"" + std::to_string(size) + " " + std::to_string(size) + " " +
+           std::to_string(colours.size() + 1) + " 2\",\n";
+    out += "\"" + code(0) + " c None\",\n";
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        char hex[8];
+        const int c = colours[k];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", ((c >> 8) & 15) * 17, ((c >> 4) & 15) * 17,
+                      (c & 15) * 17);
+        out += "\"" + code(int(k) + 1) + " c " + hex + "\",\n";
+    }
+    for (int y = 0; y < size; ++y) {
+        out += "\"";
+        for (int x = 0; x < size; ++x)
+            out += code(std::max(0, index[std::size_t(y) * size + x]));
+        out += y + 1 < size ? "\",\n" : "\"};\n";
+    }
+    return writeFile(path, std::vector<std::uint8_t>(out.begin(), out.end()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_icons <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_icons <output folder> [<xpm header>]\n");
         return 2;
     }
     const std::vector<Rgba> base = baseIcon();
+    if (argc == 3) {
+        constexpr int XPM_SIZE = 48;
+        if (!writeXpmHeader(argv[2], resample(base, XPM_SIZE), XPM_SIZE)) {
+            std::fprintf(stderr, "make_icons: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     for (int size : SIZES) {
         const std::string folder = std::string(argv[1]) + "/" + std::to_string(size) + "x" +
                                    std::to_string(size) + "/apps";

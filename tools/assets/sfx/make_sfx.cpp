@@ -1,4 +1,4 @@
-// make_sfx <folder>: synthesises the game's ten sounds as 16-bit mono PCM
+// make_sfx <folder>: synthesises the game's thirteen sounds as 16-bit mono PCM
 // WAV files at 22050 Hz. Track and turning sounds are loops: every periodic
 // part completes a whole number of cycles in the loop and every filtered
 // noise is filtered around the loop, so they repeat without a click.
@@ -353,6 +353,19 @@ Buffer turningGrind() {
     return b;
 }
 
+// The menus' answers: a short tick for a move, a rising two-note chime for
+// a choice, a falling one for going back. Soft and short, so they never
+// cover the music.
+Buffer menuTone(const std::vector<double>& notes, double step, double decay, double peak) {
+    Buffer b(std::size_t(samplesFor(step * double(notes.size()) + 4 * decay)), 0.0);
+    for (std::size_t k = 0; k < notes.size(); ++k)
+        addInto(b, ping(step + 4 * decay, notes[k], decay, {1.0, 2.0, 3.01}), 0.6,
+                samplesFor(step * double(k)));
+    fadeTail(b, 0.02);
+    normalise(b, peak);
+    return b;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -380,6 +393,9 @@ int main(int argc, char** argv) {
         {"trackdamaged2.wav", trackLoop({2, 0.12, 0, 0.35, 102})},
         {"trackdamaged.wav", trackLoop({5, 0.3, 0.12, 0.7, 103})},
         {"tracksrotate.wav", turningGrind()},
+        {"menumove.wav", menuTone({1568}, 0.02, 0.012, 0.45)},
+        {"menuchoose.wav", menuTone({1046.5, 1568}, 0.06, 0.03, 0.55)},
+        {"menuback.wav", menuTone({1174.7, 784}, 0.05, 0.025, 0.5)},
     };
     for (const Sound& s : sounds) {
         const std::string path = folder + "/" + s.name;

@@ -65,6 +65,8 @@ def main():
             g.picture = (0, 0, WIDTH, WIDTH * 3 // 4)
         g.clear_dir("maps")
         shutil.copy(os.path.join(HERE, "..", "match_arenas", "duel.txt"), g.path("maps/duel.txt"))
+        # MEASURE_SETTINGS: the settings.cfg to measure with ("music.on = 0\n": no music).
+        g.write_file("settings.cfg", os.environ.get("MEASURE_SETTINGS", "").replace("\\n", "\n"))
         g.start()
         g.wait_menu()
         g.tap(Keys.ENTER)
