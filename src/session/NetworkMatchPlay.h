@@ -1,11 +1,11 @@
 #pragma once
 // A network match played in the game, decided apart from the screen that
-// shows it: at every pass the link is pumped (and the caller's hooks); ESC
-// released once asks (for five seconds) and a second ESC in that time leaves,
-// in the run-out one ESC leaves (looked for at every pass, also while the
-// match stands still); the match holds while the other computer is silent (the band it
-// shows then, and the picture drawn whole again when it goes on), and the
-// next update runs when it is due at the network's pace (NetPacer), this
+// shows it. At every pass the link is pumped (and the caller's hooks) and
+// ESC looked for, also while the match stands still: released once it asks
+// (for five seconds), a second time in that time it leaves; in the run-out
+// once leaves. The match holds while the other computer is silent (the band
+// shown then; the picture drawn whole again when it goes on). The next
+// update runs when it is due at the network's pace (NetPacer), this
 // computer's player asked for its controls only for an update that takes
 // them. What the screen does: sample the keys and pads when asked, draw a
 // frame after each update, show the band, and wait between passes.

@@ -186,10 +186,10 @@ class EscInNetworkMatch : public NetworkMatchPlayTest,
 
 TEST_P(EscInNetworkMatch, AFirstReleaseAsksASecondLeaves) {
     const EscCase& c = GetParam();
-    start(-1, c.decided ? 60 : 0);
+    start(-1, c.decided ? 1800 : 0); // the shortest clock: a minute
     run(1000);
     if (c.decided) {
-        for (int ms = 0; ms < 3000 && !host.game.run.matchOver; ++ms)
+        for (int ms = 0; ms < 70000 && !host.game.run.matchOver; ++ms)
             run(1);
         ASSERT_TRUE(host.game.run.matchOver);
     }
