@@ -58,7 +58,7 @@ endforeach()
 # The faults that happen during a match share the direct match (a second
 # guest refused, a stranger's datagrams, the meeting service stopped), and the
 # payload is measured on the relayed one.
-foreach(case direct+second_guest+stranger+meet_stopped relayed+measure mixed+path_gone same_router
+foreach(case direct+second_guest+stranger+meet_stopped relayed+measure+renewed mixed+path_gone same_router
     unknown_code expired_code relay_stopped no_service relay_udp_blocked no_udp public_lans
     nothing_through meet_restarted)
   string(REGEX REPLACE "\\+.*" "" name ${case})

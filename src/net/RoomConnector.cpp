@@ -3,9 +3,12 @@
 #include "net/EnetTransport.h"
 #include "net/NetMessages.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <random>
@@ -166,6 +169,8 @@ void RoomConnector::request(std::uint64_t now) {
 }
 
 void RoomConnector::pump(std::uint64_t now) {
+    if (state_ == State::Connected && keepRoom_)
+        keepRoom(now);
     if (state_ == State::Idle || state_ == State::Failed || state_ == State::Connected)
         return;
     receive(now);
@@ -178,13 +183,20 @@ void RoomConnector::pump(std::uint64_t now) {
             return;
         }
         if (ice_.state() == IceLink::State::Connected) {
-            // The path is open: the room has done its job. The guest, who
+            state_ = State::Connected;
+            if (ice_.relayed()) {
+                // Through the relay: the room is kept, and the relay login
+                // renewed before it runs out.
+                keepRoom_ = true;
+                scheduleRenewal(now);
+                return;
+            }
+            // A direct path: the room has done its job. The guest, who
             // surely has the host's description, gives it back; the host
             // only stops asking (the guest may still be reading the room).
             if (!isHost_)
                 cancel();
             closeSocket();
-            state_ = State::Connected;
             return;
         }
         if (state_ == State::Checking && now - checksSince_ > ROOM_CHECKS_MS) {
@@ -273,7 +285,59 @@ bool RoomConnector::take(const std::uint8_t* packet, std::size_t size, Carrier v
     return state_ != State::Failed && state_ != State::Connected;
 }
 
+void RoomConnector::scheduleRenewal(std::uint64_t now) {
+    // The login's user name begins with its expiry; its life as this
+    // computer's clock sees it at the answer.
+    const unsigned long long expiry = std::strtoull(relay_.user.c_str(), nullptr, 10);
+    const unsigned long long wall = static_cast<unsigned long long>(std::time(nullptr));
+    std::uint64_t delay = expiry > wall ? (expiry - wall) * 1000 / 2 : 0;
+    if (roomLifetime_ > 0)
+        delay = std::min<std::uint64_t>(delay, roomLifetime_ * 1000ull / 2);
+    delay = std::max(ROOM_RENEW_MIN_MS, std::min(delay, ROOM_RENEW_MAX_MS));
+    renewAt_ = now + delay;
+}
+
+void RoomConnector::keepRoom(std::uint64_t now) {
+    receive(now);
+    if (!keepRoom_)
+        return;
+    if (renewing_) {
+        if (now - renewSince_ > ROOM_SERVICE_SILENCE_MS) {
+            renewing_ = false; // the service is away: the match goes on, asked again later
+            renewAt_ = now + ROOM_RENEW_RETRY_MS;
+        } else if (now - asked_ >= RESEND_MS) {
+            request(now);
+        }
+        return;
+    }
+    if (now < renewAt_)
+        return;
+    out_ = MeetMessage{};
+    out_.type = MEET_RENEW;
+    out_.nonce = freshNonce();
+    std::memcpy(out_.code, code_, sizeof out_.code);
+    std::memcpy(out_.token, token_, sizeof out_.token);
+    renewing_ = true;
+    renewSince_ = now;
+    request(now);
+}
+
 void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
+    if (state_ == State::Connected) {
+        if (m.type == MEET_ROOM && renewing_) {
+            relay_.user = m.relayUser;
+            relay_.password = m.relayPassword;
+            ++renewals_;
+            renewing_ = false;
+            scheduleRenewal(now);
+        } else if (m.type == MEET_ERROR) {
+            // The room ended (its whole life is over): nothing more to renew.
+            // The match goes on; a path found again would need a new room.
+            keepRoom_ = renewing_ = false;
+            closeSocket();
+        }
+        return;
+    }
     if (m.type == MEET_ERROR) {
         if (state_ == State::Checking)
             return; // the other side may have left the room already: the checks go on
@@ -308,6 +372,8 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
         relay.tlsPort = m.relayTlsPort;
         relay.user = m.relayUser;
         relay.password = m.relayPassword;
+        relay_ = relay;
+        roomLifetime_ = m.roomLifetime;
         state_ = State::Waiting;
         asked_ = 0;
         sites_.ours = addressText(m.seen);

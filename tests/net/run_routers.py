@@ -22,7 +22,8 @@ Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
 second_guest, meet_stopped, relay_stopped, stranger, no_service, measure,
 path_gone (home A's line down for 6 s mid-match: both wait, then go on),
 meet_restarted (the service killed and started again between the host's
-room and the guest's join),
+room and the guest's join), renewed (relay logins of 10 s: a relayed match
+renews them and plays on past their expiry),
 relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
 out no UDP at all and TCP only to the web's ports 80 and 443; the service
 takes the meeting at port 80 there, its relay TLS at 443), lossy (home A loses one
@@ -341,6 +342,8 @@ def main():
                     "--relay-port", str(RELAY_PORT), "--relay-ports", f"{RELAY_MIN}-{RELAY_MAX}",
                     "--room-expiry", str(lifetime), "--relay-cert", cert, "--relay-key", key,
                     "--secret-file", secret]
+        if "renewed" in scenarios:
+            meet_cmd += ["--relay-lifetime", "10"]
 
         def start_meet(run):
             p = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
@@ -537,6 +540,23 @@ def main():
               f"{relay_end[0] - relay_at_path[0]} ({relay_end[1] - relay_at_path[1]} bytes) after")
         if rc_h != 0 or rc_g != 0:
             failed.append("a runner failed")
+        if "renewed" in scenarios and meet:
+            # Logins of 10 s: both sides of the relayed match renewed theirs
+            # (at least once each) and the match went on past their expiry.
+            meet.terminate()
+            meet.wait(10)
+            with open(os.path.join(out_dir, "meet1.out")) as f:
+                said = [l for l in f.read().splitlines() if " rooms created, " in l]
+            m = re.search(r"(\d+) relay logins renewed", said[-1] if said else "")
+            renewed = int(m.group(1)) if m else 0
+            lasted = time.monotonic() - guest.started
+            print(f"relay logins renewed: {renewed}; the match ended {lasted:.1f} s after the "
+                  "guest started (the logins lived 10 s)")
+            for side, r in (("host", host), ("guest", guest)):
+                if "relay login renewed" not in r.err():
+                    failed.append(f"{side}: its relay login was not renewed")
+            if renewed < 2 or lasted < 12:
+                failed.append(f"renewed {renewed} logins; the match lasted {lasted:.1f} s")
         if "meet_restarted" in scenarios and meet:
             # The room the guest joined is the one the host made before the
             # crash, taken back by the restarted service.

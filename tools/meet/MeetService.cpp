@@ -513,6 +513,7 @@ std::size_t MeetService::renew(const MeetMessage& m, Room& room, const Side& sel
                                std::uint8_t which, const MeetTime& now, std::size_t size,
                                std::uint8_t* out) {
     room.relayExpiry = std::min(now.unix + config_.relayLifetime, room.endUnix);
+    ++counts_.renewed;
     return answer(roomAnswer(room, m.nonce, self, which), size, out);
 }
 

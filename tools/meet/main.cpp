@@ -188,7 +188,7 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--turnserver") {
             o.turnserver = v;
         } else if (a == "--relay-lifetime") {
-            ok = number(v, 60, 86400, n);
+            ok = number(v, 10, 86400, n);
             o.relayLifetime = static_cast<std::uint32_t>(n);
         } else if (a == "--room-expiry") {
             ok = number(v, 1, 3600, n);
@@ -919,10 +919,12 @@ int main(int argc, char** argv) {
     const MeetCounts& c = service.counts();
     std::printf(
         "ferrovox-meet: %llu rooms created, %llu joined, %llu rooms taken back from "
-        "an earlier run, %llu made way for newcomers, %llu refused, %llu ignored\n",
+        "an earlier run, %llu made way for newcomers, %llu refused, %llu ignored, %llu relay "
+        "logins renewed\n",
         static_cast<unsigned long long>(c.created), static_cast<unsigned long long>(c.joined),
         static_cast<unsigned long long>(c.recovered), static_cast<unsigned long long>(c.evicted),
-        static_cast<unsigned long long>(c.refused), static_cast<unsigned long long>(c.ignored));
+        static_cast<unsigned long long>(c.refused), static_cast<unsigned long long>(c.ignored),
+        static_cast<unsigned long long>(c.renewed));
     if (!o.noTcp) {
         const MeetStreamCounts& t = streams.counts();
         std::printf("ferrovox-meet: over TCP: %llu connections, %llu refused (all taken), %llu "

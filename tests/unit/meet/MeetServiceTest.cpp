@@ -472,6 +472,8 @@ TEST(MeetService, RenewalGivesAFreshRelayLogin) {
     EXPECT_EQ(std::string(last.relayUser), std::to_string(end) + ":" + relayTagOf(host));
     ASSERT_EQ(f.leave(host, HOST).type, MEET_LEFT);
     EXPECT_EQ(renew(guest, GUEST).error, MEET_ERR_UNKNOWN_CODE);
+    // Each login given counted, the refused ones not.
+    EXPECT_EQ(f.service.counts().renewed, 3u);
 }
 
 namespace {
