@@ -75,6 +75,14 @@ class NetworkMatchPainter : public Screen {
             // Played out: the results, with the link kept answering meanwhile.
             if (link_.state() != NetLink::State::MatchOver || !finish())
                 return ScreenStep::close();
+            if (hooks_ && hooks_->rated())
+                return ScreenStep::open(resultsScreen(
+                    game_, report_, ResultsKind::Rated, nullptr,
+                    [this] {
+                        link_.pump(milliseconds());
+                        hooks_->pump();
+                    },
+                    [this] { return hooks_->resultsNote(); }));
             return ScreenStep::open(resultsScreen(game_, report_, ResultsKind::Network, nullptr,
                                                   [this] { link_.pump(milliseconds()); }));
         }

@@ -467,6 +467,8 @@ int runNetMatch(const NetRunOptions& o) {
         // Stopped (a disagreement, a lost connection): the replay keeps the
         // updates both games agreed on, for the bug report. Nothing counts.
         session.end(false, false);
+        if (o.hooks)
+            o.hooks->ended(session.recording());
         if (o.record && writeRecord(o.record, session))
             std::fprintf(stderr,
                          "ferrovox-sim: the replay of the match up to update %lld is kept in %s\n",
@@ -476,6 +478,8 @@ int runNetMatch(const NetRunOptions& o) {
     const std::uint64_t matchUs = nowUs(start) - matchStart;
 
     const MatchResult result = session.end(false);
+    if (o.hooks)
+        o.hooks->ended(session.recording());
     int code = 0;
     if (o.record && !writeRecord(o.record, session))
         code = 1;
