@@ -33,6 +33,15 @@ constexpr float BREACH_HEAT = 20.0f;
 // Updates it waits, at most, for the other to open the last rock between them.
 constexpr std::int32_t AMBUSH_MIN = 120;
 constexpr int AMBUSH_SPREAD = 120;
+// A lane one cell wide at least this many cells long, straight ahead on the
+// way to the other tank, is where the first shot decides: whoever stands at
+// one end, its gun on the other, as the other comes round the far end.
+constexpr int LONG_LANE = 6;
+// The other tank (out of sight, moving) within this much route cost
+// (updates) is on its way to the lane's far end.
+constexpr float LANE_WATCH_COST = 460.0f;
+constexpr std::int32_t LANE_WAIT_MIN = 120;
+constexpr int LANE_WAIT_SPREAD = 120;
 // Its gun locked and the other's no more than this hotter: it takes cover.
 constexpr float HOT_MARGIN = 5.0f;
 // Pixels off a passage's axis, at most, from which it drives into the passage.
@@ -518,7 +527,12 @@ void ComputerDriver::holdBackWedges(const Arena& arena, const Tank& me, Vec2 foe
         if (drive.lever != 0 && risky(drive.turn, drive.lever))
             drive.lever = 0;
     }
-    if (drive.turn == 0 && drive.lever == 0) {
+    // Standing with a move held back is waiting, whatever the hull does, and
+    // so is a hull turned back and forth on the spot (at the edge of a risky
+    // pose it is held back one update and let go the next).
+    const bool heldBack = drive.lever != wanted.lever || drive.turn != wanted.turn;
+    const bool dither = drive.turn != 0 && drive.turn == -lastDrive_.turn;
+    if (drive.lever == 0 && (drive.turn == 0 || heldBack || dither)) {
         if (wedgeWait_ < WEDGE_WAIT)
             ++wedgeWait_;
         else
@@ -588,10 +602,14 @@ void ComputerDriver::perceive(Situation& s) {
         s.foePos = s.foePos + static_cast<float>(s.update - at) * s.foeVel;
 }
 
-void ComputerDriver::beginUnstick(std::int64_t update, int lever) {
+void ComputerDriver::beginUnstick(const Situation& s, int lever) {
+    // Backing out into rock only pushes against it (into a corner, where a
+    // hit wedges the hull): the other way, when that way is open.
+    if (wallAhead(s.world, s.me, lever) && !wallAhead(s.world, s.me, -lever))
+        lever = -lever;
     unstickLeft_ = UNSTICK_TICKS;
     unstickLever_ = lever;
-    lastUnstick_ = update;
+    lastUnstick_ = s.update;
     ++unstickCount_;
 }
 
@@ -617,7 +635,7 @@ bool ComputerDriver::watchHeadway(const Situation& s, Activity lastActivity) {
         lever = -lastDrive_.lever;
     else
         lever = std::fabs(lastError_) > 90.0f ? -1 : 1;
-    beginUnstick(s.update, lever);
+    beginUnstick(s, lever);
     waypoint_ = {-1, -1};
     lastPlan_ = -1000000; // and look for the way afresh afterwards
     return false;
@@ -683,6 +701,10 @@ void ComputerDriver::decideCover(const Situation& s) {
 
 ComputerDriver::Drive ComputerDriver::chooseDrive(Situation& s, bool dodgeStuck) {
     Drive drive;
+    // Backed out as far as a wall: pushing on only stands it against the
+    // rock (in a corner, where a hit wedges the hull).
+    if (unstickLeft_ > 0 && wallAhead(s.world, s.me, unstickLever_))
+        unstickLeft_ = 0;
     if (unstickLeft_ > 0) {
         --unstickLeft_;
         // Square the hull to the cells (it fits every lane that way) while
@@ -710,6 +732,11 @@ ComputerDriver::Drive ComputerDriver::chooseDrive(Situation& s, bool dodgeStuck)
             const bool coming = shotComing(s.world, s.me, 1 - s.tank, miss);
             drive = weave(s.world, s.me, s.foePos, dodgeStuck, coming, miss);
         }
+    } else if (holdLane(s)) {
+        // Its gun already on the far end of the lane (aimAndFire aims at the
+        // other tank wherever it is): the first shot down the lane is its own.
+        activity_ = Activity::Idle;
+        waypointSince_ = s.update;
     } else if (validCell(s.myCell) && route_.built() && !route_.reachable(s.myCell) && !s.visible) {
         // No way to the other tank and no line of fire: it waits where it
         // is, lever in neutral, gun towards where the other would come from.
@@ -780,7 +807,7 @@ ComputerDriver::Drive ComputerDriver::followRoute(Situation& s) {
     activity_ = atRock ? Activity::BreakingRock : Activity::Driving;
     if (activity_ == Activity::Driving && s.update - waypointSince_ > NO_HEADWAY_TICKS) {
         waypointSince_ = s.update;
-        beginUnstick(s.update, leverOf(s.me) > 0 ? -1 : 1);
+        beginUnstick(s, leverOf(s.me) > 0 ? -1 : 1);
     }
     return drive;
 }
@@ -916,6 +943,37 @@ void ComputerDriver::dodgeShots(const Situation& s, Drive& drive) {
     }
 }
 
+bool ComputerDriver::holdLane(const Situation& s) {
+    if (s.visible) {
+        laneWaitLeft_ = -1;
+        return false;
+    }
+    if (!skill_.predictHit || laneWaitLeft_ == 0 || !validCell(s.myCell) || !route_.built() ||
+        !route_.reachable(s.myCell) || route_.cost(s.myCell) > LANE_WATCH_COST ||
+        std::fabs(s.foe.speed) < 0.3f)
+        return false;
+    const Arena& arena = *s.world.arena;
+    Cell next;
+    if (!route_.nextStep(s.myCell, next) || isRockKind(arena.tileAt(next.row, next.column)))
+        return false;
+    const int dr = next.row - s.myCell.row;
+    const int dc = next.column - s.myCell.column;
+    if (dr != 0 && dc != 0)
+        return false;
+    const int axis = dr == 0 ? 1 : 2;
+    int run = 0;
+    for (Cell c = next; validCell(c) && !isRockKind(arena.tileAt(c.row, c.column)) &&
+                        passageAxis(arena, c) == axis;
+         c = {c.row + dr, c.column + dc})
+        ++run;
+    if (run < LONG_LANE)
+        return false;
+    if (laneWaitLeft_ < 0)
+        laneWaitLeft_ = LANE_WAIT_MIN + random_.below(LANE_WAIT_SPREAD);
+    --laneWaitLeft_;
+    return true;
+}
+
 bool ComputerDriver::lieInWait(const Situation& s) {
     const Cell rock = s.rock;
     // The last rock between the two tanks while the other shoots at it from
@@ -999,7 +1057,8 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
             futures = f.futures;
             lead = f.lead;
         } else {
-            lead = leadTarget(firingFrom, foeNext, s.foeVel, c.shotSpeed, skill_.leadFactor);
+            lead = leadTargetStopped(*world.arena, firingFrom, foeNext, s.foeVel, c.shotSpeed,
+                                     skill_.leadFactor);
         }
         aimPoint = lead.aimPoint;
         aim = wrapAngle(lead.angle + aimError_);

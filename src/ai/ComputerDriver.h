@@ -84,7 +84,7 @@ class ComputerDriver : public ControlSource {
     // and wedges its hull keeps out of, and the gun.
     void perceive(Situation& s);
     bool watchHeadway(const Situation& s, Activity lastActivity);
-    void beginUnstick(std::int64_t update, int lever);
+    void beginUnstick(const Situation& s, int lever);
     void watchFoeGun(const Tank& foe);
     void judgeFight(Situation& s);
     void decideCover(const Situation& s);
@@ -99,6 +99,9 @@ class ComputerDriver : public ControlSource {
     // Whether it holds its gun on the last rock between the two tanks while
     // the other shoots it open.
     bool lieInWait(const Situation& s);
+    // Whether it waits where a long lane one cell wide begins on its way,
+    // the other tank out of sight and coming (the Ace and the Master).
+    bool holdLane(const Situation& s);
     Gun aimAndFire(const Situation& s, int bodyTurn);
     // Counts the shots that missed.
     void watchShots(const Situation& s);
@@ -176,6 +179,9 @@ class ComputerDriver : public ControlSource {
     // (-1: not waiting).
     std::int32_t ambushLeft_ = -1;
     std::int32_t ambushKind_ = 0; // the rock's kind when last seen
+    // Updates left to wait at the end of a long lane (-1: not waiting; 0:
+    // waited, until the other tank is next seen).
+    std::int32_t laneWaitLeft_ = -1;
     float taste_[ARENA_ROWS][ARENA_COLUMNS];
 
     // Where the other tank will be over the next updates (the Ace's lead):

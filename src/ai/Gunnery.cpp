@@ -124,6 +124,38 @@ ShotTrace traceShotAlong(const MatchWorld& world, Vec2 muzzle, float angle, cons
     return trace(world, muzzle, angle, path[0], Vec2(), path, count, targetBody);
 }
 
+bool rockStops(const Arena& arena, Vec2 next, Vec2 heading, float speed) {
+    const float side = speed >= 0.0f ? 14.0f : -14.0f;
+    const Cell c = cellOf(next + side * heading);
+    return isRockKind(arena.tileAt(c.row, c.column)) || c.row < 0 || c.column < 0 ||
+           c.row >= ARENA_ROWS || c.column >= ARENA_COLUMNS;
+}
+
+LeadSolution leadTargetStopped(const Arena& arena, Vec2 shooter, Vec2 target, Vec2 targetVelocity,
+                               float shotSpeed, float leadFactor) {
+    LeadSolution s = leadTarget(shooter, target, targetVelocity, shotSpeed, leadFactor);
+    const Vec2 d = s.aimPoint - target;
+    const float length = lengthOf(d);
+    if (length < 1.0f)
+        return s;
+    const Vec2 heading = (1.0f / length) * d;
+    Vec2 at = target;
+    for (float step = 0.0f; step < length; step += 2.0f) {
+        const Vec2 next = target + (step + 2.0f < length ? step + 2.0f : length) * heading;
+        if (rockStops(arena, next, heading, 1.0f))
+            break;
+        at = next;
+    }
+    if (lengthOf(at - s.aimPoint) < 0.5f)
+        return s;
+    s.aimPoint = at;
+    s.angle = angleOf(at - shooter);
+    s.flightTicks = (lengthOf(at - shooter) - MUZZLE_OFFSET) / shotSpeed;
+    if (s.flightTicks < 0.0f)
+        s.flightTicks = 0.0f;
+    return s;
+}
+
 void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAngle, float lever,
                     float acceleration, float topSpeed, int count, Vec2* out, float turnRate) {
     Vec2 heading = polar(1.0f, bodyAngle);
@@ -146,11 +178,8 @@ void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAn
         }
         // Rock just ahead of the hull's front (or back) stops it for as long
         // as it drives that way.
-        const float side = speed >= 0.0f ? 14.0f : -14.0f;
         const Vec2 next = position + speed * heading;
-        const Cell c = cellOf(next + side * heading);
-        if (!isRockKind(arena.tileAt(c.row, c.column)) && c.row >= 0 && c.column >= 0 &&
-            c.row < ARENA_ROWS && c.column < ARENA_COLUMNS)
+        if (!rockStops(arena, next, heading, speed))
             position = next;
         out[k] = position;
     }

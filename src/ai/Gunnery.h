@@ -28,6 +28,16 @@ struct LeadSolution {
 LeadSolution leadTarget(Vec2 shooter, Vec2 target, Vec2 targetVelocity, float shotSpeed,
                         float leadFactor);
 
+// Whether rock (or the world's edge) just ahead of a hull at `next` driving
+// along `heading` (backwards for a negative speed) stops it there.
+bool rockStops(const Arena& arena, Vec2 next, Vec2 heading, float speed);
+
+// leadTarget, with the aim point held back where rock ahead of the target's
+// hull would stop it: a tank driving at a wall stops or turns there, it does
+// not drive on into the rock.
+LeadSolution leadTargetStopped(const Arena& arena, Vec2 shooter, Vec2 target, Vec2 targetVelocity,
+                               float shotSpeed, float leadFactor);
+
 // Where a tank will be after each of the next `count` updates if its lever
 // stays where it is and its hull keeps turning by `turnRate` degrees per
 // update (0: keeps its heading): its speed goes towards the lever's top

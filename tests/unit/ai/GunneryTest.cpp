@@ -64,6 +64,38 @@ TEST(Gunnery, LeadAlongTheForecastMeetsATankSpeedingUp) {
     EXPECT_EQ(path[298].x, path[299].x);
 }
 
+// A tank driving at a wall stops there: the lead on its speed is held back
+// where the rock ahead of its hull would stop it, and a shot at that point
+// meets the tank standing at the wall; on open ground the lead is the plain
+// one.
+TEST(Gunnery, LeadOnSpeedStopsWhereRockStopsTheTarget) {
+    AiMatch walled({"", "", "", "", "", "", "", "", "", "..............B"});
+    const Constants& c = walled.constants;
+    const Vec2 shooter = {400.0f, 560.0f};
+    const Vec2 target = {400.0f, 304.0f};
+    const Vec2 velocity = {1.75f, 0.0f};
+    const LeadSolution free = leadTarget(shooter, target, velocity, c.shotSpeed, 0.6f);
+    ASSERT_GT(free.aimPoint.x, 14.0f * CELL_SIZE); // the plain lead lies in the rock
+    const LeadSolution held =
+        leadTargetStopped(walled.arena, shooter, target, velocity, c.shotSpeed, 0.6f);
+    EXPECT_LT(held.aimPoint.x, 14.0f * CELL_SIZE - 12.0f);
+    EXPECT_GT(held.aimPoint.x, 14.0f * CELL_SIZE - 20.0f);
+    EXPECT_NEAR(held.aimPoint.y, target.y, 1e-3f);
+    // Where the forecast of the tank stands still at the wall.
+    Vec2 path[300];
+    forecastMotion(walled.arena, target, 1.75f, 0.0f, 1.0f, c.acceleration, c.maxSpeed, 300, path);
+    EXPECT_NEAR(held.aimPoint.x, path[299].x, 2.0f);
+    const Vec2 muzzle = shooter + polar(MUZZLE_OFFSET, held.angle);
+    EXPECT_EQ(traceShotAlong(walled.world, muzzle, held.angle, path, 300, 0.0f).end,
+              ShotEnd::Target);
+
+    AiMatch open({});
+    const LeadSolution plain =
+        leadTargetStopped(open.arena, shooter, target, velocity, c.shotSpeed, 0.6f);
+    EXPECT_NEAR(plain.angle, free.angle, 1e-4f);
+    EXPECT_NEAR(plain.aimPoint.x, free.aimPoint.x, 1e-4f);
+}
+
 TEST(Gunnery, LeadWithoutMovementOrFactorAimsAtTheTarget) {
     const Vec2 shooter = {100.0f, 100.0f};
     const Vec2 target = {400.0f, 400.0f};
