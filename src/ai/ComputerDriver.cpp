@@ -167,6 +167,9 @@ constexpr float WEDGE_LOOK = 10.0f;
 constexpr float WEDGE_AHEAD = 6.0f;
 // Updates it stands, at most, for want of a safe turn or move.
 constexpr std::int32_t WEDGE_WAIT = 20;
+// On its way to cover (losing, or its gun locked in the other's sight)
+// standing is what it must not do: it waits only this long.
+constexpr std::int32_t WEDGE_WAIT_FOR_COVER = 6;
 
 // Whether a hull at `at` turned to `angle` risks a wedge, there or knocked
 // `knock` further on: a corner in rock (reaching `margin` further) while the
@@ -527,13 +530,15 @@ void ComputerDriver::holdBackWedges(const Arena& arena, const Tank& me, Vec2 foe
         if (drive.lever != 0 && risky(drive.turn, drive.lever))
             drive.lever = 0;
     }
-    // Standing with a move held back is waiting, whatever the hull does, and
-    // so is a hull turned back and forth on the spot (at the edge of a risky
-    // pose it is held back one update and let go the next).
+    // On its way to cover, standing with a move held back is waiting,
+    // whatever the hull does, and so is a hull turned back and forth on the
+    // spot (at the edge of a risky pose it is held back one update and let
+    // go the next).
     const bool heldBack = drive.lever != wanted.lever || drive.turn != wanted.turn;
     const bool dither = drive.turn != 0 && drive.turn == -lastDrive_.turn;
-    if (drive.lever == 0 && (drive.turn == 0 || heldBack || dither)) {
-        if (wedgeWait_ < WEDGE_WAIT)
+    if (drive.lever == 0 &&
+        (drive.turn == 0 || ((heldBack || dither) && activity_ == Activity::TakingCover))) {
+        if (wedgeWait_ < (activity_ == Activity::TakingCover ? WEDGE_WAIT_FOR_COVER : WEDGE_WAIT))
             ++wedgeWait_;
         else
             drive = wanted;
@@ -900,10 +905,10 @@ void ComputerDriver::dodgeShots(const Situation& s, Drive& drive) {
     const float top = c.maxSpeed * me.armor / c.maxArmor;
     // How near the nearest threat comes to this tank driving with `lever`
     // and `turn` from now on.
-    auto nearest = [&](int lever, int turn) {
+    auto nearest = [&](int lever, int turn, int turnUpdates) {
         forecastMotion(*world.arena, me.position, me.speed, me.bodyAngle, static_cast<float>(lever),
                        c.acceleration, top, DODGE_HORIZON, dodgePath_,
-                       static_cast<float>(turn) * c.bodyRotationSpeed);
+                       static_cast<float>(turn) * c.bodyRotationSpeed, turnUpdates);
         float closest = 1.0e9f;
         for (int j = 0; j < n; ++j) {
             Vec2 p = threats[j].position;
@@ -915,8 +920,22 @@ void ComputerDriver::dodgeShots(const Situation& s, Drive& drive) {
         }
         return closest;
     };
-    if (nearest(drive.lever, drive.turn) >= DODGE_CLEAR)
+    if (nearest(drive.lever, drive.turn, -1) >= DODGE_CLEAR) {
+        dodging_ = false;
         return;
+    }
+    // Beside rock a hull turned to dodge catches its corners (in a lane one
+    // cell wide, at a side opening): there only the lever dodges.
+    const bool open = openGround(*world.arena, cellOf(me.position));
+    // The way out it took in the last update, while it still keeps clear:
+    // a dodge that changes its mind every update gets nowhere.
+    if (open && dodging_ && nearest(dodge_.lever, dodge_.turn, dodgeTurnFor_) >= DODGE_CLEAR) {
+        drive = dodge_;
+        if (dodgeTurnFor_ > 0)
+            --dodgeTurnFor_;
+        return;
+    }
+    dodging_ = false;
     // The lever first, keeping the turn; then (with the skill) every turn.
     // When nothing keeps clear (a lane along the shot's line), the drive
     // stays as it was: a dodge that cannot work only spoils the fight.
@@ -924,22 +943,48 @@ void ComputerDriver::dodgeShots(const Situation& s, Drive& drive) {
     // hull, where the lever only drives it up or down the shot's line.
     bool alongHull = false;
     const Vec2 hull = polar(1.0f, me.bodyAngle);
+    float across = 0.0f; // degrees of hull turn that put the hull across the first such shot
     for (int j = 0; j < n; ++j) {
         const Vec2 v = threats[j].velocity;
-        alongHull =
-            alongHull || std::fabs(v.x * hull.x + v.y * hull.y) > ALONG_HULL_COS * lengthOf(v);
+        const bool along = std::fabs(v.x * hull.x + v.y * hull.y) > ALONG_HULL_COS * lengthOf(v);
+        if (along && !alongHull)
+            across =
+                90.0f - std::fabs(angleBetween(angleOf(v), me.bodyAngle) > 90.0f
+                                      ? 180.0f - std::fabs(angleBetween(angleOf(v), me.bodyAngle))
+                                      : std::fabs(angleBetween(angleOf(v), me.bodyAngle)));
+        alongHull = alongHull || along;
     }
-    const int turns = skill_.dodgeShots >= 3 || (skill_.dodgeShots == 2 && alongHull) ? 3 : 1;
+    const int turns =
+        open && (skill_.dodgeShots >= 3 || (skill_.dodgeShots == 2 && alongHull)) ? 3 : 1;
     for (int t = 0; t < turns; ++t) {
         const int turn =
             t == 0 ? drive.turn : (t == 1 ? -1 : 1) * (drive.turn == 0 ? 1 : -drive.turn);
         for (const int lever : {drive.lever, 1, -1, 0}) {
-            const float gap = nearest(lever, turn);
+            const float gap = nearest(lever, turn, -1);
             if (gap >= DODGE_CLEAR) {
                 drive = {lever, turn};
+                dodge_ = drive;
+                dodgeTurnFor_ = -1;
+                dodging_ = true;
                 return;
             }
         }
+    }
+    // A shot along the hull that no lever and no steady turn gets out of the
+    // way of (the hull comes round into its line again, or rock stops it):
+    // the hull turned square to the shot, and driven off its line.
+    if (turns == 3 && alongHull) {
+        const int squareIn = static_cast<int>(across / c.bodyRotationSpeed + 0.5f);
+        for (const int turn : {1, -1})
+            for (const int lever : {1, -1}) {
+                if (nearest(lever, turn, squareIn) >= DODGE_CLEAR) {
+                    drive = {lever, turn};
+                    dodge_ = drive;
+                    dodgeTurnFor_ = squareIn;
+                    dodging_ = true;
+                    return;
+                }
+            }
     }
 }
 

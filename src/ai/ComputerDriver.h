@@ -192,8 +192,15 @@ class ComputerDriver : public ControlSource {
     Vec2 forecast_[TANK_FUTURES][FORECAST];
     int forecastCount_ = FORECAST;
     // Its own way over the next updates, for dodging.
-    static constexpr int DODGE_HORIZON = 150;
+    // Updates: as long as a shot can fly across the arena, so that a shot
+    // still far off is not dodged only for the moment.
+    static constexpr int DODGE_HORIZON = 300;
     Vec2 dodgePath_[DODGE_HORIZON];
+    // The dodge it took in the last update (its hull turning for
+    // dodgeTurnFor_ updates more, -1: all the way).
+    bool dodging_ = false;
+    Drive dodge_;
+    std::int32_t dodgeTurnFor_ = -1;
     // The other tank's lever as last seen and when it last changed, and its
     // hull turn as seen (degrees per update).
     int foeLever_ = 0;

@@ -157,13 +157,14 @@ LeadSolution leadTargetStopped(const Arena& arena, Vec2 shooter, Vec2 target, Ve
 }
 
 void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAngle, float lever,
-                    float acceleration, float topSpeed, int count, Vec2* out, float turnRate) {
+                    float acceleration, float topSpeed, int count, Vec2* out, float turnRate,
+                    int turnUpdates) {
     Vec2 heading = polar(1.0f, bodyAngle);
     // A turning hull's heading is turned on by the same small rotation each
     // update.
     const Vec2 turn = polar(1.0f, turnRate);
     for (int k = 0; k < count; ++k) {
-        if (turnRate != 0.0f)
+        if (turnRate != 0.0f && (turnUpdates < 0 || k < turnUpdates))
             heading = {heading.x * turn.x - heading.y * turn.y,
                        heading.x * turn.y + heading.y * turn.x};
         if (lever == 0.0f) {

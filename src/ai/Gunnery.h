@@ -44,9 +44,11 @@ LeadSolution leadTargetStopped(const Arena& arena, Vec2 shooter, Vec2 target, Ve
 // speed by `acceleration` per update (in neutral it coasts to a stop), and
 // it stops where rock lies ahead. out[k] is the position after k + 1
 // updates.
+// The hull turns for the first `turnUpdates` updates only (all of them when
+// negative), then keeps its heading.
 void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAngle, float lever,
-                    float acceleration, float topSpeed, int count, Vec2* out,
-                    float turnRate = 0.0f);
+                    float acceleration, float topSpeed, int count, Vec2* out, float turnRate = 0.0f,
+                    int turnUpdates = -1);
 
 // Whether a shot from `muzzle` at `angle` flying `shotSpeed` per update
 // meets a target following `path` (hull at `targetBody`) within `count`
