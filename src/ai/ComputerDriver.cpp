@@ -33,6 +33,8 @@ constexpr float BREACH_HEAT = 20.0f;
 // Updates it waits, at most, for the other to open the last rock between them.
 constexpr std::int32_t AMBUSH_MIN = 120;
 constexpr int AMBUSH_SPREAD = 120;
+// Updates over which the Veteran reads the other tank's speed for its lead.
+constexpr std::int64_t SMOOTH_SPAN = 6;
 // A lane one cell wide at least this many cells long, straight ahead on the
 // way to the other tank, is where the first shot decides: whoever stands at
 // one end, its gun on the other, as the other comes round the far end.
@@ -49,6 +51,9 @@ constexpr float LINE_UP_SLACK = 6.0f;
 // A shot of the other tank's passing this far from the centre, at least,
 // misses.
 constexpr float DODGE_CLEAR = 24.0f;
+// Updates: a hull turned square to a shot and driven off its line takes
+// about this long.
+constexpr int DODGE_REACT = 160;
 // A shot within 15 degrees of the hull's axis comes along the hull.
 constexpr float ALONG_HULL_COS = 0.966f;
 // A target whose lever changed within this many updates may change it
@@ -563,6 +568,7 @@ struct ComputerDriver::Situation {
     // on to now).
     Vec2 foePos;
     Vec2 foeVel;
+    Vec2 foeDrift; // its mean velocity over the last SMOOTH_SPAN updates
     float foeBody = 0.0f;
     Cell myCell = {-1, -1};
     Cell foeCell = {-1, -1};
@@ -603,6 +609,15 @@ void ComputerDriver::perceive(Situation& s) {
     // A knock-back or a push is no speed.
     if (lengthOf(s.foeVel) > c.maxSpeed)
         s.foeVel = Vec2();
+    // Its way over the last few updates: a tank pushing against rock jitters
+    // to and fro by the match's nudges, and the last update alone reads as a
+    // speed it does not have.
+    std::int64_t early = at - SMOOTH_SPAN < firstSeen_ ? firstSeen_ : at - SMOOTH_SPAN;
+    s.foeDrift = at > early
+                     ? (1.0f / static_cast<float>(at - early)) * (s.foePos - seen_[early % SEEN])
+                     : Vec2();
+    if (lengthOf(s.foeDrift) > c.maxSpeed)
+        s.foeDrift = Vec2();
     if (skill_.leadFactor >= 1.0f)
         s.foePos = s.foePos + static_cast<float>(s.update - at) * s.foeVel;
 }
@@ -827,7 +842,11 @@ void ComputerDriver::planFight(const Situation& s, Drive& drive) {
     bool foeShots = false;
     for (std::int32_t i = 0; i < s.world.shotCount && !foeShots; ++i)
         foeShots = s.world.shots[i].owner == 1 - s.tank;
-    const bool fight = (s.visible && s.distance < 1.3f * skill_.engageRange) || foeShots;
+    // Shots of an unseen tank far off are left to the dodge: the plans, which
+    // look two seconds ahead, would rather stand clear of them for ever than
+    // go and find the tank that fires them.
+    const bool fight = (s.visible && s.distance < 1.3f * skill_.engageRange) ||
+                       (foeShots && (s.visible || s.distance < skill_.engageRange));
     if (fight && activity_ != Activity::Unsticking && activity_ != Activity::TakingCover &&
         !validCell(s.rock)) {
         if (planner->choose(s.world, s.tank, route_, random_, drive.lever, drive.turn, drive.lever,
@@ -905,22 +924,29 @@ void ComputerDriver::dodgeShots(const Situation& s, Drive& drive) {
     const float top = c.maxSpeed * me.armor / c.maxArmor;
     // How near the nearest threat comes to this tank driving with `lever`
     // and `turn` from now on.
+    int meets = DODGE_HORIZON; // the first update a threat comes too near
     auto nearest = [&](int lever, int turn, int turnUpdates) {
         forecastMotion(*world.arena, me.position, me.speed, me.bodyAngle, static_cast<float>(lever),
                        c.acceleration, top, DODGE_HORIZON, dodgePath_,
                        static_cast<float>(turn) * c.bodyRotationSpeed, turnUpdates);
         float closest = 1.0e9f;
+        meets = DODGE_HORIZON;
         for (int j = 0; j < n; ++j) {
             Vec2 p = threats[j].position;
             for (int k = 0; k < threats[j].life; ++k) {
                 p = p + threats[j].velocity;
                 const float d = lengthOf(p - dodgePath_[k]);
                 closest = d < closest ? d : closest;
+                if (d < DODGE_CLEAR && k < meets)
+                    meets = k;
             }
         }
         return closest;
     };
-    if (nearest(drive.lever, drive.turn, -1) >= DODGE_CLEAR) {
+    // A shot that would meet it only later than a dodge takes is dodged
+    // later: while it is far off, the drive goes on (through a doorway
+    // between two of a stream of shots).
+    if (nearest(drive.lever, drive.turn, -1) >= DODGE_CLEAR || meets > DODGE_REACT) {
         dodging_ = false;
         return;
     }
@@ -1019,8 +1045,24 @@ bool ComputerDriver::holdLane(const Situation& s) {
     return true;
 }
 
+// Whether the other tank's gun reaches this tank past the rock between them:
+// its muzzle, 20 px out, already lies beyond the face of the rock it is
+// pressed against, so its shots fly where the cells say no line is.
+bool ComputerDriver::shootsPast(const Situation& s) const {
+    if (s.visible)
+        return false;
+    const Vec2 muzzle = s.foe.position + polar(MUZZLE_OFFSET, s.foe.gunAngle);
+    return traceShot(s.world, muzzle, s.foe.gunAngle, s.me.position, Vec2(), s.me.bodyAngle).end ==
+           ShotEnd::Target;
+}
+
 bool ComputerDriver::lieInWait(const Situation& s) {
     const Cell rock = s.rock;
+    // Shot at past the rock already: waiting only hands it the next hit.
+    if (shootsPast(s)) {
+        ambushLeft_ = -1;
+        return false;
+    }
     // The last rock between the two tanks while the other shoots at it from
     // its side: it lets the other open the way, its gun already on it (the
     // other reloads after its breaking shot), for a while of its own.
@@ -1102,7 +1144,7 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
             futures = f.futures;
             lead = f.lead;
         } else {
-            lead = leadTargetStopped(*world.arena, firingFrom, foeNext, s.foeVel, c.shotSpeed,
+            lead = leadTargetStopped(*world.arena, firingFrom, foeNext, s.foeDrift, c.shotSpeed,
                                      skill_.leadFactor);
         }
         aimPoint = lead.aimPoint;
@@ -1120,8 +1162,8 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
     const bool closeDuel = !atRock && s.visible && s.distance < CLOSE_DUEL_RANGE;
     // Breaking rock with the other tank near, the gun is kept cool for the
     // moment the way opens.
-    const bool keepCool =
-        atRock && s.distance < BREACH_RANGE && skill_.checkLine && me.heat > BREACH_HEAT;
+    const bool keepCool = atRock && s.distance < BREACH_RANGE && skill_.checkLine &&
+                          me.heat > BREACH_HEAT && !shootsPast(s);
     if (!gunReady || !(atRock || s.visible) || keepCool ||
         !heatAllowsShot(me.heat, c, skill_.heatDiscipline, finishing || closeDuel))
         return gun;

@@ -99,6 +99,9 @@ class ComputerDriver : public ControlSource {
     // Whether it holds its gun on the last rock between the two tanks while
     // the other shoots it open.
     bool lieInWait(const Situation& s);
+    // Whether the other tank, pressed against the rock between them, already
+    // shoots past it at this tank.
+    bool shootsPast(const Situation& s) const;
     // Whether it waits where a long lane one cell wide begins on its way,
     // the other tank out of sight and coming (the Ace and the Master).
     bool holdLane(const Situation& s);
