@@ -87,6 +87,23 @@ add_test(NAME sim_ai_still_target
   COMMAND ${CMAKE_COMMAND} -DSIM=${SIM} -DGAME_DIR=${GAME_DIR} -DSEEDS=20
     -P ${GOLDEN}/ai_still_target.cmake)
 set_tests_properties(sim_ai_still_target PROPERTIES LABELS sim)
+# Every trick the adversarial search found (tools/tournament/finds) replayed
+# against the level it beat, on its own arena, from both sides: a level that
+# once fell to a trick is tested against it for good.
+# Under the sanitizers every update costs ten times as much: fewer seeds.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  if(FERROVOX_SANITIZE)
+    set(FINDS_SEEDS 2)
+  else()
+    set(FINDS_SEEDS 10)
+  endif()
+  add_test(NAME sim_ai_proving_ground_finds
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/tournament/tournament.py
+      --game ${GAME_DIR} --sections finds --home --seeds ${FINDS_SEEDS} --jobs 2
+      --known-open ${CMAKE_SOURCE_DIR}/tools/tournament/finds-open.txt)
+  set_tests_properties(sim_ai_proving_ground_finds PROPERTIES LABELS sim)
+endif()
 
 # Every arena the game ships loads and plays with the game's own rock images.
 add_test(NAME sim_shipped_arenas

@@ -28,12 +28,13 @@ standing still with a locked gun while the other tank has a line of fire
 tables (--markdown for docs/computer-opponents.md) and the checks. For every
 key script (the strategies and the finds) and every level it also checks
 that the script's win rate as green and its mirror's as red, and the
-level's against each, differ by at most 15 points.
+level's against each, differ by at most 15 points (with 20 seeds or more: on
+fewer, one match is already more than 15 points of a side's share).
 
     tools/tournament/tournament.py --game build/game [--seeds 20] [--jobs 2]
         [--sections levels still strategies finds confuse] [--levels rookie ...]
-        [--strategies sit ...] [--finds FILE ...] [--home] [--arenas FILE ...]
-        [--markdown]
+        [--strategies sit ...] [--finds FILE ...] [--home] [--known-open FILE]
+        [--arenas FILE ...] [--markdown]
 
 Run it under nice with at most 2 jobs: the full set is tens of thousands of
 matches. Exit code 0 when every figure holds, 1 when one does not, 2 on bad
@@ -247,6 +248,9 @@ def main():
     ap.add_argument("--finds", nargs="*", help="found key scripts (default: tools/tournament/finds/*.txt)")
     ap.add_argument("--home", action="store_true", help="finds only on the arena and against the "
                     "level each was found on (the quick check)")
+    ap.add_argument("--known-open", help="a file of finds a level does not hold yet, one a line: "
+                    "NAME SHARE; each is checked against the share of its matches the level won "
+                    "when it was written down (a floor: no worse), not against the level's mark")
     ap.add_argument("--arenas", nargs="*", help="arena files (default: every maps/*.txt)")
     ap.add_argument("--confusing", nargs="*", help="confusing arena files (default: tools/tournament/arenas)")
     ap.add_argument("--markdown", action="store_true", help="print the tables as Markdown")
@@ -273,6 +277,19 @@ def main():
             return 2
         with open(path) as f:
             finds[fname] = (m.group(1), m.group(2), f.read())
+
+    known_open = {}  # find name: the least share of its matches the level must still win
+    if a.known_open:
+        with open(a.known_open) as f:
+            for line in f:
+                fields = line.split("#")[0].split()
+                if len(fields) != 2 or fields[0] not in finds:
+                    if fields:
+                        print(f"tournament: {a.known_open}: not NAME SHARE of a find: {line.strip()}",
+                              file=sys.stderr)
+                        return 2
+                    continue
+                known_open[fields[0]] = float(fields[1])
 
     jobs = []
 
@@ -462,8 +479,13 @@ def main():
                 # The level a trick was found against, and every level above
                 # it, must hold against it.
                 if need[x] is not None and LEVELS.index(found) <= LEVELS.index(x):
-                    check(f"{name(x)} v find {fname} wins >= {need[x]:.0%}", w >= need[x] * len(rs),
-                          f"{pct(w, len(rs))} ({w} of {len(rs)})")
+                    if fname in known_open and x == found:
+                        floor = known_open[fname]
+                        check(f"{name(x)} v find {fname} (open, mark {need[x]:.0%}) wins >= {floor:.0%}",
+                              w >= floor * len(rs) - 1e-9, f"{pct(w, len(rs))} ({w} of {len(rs)})")
+                    else:
+                        check(f"{name(x)} v find {fname} wins >= {need[x]:.0%}", w >= need[x] * len(rs),
+                              f"{pct(w, len(rs))} ({w} of {len(rs)})")
         table("Against the finds of the search (key scripts), both sides",
               ["Level", "Find", "Matches", "Level wins", "Draws", "Find wins", "Won",
                "On its own arena", "Fewest wins on one arena"], rows)
@@ -490,8 +512,9 @@ def main():
             worst = max(gaps)
             rows.append((name(x), len(gaps), f"{max(g[1] for g in gaps):.1f}", f"{max(g[2] for g in gaps):.1f}",
                          f"{worst[3]} ({worst[4]} a side)"))
-            check(f"{name(x)}: every key script and its mirror within 15 points", worst[0] <= 15.0,
-                  f"largest gap {worst[0]:.1f} ({worst[3]})")
+            if len(seeds) >= 20:
+                check(f"{name(x)}: every key script and its mirror within 15 points", worst[0] <= 15.0,
+                      f"largest gap {worst[0]:.1f} ({worst[3]})")
         table("Mirror: a key script as green and its mirror as red",
               ["Level", "Scripts", "Largest gap, script's wins (points)", "Largest gap, level's wins (points)",
                "Script with the largest gap"], rows)
