@@ -77,3 +77,6 @@ add_test(NAME net_routers_lossy
     --updates 90 --starts 3 lossy)
 set_tests_properties(net_routers_lossy PROPERTIES LABELS net TIMEOUT 180
   SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# The network's messages in the player's language read the game's catalogues.
+add_dependencies(net_tests translations)

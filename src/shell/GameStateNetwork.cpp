@@ -96,7 +96,7 @@ class NetworkMatchPainter : public Screen {
             // picture standing still; the next frame is drawn whole again.
             reconnectingShown_ = link_.reconnecting();
             if (reconnectingShown_) {
-                game_.canvas().messageBand("reconnecting ...");
+                game_.canvas().messageBand(tr(NetSays::RECONNECTING));
                 game_.canvas().presentBand();
             } else {
                 game_.repaint().invalidate();
