@@ -59,8 +59,8 @@ endforeach()
 # guest refused, a stranger's datagrams, the meeting service stopped), and the
 # payload is measured on the relayed one.
 foreach(case direct+second_guest+stranger+meet_stopped relayed+measure+renewed mixed+path_gone same_router
-    unknown_code expired_code relay_stopped no_service relay_udp_blocked no_udp public_lans
-    nothing_through meet_restarted relay_restarted)
+    unknown_code expired_code relay_stopped no_service relay_udp_blocked no_udp+second_guest
+    public_lans nothing_through meet_restarted relay_restarted)
   string(REGEX REPLACE "\\+.*" "" name ${case})
   add_test(NAME net_routers_${name}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_routers.py
