@@ -376,6 +376,9 @@ void RoomConnector::keepPath(std::uint64_t now) {
             generation_ = nextGeneration_;
             theirGeneration_ = nextTheirs_;
             attempt_ = Attempt::None;
+            // The other game needs a moment to be heard over it (ENet resends
+            // what it has waiting): another attempt only if it stays silent.
+            attemptSince_ = now;
             logTo(logger_, LOG_MSG,
                   "network: new path " + std::to_string(generation_) + ": " +
                       icePathText(ice_->path()) + " " + ice_->pairText());

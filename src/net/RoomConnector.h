@@ -59,7 +59,8 @@ constexpr std::uint64_t ROOM_KEEP_MS = 2000;
 // next begins (while the other game is still silent).
 constexpr std::uint64_t ROOM_RENEW_WAIT_MS = 1500;
 constexpr std::uint64_t ROOM_ATTEMPT_MS = 7000;
-// Attempts begun because the other game is silent start at most this often.
+// Attempts begun because the other game is silent start at most this often,
+// and no sooner than this after a new path opened.
 constexpr std::uint64_t ROOM_ATTEMPT_GAP_MS = 2000;
 // The path a new one replaced is still heard this long (the other side may
 // not have moved to the new one yet), then closed.
