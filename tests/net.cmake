@@ -69,13 +69,13 @@ foreach(case direct+second_guest+stranger+meet_stopped relayed+measure+renewed m
     SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 endforeach()
 
-# One datagram in ten lost each way at one home: three starts in a row here,
-# each connecting and played out (the 20-start run is in docs/network.md).
+# One datagram in ten lost each way at one home: twenty starts in a row, at
+# least nineteen connecting and played out, every match's lines agreeing.
 add_test(NAME net_routers_lossy
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_routers.py
     --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} --meet $<TARGET_FILE:ferrovox-meet>
-    --updates 90 --starts 3 lossy)
-set_tests_properties(net_routers_lossy PROPERTIES LABELS net TIMEOUT 180
+    --updates 90 --starts 20 lossy)
+set_tests_properties(net_routers_lossy PROPERTIES LABELS net TIMEOUT 600
   SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
 # The network's messages in the player's language read the game's catalogues.
