@@ -196,6 +196,20 @@ table ip relaycount {{
         m = re.search(r"packets (\d+) bytes (\d+)", r.stdout)
         return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
 
+    def relay_port_freed(self, within=5.0):
+        """After the service was killed: whether the relay's ports are free
+        within `within` seconds (its relay's last threads may hold them a
+        moment after the service is gone)."""
+        free = "\n".join(["import socket", "for k in (socket.SOCK_DGRAM, socket.SOCK_STREAM):",
+                          f"    socket.socket(socket.AF_INET, k).bind(('{SERVICE}', {RELAY_PORT}))"])
+        until = time.monotonic() + within
+        while subprocess.run(["ip", "netns", "exec", self.internet, sys.executable, "-c", free],
+                             capture_output=True).returncode != 0:
+            if time.monotonic() > until:
+                return False
+            time.sleep(0.05)
+        return True
+
     def close(self):
         for name in reversed(self.names):
             subprocess.run(["ip", "netns", "pids", name], capture_output=True)
@@ -363,16 +377,9 @@ def main():
             meet.send_signal(signal.SIGKILL)
             meet.wait(5)
             killed = time.monotonic()
-            # The relay's last threads may hold its ports a moment after the
-            # service is gone: start again once they are free.
-            free = "\n".join(["import socket", "for k in (socket.SOCK_DGRAM, socket.SOCK_STREAM):",
-                              f"    socket.socket(socket.AF_INET, k).bind(('{SERVICE}', {RELAY_PORT}))"])
-            while subprocess.run(["ip", "netns", "exec", world.internet, sys.executable, "-c",
-                                  free], capture_output=True).returncode != 0:
-                if time.monotonic() - killed > 5:
-                    failed.append("the relay's port stayed taken after the service was killed")
-                    return None
-                time.sleep(0.05)
+            if not world.relay_port_freed():
+                failed.append("the relay's port stayed taken after the service was killed")
+                return None
             meet = start_meet(run)
             print(f"meeting service killed and started again ({time.monotonic() - killed:.1f} s)")
             return meet
