@@ -131,7 +131,8 @@ struct ReplaysLayout {
     // Watching: the status line in the strip between the two panels, and the
     // recorded result in the match's result box when the recording ends first.
     static constexpr TextBox STATUS_STRIP{147, 30, GAME_PICTURE_W - 147, 45};
-    static constexpr TextPlace STATUS = centredIn(STATUS_STRIP, 34);
+    // (Its plate, a pixel round the letters, clear of the hint's outline.)
+    static constexpr TextPlace STATUS = centredIn(STATUS_STRIP, 36);
 };
 
 // The network screen: the box grows with its rows (a large line, the room

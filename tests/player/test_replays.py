@@ -208,9 +208,9 @@ class Replays(unittest.TestCase):
             started = time.monotonic()
             g.tap(Keys.RIGHT)
             g.tap(Keys.RIGHT)
-            g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 4x", YELLOW), timeout=5,
+            g.wait_screen(lambda im: shows_text(im, 400, 36, "REPLAY 4x", YELLOW), timeout=5,
                           what="4x shown")
-            end = g.wait_screen(lambda im: shows_text(im, 400, 34, END_LINE, YELLOW),
+            end = g.wait_screen(lambda im: shows_text(im, 400, 36, END_LINE, YELLOW),
                                 timeout=30, what="the end of the replay")
             watched = time.monotonic() - started
             g.screenshot("replay-end")
@@ -224,10 +224,10 @@ class Replays(unittest.TestCase):
 
             # ESC during a playback returns to the list as well.
             g.tap(Keys.ENTER)
-            g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 1x", YELLOW), timeout=10,
+            g.wait_screen(lambda im: shows_text(im, 400, 36, "REPLAY 1x", YELLOW), timeout=10,
                           what="the second playback")
             g.tap(Keys.SPACE)
-            g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 1x  PAUSED", YELLOW),
+            g.wait_screen(lambda im: shows_text(im, 400, 36, "REPLAY 1x  PAUSED", YELLOW),
                           timeout=5, what="paused")
             g.tap(Keys.ESC)
             g.wait_screen(is_list, timeout=10, what="the list after ESC")
@@ -351,7 +351,7 @@ class Replays(unittest.TestCase):
             open_replays(self, g)
             for leave in ("esc", "close"):
                 g.tap(Keys.ENTER)
-                g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 1x", YELLOW),
+                g.wait_screen(lambda im: shows_text(im, 400, 36, "REPLAY 1x", YELLOW),
                               timeout=10, what="the recording playing")
                 time.sleep(1.0)
                 self.assertTrue(g.running())
