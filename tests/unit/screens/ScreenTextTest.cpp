@@ -632,6 +632,37 @@ TEST(ScreenText, APlaceHoldsItsCharactersAndNotOneMore) {
     }
 }
 
+// No screen's box reaches under the tanks' panels in the top corners (the
+// manual's page of 45 lines is as tall as the picture allows: its box stays
+// where it was, beside them).
+TEST(ScreenLayout, NoBoxReachesUnderThePanels) {
+    const struct {
+        const char* what;
+        TextBox box;
+    } cases[] = {
+        {"main menu", MainMenuLayout::box(MENU_ENTRY_COUNT)},
+        {"choose players", ChoosePlayersLayout::BOX},
+        {"scores", ScoresLayout::BOX},
+        {"replays", ReplaysLayout::BOX},
+        {"versus computer", VersusComputerLayout::BOX},
+        {"options", OptionsLayout::BOX},
+        {"results", ResultsLayout::BOX},
+        {"network screen, 20 rows", NetworkLayout::box(20)},
+        {"online screen, 20 rows", OnlineLayout::box(20)},
+        {"footer", FooterLayout::BOX},
+        {"message band", MessageBandLayout::BOX},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(PanelsLayout::clearOf(c.box))
+            << c.what << ": " << c.box.left << "," << c.box.top << " " << c.box.right << ","
+            << c.box.bottom;
+    // The rule itself: a box one pixel into either panel is not clear.
+    EXPECT_FALSE(PanelsLayout::clearOf(TextBox{145, 149, 300, 200}));
+    EXPECT_FALSE(PanelsLayout::clearOf(TextBox{500, 149, 654, 200}));
+    EXPECT_TRUE(PanelsLayout::clearOf(TextBox{146, 0, 653, 200}));
+    EXPECT_TRUE(PanelsLayout::clearOf(TextBox{0, 150, 799, 200}));
+}
+
 // Lines the match picture shows at the same time keep apart, each with its
 // outline (or plate) a pixel round its letters: the rows they take do not
 // meet.
