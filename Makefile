@@ -59,7 +59,7 @@ asan:
 # the seed corpora; new inputs go to build-fuzz/corpus/<target>.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS = constants arena players manual replay net controls meet ladder lan
+FUZZ_TARGETS = constants arena players manual replay net controls meet meet_stream ladder lan
 fuzz: test-deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DFERROVOX_FUZZ=ON -DFERROVOX_PLAYER_TESTS=OFF $(CMAKE_FLAGS)

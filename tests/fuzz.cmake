@@ -2,7 +2,7 @@
 # small replay driver, and the test suite replays the seed corpora and the
 # shipped data through it. With FERROVOX_FUZZ (a clang build, `make fuzz`)
 # the targets are built as libFuzzer programs.
-set(FUZZ_TARGETS constants arena players manual replay net controls meet ladder lan)
+set(FUZZ_TARGETS constants arena players manual replay net controls meet meet_stream ladder lan)
 set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 
 set(FUZZ_SHIPPED_constants ${FUZZ_DIR}/corpus/constants)
@@ -14,6 +14,7 @@ set(FUZZ_SHIPPED_replay ${CMAKE_CURRENT_SOURCE_DIR}/golden/bad_replays ${CMAKE_C
 set(FUZZ_SHIPPED_net "")
 set(FUZZ_SHIPPED_controls ${FUZZ_DIR}/corpus/controls)
 set(FUZZ_SHIPPED_meet "")
+set(FUZZ_SHIPPED_meet_stream "")
 set(FUZZ_SHIPPED_ladder "")
 set(FUZZ_SHIPPED_lan "")
 
@@ -22,6 +23,7 @@ foreach(t ${FUZZ_TARGETS})
   set(FUZZ_LIBS_${t} ferrovox_pure)
 endforeach()
 set(FUZZ_LIBS_meet ferrovox_meet_service)
+set(FUZZ_LIBS_meet_stream ferrovox_meet_service)
 
 foreach(t ${FUZZ_TARGETS})
   add_executable(fuzz_replay_${t} ${FUZZ_DIR}/fuzz_${t}.cpp ${FUZZ_DIR}/replay_main.cpp)

@@ -8,7 +8,7 @@ if(NOT Python3_Interpreter_FOUND OR NOT TURNSERVER)
   message(STATUS "Python 3 or turnserver not found: the meeting service tests are not registered")
   return()
 endif()
-foreach(case serve flood newcomers quota relay_dies expiry operators sigkill restart)
+foreach(case serve flood newcomers quota relay_dies expiry operators sigkill restart tcp)
   add_test(NAME meet_service_${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/meet/run_meet.py
       --meet ${GAME_DIR}/ferrovox-meet ${case})

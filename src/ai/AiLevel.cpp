@@ -9,17 +9,19 @@ const AiSkill SKILLS[AI_LEVEL_COUNT] = {
     // Rookie: slow to react, sprays shots roughly aimed, never leads,
     // ignores the heat, plods along routes it seldom revises.
     {15, 7.0f, 0.0f, 20.0f, false, false, false, false, false, false, 60, 260.0f, false, false,
-     40.0f, 45},
+     40.0f, 45, 0, 1},
     // Veteran: quick, fair aim, half a lead, fires only down a clear line
     // and stops before the gun locks up.
-    {6, 2.5f, 0.6f, 14.0f, false, true, false, false, false, true, 30, 360.0f, false, true, 8.0f,
-     0},
+    {6, 2.5f, 0.6f, 14.0f, false, true, false, false, false, true, 30, 360.0f, false, true, 8.0f, 0,
+     1, 1},
     // Ace: sees almost at once, aims true, leads fully, fires only shots that
     // land, keeps the gun cool, takes cover when losing.
-    {1, 0.3f, 1.0f, 9.0f, true, true, true, true, true, true, 12, 420.0f, false, true, 8.0f, 0},
+    {1, 0.3f, 1.0f, 9.0f, true, true, true, true, true, true, 12, 420.0f, false, true, 8.0f, 0, 2,
+     3},
     // Master: the Ace's eye and hand, and in a fight it plays its moves
     // forward in a snapshot of the match before making them.
-    {1, 0.3f, 1.0f, 9.0f, true, true, true, true, true, true, 12, 420.0f, true, true, 8.0f, 0},
+    {1, 0.3f, 1.0f, 9.0f, true, true, true, true, true, true, 12, 420.0f, true, true, 8.0f, 0, 3,
+     9},
 };
 
 const char* const NAMES[AI_LEVEL_COUNT] = {"Rookie", "Veteran", "Ace", "Master"};

@@ -53,6 +53,15 @@ struct AiSkill {
     // It starts to move within this many updates of the start (a person
     // takes a moment to get going; each seed its own).
     std::int32_t startSpread;
+    // Gets out of the way of the other tank's shots in flight, wherever it
+    // is and whatever it is doing: 0 never, 1 with the lever, 2 with the
+    // lever and, for a shot that comes along the hull, the hull, 3 with the
+    // lever and the hull.
+    std::int32_t dodgeShots;
+    // Against a target that changes its mind, a shot must meet it whatever
+    // it does with its lever (LEVER_FUTURES) or with its lever and its hull
+    // (TANK_FUTURES).
+    std::int32_t surety;
 };
 
 const AiSkill& aiSkill(AiLevel level);

@@ -37,6 +37,20 @@ constexpr int AMBUSH_SPREAD = 120;
 constexpr float HOT_MARGIN = 5.0f;
 // Pixels off a passage's axis, at most, from which it drives into the passage.
 constexpr float LINE_UP_SLACK = 6.0f;
+// A shot of the other tank's passing this far from the centre, at least,
+// misses.
+constexpr float DODGE_CLEAR = 24.0f;
+// A shot within 15 degrees of the hull's axis comes along the hull.
+constexpr float ALONG_HULL_COS = 0.966f;
+// A target whose lever changed within this many updates may change it
+// again before a shot gets there; so may one that this many shots in a row
+// have missed.
+constexpr std::int64_t CHANGE_MEMORY = 150;
+constexpr std::int32_t MISSES_TO_DOUBT = 2;
+// Its futures are weighed from this many updates before the gun is ready.
+constexpr std::int32_t WEIGH_RELOAD = 3;
+// After this many misses in a row it closes in for a while.
+constexpr std::int32_t MISSES_TO_CLOSE_IN = 3;
 // Updates it stands, at most, in the other's sight with a locked gun before
 // it looks for cover whatever the other's heat.
 constexpr std::int32_t STAND_LOCKED_TICKS = 20;
@@ -559,6 +573,14 @@ void ComputerDriver::perceive(Situation& s) {
     s.foePos = seen_[at % SEEN];
     s.foeVel = s.foePos - seen_[before % SEEN];
     s.foeBody = seenBody_[at % SEEN];
+    // Its hull turn as seen, and its lever (on its panel) as it changes.
+    const float turned = angleBetween(seenBody_[before % SEEN], s.foeBody);
+    foeTurnRate_ =
+        std::fabs(turned) > 0.5f ? static_cast<float>(signOf(turned)) * c.bodyRotationSpeed : 0.0f;
+    if (leverOf(s.foe) != foeLever_) {
+        foeLever_ = leverOf(s.foe);
+        foeLeverChanged_ = s.update;
+    }
     // A knock-back or a push is no speed.
     if (lengthOf(s.foeVel) > c.maxSpeed)
         s.foeVel = Vec2();
@@ -766,13 +788,16 @@ ComputerDriver::Drive ComputerDriver::followRoute(Situation& s) {
 void ComputerDriver::planFight(const Situation& s, Drive& drive) {
     MasterPlanner* planner = planner_.get();
     // Planning ahead: in a fight (the other tank in sight and near, or its
-    // shots in flight) the hull and lever follow the best plan played forward.
+    // shots in flight) the hull and lever follow the best plan played
+    // forward; on its way to cover (losing, or its gun locked in the other's
+    // sight) it goes there.
     planner->watch(s.world, s.tank, s.update);
     bool foeShots = false;
     for (std::int32_t i = 0; i < s.world.shotCount && !foeShots; ++i)
         foeShots = s.world.shots[i].owner == 1 - s.tank;
     const bool fight = (s.visible && s.distance < 1.3f * skill_.engageRange) || foeShots;
-    if (fight && activity_ != Activity::Unsticking && !validCell(s.rock)) {
+    if (fight && activity_ != Activity::Unsticking && activity_ != Activity::TakingCover &&
+        !validCell(s.rock)) {
         if (planner->choose(s.world, s.tank, route_, random_, drive.lever, drive.turn, drive.lever,
                             drive.turn))
             activity_ = Activity::Engaging;
@@ -785,7 +810,8 @@ void ComputerDriver::keepToPassages(const Situation& s, Drive& drive) {
     const Arena& arena = *s.world.arena;
     // In the other's sight, a hull turn or a move that a hit could make a
     // wedge of waits.
-    if (skill_.dodge && s.visible && (drive.turn != 0 || drive.lever != 0))
+    if (skill_.dodge && s.visible && (drive.turn != 0 || drive.lever != 0) &&
+        activity_ != Activity::Unsticking)
         holdBackWedges(arena, s.me, s.foePos, s.heading, s.goal, drive);
     else
         wedgeWait_ = 0;
@@ -807,6 +833,87 @@ void ComputerDriver::keepToPassages(const Situation& s, Drive& drive) {
         drive.lever = leverAlongHull(s.me, s.goal, ARRIVED);
     if (drive.turn != back)
         drive.turn = back;
+}
+
+void ComputerDriver::dodgeShots(const Situation& s, Drive& drive) {
+    const MatchWorld& world = s.world;
+    const Constants& c = s.c;
+    const Tank& me = s.me;
+    // The other's shots that could reach this tank before rock, the edge or
+    // the horizon ends them.
+    struct Threat {
+        Vec2 position;
+        Vec2 velocity;
+        int life;
+    };
+    constexpr int MAX_THREATS = 8;
+    Threat threats[MAX_THREATS];
+    int n = 0;
+    const Vec2 nowhere = {-10000.0f, -10000.0f};
+    for (std::int32_t i = 0; i < world.shotCount && n < MAX_THREATS; ++i) {
+        const Shot& shot = world.shots[i];
+        if (shot.owner != 1 - s.tank)
+            continue;
+        const Vec2 to = me.position - shot.position;
+        const float speed = lengthOf(shot.velocity);
+        if (speed <= 0.0f)
+            continue;
+        const float along = (to.x * shot.velocity.x + to.y * shot.velocity.y) / speed;
+        const float across = std::fabs(to.x * shot.velocity.y - to.y * shot.velocity.x) / speed;
+        // Behind it, or so far off its line that this tank cannot drive into it.
+        if (along < -DODGE_CLEAR ||
+            across > DODGE_CLEAR + c.maxSpeed * (along / speed + DODGE_CLEAR / speed))
+            continue;
+        const ShotTrace t = traceShot(world, shot.position, shot.angle, nowhere, Vec2(), 0.0f);
+        int life = t.end == ShotEnd::Rock ? t.ticks : DODGE_HORIZON;
+        threats[n++] = {shot.position, shot.velocity, life < DODGE_HORIZON ? life : DODGE_HORIZON};
+    }
+    if (n == 0)
+        return;
+    const float top = c.maxSpeed * me.armor / c.maxArmor;
+    // How near the nearest threat comes to this tank driving with `lever`
+    // and `turn` from now on.
+    auto nearest = [&](int lever, int turn) {
+        forecastMotion(*world.arena, me.position, me.speed, me.bodyAngle, static_cast<float>(lever),
+                       c.acceleration, top, DODGE_HORIZON, dodgePath_,
+                       static_cast<float>(turn) * c.bodyRotationSpeed);
+        float closest = 1.0e9f;
+        for (int j = 0; j < n; ++j) {
+            Vec2 p = threats[j].position;
+            for (int k = 0; k < threats[j].life; ++k) {
+                p = p + threats[j].velocity;
+                const float d = lengthOf(p - dodgePath_[k]);
+                closest = d < closest ? d : closest;
+            }
+        }
+        return closest;
+    };
+    if (nearest(drive.lever, drive.turn) >= DODGE_CLEAR)
+        return;
+    // The lever first, keeping the turn; then (with the skill) every turn.
+    // When nothing keeps clear (a lane along the shot's line), the drive
+    // stays as it was: a dodge that cannot work only spoils the fight.
+    // With the hull too: always, or (skill 2) when a shot comes along the
+    // hull, where the lever only drives it up or down the shot's line.
+    bool alongHull = false;
+    const Vec2 hull = polar(1.0f, me.bodyAngle);
+    for (int j = 0; j < n; ++j) {
+        const Vec2 v = threats[j].velocity;
+        alongHull =
+            alongHull || std::fabs(v.x * hull.x + v.y * hull.y) > ALONG_HULL_COS * lengthOf(v);
+    }
+    const int turns = skill_.dodgeShots >= 3 || (skill_.dodgeShots == 2 && alongHull) ? 3 : 1;
+    for (int t = 0; t < turns; ++t) {
+        const int turn =
+            t == 0 ? drive.turn : (t == 1 ? -1 : 1) * (drive.turn == 0 ? 1 : -drive.turn);
+        for (const int lever : {drive.lever, 1, -1, 0}) {
+            const float gap = nearest(lever, turn);
+            if (gap >= DODGE_CLEAR) {
+                drive = {lever, turn};
+                return;
+            }
+        }
+    }
 }
 
 bool ComputerDriver::lieInWait(const Situation& s) {
@@ -832,6 +939,28 @@ bool ComputerDriver::lieInWait(const Situation& s) {
     return false;
 }
 
+void ComputerDriver::watchShots(const Situation& s) {
+    std::int32_t mine = 0;
+    for (std::int32_t i = 0; i < s.world.shotCount; ++i)
+        mine += s.world.shots[i].owner == s.tank ? 1 : 0;
+    if (s.foe.armor < foeArmorSeen_) {
+        missesInRow_ = 0;
+    } else if (mine < myShots_ && s.visible) {
+        missesInRow_ += myShots_ - mine;
+        // Missing a target that moves about again and again: it closes in
+        // (the Master's plans choose its range themselves).
+        if (missesInRow_ % MISSES_TO_CLOSE_IN == 0 && !skill_.planAhead &&
+            s.update - foeLeverChanged_ < CHANGE_MEMORY)
+            closeInLeft_ = CLOSE_IN_TICKS;
+    }
+    myShots_ = mine;
+    foeArmorSeen_ = s.foe.armor;
+}
+
+bool ComputerDriver::changeable(const Situation& s) const {
+    return s.update - foeLeverChanged_ < CHANGE_MEMORY || missesInRow_ >= MISSES_TO_DOUBT;
+}
+
 ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn) {
     const Constants& c = s.c;
     const MatchWorld& world = s.world;
@@ -843,6 +972,7 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
     const Vec2 foeNext = s.foePos + s.foeVel;
     const bool ambush = lieInWait(s);
     const bool atRock = validCell(rock) && !s.visible && !ambush;
+    int futures = 1;
     float aim;
     Vec2 aimPoint;
     if (atRock) {
@@ -852,11 +982,22 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
         LeadSolution lead;
         if (skill_.predictHit) {
             // The best read the other tank's lever and speed off its panel
-            // and reckon with how it will speed up or slow down.
-            forecastMotion(*world.arena, s.foePos, s.foe.speed, s.foeBody, s.foe.lever,
-                           c.acceleration, c.maxSpeed * s.foe.armor / c.maxArmor, FORECAST,
-                           forecast_);
-            lead = leadAlong(firingFrom, forecast_, FORECAST, c.shotSpeed);
+            // and reckon with how it will speed up or slow down; a target
+            // that changes its mind may also stop or reverse before the
+            // shot gets there.
+            // The futures of a target that changes its mind are weighed
+            // once the gun is nearly ready; until then the gun follows the
+            // first. Each is forecast as far as a shot can take to meet it.
+            const bool weigh = changeable(s) && me.reloadCounter <= WEIGH_RELOAD;
+            const float reach = s.distance / (c.shotSpeed - 0.5f * c.maxSpeed) + 40.0f;
+            forecastCount_ =
+                reach < static_cast<float>(FORECAST) ? static_cast<int>(reach) : FORECAST;
+            const FuturesAim f =
+                aimAtFutures(*world.arena, c, firingFrom, s.foePos, s.foe.speed, s.foeBody,
+                             leverOf(s.foe), c.maxSpeed * s.foe.armor / c.maxArmor, foeTurnRate_,
+                             weigh ? skill_.surety : 1, forecastCount_, forecast_[0]);
+            futures = f.futures;
+            lead = f.lead;
         } else {
             lead = leadTarget(firingFrom, foeNext, s.foeVel, c.shotSpeed, skill_.leadFactor);
         }
@@ -889,15 +1030,22 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
     bool lands = true;
     if (skill_.predictHit || skill_.checkLine) {
         const Vec2 muzzle = firingFrom + polar(MUZZLE_OFFSET, gunAfter);
-        ShotTrace t = skill_.predictHit && !atRock
-                          ? traceShotAlong(world, muzzle, gunAfter, forecast_, FORECAST, s.foeBody)
-                          : traceShot(world, muzzle, gunAfter, foeNext, s.foeVel, s.foeBody);
+        ShotTrace t =
+            skill_.predictHit && !atRock
+                ? traceShotAlong(world, muzzle, gunAfter, forecast_[0], forecastCount_, s.foeBody)
+                : traceShot(world, muzzle, gunAfter, foeNext, s.foeVel, s.foeBody);
         if (atRock)
             lands = t.end == ShotEnd::Rock && sameCell(t.rock, rock);
         else if (skill_.predictHit)
             lands = t.end == ShotEnd::Target;
         else
             lands = t.end != ShotEnd::Rock;
+        // A target that changes its mind: only a shot that meets it
+        // whatever it does with its lever.
+        for (int k = 1; k < futures && lands; ++k)
+            lands = traceShotAlong(world, muzzle, gunAfter, forecast_[0] + k * forecastCount_,
+                                   forecastCount_, s.foeBody)
+                        .end == ShotEnd::Target;
         // The other tank pressed into breakable rock (at the edge, in a
         // corner) is seen, but the shot strikes that rock first: wearing it
         // away is what opens the way.
@@ -909,13 +1057,20 @@ ComputerDriver::Gun ComputerDriver::aimAndFire(const Situation& s, int bodyTurn)
         blocked_ = lands ? 0 : blocked_ + 1;
         if (blocked_ > BLOCKED_TICKS) {
             blocked_ = 0;
-            closeInLeft_ = CLOSE_IN_TICKS;
+            closeInLeft_ = skill_.planAhead ? 0 : CLOSE_IN_TICKS;
         }
     }
     return gun;
 }
 
 TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std::int64_t update) {
+    if (tank != 1 || !world.constants || !world.arena)
+        return decide(world, tank, update);
+    mirror_.copyFrom(world, true);
+    return mirroredControls(decide(mirror_, tank, update));
+}
+
+TankControls ComputerDriver::decide(const MatchWorld& world, int tank, std::int64_t update) {
     TankControls out;
     const Activity lastActivity = activity_;
     activity_ = Activity::Idle;
@@ -942,12 +1097,15 @@ TankControls ComputerDriver::nextControls(const MatchWorld& world, int tank, std
     s.foeCell = cellOf(s.foePos);
     planIfDue(world, s.foeCell, update, s.foe);
     judgeFight(s);
+    watchShots(s);
     if (skill_.useCover)
         decideCover(s);
 
     Drive drive = chooseDrive(s, dodgeStuck);
     if (planner_.get())
         planFight(s, drive);
+    if (skill_.dodgeShots > 0 && activity_ != Activity::Unsticking)
+        dodgeShots(s, drive);
     const Drive wanted = drive;
     keepToPassages(s, drive);
     const Gun gun = aimAndFire(s, drive.turn);

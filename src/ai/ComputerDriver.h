@@ -16,10 +16,12 @@
 // tries another way.
 #include "ai/AiLevel.h"
 #include "ai/AiRandom.h"
+#include "ai/Gunnery.h"
 #include "ai/MasterPlanner.h"
 #include "ai/RouteMap.h"
 #include "ai/Steering.h"
 #include "ai/StuckWatch.h"
+#include "ai/WorldCopy.h"
 #include "control/ControlSource.h"
 
 #include <cstdint>
@@ -32,6 +34,9 @@ std::uint32_t computerDriverSeed(std::uint32_t matchSeed, int tank);
 class ComputerDriver : public ControlSource {
   public:
     ComputerDriver(AiLevel level, std::uint32_t seed);
+    // The red tank's driver decides in the match mirrored left to right
+    // (WorldCopy), so that it plays exactly as the green one from the
+    // other side.
     TankControls nextControls(const MatchWorld& world, int tank, std::int64_t update) override;
 
     AiLevel level() const { return level_; }
@@ -70,6 +75,9 @@ class ComputerDriver : public ControlSource {
     };
     struct Situation;
 
+    // One update's decision in a match where this tank drives from the left.
+    TankControls decide(const MatchWorld& world, int tank, std::int64_t update);
+
     // One update's decision, step by step: what it sees of the other tank,
     // whether it is stuck, whether it fights, its cover, its drive (the
     // route, a weave, cover, backing out), the Master's plans, the passages
@@ -84,10 +92,19 @@ class ComputerDriver : public ControlSource {
     Drive followRoute(Situation& s);
     void planFight(const Situation& s, Drive& drive);
     void keepToPassages(const Situation& s, Drive& drive);
+    // Changes the drive when a shot of the other tank in flight would meet
+    // this tank as it goes: the first lever (and, with the skill, hull turn)
+    // that keeps clear of every such shot.
+    void dodgeShots(const Situation& s, Drive& drive);
     // Whether it holds its gun on the last rock between the two tanks while
     // the other shoots it open.
     bool lieInWait(const Situation& s);
     Gun aimAndFire(const Situation& s, int bodyTurn);
+    // Counts the shots that missed.
+    void watchShots(const Situation& s);
+    // Whether the other tank has shown that it changes its mind (its lever
+    // changed a moment ago, or shots aimed at it keep missing).
+    bool changeable(const Situation& s) const;
     void planIfDue(const MatchWorld& world, Cell goal, std::int64_t update, const Tank& foe);
     // Whether `me` stands in the line of the other tank's gun.
     static bool inLineOfGun(const Tank& me, const Tank& foe);
@@ -107,6 +124,9 @@ class ComputerDriver : public ControlSource {
     AiSkill skill_;
     AiRandom random_;
     PlannerSlot planner_;
+    // The match mirrored, for the red tank.
+    static constexpr int MIRROR_SHOT_SLOTS = 128;
+    WorldCopy mirror_{MIRROR_SHOT_SLOTS};
     RouteMap route_;
     RouteCosts costs_;
     bool costsSet_ = false;
@@ -158,9 +178,26 @@ class ComputerDriver : public ControlSource {
     std::int32_t ambushKind_ = 0; // the rock's kind when last seen
     float taste_[ARENA_ROWS][ARENA_COLUMNS];
 
-    // Where the other tank will be over the next updates (the Ace's lead).
+    // Where the other tank will be over the next updates (the Ace's lead):
+    // keeping its lever, and, for a target that changes its mind, stopping
+    // and reversing it.
     static constexpr int FORECAST = 300;
-    Vec2 forecast_[FORECAST];
+    // (paths of forecastCount_ updates each, one after the other).
+    Vec2 forecast_[TANK_FUTURES][FORECAST];
+    int forecastCount_ = FORECAST;
+    // Its own way over the next updates, for dodging.
+    static constexpr int DODGE_HORIZON = 150;
+    Vec2 dodgePath_[DODGE_HORIZON];
+    // The other tank's lever as last seen and when it last changed, and its
+    // hull turn as seen (degrees per update).
+    int foeLever_ = 0;
+    std::int64_t foeLeverChanged_ = -1000000;
+    float foeTurnRate_ = 0.0f;
+    // Its own shots in flight in the last update, the other's armour then,
+    // and how many of its shots in a row have missed the other tank.
+    std::int32_t myShots_ = 0;
+    float foeArmorSeen_ = -1.0f;
+    std::int32_t missesInRow_ = 0;
 
     // The cover search's breadth-first queue and marks.
     Cell queue_[ARENA_ROWS * ARENA_COLUMNS];

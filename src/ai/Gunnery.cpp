@@ -8,6 +8,8 @@
 
 namespace {
 constexpr float SHOT_MARGIN = 20.0f;
+// No point farther than this from a tank's centre is inside it.
+constexpr float PASS_RADIUS = 22.0f;
 constexpr std::int32_t MAX_TRACE_STEPS = 400;
 
 // The rock kind of the pixel under p as the shot sees it (the masks of the
@@ -123,10 +125,15 @@ ShotTrace traceShotAlong(const MatchWorld& world, Vec2 muzzle, float angle, cons
 }
 
 void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAngle, float lever,
-                    float acceleration, float topSpeed, int count, Vec2* out) {
-    const Vec2 heading = polar(1.0f, bodyAngle);
-    bool stopped = false;
+                    float acceleration, float topSpeed, int count, Vec2* out, float turnRate) {
+    Vec2 heading = polar(1.0f, bodyAngle);
+    // A turning hull's heading is turned on by the same small rotation each
+    // update.
+    const Vec2 turn = polar(1.0f, turnRate);
     for (int k = 0; k < count; ++k) {
+        if (turnRate != 0.0f)
+            heading = {heading.x * turn.x - heading.y * turn.y,
+                       heading.x * turn.y + heading.y * turn.x};
         if (lever == 0.0f) {
             speed = speed > 0.0f ? (speed - acceleration > 0.0f ? speed - acceleration : 0.0f)
                                  : (speed + acceleration < 0.0f ? speed + acceleration : 0.0f);
@@ -137,19 +144,34 @@ void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAn
             if (speed < -topSpeed)
                 speed = -topSpeed;
         }
-        if (!stopped) {
-            // Rock just ahead of the hull's front (or back) stops it.
-            const float side = speed >= 0.0f ? 14.0f : -14.0f;
-            const Vec2 next = position + speed * heading;
-            const Cell c = cellOf(next + side * heading);
-            if (isRockKind(arena.tileAt(c.row, c.column)) || c.row < 0 || c.column < 0 ||
-                c.row >= ARENA_ROWS || c.column >= ARENA_COLUMNS)
-                stopped = true;
-            else
-                position = next;
-        }
+        // Rock just ahead of the hull's front (or back) stops it for as long
+        // as it drives that way.
+        const float side = speed >= 0.0f ? 14.0f : -14.0f;
+        const Vec2 next = position + speed * heading;
+        const Cell c = cellOf(next + side * heading);
+        if (!isRockKind(arena.tileAt(c.row, c.column)) && c.row >= 0 && c.column >= 0 &&
+            c.row < ARENA_ROWS && c.column < ARENA_COLUMNS)
+            position = next;
         out[k] = position;
     }
+}
+
+bool shotMeets(Vec2 muzzle, float angle, float shotSpeed, const Vec2* path, int count,
+               float targetBody) {
+    const Vec2 step = polar(shotSpeed, angle);
+    const Vec2 along = polar(1.0f, angle);
+    Vec2 p = muzzle;
+    for (int k = 0; k < count; ++k) {
+        p = p + step;
+        const Vec2 d = path[k] - p;
+        if (d.x * d.x + d.y * d.y < PASS_RADIUS * PASS_RADIUS &&
+            MatchWorld::insideTank(p, path[k], targetBody))
+            return true;
+        // Well past the target: a tank is slower than a shot, it is not met.
+        if (d.x * along.x + d.y * along.y < -2.0f * PASS_RADIUS)
+            return false;
+    }
+    return false;
 }
 
 LeadSolution leadAlong(Vec2 shooter, const Vec2* path, int count, float shotSpeed) {
@@ -168,6 +190,56 @@ LeadSolution leadAlong(Vec2 shooter, const Vec2* path, int count, float shotSpee
     }
     s.angle = angleOf(s.aimPoint - shooter);
     return s;
+}
+
+FuturesAim aimAtFutures(const Arena& arena, const Constants& c, Vec2 from, Vec2 position,
+                        float speed, float bodyAngle, int lever, float topSpeed, float turnRate,
+                        int futures, int count, Vec2* paths) {
+    const int levers[LEVER_FUTURES] = {lever, lever != 0 ? 0 : 1, lever != 0 ? -lever : -1};
+    // The turns it is not making: of left, none and right, the two others.
+    const float rate = c.bodyRotationSpeed;
+    const float seen = turnRate > 0.0f ? rate : (turnRate < 0.0f ? -rate : 0.0f);
+    const float turns[3] = {turnRate, seen == -rate ? 0.0f : -rate, seen == rate ? 0.0f : rate};
+    const int n = futures < 1 ? 1 : (futures > TANK_FUTURES ? TANK_FUTURES : futures);
+    LeadSolution leads[TANK_FUTURES];
+    for (int k = 0; k < n; ++k) {
+        forecastMotion(arena, position, speed, bodyAngle,
+                       static_cast<float>(levers[k % LEVER_FUTURES]), c.acceleration, topSpeed,
+                       count, paths + k * count, turns[k / LEVER_FUTURES]);
+        leads[k] = leadAlong(from, paths + k * count, count, c.shotSpeed);
+    }
+    FuturesAim out = {leads[0], n, 1};
+    if (n == 1)
+        return out;
+    float low = 0.0f;
+    float high = 0.0f;
+    float flight = 0.0f;
+    for (int k = 0; k < n; ++k) {
+        const float off = angleBetween(leads[0].angle, leads[k].angle);
+        low = off < low ? off : low;
+        high = off > high ? off : high;
+        flight = leads[k].flightTicks > flight ? leads[k].flightTicks : flight;
+    }
+    const int window =
+        static_cast<int>(flight) + 30 < count ? static_cast<int>(flight) + 30 : count;
+    float aims[TANK_FUTURES + 1];
+    for (int k = 0; k < n; ++k)
+        aims[k] = leads[k].angle;
+    aims[n] = wrapAngle(leads[0].angle + 0.5f * (low + high));
+    out.met = -1;
+    for (int a = 0; a <= n; ++a) {
+        int met = 0;
+        const Vec2 muzzle = from + polar(MUZZLE_OFFSET, aims[a]);
+        for (int k = 0; k < n; ++k)
+            met += shotMeets(muzzle, aims[a], c.shotSpeed, paths + k * count, window, bodyAngle)
+                       ? 1
+                       : 0;
+        if (met > out.met) {
+            out.met = met;
+            out.lead.angle = aims[a];
+        }
+    }
+    return out;
 }
 
 bool heatAllowsShot(float heat, const Constants& c, bool discipline, bool finishingShot) {

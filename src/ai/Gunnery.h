@@ -29,18 +29,46 @@ LeadSolution leadTarget(Vec2 shooter, Vec2 target, Vec2 targetVelocity, float sh
                         float leadFactor);
 
 // Where a tank will be after each of the next `count` updates if its lever
-// stays where it is and its hull keeps its heading: its speed goes towards
-// the lever's top speed by `acceleration` per update (in neutral it coasts to
-// a stop), and it stops where rock lies ahead. out[k] is the position after
-// k + 1 updates.
+// stays where it is and its hull keeps turning by `turnRate` degrees per
+// update (0: keeps its heading): its speed goes towards the lever's top
+// speed by `acceleration` per update (in neutral it coasts to a stop), and
+// it stops where rock lies ahead. out[k] is the position after k + 1
+// updates.
 void forecastMotion(const Arena& arena, Vec2 position, float speed, float bodyAngle, float lever,
-                    float acceleration, float topSpeed, int count, Vec2* out);
+                    float acceleration, float topSpeed, int count, Vec2* out,
+                    float turnRate = 0.0f);
+
+// Whether a shot from `muzzle` at `angle` flying `shotSpeed` per update
+// meets a target following `path` (hull at `targetBody`) within `count`
+// updates, rock not looked at: the quick test of an aim against a forecast.
+bool shotMeets(Vec2 muzzle, float angle, float shotSpeed, const Vec2* path, int count,
+               float targetBody);
 
 // The gun angle from `shooter` that meets a target following `path` (as
 // forecastMotion gives it): the first update at which the shot, appearing
 // MUZZLE_OFFSET out and flying `shotSpeed` per update, has come as far as
 // the target is then.
 LeadSolution leadAlong(Vec2 shooter, const Vec2* path, int count, float shotSpeed);
+
+// What a tank can do before a shot gets there, as seen by someone who
+// cannot read its mind: keep its lever, stop it, or reverse it (from
+// neutral: drive forward or back), its hull turning as seen; then each of
+// these with the hull turning the two other ways (of left, none, right).
+constexpr int LEVER_FUTURES = 3;
+constexpr int TANK_FUTURES = 9;
+struct FuturesAim {
+    LeadSolution lead; // the aim, the flight and the aim point of the first future
+    int futures;       // how many futures were forecast
+    int met;           // how many of them the aim meets (rock not looked at)
+};
+// Forecasts the futures of a tank at `position` (speed, hull, lever -1/0/+1,
+// top speed, hull turn per update) into paths[k * count .. k * count +
+// count - 1], `futures` of them (1: only keeping its lever), and gives the
+// aim from `from` that meets the most: the lead at each future or the
+// middle of their spread (the first of equals).
+FuturesAim aimAtFutures(const Arena& arena, const Constants& c, Vec2 from, Vec2 position,
+                        float speed, float bodyAngle, int lever, float topSpeed, float turnRate,
+                        int futures, int count, Vec2* paths);
 
 enum class ShotEnd { Target, Rock, Away };
 

@@ -7,7 +7,6 @@
 #include "core/Random.h"
 
 #include <cmath>
-#include <new>
 
 namespace {
 
@@ -36,6 +35,9 @@ constexpr float PUSHING = 3.0f;
 // Shots still flying at the end of a plan that would strike count this much.
 constexpr float LATE_HIT = 0.8f;
 constexpr float KEEP_PLAN = 1.0f;
+// The other's aim at this tank's futures is looked at again every this many
+// updates of a plan.
+constexpr int SURE_EVERY = 4;
 constexpr float JITTER = 0.5f;
 
 // Presses that turn a gun on the latch towards `wanted` (degrees), allowing
@@ -48,12 +50,6 @@ bool aimGun(const Tank& t, const TurnLatches& latch, int bodyTurn, float wanted,
 }
 
 } // namespace
-
-MasterPlanner::SnapshotWorld::SnapshotWorld() {
-    shots.reset(new (std::nothrow) Shot[SHOT_SLOTS]);
-    shotCount = shots ? SHOT_SLOTS : 0;
-    particlesEnabled = false;
-}
 
 MasterPlanner::MasterPlanner() {
     rest();
@@ -91,18 +87,7 @@ void MasterPlanner::watch(const MatchWorld& world, int tank, std::int64_t update
 }
 
 void MasterPlanner::copyIn(const MatchWorld& world, int tank) {
-    arena_ = *world.arena;
-    sim_.constants = world.constants;
-    sim_.arena = &arena_;
-    sim_.masks = world.masks;
-    sim_.sound = nullptr;
-    sim_.screenWidth = world.screenWidth;
-    sim_.screenHeight = world.screenHeight;
-    sim_.greenTank = world.greenTank;
-    sim_.redTank = world.redTank;
-    sim_.ticksLeft = world.ticksLeft;
-    sim_.latches[0] = world.latches[0];
-    sim_.latches[1] = world.latches[1];
+    sim_.copyFrom(world, false);
     // The other tank's latches as its turning shows them, and its reload as
     // its lamp and the moment it went out show it.
     const int other = 1 - tank;
@@ -113,13 +98,6 @@ void MasterPlanner::copyIn(const MatchWorld& world, int tank) {
         const std::int64_t left = world.constants->reloadDelay - (now_ - lampOffAt_);
         foe.reloadCounter = static_cast<std::int32_t>(left < 1 ? 1 : left);
     }
-    int n = 0;
-    for (std::int32_t i = 0; i < world.shotCount && n < sim_.shotCount; ++i)
-        if (world.shots[i].owner != -1)
-            sim_.shots[n++] = world.shots[i];
-    for (int i = n; i < sim_.shotCount; ++i)
-        sim_.shots[i].owner = -1;
-    sim_.nextShot = n % (sim_.shotCount > 0 ? sim_.shotCount : 1);
 }
 
 float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap& route, int lever,
@@ -139,6 +117,10 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
     int standingLocked = 0;
     const bool tracks = now_ - gunTurnedAt_ < TRACKING_MEMORY;
     const bool firing = now_ - lampOffAt_ < TRACKING_MEMORY;
+    float foeAim = 0.0f;
+    bool foeSure = false;
+    float ownAim = 0.0f;
+    bool ownSure = false;
 
     // The snapshot draws from its own state; the game's stream is put back.
     const std::uint32_t gameState = gameRandomState();
@@ -148,18 +130,50 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
         TankControls theirs;
         pressTowards(sim_.latches[tank].body, turn, mine.bodyLeft, mine.bodyRight);
         mine.lever = leverOf(me) != lever;
+        // Its own gun as its gunnery aims it: at a shot the other cannot
+        // get out of the way of with its lever, leading it until then.
         const Vec2 toFoe = foe.position - me.position;
-        if (aimGun(me, sim_.latches[tank], turn, angleOf(toFoe), c, mine)) {
-            const bool finishing = foe.armor <= c.damagePerHit;
-            const bool close = lengthOf(toFoe) < CLOSE_DUEL_RANGE;
-            mine.fire =
-                me.reloadCounter == 0 && heatAllowsShot(me.heat, c, true, finishing || close);
+        const bool finishing = foe.armor <= c.damagePerHit;
+        const bool close = lengthOf(toFoe) < CLOSE_DUEL_RANGE;
+        float myAim = leadTarget(me.position, foe.position, foe.velocity, c.shotSpeed, 1.0f).angle;
+        bool mySure = false;
+        if (me.reloadCounter == 0 && heatAllowsShot(me.heat, c, true, finishing || close)) {
+            if (k % SURE_EVERY == 0) {
+                const FuturesAim f =
+                    aimAtFutures(*sim_.arena, c, me.position, foe.position, foe.speed,
+                                 foe.bodyAngle, leverOf(foe), c.maxSpeed * foe.armor / c.maxArmor,
+                                 static_cast<float>(foeBodyTurn_) * c.bodyRotationSpeed,
+                                 LEVER_FUTURES, FUTURE_UPDATES, futures_[0]);
+                ownAim = f.lead.angle;
+                ownSure = f.met == f.futures;
+            }
+            myAim = ownAim;
+            mySure = ownSure;
         }
+        mine.fire =
+            aimGun(me, sim_.latches[tank], turn, myAim, c, mine) && mySure && me.reloadCounter == 0;
         pressTowards(sim_.latches[other].body, foeBodyTurn_, theirs.bodyLeft, theirs.bodyRight);
         if (tracks) {
-            const bool aimed = aimGun(foe, sim_.latches[other], foeBodyTurn_,
-                                      angleOf(me.position - foe.position), c, theirs);
-            theirs.fire = aimed && foe.reloadCounter == 0;
+            // A gun that aims fires a shot this tank cannot get out of the
+            // way of, whatever it does with its lever; until its gun is
+            // ready it leads this tank as it goes.
+            float aim = leadTarget(foe.position, me.position, me.velocity, c.shotSpeed, 1.0f).angle;
+            bool sure = false;
+            if (foe.reloadCounter == 0 && heatAllowsShot(foe.heat, c, false, false)) {
+                if (k % SURE_EVERY == 0) {
+                    const FuturesAim f =
+                        aimAtFutures(*sim_.arena, c, foe.position, me.position, me.speed,
+                                     me.bodyAngle, leverOf(me), c.maxSpeed * me.armor / c.maxArmor,
+                                     static_cast<float>(turn) * c.bodyRotationSpeed, LEVER_FUTURES,
+                                     FUTURE_UPDATES, futures_[0]);
+                    foeAim = f.lead.angle;
+                    foeSure = f.met == f.futures;
+                }
+                aim = foeAim;
+                sure = foeSure;
+            }
+            const bool aimed = aimGun(foe, sim_.latches[other], foeBodyTurn_, aim, c, theirs);
+            theirs.fire = aimed && sure && foe.reloadCounter == 0;
         } else {
             pressTowards(sim_.latches[other].gun, foeGunTurn_, theirs.gunLeft, theirs.gunRight);
             theirs.fire = firing;
@@ -169,7 +183,7 @@ float MasterPlanner::playPlan(const MatchWorld& world, int tank, const RouteMap&
         else
             sim_.logicUpdate(theirs, mine);
         if (!headway.moved(me.position, me.bodyAngle) && me.heat >= lockedHeat &&
-            clearLine(arena_, me.position, foe.position))
+            clearLine(*sim_.arena, me.position, foe.position))
             ++standingLocked;
     }
     setGameRandomState(gameState);

@@ -15,8 +15,9 @@
 // random draws come from a state taken from the driver's own stream (the
 // game's generator is put back exactly as it was after each plan).
 #include "ai/AiRandom.h"
+#include "ai/Gunnery.h"
 #include "ai/RouteMap.h"
-#include "arena/Arena.h"
+#include "ai/WorldCopy.h"
 #include "match/MatchWorld.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ class MasterPlanner {
     static constexpr int PLAN_COUNT = 10;
     static constexpr int ROUTE_PLAN = 9;
     // Updates each plan is played forward.
-    static constexpr int HORIZON = 45;
+    static constexpr int HORIZON = 60;
     // Plans scored per update while fighting.
     static constexpr int PLANS_PER_UPDATE = 2;
     // Shots the snapshot holds (the live ones are copied in).
@@ -60,17 +61,10 @@ class MasterPlanner {
                    std::uint32_t randomState);
     void copyIn(const MatchWorld& world, int tank);
 
-    // The snapshot's world: its own shot store of SHOT_SLOTS, no particles.
-    // What it holds is copied in afresh for every plan, so a copy of it is
-    // a fresh store.
-    struct SnapshotWorld : MatchWorld {
-        SnapshotWorld();
-        SnapshotWorld(const SnapshotWorld&) : SnapshotWorld() {}
-        SnapshotWorld& operator=(const SnapshotWorld&) = delete;
-    };
-
-    Arena arena_;
-    SnapshotWorld sim_;
+    WorldCopy sim_{SHOT_SLOTS}; // the snapshot
+    // This tank's futures as the other's gun sees them.
+    static constexpr int FUTURE_UPDATES = 100;
+    Vec2 futures_[TANK_FUTURES][FUTURE_UPDATES];
 
     float score_[PLAN_COUNT];
     bool scored_[PLAN_COUNT];

@@ -135,6 +135,7 @@ const SettingRow settingRows[] = {
     text<&UserSettings::arena, arenaFileName>(SETTING_ARENA),
     text<&UserSettings::language, languageRule>(SETTING_LANGUAGE),
     text<&UserSettings::ladderServer, plainAddress>(SETTING_LADDER_SERVER),
+    flag<&UserSettings::watchable>(SETTING_WATCHABLE),
 };
 
 const SettingRow* rowOf(std::string_view key) {

@@ -50,6 +50,9 @@ struct UserSettings {
     // The ladder service the Online screen goes to: "HOST" or "HOST:PORT";
     // empty when none is set.
     std::string ladderServer;
+    // Whether this computer's matches may be watched through the ladder
+    // (rated ones, and internet duels it hosts while a ladder is set).
+    bool watchable = true;
 
     bool operator==(const UserSettings&) const = default;
 };
@@ -69,6 +72,7 @@ constexpr const char* SETTING_MUSIC_VOLUME = "music.volume";
 constexpr const char* SETTING_ARENA = "arena";
 constexpr const char* SETTING_LANGUAGE = "language";
 constexpr const char* SETTING_LADDER_SERVER = "ladder.server";
+constexpr const char* SETTING_WATCHABLE = "ladder.watchable";
 
 // The longest meeting service address kept (longer values are refused).
 constexpr std::size_t MAX_MEETING_SERVICE = 255;

@@ -24,7 +24,10 @@ std::string signedTenths(std::int32_t tenths) {
     return b;
 }
 
+// A live match's rating in whole points; an unrated duel's players have none.
 std::string wholePoints(std::int32_t tenths) {
+    if (tenths == 0)
+        return "-";
     return std::to_string((tenths + (tenths >= 0 ? 5 : -5)) / 10);
 }
 
@@ -47,6 +50,13 @@ std::string typedCode(const std::string& field) {
 
 std::string onlineRatingText(std::int32_t tenths, bool provisional) {
     return tenthsText(tenths) + (provisional ? "?" : "");
+}
+
+std::string onlineVerdictText(const LadderMessage& m) {
+    if (m.flag == LADDER_RATED_CHANGE)
+        return fillIn(tr(L::RATED), {tenthsText(m.rating), tenthsText(m.newRating),
+                                     signedTenths(m.newRating - m.rating)});
+    return fillIn(tr(m.flag == LADDER_RATED_HELD ? L::HELD : L::NOT_RATED), {m.text});
 }
 
 OnlineLobby::OnlineLobby(LadderLine& line, std::string server, std::string name)
@@ -209,19 +219,8 @@ void OnlineLobby::handle(const LadderMessage& m, Pass& out, std::uint64_t) {
         out.paired = m;
         break;
     case LADDER_RATED:
-        if (m.flag == LADDER_RATED_CHANGE) {
-            verdict_ = fillIn(tr(L::RATED), {tenthsText(m.rating), tenthsText(m.newRating),
-                                             signedTenths(m.newRating - m.rating)});
-            account_.rating = m.newRating;
-            account_.deviation = m.newDeviation;
-            ++account_.matches;
-            account_.flag = account_.matches < 10 ? 1 : 0;
-        } else {
-            verdict_ = fillIn(tr(m.flag == LADDER_RATED_HELD ? L::HELD : L::NOT_RATED), {m.text});
-        }
+        takeVerdict(m);
         out.messages.push_back(verdict_);
-        if (stage_ == Stage::Verdict)
-            stage_ = Stage::Menu;
         break;
     case LADDER_LIVE_LIST:
         live_ = m.live;
@@ -245,15 +244,30 @@ void OnlineLobby::handle(const LadderMessage& m, Pass& out, std::uint64_t) {
     }
 }
 
-void OnlineLobby::played(const std::vector<std::uint8_t>& recording, std::uint8_t ending,
-                         std::uint64_t) {
-    LadderMessage m;
-    m.type = LADDER_RECORDING;
-    m.matchId = paired_.matchId;
-    m.flag = recording.empty() ? static_cast<std::uint8_t>(LADDER_ENDED_NO_PATH) : ending;
-    m.blob = recording;
-    line_.request(m);
+void OnlineLobby::takeVerdict(const LadderMessage& m) {
+    verdict_ = onlineVerdictText(m);
+    if (m.flag == LADDER_RATED_CHANGE) {
+        account_.rating = m.newRating;
+        account_.deviation = m.newDeviation;
+        ++account_.matches;
+        account_.flag = account_.matches < 10 ? 1 : 0;
+    }
+    if (stage_ == Stage::Verdict || stage_ == Stage::Playing)
+        stage_ = Stage::Menu;
+}
+
+void OnlineLobby::played(const OnlinePlayed& p, std::uint64_t) {
+    if (!p.sent) {
+        LadderMessage m;
+        m.type = LADDER_RECORDING;
+        m.matchId = paired_.matchId;
+        m.flag = p.recording.empty() ? static_cast<std::uint8_t>(LADDER_ENDED_NO_PATH) : p.ending;
+        m.blob = p.recording;
+        line_.request(m);
+    }
     stage_ = Stage::Verdict;
+    if (p.rated)
+        takeVerdict(p.verdict); // seen on the results screen already: no band
     fresh_ = true;
     drawn_ = false;
 }
@@ -317,8 +331,10 @@ OnlineView OnlineLobby::makeView(std::uint64_t nowMs) const {
                         clockText(e.seconds), e.arena}),
                 liveChoice_ == static_cast<int>(i) ? OnlineInk::Yellow : OnlineInk::Black);
         }
-        add(fillIn(tr(L::ROOM_CODE), {code_}),
-            liveChoice_ == static_cast<int>(live_.size()) ? OnlineInk::Yellow : OnlineInk::Black);
+        // The field as typed, with a cursor while it is chosen.
+        const bool onCode = liveChoice_ == static_cast<int>(live_.size());
+        add(fillIn(tr(L::ROOM_CODE), {fieldText(code_) + (onCode ? "_" : "")}),
+            onCode ? OnlineInk::Yellow : OnlineInk::Black);
         v.hint = tr(L::HINT_LIVE);
         break;
     }

@@ -36,6 +36,15 @@ constexpr std::uint64_t ONLINE_CONNECT_MS = 10000;
 // The list of live matches is asked for again this often.
 constexpr std::uint64_t ONLINE_LIVE_REFRESH_MS = 2000;
 
+// What a rated match came to, as the Online screen hears of it afterwards.
+struct OnlinePlayed {
+    std::vector<std::uint8_t> recording;        // empty: the two games never met
+    std::uint8_t ending = LADDER_ENDED_NO_PATH; // as this side says (LadderEnding)
+    bool sent = false;  // the recording already went to the ladder (a match played out)
+    bool rated = false; // and its verdict already came (shown on the results screen)
+    LadderMessage verdict;
+};
+
 class OnlineLobby {
   public:
     enum class Stage { Connecting, Failed, Menu, Queued, Playing, Verdict, Live, Top };
@@ -57,10 +66,9 @@ class OnlineLobby {
     Pass open(const ScreenKeys& keys, std::uint64_t nowMs);
     Pass pass(const ScreenKeys& keys, KeyBuffer& typed, std::uint64_t nowMs);
     // After the rated match: its recording (empty when the two games never
-    // met) and how this side says it ended (LadderEnding) go to the ladder;
-    // the verdict is awaited.
-    void played(const std::vector<std::uint8_t>& recording, std::uint8_t ending,
-                std::uint64_t nowMs);
+    // met) and how this side says it ended go to the ladder unless they went
+    // already; the verdict is awaited, or taken as it came.
+    void played(const OnlinePlayed& played, std::uint64_t nowMs);
     // After watching: back at the list of live matches.
     void watched(std::uint64_t nowMs);
     // The screen closes: a wait for an opponent is called off.
@@ -74,6 +82,7 @@ class OnlineLobby {
 
   private:
     void handle(const LadderMessage& m, Pass& out, std::uint64_t nowMs);
+    void takeVerdict(const LadderMessage& rated);
     void ask(std::uint8_t type);
     void fail(const std::string& why, Pass& out);
     OnlineView makeView(std::uint64_t nowMs) const;
@@ -104,3 +113,6 @@ class OnlineLobby {
 
 // A rating as the screens show it: one decimal, "?" while provisional.
 std::string onlineRatingText(std::int32_t tenths, bool provisional);
+// The line a verdict (RATED) is shown as: the rating change, or why nothing
+// changed.
+std::string onlineVerdictText(const LadderMessage& rated);

@@ -427,9 +427,8 @@ LobbyView NetLobby::makeView() const {
                 add(tr("(none heard yet; a game hosted on this network shows here)"),
                     LobbyInk::Black);
             for (int i = 0; i < games.size(); ++i)
-                add(lanGameLine(games[i]), i == h                ? LobbyInk::Yellow
-                                           : games[i].joinable() ? LobbyInk::Black
-                                                                 : LobbyInk::Red);
+                // (A game of another version says so in place of its address.)
+                add(lanGameLine(games[i]), i == h ? LobbyInk::Yellow : LobbyInk::Black);
             if (games.size() > 0)
                 v.hint = tr("(up/down choose a game or the address, enter joins, esc goes back)");
         }

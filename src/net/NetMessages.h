@@ -29,8 +29,9 @@ constexpr const char* NOT_A_CODE = N_("not a room code: %s");
 // Translators: the number of the update (a step of the match).
 constexpr const char* DISAGREE_AT =
     N_("the two games disagree about the match at update %s; it is stopped and not counted");
-// Translators: the meeting service's address and port.
-constexpr const char* NO_SERVICE_ANSWERS = N_("no meeting service answers at %1$s:%2$s");
+constexpr const char* NO_SERVICE_ANSWERS =
+    // Translators: the meeting service's address and port.
+    N_("no meeting service answers at %1$s:%2$s, over UDP or TCP");
 } // namespace NetSays
 
 // A message of the network code (in English) in the game's language.

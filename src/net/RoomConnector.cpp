@@ -3,9 +3,12 @@
 #include "net/EnetTransport.h"
 #include "net/NetMessages.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <random>
@@ -47,6 +50,7 @@ void RoomConnector::closeSocket() {
         ::close(socket_);
         socket_ = -1;
     }
+    stream_.close();
 }
 
 void RoomConnector::fail(Fault fault, const std::string& why) {
@@ -100,6 +104,8 @@ bool RoomConnector::open(const std::string& service, std::uint64_t now) {
     state_ = State::Asking;
     heard_ = now;
     asked_ = 0;
+    carrier_ = Carrier::Unknown;
+    streamToo_ = false;
     return true;
 }
 
@@ -146,7 +152,15 @@ void RoomConnector::sendRequest() {
     to.sin_addr.s_addr = serviceAddress_;
     const int port = out_.type == MEET_CREATE ? servicePort_ : roomPort_;
     to.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::sendto(socket_, packet, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (carrier_ != Carrier::Stream)
+        ::sendto(socket_, packet, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    // Over TCP an instance takes everything at its own port (instance 0,
+    // which creates the rooms asked for over TCP, at the meeting's port).
+    if (carrier_ == Carrier::Stream || (carrier_ == Carrier::Unknown && streamToo_))
+        stream_.send(
+            serviceAddress_,
+            meetStreamPort(servicePort_, out_.type == MEET_CREATE ? 0 : meetCodeInstance(code_)),
+            packet, size);
 }
 
 void RoomConnector::request(std::uint64_t now) {
@@ -155,6 +169,8 @@ void RoomConnector::request(std::uint64_t now) {
 }
 
 void RoomConnector::pump(std::uint64_t now) {
+    if (state_ == State::Connected && keepRoom_)
+        keepRoom(now);
     if (state_ == State::Idle || state_ == State::Failed || state_ == State::Connected)
         return;
     receive(now);
@@ -167,13 +183,20 @@ void RoomConnector::pump(std::uint64_t now) {
             return;
         }
         if (ice_.state() == IceLink::State::Connected) {
-            // The path is open: the room has done its job. The guest, who
+            state_ = State::Connected;
+            if (ice_.relayed()) {
+                // Through the relay: the room is kept, and the relay login
+                // renewed before it runs out.
+                keepRoom_ = true;
+                scheduleRenewal(now);
+                return;
+            }
+            // A direct path: the room has done its job. The guest, who
             // surely has the host's description, gives it back; the host
             // only stops asking (the guest may still be reading the room).
             if (!isHost_)
                 cancel();
             closeSocket();
-            state_ = State::Connected;
             return;
         }
         if (state_ == State::Checking && now - checksSince_ > ROOM_CHECKS_MS) {
@@ -181,6 +204,11 @@ void RoomConnector::pump(std::uint64_t now) {
                                     ice_.gatheringSummary() + ")");
             return;
         }
+    }
+    if (state_ == State::Asking && carrier_ == Carrier::Unknown && !streamToo_ &&
+        now - heard_ >= ROOM_STREAM_AFTER_MS) {
+        streamToo_ = true; // UDP unanswered so far: ask over TCP too, now
+        request(now);
     }
     if (now - heard_ > ROOM_SERVICE_SILENCE_MS) {
         fail(Fault::NoService,
@@ -214,8 +242,8 @@ void RoomConnector::pump(std::uint64_t now) {
 }
 
 void RoomConnector::receive(std::uint64_t now) {
-    for (;;) {
-        std::uint8_t packet[MEET_MAX_PACKET + 1];
+    std::uint8_t packet[MEET_MAX_PACKET + 1];
+    while (socket_ >= 0 && carrier_ != Carrier::Stream) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t n = ::recvfrom(socket_, packet, sizeof packet, 0,
@@ -223,27 +251,93 @@ void RoomConnector::receive(std::uint64_t now) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
         // Only the service's own answers to our last request count.
-        if (from.sin_addr.s_addr != serviceAddress_)
-            continue;
-        MeetMessage m;
-        const MeetFault fault = decodeMeet(packet, static_cast<std::size_t>(n), m);
-        if (fault == MeetFault::Version && m.nonce == out_.nonce) {
-            fail(Fault::Refused, meetErrorText(MEET_ERR_VERSION));
-            return;
-        }
-        if (fault != MeetFault::None || m.nonce != out_.nonce || meetIsRequest(m.type))
-            continue;
-        heard_ = now;
-        answered(m, now);
-        if (state_ == State::Failed || state_ == State::Connected)
+        if (from.sin_addr.s_addr == serviceAddress_ &&
+            !take(packet, static_cast<std::size_t>(n), Carrier::Datagrams, now))
             return;
     }
+    std::size_t n = 0;
+    while (carrier_ != Carrier::Datagrams && stream_.receive(packet, n))
+        if (!take(packet, n, Carrier::Stream, now))
+            return;
+}
+
+bool RoomConnector::take(const std::uint8_t* packet, std::size_t size, Carrier via,
+                         std::uint64_t now) {
+    MeetMessage m;
+    const MeetFault fault = decodeMeet(packet, size, m);
+    if (fault == MeetFault::Version && m.nonce == out_.nonce) {
+        fail(Fault::Refused, meetErrorText(MEET_ERR_VERSION));
+        return false;
+    }
+    if (fault != MeetFault::None || m.nonce != out_.nonce || meetIsRequest(m.type))
+        return true;
+    // The first way the service answered carries the rest of the meeting.
+    if (carrier_ == Carrier::Unknown) {
+        carrier_ = via;
+        if (via == Carrier::Datagrams)
+            stream_.close();
+    }
+    heard_ = now;
+    answered(m, now);
+    return state_ != State::Failed && state_ != State::Connected;
+}
+
+void RoomConnector::scheduleRenewal(std::uint64_t now) {
+    // The login's user name begins with its expiry; its life as this
+    // computer's clock sees it at the answer.
+    const unsigned long long expiry = std::strtoull(relay_.user.c_str(), nullptr, 10);
+    const unsigned long long wall = static_cast<unsigned long long>(std::time(nullptr));
+    std::uint64_t delay = expiry > wall ? (expiry - wall) * 1000 / 2 : 0;
+    if (roomLifetime_ > 0)
+        delay = std::min<std::uint64_t>(delay, roomLifetime_ * 1000ull / 2);
+    delay = std::max(ROOM_RENEW_MIN_MS, std::min(delay, ROOM_RENEW_MAX_MS));
+    renewAt_ = now + delay;
+}
+
+void RoomConnector::keepRoom(std::uint64_t now) {
+    receive(now);
+    if (!keepRoom_)
+        return;
+    if (renewing_) {
+        if (now - renewSince_ > ROOM_SERVICE_SILENCE_MS) {
+            renewing_ = false; // the service is away: the match goes on, asked again later
+            renewAt_ = now + ROOM_RENEW_RETRY_MS;
+        } else if (now - asked_ >= RESEND_MS) {
+            request(now);
+        }
+        return;
+    }
+    if (now < renewAt_)
+        return;
+    out_ = MeetMessage{};
+    out_.type = MEET_RENEW;
+    out_.nonce = freshNonce();
+    std::memcpy(out_.code, code_, sizeof out_.code);
+    std::memcpy(out_.token, token_, sizeof out_.token);
+    renewing_ = true;
+    renewSince_ = now;
+    request(now);
 }
 
 void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
+    if (state_ == State::Connected) {
+        if (m.type == MEET_ROOM && renewing_) {
+            relay_.user = m.relayUser;
+            relay_.password = m.relayPassword;
+            ++renewals_;
+            renewing_ = false;
+            scheduleRenewal(now);
+        } else if (m.type == MEET_ERROR) {
+            // The room ended (its whole life is over): nothing more to renew.
+            // The match goes on; a path found again would need a new room.
+            keepRoom_ = renewing_ = false;
+            closeSocket();
+        }
+        return;
+    }
     if (m.type == MEET_ERROR) {
         if (state_ == State::Checking)
             return; // the other side may have left the room already: the checks go on
@@ -278,6 +372,8 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
         relay.tlsPort = m.relayTlsPort;
         relay.user = m.relayUser;
         relay.password = m.relayPassword;
+        relay_ = relay;
+        roomLifetime_ = m.roomLifetime;
         state_ = State::Waiting;
         asked_ = 0;
         sites_.ours = addressText(m.seen);

@@ -132,7 +132,18 @@ ResultsScreen::ResultsScreen(const MatchReport& report, const PairScore* sitting
 const char* ResultsScreen::hint1() const {
     return kind_ == ResultsKind::Local     ? HINT1
            : kind_ == ResultsKind::Network ? NETWORK_HINT1
+           : kind_ == ResultsKind::Rated   ? RATED_HINT1
                                            : RECORDING_HINT1;
+}
+
+void ResultsScreen::setNote(const std::string& text) {
+    const TextPlace place = L::NOTE;
+    lines_.erase(std::remove_if(lines_.begin(), lines_.end(),
+                                [&](const ResultsLine& l) { return l.place.y == place.y; }),
+                 lines_.end());
+    if (!text.empty())
+        lines_.push_back({fitToPlace(place, text), ResultsInk::Green, place});
+    drawn_ = false;
 }
 
 const char* ResultsScreen::hint2() const {

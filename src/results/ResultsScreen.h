@@ -57,9 +57,10 @@ std::string resultHeadline(const MatchReport& report);
 
 // Where the screen was reached from, which decides what its keys do.
 enum class ResultsKind {
-    Local,    // a match on this computer: ENTER plays it again, ESC leaves
-    Network,  // a network match: ENTER and ESC go back to the network screen
-    Recording // a recording watched: ENTER and ESC go back to the list
+    Local,     // a match on this computer: ENTER plays it again, ESC leaves
+    Network,   // a network match: ENTER and ESC go back to the network screen
+    Recording, // a recording watched: ENTER and ESC go back to the list
+    Rated      // a rated match of the ladder: ENTER and ESC go back to the Online screen
 };
 
 class ResultsScreen {
@@ -72,6 +73,7 @@ class ResultsScreen {
     static constexpr const char* NETWORK_HINT1 =
         N_("(enter or esc: back to the network screen, where the host starts the next match)");
     static constexpr const char* RECORDING_HINT1 = N_("(enter or esc: back to the recordings)");
+    static constexpr const char* RATED_HINT1 = N_("(enter or esc: back to the Online screen)");
     static constexpr const char* NO_HINT2 = "";
 
     // sitting: the tally with this match already counted (null: none is
@@ -91,6 +93,9 @@ class ResultsScreen {
     }
 
     const std::vector<ResultsLine>& lines() const { return lines_; }
+    // A line under the tally (a rated match's rating change, as the ladder
+    // tells it once it has played the recordings back): drawn again at once.
+    void setNote(const std::string& text);
 
   private:
     KeyEdges keys_;

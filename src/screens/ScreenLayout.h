@@ -267,6 +267,8 @@ struct ResultsLayout {
     static constexpr TextPlace TITLE_PLACE = centredIn(BOX, BOX.top + 8);
     // Line i of the screen under its title, centred.
     static constexpr TextPlace line(int i) { return centredIn(BOX, BOX.top + 28 + LINE_STEP * i); }
+    // Under the tally: a rated match's rating change.
+    static constexpr TextPlace NOTE = centredIn(BOX, BOX.top + 28 + LINE_STEP * 11);
 };
 
 // The match picture's text: each tank's name on its panel's name plate, the

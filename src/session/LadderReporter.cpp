@@ -4,12 +4,14 @@
 #include "session/MatchSession.h"
 
 LadderReporter::LadderReporter(LadderLine& line, std::string matchId, bool host, bool watchable,
-                               std::int64_t (*nowMs)())
+                               std::function<std::int64_t()> nowMs)
     : line_(line), matchId_(std::move(matchId)), host_(host), watchable_(watchable), nowMs_(nowMs) {
 }
 
 void LadderReporter::roomOpened(const std::string& code) {
     code_ = code;
+    if (matchId_.empty())
+        return; // an unrated duel: the code names its feed, nothing more
     LadderMessage m;
     m.type = LADDER_ROOM;
     m.matchId = matchId_;
@@ -29,6 +31,8 @@ void LadderReporter::begun(const MatchSession& session, std::int64_t updateLimit
 }
 
 void LadderReporter::finalUpdate(std::int64_t update, std::uint16_t controls) {
+    if (matchId_.empty() && !feeding_)
+        return; // an unrated duel nobody may watch: nothing to send
     if (pending_.empty())
         firstPending_ = update;
     pending_.push_back(controls);
@@ -67,8 +71,13 @@ void LadderReporter::send() {
     if (pending_.empty())
         return;
     LadderMessage m;
-    m.type = LADDER_CONTROLS;
-    m.matchId = matchId_;
+    if (matchId_.empty()) {
+        m.type = LADDER_FEED;
+        m.code = code_;
+    } else {
+        m.type = LADDER_CONTROLS;
+        m.matchId = matchId_;
+    }
     m.first = firstPending_;
     m.controls = pending_;
     line_.request(m);

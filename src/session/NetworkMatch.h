@@ -32,6 +32,10 @@ class NetMatchHooks {
     virtual void pump() {}
     // The match is over and closed: its recording (null when none was made).
     virtual void ended(const Replay* /*recording*/) {}
+    // A rated match (its results screen leads back to the Online screen).
+    virtual bool rated() const { return false; }
+    // A line for the results screen (the rating change once known), or "".
+    virtual std::string resultsNote() const { return std::string(); }
 };
 
 // Records a network match's updates into the session once they are final:

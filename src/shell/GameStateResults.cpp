@@ -25,9 +25,10 @@ namespace {
 class ResultsShellScreen : public Screen {
   public:
     ResultsShellScreen(GameState& game, const MatchReport& report, const PairScore* sitting,
-                       ResultsKind kind, bool* rematch, std::function<void()> everyPass)
+                       ResultsKind kind, bool* rematch, std::function<void()> everyPass,
+                       std::function<std::string()> note)
         : game_(game), names_{report.names[0], report.names[1]}, results_(report, sitting, kind),
-          rematch_(rematch), everyPass_(std::move(everyPass)) {
+          rematch_(rematch), everyPass_(std::move(everyPass)), note_(std::move(note)) {
         if (rematch_)
             *rematch_ = false;
     }
@@ -37,6 +38,13 @@ class ResultsShellScreen : public Screen {
     ScreenStep pass(const ScreenKeys& keys) override {
         if (everyPass_)
             everyPass_();
+        if (note_) {
+            std::string text = note_();
+            if (text != noteShown_) {
+                results_.setNote(text);
+                noteShown_ = std::move(text);
+            }
+        }
         const ResultsPass pass = results_.pass(keys);
         if (pass.rematch) {
             if (rematch_)
@@ -77,12 +85,15 @@ class ResultsShellScreen : public Screen {
     ResultsScreen results_;
     bool* rematch_;
     std::function<void()> everyPass_;
+    std::function<std::string()> note_;
+    std::string noteShown_;
 };
 
 } // namespace
 
 std::unique_ptr<Screen> resultsScreen(GameState& game, const MatchReport& report, ResultsKind kind,
-                                      bool* rematch, std::function<void()> everyPass) {
+                                      bool* rematch, std::function<void()> everyPass,
+                                      std::function<std::string()> note) {
     const PairScore* sitting = nullptr;
     PairScore score;
     if (kind != ResultsKind::Recording) {
@@ -90,5 +101,5 @@ std::unique_ptr<Screen> resultsScreen(GameState& game, const MatchReport& report
         sitting = &score;
     }
     return std::make_unique<ResultsShellScreen>(game, report, sitting, kind, rematch,
-                                                std::move(everyPass));
+                                                std::move(everyPass), std::move(note));
 }

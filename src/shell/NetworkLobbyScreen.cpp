@@ -7,6 +7,8 @@
 #include "config/UserSettings.h"
 #include "core/Random.h"
 #include "core/Translate.h"
+#include "ladder/Identity.h"
+#include "ladder/LadderClient.h"
 #include "net/EnetTransport.h"
 #include "net/HostAddresses.h"
 #include "net/IceTransport.h"
@@ -15,6 +17,7 @@
 #include "net/NetMessages.h"
 #include "net/RoomConnector.h"
 #include "screens/ScreenLayout.h"
+#include "session/LadderReporter.h"
 #include "shell/GameState.h"
 #include "shell/Platform.h"
 #include "shell/Screens.h"
@@ -45,7 +48,7 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
         if (pass.playMatch && link_) {
             showMessages(pass);
             matchOpen_ = true;
-            return ScreenStep::open(networkMatchScreen(game_, *link_, startUs_));
+            return ScreenStep::open(networkMatchScreen(game_, *link_, startUs_, watchedBy()));
         }
         if (pass.online) {
             matchOpen_ = true; // the keys count afresh after it, as after a match
@@ -146,12 +149,47 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
         return us > startUs_ ? (us - startUs_) / 1000u : 0;
     }
 
+    // An internet duel this computer hosts may be watched through the ladder
+    // (when one is set and the player allows it): a connection of its own,
+    // signed with a key of the moment, and each match's start, final updates
+    // and end fed under the room's code.
+    void offerToSpectators() {
+        const UserSettings& user = game_.settings().get();
+        if (user.ladderServer.empty() || !user.watchable)
+            return;
+        LadderKey key;
+        auto line = std::make_unique<LadderClient>();
+        if (!makeLadderKey(key) || !line->begin(user.ladderServer, key)) {
+            game_.log(LOG_ERROR, "network: spectators cannot watch through " + user.ladderServer +
+                                     ": " + line->error());
+            return;
+        }
+        feedLine_ = std::move(line);
+        game_.log(LOG_MSG, "network: spectators may watch through " + user.ladderServer);
+    }
+    // The hooks of the next match: a fresh feed, once the ladder answered.
+    NetMatchHooks* watchedBy() {
+        feed_.reset();
+        if (!feedLine_ || !feedLine_->ready() || !room_ || room_->code().empty())
+            return nullptr;
+        GameState& game = game_;
+        feed_ = std::make_unique<LadderReporter>(*feedLine_, std::string(), true, true, [&game] {
+            return static_cast<std::int64_t>(game.platform().nowMicroseconds() / 1000u);
+        });
+        feed_->roomOpened(room_->code());
+        return feed_.get();
+    }
+
     // --- LobbyNetwork
     void pump() override {
         if (room_ && !link_)
             meet();
+        else if (room_)
+            room_->pump(now()); // a relayed match renews its relay login
         if (link_)
             link_->pump(now());
+        if (feedLine_)
+            feedLine_->pump();
     }
     // The meeting goes on; once a path is open the link starts over it.
     void meet() {
@@ -187,6 +225,8 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
             return false;
         }
         game_.log(LOG_MSG, "network: meeting at " + service);
+        if (roomHost_)
+            offerToSpectators();
         return true;
     }
     bool hostRoom(const std::string& service, const std::string& name,
@@ -234,6 +274,8 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
     void stop() override {
         if (link_)
             link_->leave(now());
+        feed_.reset();
+        feedLine_.reset(); // the spectators' feed ends
         link_.reset();
         transport_.reset(); // the port closes
         room_.reset();      // the room is left
@@ -277,6 +319,8 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
     std::string roomError_;
     std::unique_ptr<NetTransport> transport_;
     std::unique_ptr<NetLink> link_;
+    std::unique_ptr<LadderClient> feedLine_; // to the ladder, for spectators
+    std::unique_ptr<LadderReporter> feed_;   // of the match being played
     std::vector<std::string> addresses_;
     LanSocket lan_; // before the lobby, which uses it
     NetLobby lobby_;

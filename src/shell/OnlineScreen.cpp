@@ -27,35 +27,67 @@
 #include "shell/Platform.h"
 #include "shell/Screens.h"
 
-#include <chrono>
 #include <memory>
 
 namespace {
 
 using L = OnlineLayout;
 
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+// The platform's clock in milliseconds (a reporter's sending pace).
+std::int64_t platformMs(GameState& game) {
+    return static_cast<std::int64_t>(game.platform().nowMicroseconds() / 1000u);
 }
 
-// What a rated match came to, for the Online screen to send.
-struct RatedOutcome {
-    std::vector<std::uint8_t> recording; // empty: the two games never met
-    std::uint8_t ending = LADDER_ENDED_NO_PATH;
-};
-
-// The reporter that also keeps the recording the match ended with.
+// A rated match's reporter that also keeps the recording the match ended
+// with; a match played out goes to the ladder at once, and its verdict is
+// heard while the results screen is up (shown there as its note).
 class RatedHooks : public LadderReporter {
   public:
-    using LadderReporter::LadderReporter;
+    RatedHooks(LadderLine& line, const LadderMessage& paired, bool watchable,
+               std::function<std::int64_t()> nowMs)
+        : LadderReporter(line, paired.matchId, paired.side == 0, watchable, std::move(nowMs)),
+          line_(line), matchId_(paired.matchId) {}
+
     void ended(const Replay* recording) override {
         if (recording)
             bytes = encodeReplay(*recording);
         LadderReporter::ended(recording);
+        over_ = true;
+        if (recording && recording->result.over && recording->result.ending == ENDING_DECIDED) {
+            LadderMessage m;
+            m.type = LADDER_RECORDING;
+            m.matchId = matchId_;
+            m.flag = LADDER_ENDED_PLAYED;
+            m.blob = bytes;
+            sent = line_.request(m);
+        }
     }
+    void pump() override {
+        LadderReporter::pump();
+        if (!over_)
+            return; // before and during the match the answers are the screens'
+        LadderMessage m;
+        while (line_.next(m))
+            if (m.type == LADDER_RATED) {
+                verdict = m;
+                haveVerdict = true;
+            }
+    }
+    bool rated() const override { return true; }
+    std::string resultsNote() const override {
+        if (haveVerdict)
+            return onlineVerdictText(verdict);
+        return sent ? tr(L::AWAITING_VERDICT) : std::string();
+    }
+
     std::vector<std::uint8_t> bytes;
+    bool sent = false, haveVerdict = false;
+    LadderMessage verdict;
+
+  private:
+    LadderLine& line_;
+    std::string matchId_;
+    bool over_ = false;
 };
 
 // One rated match, as the ladder paired it: the host opens a room at the
@@ -66,14 +98,15 @@ class RatedHooks : public LadderReporter {
 class RatedMatchScreen : public Screen {
   public:
     RatedMatchScreen(GameState& game, LadderLine& line, const LadderMessage& paired,
-                     RatedOutcome& out)
+                     OnlinePlayed& out)
         : game_(game), line_(line), paired_(paired), out_(out),
           startUs_(game.platform().nowMicroseconds()), host_(paired.side == 0),
-          hooks_(line, paired.matchId, paired.side == 0, true, steadyMs) {}
+          hooks_(line, paired, game.settings().get().watchable,
+                 [&game] { return platformMs(game); }) {}
 
     bool open(const ScreenKeys& keys) override {
         leaveKeys_.sample(keys);
-        out_ = RatedOutcome();
+        out_ = OnlinePlayed();
         resetConstants(tuning_, nullptr);
         if (decodeTuning(paired_.blob.data(), paired_.blob.size(), TuningSet::Match, tuning_)
                 .status != TuningDecode::Ok) {
@@ -158,6 +191,9 @@ class RatedMatchScreen : public Screen {
         out_.ending = state == NetLink::State::MatchOver ? LADDER_ENDED_PLAYED
                       : state == NetLink::State::Failed  ? LADDER_ENDED_PARTNER
                                                          : LADDER_ENDED_I_LEFT;
+        out_.sent = hooks_.sent;
+        out_.rated = hooks_.haveVerdict;
+        out_.verdict = hooks_.verdict;
         done_ = true;
     }
 
@@ -214,7 +250,7 @@ class RatedMatchScreen : public Screen {
     GameState& game_;
     LadderLine& line_;
     LadderMessage paired_;
-    RatedOutcome& out_;
+    OnlinePlayed& out_;
     std::uint64_t startUs_;
     bool host_;
     RatedHooks hooks_;
@@ -394,7 +430,7 @@ class OnlineScreen : public Screen {
 
     void resumed(const ScreenKeys&) override {
         if (rated_)
-            lobby_.played(outcome_.recording, outcome_.ending, now());
+            lobby_.played(outcome_, now());
         if (watching_)
             lobby_.watched(now());
         rated_ = watching_ = false;
@@ -454,7 +490,7 @@ class OnlineScreen : public Screen {
     std::string server_;
     LadderClient client_;
     OnlineLobby lobby_;
-    RatedOutcome outcome_;
+    OnlinePlayed outcome_;
     bool rated_ = false, watching_ = false;
 };
 

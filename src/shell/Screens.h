@@ -37,10 +37,12 @@ std::unique_ptr<Screen> networkLobbyScreen(GameState& game, const NetworkStart& 
 // The results screen after a decided match (GameStateResults.cpp), with this
 // sitting's tally between the two names unless it is a recording. A local
 // match's screen sets *rematch when ENTER chose to play it again.
-// everyPass runs at each of its passes (a network link kept answering).
+// everyPass runs at each of its passes (a network link kept answering);
+// note, asked at each pass too, gives a line under the tally (a rated
+// match's rating change once the ladder tells it).
 std::unique_ptr<Screen> resultsScreen(GameState& game, const MatchReport& report, ResultsKind kind,
-                                      bool* rematch = nullptr,
-                                      std::function<void()> everyPass = {});
+                                      bool* rematch = nullptr, std::function<void()> everyPass = {},
+                                      std::function<std::string()> note = {});
 // What a results screen reports of a session that has ended.
 MatchReport matchReport(const MatchSession& session);
 

@@ -1,12 +1,11 @@
 // Cost of the computer opponents. Run by hand: build/ai_bench.
-//  - BM_Decision/LEVEL/ARENA: one decision of a level (route finding,
+//  - BM_Decision/LEVEL/ARENA/SIDE: one decision of a level (route finding,
 //    gunnery, driving, and for the Master its plans played forward) over
-//    whole matches of that level (green) against the Ace (red) on each
-//    shipped arena. Each decision is timed alone on the thread's CPU clock,
-//    three times on copies of the driver, and the quickest of the three
-//    counts: a busy machine that takes the processor away mid-decision would
-//    otherwise put its pause into the figures. The slowest decision is
-//    reported as max_us.
+//    whole matches of that level against the Ace on each shipped arena, as
+//    green (SIDE 0) and as red (SIDE 1: it decides in the match mirrored). Each decision is timed
+//    alone on the thread's CPU clock, three times on copies of the driver, and the quickest of the
+//    three counts: a busy machine that takes the processor away mid-decision would otherwise put
+//    its pause into the figures. The slowest decision is reported as max_us.
 //  - BM_AceMatch: a whole Ace-against-Ace match on each shipped arena, the
 //    runner's loop without its printing: both decisions and every update.
 #include "ai/ComputerDriver.h"
@@ -45,9 +44,9 @@ struct Match {
     ComputerDriver green;
     ComputerDriver red;
 
-    Match(int arenaIndex, std::uint32_t seed, AiLevel greenLevel = AiLevel::Ace)
-        : green(greenLevel, computerDriverSeed(seed, 0)),
-          red(AiLevel::Ace, computerDriverSeed(seed, 1)) {
+    Match(int arenaIndex, std::uint32_t seed, AiLevel level = AiLevel::Ace, int side = 0)
+        : green(side == 0 ? level : AiLevel::Ace, computerDriverSeed(seed, 0)),
+          red(side == 1 ? level : AiLevel::Ace, computerDriverSeed(seed, 1)) {
         std::memset(masks.solid, 1, sizeof masks.solid);
         resetGameRandom();
         const std::string path =
@@ -82,8 +81,9 @@ double decisionCost(const ComputerDriver& driver, const MatchWorld& world, int t
 void BM_Decision(benchmark::State& state) {
     const AiLevel level = static_cast<AiLevel>(state.range(0));
     const int arena = static_cast<int>(state.range(1));
+    const int side = static_cast<int>(state.range(2));
     std::uint32_t seed = 1;
-    auto match = std::make_unique<Match>(arena, seed, level);
+    auto match = std::make_unique<Match>(arena, seed, level, side);
     if (!match->loaded) {
         state.SkipWithError("cannot load the arena");
         return;
@@ -92,10 +92,10 @@ void BM_Decision(benchmark::State& state) {
     std::int64_t decisions = 0;
     for (auto _ : state) {
         if (match->run.finished())
-            match = std::make_unique<Match>(arena, ++seed, level);
+            match = std::make_unique<Match>(arena, ++seed, level, side);
         Match& m = *match;
         const std::int64_t u = m.run.updates;
-        const double a = decisionCost(m.green, m.world, 0, u);
+        const double a = decisionCost(side == 0 ? m.green : m.red, m.world, side, u);
         TankControls g = m.green.nextControls(m.world, 0, u);
         TankControls r = m.red.nextControls(m.world, 1, u);
         m.run.update(m.world, g, r);
@@ -105,11 +105,13 @@ void BM_Decision(benchmark::State& state) {
     }
     state.counters["max_us"] = slowest * 1e6;
     state.counters["decisions"] = static_cast<double>(decisions);
-    state.SetLabel(std::string(aiLevelName(level)) + " " + ARENAS[arena]);
+    state.SetLabel(std::string(aiLevelName(level)) + " " + ARENAS[arena] +
+                   (side == 0 ? " green" : " red"));
 }
 BENCHMARK(BM_Decision)
     ->ArgsProduct({benchmark::CreateDenseRange(0, AI_LEVEL_COUNT - 1, 1),
-                   benchmark::CreateDenseRange(0, ARENA_COUNT - 1, 1)})
+                   benchmark::CreateDenseRange(0, ARENA_COUNT - 1, 1),
+                   {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

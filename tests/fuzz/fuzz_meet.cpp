@@ -5,31 +5,14 @@
 // senders and moves the clock, so that rooms are created, joined, updated,
 // left and expired across inputs.
 #include "FuzzInput.h"
-#include "MeetService.h"
+#include "MeetFuzzService.h"
 
 #include <cstring>
-
-namespace {
-
-MeetConfig fuzzConfig() {
-    MeetConfig c;
-    c.capacity = 16;
-    c.limiterSlots = 16;
-    c.roomPort = 27533;
-    c.relaySecret = "fuzz secret";
-    c.joinsPerWindow = 1000;
-    c.createsPerWindow = 1000;
-    c.prefixJoinsPerWindow = 1000;
-    c.prefixCreatesPerWindow = 1000;
-    return c;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SeededMeetRandom random{1};
     static MeetTime now{100, 1800000000};
-    static MeetService service(fuzzConfig(), random, now);
+    static MeetService service(meetFuzzConfig(), random, now);
     static MeetMessage m;
 
     const MeetFault fault = decodeMeet(data, size, m);

@@ -7,7 +7,7 @@ PostgreSQL server this script starts and removes itself.
 
   run_ladder.py --sim SIM --game-dir DIR --meet MEET --ladder LADDER --database sqlite|postgresql
 
-One world, six matches played at once by six pairs of players, each checked:
+One world, seven matches played at once by seven pairs of players, each checked:
   rated    two runners queue, are paired within 30 s, play (a spectator
            watches), send their recordings; both ratings move as Glicko-2
            says (computed here independently); the spectator's tick, hash and
@@ -20,6 +20,9 @@ One world, six matches played at once by six pairs of players, each checked:
            controls it never had, the other side sends none: held, nothing
            moves (the silent side's own stream of its controls says otherwise).
   silent   one side sends no recording, the other's is true: it stands.
+  unrated  a duel hosted through the meeting service whose host lets it be
+           watched: listed live, a spectator's lines are the players', nothing
+           is rated.
 then a name bound to one key is refused to another with a message, and the
 web JSON of the top players matches the database.
 Exit 0 when all holds, 1 otherwise, 77 when it cannot run here (the reason).
@@ -324,6 +327,50 @@ def main():
                 words = result[0].split()
                 check(int(words[words.index("winner") + 1]) == winner, "silent: the stored winner is the match's")
 
+        def unrated():
+            """An unrated duel hosted through the meeting service, its host
+            letting it be watched through the ladder: listed live, and a
+            spectator's lines are the players'. Nothing is rated."""
+            arena = os.path.join(args.game_dir, "maps", "open_ground.txt")
+            common = ["--every", "10", "--hash-every", "30"]
+            host = Runner(world.a, [args.sim, "--net-host-room", f"{SERVICE}:{MEET_PORT}", "--arena", arena,
+                                    "--config", tuning, "--name", "Ola", "--green-ai", "ace", "--ai-seed", "3",
+                                    "--watch-through", f"{SERVICE}:{LADDER_PORT}"] + common,
+                          args.game_dir, work, "unrated_host")
+            room, _ = host.wait_line("room ", 30)
+            if not check(room is not None, f"unrated: the host has a room ({host.err()[-300:]})"):
+                return
+            code = room.split()[1]
+            guest = Runner(world.b, [args.sim, "--net-join-room", f"{SERVICE}:{MEET_PORT}", code, "--name", "Per",
+                                     "--red-ai", "veteran", "--ai-seed", "5"] + common,
+                           args.game_dir, work, "unrated_guest")
+            listed = None
+            end = time.monotonic() + 30
+            while time.monotonic() < end and not listed:
+                live = subprocess.run(["ip", "netns", "exec", world.internet, "python3", "-c",
+                                       f"import urllib.request,sys;sys.stdout.write(urllib.request.urlopen("
+                                       f"'http://127.0.0.1:{HTTP_PORT}/api/live',timeout=5).read().decode())"],
+                                      capture_output=True, text=True).stdout
+                try:
+                    listed = [m for m in json.loads(live)["live"] if m["code"] == code]
+                except ValueError:
+                    listed = None
+                time.sleep(0.3)
+            check(listed and listed[0]["green"] == "Ola" and listed[0]["red"] == "Per",
+                  f"unrated: the duel is listed live with its players ({listed})")
+            spectator = Runner(world.internet, [args.sim, "--spectate", f"{SERVICE}:{LADDER_PORT}", code] + common,
+                               args.game_dir, work, "unrated_watch")
+            codes = (host.wait(120), guest.wait(120), spectator.wait(60))
+            check(codes == (0, 0, 0), f"unrated: host, guest and spectator end well ({codes}; "
+                  f"{spectator.err()[-300:]})")
+            for kind in ("tick ", "hash ", "result "):
+                theirs = lines_of(host.out(), kind)
+                check(theirs and lines_of(spectator.out(), kind) == theirs,
+                      f"unrated: the spectator's {kind.strip()} lines are the players' "
+                      f"({len(lines_of(spectator.out(), kind))} of {len(theirs)})")
+            check(not db("SELECT name FROM players WHERE name IN ('Ola', 'Per')"),
+                  "unrated: the ladder rates nobody")
+
         def name_taken():
             """A name belongs to its key."""
             thief = player(world.a, "Anna", "thief.key", ["--green-ai", "rookie"], "thief")
@@ -339,7 +386,10 @@ def main():
             # (A changed control may leave the match as it was; the changing
             # side's own stream still tells it.)
             lambda: held("altered", ("Carl", "Dora"), ["--ladder-alter-control", "40"], [], "", 2),
-            lambda: held("claimed", ("Emil", "Fay"), ["--ladder-claim-winner", "2"], [], "does not hold", 2),
+            # (A result the match did not have: claiming a draw of a drawn
+            # match would be the truth, and rated.)
+            lambda: held("claimed", ("Emil", "Fay"), ["--ladder-claim-winner", "other"], [], "does not hold",
+                         2),
             quit,
             # A made-up match (the other tank left alone, played again and
             # recorded anew: it verifies) while the other side stays silent:
@@ -347,6 +397,7 @@ def main():
             lambda: held("forged", ("Ivan", "Jana"), ["--ladder-forge-other"], ["--ladder-silent"],
                          "other controls than", 1),
             silent,
+            unrated,
         ]
         threads = [threading.Thread(target=f) for f in scenarios]
         for t in threads:

@@ -152,6 +152,81 @@ class Client:
         self.sock.close()
 
 
+def frame(message):
+    """A message as it goes over TCP: its size (2 bytes, high first), then it."""
+    return struct.pack(">H", len(message)) + message
+
+
+class StreamClient:
+    """One TCP connection to a meeting service, as a game on a network that
+    lets no UDP out uses it."""
+
+    def __init__(self, port, host="127.0.0.1", bind="127.0.0.1"):
+        self.sock = socket.create_connection((host, port), timeout=3, source_address=(bind, 0))
+        self.buffer = b""
+        self.nonce = int.from_bytes(os.urandom(6), "big")
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def read_frame(self, timeout=3.0):
+        """The next message the service sent; None when it closed the
+        connection or sent nothing in time."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if len(self.buffer) >= 2:
+                n = struct.unpack(">H", self.buffer[:2])[0]
+                if len(self.buffer) >= 2 + n:
+                    message, self.buffer = self.buffer[2:2 + n], self.buffer[2 + n:]
+                    return message
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            self.sock.settimeout(left)
+            try:
+                data = self.sock.recv(4096)
+            except socket.timeout:
+                return None
+            except ConnectionResetError:
+                return None
+            if not data:
+                return None
+            self.buffer += data
+
+    def ask(self, packet_for_nonce, timeout=3.0):
+        """Sends a request once (the stream carries it); its answer."""
+        self.nonce += 1
+        nonce = self.nonce
+        self.send(frame(packet_for_nonce(nonce)))
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            data = self.read_frame(deadline - time.monotonic())
+            if data is None:
+                return None
+            answer = decode(data)
+            if answer["nonce"] == nonce:
+                return answer
+        return None
+
+    def closed_by_service(self, timeout):
+        """Whether the service closes the connection within `timeout`
+        seconds (anything it sends meanwhile is read and dropped)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.sock.settimeout(max(0.01, deadline - time.monotonic()))
+            try:
+                if not self.sock.recv(4096):
+                    return True
+            except socket.timeout:
+                return False
+            except ConnectionResetError:
+                return True
+        return False
+
+    def close(self):
+        self.sock.close()
+
+
 # STUN and TURN (enough for a binding request and an allocation).
 MAGIC = 0x2112A442
 

@@ -26,11 +26,17 @@ Cases:
               nothing of the secret is left on disk or on a command line.
   restart     the service restarted between create and join: the guest
               joins and each side learns the other.
+  tcp         the meeting over TCP: a host over TCP meets a guest over UDP;
+              requests cut anyhow by the stream; the same limits whichever
+              way a request came; connections bounded per network and in
+              all, closed when silent or unreadable; --no-tcp; a TCP port
+              taken.
 """
 import argparse
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -739,11 +745,134 @@ def case_restart(meet):
     return failures
 
 
+def case_tcp(meet):
+    """The meeting over TCP, for networks that let no UDP out: the same
+    messages framed, the same rooms and limits; connections bounded per
+    network and in all, closed when idle or unreadable."""
+    failures = []
+    s = Service(meet, ["--no-relay", "--tcp-connections", "6", "--tcp-connections-per-network",
+                       "3", "--tcp-idle", "2"])
+    streams = []
+
+    def stream(bind="127.0.0.1"):
+        c = mc.StreamClient(s.port, bind=bind)
+        streams.append(c)
+        return c
+    try:
+        # A host over TCP and a guest over UDP meet in one room.
+        host = stream()
+        room = host.ask(lambda n: mc.create(n, [("192.168.1.2", 27531)]))
+        check(room and room["kind"] == mc.ROOM, f"no room over TCP: {room}", failures)
+        if room and room["kind"] == mc.ROOM:
+            check(room["seen"] == ("127.0.0.1", host.sock.getsockname()[1]),
+                  f"the host over TCP seen at {room['seen']}", failures)
+            a = host.ask(lambda n: mc.update(n, room["code"], room["token"], b"host-ice"))
+            check(a and a["kind"] == mc.PEER and a["present"] == 0, f"host update: {a}", failures)
+            guest = mc.Client()
+            g = guest.ask(s.room_port, lambda n: mc.join(n, room["code"]))
+            p = g and guest.ask(s.room_port, lambda n: mc.update(n, room["code"], g["token"],
+                                                                 b"guest-ice"))
+            guest.close()
+            check(p and p["present"] == 1 and p["description"] == b"host-ice",
+                  f"the guest over UDP does not see the host over TCP: {p}", failures)
+            a = host.ask(lambda n: mc.update(n, room["code"], room["token"], b"host-ice"))
+            check(a and a["present"] == 1 and a["description"] == b"guest-ice",
+                  f"the host over TCP does not see the guest: {a}", failures)
+            # A second guest over TCP is refused like one over UDP.
+            third = stream("127.0.5.1")
+            t = third.ask(lambda n: mc.join(n, room["code"]))
+            check(t and t["kind"] == mc.ERROR and t["error"] == mc.ERR_TAKEN,
+                  f"a second guest over TCP: {t}", failures)
+            third.close()
+            streams.remove(third)
+        # However the stream is cut: a request a byte at a time, two in one write.
+        slow = stream()
+        slow.nonce += 1
+        for b in mc.frame(mc.create(slow.nonce)):
+            slow.send(bytes([b]))
+        a = slow.read_frame()
+        check(a is not None and mc.decode(a)["kind"] == mc.ROOM and
+              mc.decode(a)["nonce"] == slow.nonce,
+              f"a request written a byte at a time: {a and mc.decode(a)}", failures)
+        slow.send(mc.frame(mc.create(slow.nonce + 1)) + mc.frame(mc.create(slow.nonce + 2)))
+        answers = [slow.read_frame(), slow.read_frame()]
+        check(all(answers) and [mc.decode(x)["nonce"] for x in answers] ==
+              [slow.nonce + 1, slow.nonce + 2], "two requests in one write", failures)
+        slow.nonce += 2
+        # The same limits as over UDP: 20 rooms a minute from one address,
+        # whichever way they were asked for (4 made above over TCP).
+        udp = mc.Client()
+        kinds = [udp.ask(s.port, lambda n: mc.create(n))["kind"] for _ in range(8)]
+        kinds += [slow.ask(lambda n: mc.create(n))["kind"] for _ in range(8)]
+        over = [slow.ask(lambda n: mc.create(n)), udp.ask(s.port, lambda n: mc.create(n))]
+        udp.close()
+        check(kinds == [mc.ROOM] * 16 and all(a and a.get("error") == mc.ERR_RATE for a in over),
+              f"20 rooms a minute from one address, UDP and TCP together: {kinds} {over}",
+              failures)
+        for c in streams:
+            c.close()
+        streams.clear()
+        # A size no message has closes the connection; so does silence.
+        for what, data in (("size 0", b"\x00\x00"), ("size 1201", b"\x04\xb1" + bytes(1201))):
+            c = stream("127.0.6.1")
+            c.send(data)
+            check(c.closed_by_service(1.0), f"{what}: the connection stayed open", failures)
+            c.close()
+            streams.remove(c)
+        quiet = stream("127.0.6.1")
+        quiet.send(b"\x04")  # half a size, and nothing more
+        t0 = time.monotonic()
+        closed = quiet.closed_by_service(4.0)
+        took = time.monotonic() - t0
+        check(closed and 1.5 < took < 3.5,
+              f"a silent connection closed: {closed} after {took:.1f} s (--tcp-idle 2)", failures)
+        quiet.close()
+        streams.remove(quiet)
+        # Three at once from one network; the table holds six in all.
+        held = [stream("127.0.7.1"), stream("127.0.7.2"), stream("127.0.7.3")]
+        extra = stream("127.0.7.4")
+        check(extra.closed_by_service(1.0), "a fourth connection from one /24 was let in",
+              failures)
+        check(all(c.ask(lambda n: mc.create(n)) for c in held),
+              "the network's three connections were not served", failures)
+        others = [stream(f"127.0.{8 + i}.1") for i in range(3)]
+        seventh = stream("127.0.20.1")
+        check(seventh.closed_by_service(1.0), "a seventh connection was let in", failures)
+        check(all(c.ask(lambda n: mc.create(n)) for c in others),
+              "the other networks' connections were not served", failures)
+        s.proc.send_signal(signal.SIGTERM)
+        s.proc.wait(timeout=10)
+        out = s.rest()
+        line = [l for l in out.splitlines() if "over TCP:" in l]
+        print(line)
+        check(line and "1 refused (all taken), 1 refused (their network's share)" in line[0] and
+              " 1 closed idle, 2 closed unreadable" in line[0],
+              "the service's report of its TCP connections: " + out[-400:], failures)
+    finally:
+        for c in streams:
+            c.close()
+        s.close()
+    # Without TCP, nothing listens there; a TCP port another program holds
+    # stops the start with a message.
+    port = mc.free_ports(3)
+    rc, out = run_briefly([meet, "--listen", f"127.0.0.1:{port}", "--no-relay", "--no-tcp"],
+                          wait_for="no meeting over TCP")
+    check(rc == 0 and "no meeting over TCP" in out, f"--no-tcp: {rc} {out}", failures)
+    taken = socket.socket()
+    taken.bind(("127.0.0.1", port))
+    taken.listen()
+    rc, out = run_briefly([meet, "--listen", f"127.0.0.1:{port}", "--no-relay"])
+    taken.close()
+    check(rc == 1 and f"cannot listen for TCP at 127.0.0.1 port {port}: Address already in use"
+          in out, f"a TCP port held by another program: {rc} {out}", failures)
+    return failures
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--meet", required=True)
     p.add_argument("case", choices=["serve", "flood", "newcomers", "quota", "relay_dies",
-                                    "expiry", "operators", "sigkill", "restart"])
+                                    "expiry", "operators", "sigkill", "restart", "tcp"])
     a = p.parse_args()
     failures = globals()["case_" + a.case](a.meet)
     if failures:

@@ -22,9 +22,11 @@ Scenarios: direct, relayed, mixed, same_router, unknown_code, expired_code,
 second_guest, meet_stopped, relay_stopped, stranger, no_service, measure,
 path_gone (home A's line down for 6 s mid-match: both wait, then go on),
 meet_restarted (the service killed and started again between the host's
-room and the guest's join),
+room and the guest's join), renewed (relay logins of 10 s: a relayed match
+renews them and plays on past their expiry),
 relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
-out no UDP but the meeting's and TCP only to 443), lossy (home A loses one
+out no UDP at all and TCP only to the web's ports 80 and 443; the service
+takes the meeting at port 80 there, its relay TLS at 443), lossy (home A loses one
 datagram in ten each way; --starts N starts in a row; lossy_relayed the same
 behind routers that map per destination), public_lans (both
 homes numbered from public space, behind routers that map per destination),
@@ -52,6 +54,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 SERVICE = "203.0.113.5"
 MEET_PORT = 27532
+WEB_MEET_PORT = 80
 RELAY_PORT = 3478
 RELAY_MIN, RELAY_MAX = 49152, 49200
 
@@ -296,10 +299,10 @@ def main():
         home_rules = {
             # An office that blocks the relay's port (UDP 3478) and nothing else.
             "relay_udp_blocked": f'oifname "wan" udp dport {RELAY_PORT} drop;',
-            # No UDP out (the meeting service's own ports excepted: the
-            # meeting itself is UDP), and TCP only to 443.
-            "no_udp": f'oifname "wan" udp dport != {MEET_PORT}-{MEET_PORT + 1} drop; '
-                      'oifname "wan" tcp dport != 443 drop;',
+            # No UDP out at all, and TCP only to the web's ports: the
+            # meeting goes over TCP to port 80, the relay over TLS on 443.
+            "no_udp": 'oifname "wan" meta l4proto udp drop; '
+                      'oifname "wan" tcp dport != { 80, 443 } drop;',
             # One datagram in ten lost, each way.
             "lossy": "numgen random mod 100 < 10 drop;",
             "lossy_relayed": "numgen random mod 100 < 10 drop;",
@@ -332,10 +335,15 @@ def main():
         with open(secret, "w") as f:
             f.write("routers-" + os.urandom(12).hex() + "\n")
         os.chmod(secret, 0o600)
-        meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{MEET_PORT}",
+        # Where a network lets only the web out, the operator gives the
+        # meeting port 80 (the relay's TLS holds 443 at the same address).
+        meet_port = WEB_MEET_PORT if first == "no_udp" else MEET_PORT
+        meet_cmd = [os.path.abspath(a.meet), "--listen", f"{SERVICE}:{meet_port}",
                     "--relay-port", str(RELAY_PORT), "--relay-ports", f"{RELAY_MIN}-{RELAY_MAX}",
                     "--room-expiry", str(lifetime), "--relay-cert", cert, "--relay-key", key,
                     "--secret-file", secret]
+        if "renewed" in scenarios:
+            meet_cmd += ["--relay-lifetime", "10"]
 
         def start_meet(run):
             p = subprocess.Popen(["ip", "netns", "exec", world.internet] + meet_cmd,
@@ -349,7 +357,7 @@ def main():
         if first != "no_service":
             meet = start_meet(1)
 
-        server = f"{SERVICE}:{MEET_PORT}"
+        server = f"{SERVICE}:{meet_port}"
         updates = a.updates
         common = ["--updates", str(updates), "--every", "30", "--hash-every", "30",
                   "--net-stats"]
@@ -532,6 +540,23 @@ def main():
               f"{relay_end[0] - relay_at_path[0]} ({relay_end[1] - relay_at_path[1]} bytes) after")
         if rc_h != 0 or rc_g != 0:
             failed.append("a runner failed")
+        if "renewed" in scenarios and meet:
+            # Logins of 10 s: both sides of the relayed match renewed theirs
+            # (at least once each) and the match went on past their expiry.
+            meet.terminate()
+            meet.wait(10)
+            with open(os.path.join(out_dir, "meet1.out")) as f:
+                said = [l for l in f.read().splitlines() if " rooms created, " in l]
+            m = re.search(r"(\d+) relay logins renewed", said[-1] if said else "")
+            renewed = int(m.group(1)) if m else 0
+            lasted = time.monotonic() - guest.started
+            print(f"relay logins renewed: {renewed}; the match ended {lasted:.1f} s after the "
+                  "guest started (the logins lived 10 s)")
+            for side, r in (("host", host), ("guest", guest)):
+                if "relay login renewed" not in r.err():
+                    failed.append(f"{side}: its relay login was not renewed")
+            if renewed < 2 or lasted < 12:
+                failed.append(f"renewed {renewed} logins; the match lasted {lasted:.1f} s")
         if "meet_restarted" in scenarios and meet:
             # The room the guest joined is the one the host made before the
             # crash, taken back by the restarted service.

@@ -1,8 +1,8 @@
 """A long sitting as a player has it: the real game under its own Xvfb, Versus
-Computer, ENTER for every rematch, each match played to its end (the person
-stands still, the computer drives round the wall and wins). After every match,
-back on the list, the game's resident memory and its open file descriptors
-are read from /proc:
+Computer, ENTER on the results screen for every rematch, each match played to
+its end (the person stands still, the computer drives round the wall and
+wins). After every match, on the results screen, the game's resident memory
+and its open file descriptors are read from /proc:
 
     match I rss KB fds N seconds S
 
@@ -18,7 +18,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Game, Keys  # noqa: E402
+from harness import Game, Keys, is_results_frame  # noqa: E402
 from test_computer_opponent import ARENA  # noqa: E402
 from test_match import NO_DEVICE_ASOUNDRC, clock_of, constants  # noqa: E402
 from test_versus_computer import is_versus, open_versus  # noqa: E402
@@ -49,14 +49,16 @@ def main():
         open_versus(g)
         for match in range(1, args.matches + 1):
             began = time.monotonic()
-            g.tap(Keys.ENTER)
+            g.tap(Keys.ENTER)  # the list's choice first, then the results screen's rematch
             g.wait_screen(lambda im: clock_of(im) is not None, timeout=10, what="the match")
-            g.wait_screen(is_versus, timeout=600, what="the list after the match")
+            g.wait_screen(is_results_frame, timeout=600, what="the results after the match")
             time.sleep(0.5)
             rss, fds = status(g.pid)
             print("match %d rss %d fds %d seconds %.1f" % (match, rss, fds,
                                                             time.monotonic() - began))
             sys.stdout.flush()
+        g.tap(Keys.ESC)  # the results screen, back to the list
+        g.wait_screen(is_versus, timeout=10, what="the list")
         g.tap(Keys.ESC)
         g.wait_screen(lambda im: not is_versus(im), timeout=10, what="the menu")
         g.tap(Keys.ESC)

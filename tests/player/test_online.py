@@ -12,8 +12,12 @@ nothing leaves the machine), ferrovox-meet and ferrovox-ladder in the
   the arena the ladder drew, with its tuning.
 - Vera's list shows the live match (names, ratings, arena, time); she
   watches it in the match view, a couple of seconds behind, to its end.
-- Gina's Online screen shows the rating change the ladder decided, the one
-  stored in its database and the one the runner was told of.
+- Gina's results screen, then her Online screen, show the rating change the
+  ladder decided, the one stored in its database and the one the runner was
+  told of.
+- Then Gina hosts an unrated duel over the internet (she allows watching:
+  ladder.watchable is on by default), the runner joins it by its room code,
+  and Vera watches it by typing that code on her Online screen.
 """
 
 import os
@@ -24,12 +28,13 @@ import subprocess
 import sys
 import tempfile
 import time
+import json
 import unittest
 
-from harness import BLACK, WHITE, YELLOW, Game, Keys, is_results_frame
+from harness import BLACK, WHITE, YELLOW, Game, Keys, is_results_frame, wait_until
 from test_match import clock_of, constants, read_text
 from test_network import shows_anywhere
-from test_network_routers import open_network_choice
+from test_network_routers import large_code, open_network_choice
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "net"))
@@ -37,6 +42,7 @@ import run_routers  # noqa: E402  (the routers and namespaces)
 
 LIGHT_GREEN = (128, 255, 148)  # the verdict's line
 LADDER_PORT = 27600
+HTTP_PORT = 27680
 ARENA = "open_ground.txt"
 ONLINE_ENTRY = "Online: quick match, live matches, the ladder"
 
@@ -87,7 +93,8 @@ class OnlineLadder(unittest.TestCase):
                 ["ip", "netns", "exec", world.internet, os.path.join(game_dir, "ferrovox-ladder"),
                  "--listen", ladder_at, "--meet", service, "--database", database,
                  "--recordings", os.path.join(work, "recordings"), "--arenas", arenas,
-                 "--tuning", tuning, "--report-wait", "6", "--no-clips"],
+                 "--tuning", tuning, "--report-wait", "6", "--no-clips",
+                 "--http", "127.0.0.1:%d" % HTTP_PORT],
                 stdout=ladder_log, stderr=subprocess.STDOUT))
             time.sleep(1.0)  # coturn and the ladder up
             with open(os.path.join(work, "ladder.out")) as f:
@@ -100,6 +107,9 @@ class OnlineLadder(unittest.TestCase):
                                  % (service, ladder_at))
                     g.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % (name, "Zora"))
                     g.remove_file("ladder.key")
+                # Gina's own duels: short, decided by the first hit.
+                gina.write_file("constants.cfg", constants(logicFramesPerMatch="600",
+                                                           damagePerHit="100.000000"))
                 gina.start()
                 vera.start()
 
@@ -147,17 +157,25 @@ class OnlineLadder(unittest.TestCase):
                                  what="the watched match in the match view")
                 vera.screenshot("vera-watching")
 
-                # Gina's match ends: its results, left with ESC; her Online
-                # screen then shows the verdict.
-                gina.wait_screen(is_results_frame, timeout=120, what="Gina's results screen")
-                gina.tap(Keys.ESC)
+                # Gina's match ends: her results screen shows the rating change
+                # once the ladder has played the recordings back; ENTER goes back
+                # to her Online screen, which shows it too.
                 verdict = re.compile(r"^rated: your rating 1500\.0 -> (\d+\.\d) \(([+-]\d+\.\d)\)$")
                 verdict_lengths = range(41, 47)
+                gina.wait_screen(is_results_frame, timeout=120, what="Gina's results screen")
+                results = gina.wait_screen(
+                    lambda im: find_line(im, verdict_lengths, verdict, LIGHT_GREEN, 400, 416),
+                    timeout=60, what="the rating change on Gina's results screen")
+                gina.screenshot("gina-results")
+                self.assertTrue(shows_anywhere(results, "--- RESULTS ---", YELLOW, 200, 300))
+                on_results = find_line(results, verdict_lengths, verdict, LIGHT_GREEN, 400, 416)
+                gina.tap(Keys.ENTER)
                 shown = gina.wait_screen(
                     lambda im: find_line(im, verdict_lengths, verdict, LIGHT_GREEN),
-                    timeout=120, what="the rating change on Gina's Online screen")
+                    timeout=20, what="the rating change on Gina's Online screen")
                 gina.screenshot("gina-verdict")
                 line = find_line(shown, verdict_lengths, verdict, LIGHT_GREEN)
+                self.assertEqual(line, on_results)
                 after = float(verdict.match(line).group(1))
                 self.assertEqual(runner.wait(60), 0, open(os.path.join(work, "rob.err")).read())
                 rob = open(os.path.join(work, "rob.out")).read()
@@ -177,6 +195,66 @@ class OnlineLadder(unittest.TestCase):
                 vera.wait_screen(lambda im: shows_anywhere(im, "Watch a live match", WHITE),
                                  timeout=60, what="Vera back at the list after the match")
                 self.assertIn("online: watching", vera.log_text())
+
+                # An unrated duel Gina hosts over the internet, watched by its code.
+                gina.tap(Keys.ESC)
+                for _ in range(4):
+                    if shows_anywhere(gina.screenshot(), "Host over the internet", YELLOW):
+                        break
+                    gina.tap(Keys.UP)
+                    time.sleep(0.3)
+                gina.wait_screen(lambda im: shows_anywhere(im, "Host over the internet", YELLOW),
+                                 timeout=5, what="Host over the internet")
+                gina.tap(Keys.ENTER)
+                shown = gina.wait_screen(lambda im: large_code(im) is not None, timeout=20,
+                                         what="the room code on Gina's screen")
+                code = large_code(shown)
+                guest = subprocess.Popen(
+                    ["ip", "netns", "exec", world.b, os.path.join(game_dir, "ferrovox-sim"),
+                     "--net-join-room", service, code, "--name", "Rob", "--red-ai", "veteran",
+                     "--ai-seed", "5", "--every", "30"],
+                    cwd=game_dir, stdout=open(os.path.join(work, "duel.out"), "w"),
+                    stderr=open(os.path.join(work, "duel.err"), "w"))
+                try:
+                    gina.wait_screen(lambda im: shows_anywhere(
+                        im, "press enter to start the match", YELLOW), timeout=30,
+                        what="the runner in Gina's room")
+                    gina.tap(Keys.ENTER)
+                    # Listed live once it has begun (the ladder's JSON says so).
+                    def listed():
+                        out = subprocess.run(
+                            ["ip", "netns", "exec", world.internet, "python3", "-c",
+                             "import urllib.request,sys;sys.stdout.write(urllib.request.urlopen("
+                             "'http://127.0.0.1:%d/api/live',timeout=5).read().decode())" % HTTP_PORT],
+                            capture_output=True, text=True).stdout
+                        try:
+                            return [m for m in json.loads(out)["live"] if m["code"] == code]
+                        except ValueError:
+                            return []
+                    live = wait_until(listed, 30, interval=0.3, what="the duel listed live")
+                    self.assertTrue(live and live[0]["green"] == "Gina" and live[0]["red"] == "Rob",
+                                    live)
+                    vera.tap(Keys.UP)  # from the first entry up to the room code field
+                    vera.type_text(code.lower())
+                    vera.tap(Keys.ENTER)
+                    vera.wait_screen(lambda im: clock_of(im) is not None, timeout=20,
+                                     what="the unrated duel in Vera's match view")
+                    vera.screenshot("vera-watching-duel")
+                    self.assertEqual(guest.wait(120), 0, open(os.path.join(work, "duel.err")).read())
+                finally:
+                    if guest.poll() is None:
+                        guest.kill()
+                        guest.wait()
+                vera.wait_screen(lambda im: shows_anywhere(im, "Watch a live match", WHITE),
+                                 timeout=60, what="Vera back at the list after the duel")
+                self.assertIn("network: spectators may watch through", gina.log_text())
+                self.assertEqual(vera.log_text().count("online: watching"), 2)
+                db = sqlite3.connect(database)
+                try:
+                    self.assertEqual(db.execute("SELECT COUNT(*) FROM matches").fetchone()[0], 1,
+                                     "the unrated duel is no ladder match")
+                finally:
+                    db.close()
         finally:
             if runner is not None and runner.poll() is None:
                 runner.kill()

@@ -27,7 +27,8 @@ import subprocess
 import time
 import unittest
 
-from harness import MENU_REPLAYS, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection
+from harness import (MENU_REPLAYS, WHITE, YELLOW, Game, Keys, is_menu_frame, leave_results,
+                     menu_selection)
 from test_match import (WIN_LINE, clock_of, prepare, play_decisive_match, read_text,
                         shows_text)
 
@@ -332,6 +333,7 @@ class Replays(unittest.TestCase):
                     timeout=45, what="the band about the replay")
             finally:
                 g.key_up("e")
+            leave_results(g)
             g.wait_menu(timeout=30)
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)

@@ -88,7 +88,9 @@ struct Options {
     int keepDays = 365;       // recordings of decided matches kept this long
     int feedDelayMs = 2000;
     int watchersPerMatch = 32;
-    int requestsPerMinute = 240;
+    // Each game in a match streams a request a second; a household behind
+    // one address may hold several such games, and spectators besides.
+    int requestsPerMinute = 1200;
     int connectionsPerAddress = 16;
     int maxConnections = 4096;
     bool clips = true;
@@ -115,7 +117,7 @@ const char* USAGE =
     "  --match-lifetime N      seconds a paired match may go unreported (default 1800)\n"
     "  --feed-delay MS         how far behind spectators watch (default 2000)\n"
     "  --watchers-per-match N  spectators of one match at most (default 32)\n"
-    "  --requests-per-minute N requests from one network (IPv4 /24, IPv6 /64) (default 240)\n"
+    "  --requests-per-minute N requests from one network (IPv4 /24, IPv6 /64) (default 1200)\n"
     "  --connections-per-address N  open connections from one network (default 16)\n"
     "  --widen N               rating points the quick match window widens a second (default 25)\n"
     "  --no-clips              draw no GIF clips of the matches\n"

@@ -401,10 +401,13 @@ std::size_t MeetService::create(const MeetMessage& m, const MeetAddress& from, c
                                 std::size_t size, std::uint8_t* out) {
     const MeetAddress prefix = prefixOf(from);
     Limit& limit = limitFor(hostOf(from), now);
-    if (limit.hasCreate && limit.createNonce == m.nonce) { // its answer was lost: the same room
+    // Its answer was lost: the same room. From the same address, not
+    // necessarily the same port (a game that asked over UDP and then over
+    // TCP, a router that mapped the request anew).
+    if (limit.hasCreate && limit.createNonce == m.nonce) {
         Room& room = rooms_[limit.createKey & (rooms_.size() - 1)];
-        if (room.state == State::Live && room.key == limit.createKey && room.host.seen == from &&
-            !expired(room, now))
+        if (room.state == State::Live && room.key == limit.createKey &&
+            hostOf(room.host.seen) == hostOf(from) && !expired(room, now))
             return answer(roomAnswer(room, m.nonce, room.host, MEET_HOST), size, out);
     }
     if (limit.creates >= config_.createsPerWindow)
@@ -445,7 +448,7 @@ std::size_t MeetService::join(const MeetMessage& m, const MeetAddress& from, con
     std::uint8_t reason = 0;
     Room* room = find(m.code, now, reason);
     if (room && room->hasGuest && !room->guestLeft && room->guest.nonce == m.nonce &&
-        room->guest.seen == from)
+        hostOf(room->guest.seen) == hostOf(from))
         return answer(roomAnswer(*room, m.nonce, room->guest, MEET_GUEST), size, out);
     // Just after a start, a code this instance does not know may be a room of
     // its earlier run whose host has not spoken yet: no answer; the guest
@@ -510,6 +513,7 @@ std::size_t MeetService::renew(const MeetMessage& m, Room& room, const Side& sel
                                std::uint8_t which, const MeetTime& now, std::size_t size,
                                std::uint8_t* out) {
     room.relayExpiry = std::min(now.unix + config_.relayLifetime, room.endUnix);
+    ++counts_.renewed;
     return answer(roomAnswer(room, m.nonce, self, which), size, out);
 }
 

@@ -77,6 +77,7 @@ struct MeetCounts {
     std::uint64_t ignored = 0;   // no answer at all
     std::uint64_t evicted = 0;   // rooms never joined that made way for a newcomer
     std::uint64_t recovered = 0; // rooms of an earlier run brought back by a side's token
+    std::uint64_t renewed = 0;   // relay logins renewed (RENEW)
 };
 
 // base64(HMAC-SHA1(key, text)) into out (28 characters).

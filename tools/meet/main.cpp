@@ -3,6 +3,7 @@
 // turnserver, started and configured here as a child) for the paths no
 // router lets through. See ferrovox-meet(6) and docs/network.md.
 #include "MeetService.h"
+#include "MeetStreams.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -16,9 +17,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/epoll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,11 +69,14 @@ struct Options {
     std::uint32_t networkAttempts = 60;
     std::uint32_t relayPerNetwork = 64;
     bool noRelay = false;
+    bool noTcp = false;
+    MeetStreamLimits tcp;
 };
 
 const char* USAGE =
     "usage: ferrovox-meet --listen ADDRESS:PORT [options]\n"
-    "  --listen ADDRESS:PORT   where games create rooms (rooms answer at PORT+1+INSTANCE)\n"
+    "  --listen ADDRESS:PORT   where games create rooms (rooms answer at PORT+1+INSTANCE);\n"
+    "                          over TCP too, instance N at PORT+N\n"
     "  --instance N            this instance's number, 0-31 (default 0)\n"
     "  --relay-port PORT       the STUN/TURN relay's port (default 3478)\n"
     "  --relay-ports MIN-MAX   ports the relay allocates from (default 49152-65535)\n"
@@ -95,6 +101,11 @@ const char* USAGE =
     "  --network-attempts-per-minute N  the same for one network together (default 60)\n"
     "  --relay-allocations-per-network N  relayed addresses one network holds at the\n"
     "                          relay at once (default 64)\n"
+    "  --tcp-connections N     meeting connections over TCP held at once (default 2048)\n"
+    "  --tcp-connections-per-network N  the same for one network (default 16)\n"
+    "  --tcp-idle SECONDS      a TCP connection without a request this long is closed\n"
+    "                          (default 30)\n"
+    "  --no-tcp                the meeting over UDP only\n"
     "  --turnserver PROGRAM    the relay program (default turnserver)\n"
     "  --no-relay              run without a relay of its own (another instance's, same\n"
     "                          --relay-port and --secret-file)\n";
@@ -126,8 +137,8 @@ bool splitHostPort(const std::string& text, std::string& host, int& port) {
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--no-relay") {
-            o.noRelay = true;
+        if (a == "--no-relay" || a == "--no-tcp") {
+            (a == "--no-relay" ? o.noRelay : o.noTcp) = true;
             continue;
         }
         if (a == "--help") {
@@ -177,7 +188,7 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--turnserver") {
             o.turnserver = v;
         } else if (a == "--relay-lifetime") {
-            ok = number(v, 60, 86400, n);
+            ok = number(v, 10, 86400, n);
             o.relayLifetime = static_cast<std::uint32_t>(n);
         } else if (a == "--room-expiry") {
             ok = number(v, 1, 3600, n);
@@ -197,6 +208,15 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--network-attempts-per-minute") {
             ok = number(v, 1, 100000000, n);
             o.networkAttempts = static_cast<std::uint32_t>(n);
+        } else if (a == "--tcp-connections") {
+            ok = number(v, 1, 1 << 20, n);
+            o.tcp.connections = static_cast<std::uint32_t>(n);
+        } else if (a == "--tcp-connections-per-network") {
+            ok = number(v, 1, 1 << 20, n);
+            o.tcp.perNetwork = static_cast<std::uint32_t>(n);
+        } else if (a == "--tcp-idle") {
+            ok = number(v, 1, 3600, n);
+            o.tcp.idleMs = static_cast<std::uint32_t>(n) * 1000;
         } else if (a == "--rooms") {
             ok = number(v, 1, 1 << 20, n) && (n & (n - 1)) == 0;
             o.rooms = static_cast<std::uint32_t>(n);
@@ -237,6 +257,14 @@ bool parse(int argc, char** argv, Options& o) {
     }
     if (meetRoomPort(o.listenPort, o.instance) == 0) {
         std::fputs("ferrovox-meet: the room port (listen port + 1 + instance) passes 65535\n",
+                   stderr);
+        return false;
+    }
+    if (!o.noTcp && !o.noRelay &&
+        (meetStreamPort(o.listenPort, o.instance) == o.relayPort ||
+         meetStreamPort(o.listenPort, o.instance) == o.relayTlsPort)) {
+        std::fputs("ferrovox-meet: the meeting's TCP port (listen port + instance) is the "
+                   "relay's; give the relay another port or use --no-tcp\n",
                    stderr);
         return false;
     }
@@ -282,25 +310,50 @@ int openSocket(const std::string& host, int port, bool shared) {
     return fd;
 }
 
-MeetAddress toMeet(const sockaddr_storage& s) {
-    MeetAddress a;
-    if (s.ss_family == AF_INET) {
-        const auto& in = reinterpret_cast<const sockaddr_in&>(s);
-        a.family = 4;
-        std::memcpy(a.bytes, &in.sin_addr, 4);
-        a.port = ntohs(in.sin_port);
-    } else if (s.ss_family == AF_INET6) {
-        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(s);
-        if (IN6_IS_ADDR_V4MAPPED(&in6.sin6_addr)) {
-            a.family = 4;
-            std::memcpy(a.bytes, in6.sin6_addr.s6_addr + 12, 4);
-        } else {
-            a.family = 6;
-            std::memcpy(a.bytes, in6.sin6_addr.s6_addr, 16);
-        }
-        a.port = ntohs(in6.sin6_port);
+// The meeting's TCP socket at host:port, listening. SO_REUSEADDR: the last
+// run's closed connections (TIME_WAIT) do not keep a restart from it.
+int openListener(const std::string& host, int port) {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (!resolve(host, port, address, length))
+        return -1;
+    const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(fd, SOMAXCONN) != 0) {
+        std::fprintf(stderr, "ferrovox-meet: cannot listen for TCP at %s port %d: %s\n",
+                     host.c_str(), port, std::strerror(errno));
+        close(fd);
+        return -1;
     }
-    return a;
+    return fd;
+}
+
+// Each TCP connection holds a descriptor: as many as the table may hold, and
+// a few for the rest, or a table cut to what this user may open.
+void fitConnections(MeetStreamLimits& limits) {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return;
+    const rlim_t wanted = limits.connections + 64;
+    if (files.rlim_cur < wanted) {
+        files.rlim_cur =
+            files.rlim_max == RLIM_INFINITY || files.rlim_max >= wanted ? wanted : files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur < wanted) {
+        const rlim_t fit = files.rlim_cur > 128 ? files.rlim_cur - 64 : files.rlim_cur / 2;
+        std::fprintf(stderr,
+                     "ferrovox-meet: warning: this user may open %llu files: %llu TCP "
+                     "connections held at most, not %u (raise LimitNOFILE or ulimit -n)\n",
+                     static_cast<unsigned long long>(files.rlim_cur),
+                     static_cast<unsigned long long>(fit), limits.connections);
+        limits.connections = static_cast<std::uint32_t>(fit);
+    }
 }
 
 // Exit statuses, each its own cause (ferrovox-meet(6) has the table).
@@ -682,6 +735,13 @@ void stopRelay(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+std::uint64_t clockMs() {
+    timespec steady{};
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    return static_cast<std::uint64_t>(steady.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(steady.tv_nsec) / 1000000;
+}
+
 MeetTime clockNow() {
     timespec steady{}, wall{};
     clock_gettime(CLOCK_MONOTONIC, &steady);
@@ -706,6 +766,12 @@ int main(int argc, char** argv) {
                             openSocket(o.listenHost, roomPort, false)};
     if (sockets[0] < 0 || sockets[1] < 0)
         return EXIT_FAILED;
+    const int streamPort = o.noTcp ? 0 : meetStreamPort(o.listenPort, o.instance);
+    const int listener = o.noTcp ? -1 : openListener(o.listenHost, streamPort);
+    if (!o.noTcp && listener < 0)
+        return EXIT_FAILED;
+    if (!o.noTcp)
+        fitConnections(o.tcp);
     if (!o.noRelay) {
         int status = checkRelayPort(o.listenHost, o.relayPort, SOCK_DGRAM, "UDP");
         if (!status)
@@ -761,14 +827,35 @@ int main(int argc, char** argv) {
     OsRandom random;
     MeetService service(config, random, clockNow());
 
+    // One epoll set: the two UDP sockets, the wake-up pipe, the TCP listener
+    // and the TCP connections (tagged from STREAM_TAGS on).
+    enum : std::uint64_t { TAG_CREATE, TAG_ROOMS, TAG_WAKE, TAG_LISTENER, STREAM_TAGS };
+    const int epoll = epoll_create1(EPOLL_CLOEXEC);
+    if (epoll < 0)
+        return EXIT_FAILED;
+    for (const auto& [fd, tag] :
+         {std::pair{sockets[0], TAG_CREATE}, std::pair{sockets[1], TAG_ROOMS},
+          std::pair{wakePipe[0], TAG_WAKE}, std::pair{listener, TAG_LISTENER}}) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.u64 = tag;
+        if (fd >= 0 && epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &e) != 0)
+            return EXIT_FAILED;
+    }
+    MeetStreamServer streams(service, o.tcp, epoll, STREAM_TAGS);
+    if (listener >= 0)
+        streams.listenOn(listener);
+
     std::printf("ferrovox-meet: instance %d: rooms created at %s port %d, held at port %d; "
-                "relay %s at port %d\n",
+                "relay %s at port %d; %s\n",
                 o.instance, o.listenHost.c_str(), o.listenPort, roomPort,
-                o.noRelay ? "elsewhere" : "started", o.relayPort);
+                o.noRelay ? "elsewhere" : "started", o.relayPort,
+                o.noTcp ? "no meeting over TCP"
+                        : ("over TCP at port " + std::to_string(streamPort)).c_str());
     std::fflush(stdout);
 
     int exitCode = 0;
-    pollfd fds[3] = {{sockets[0], POLLIN, 0}, {sockets[1], POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    std::uint64_t nextExpiry = 0;
     std::uint8_t in[MEET_MAX_PACKET + 1];
     std::uint8_t out[MEET_MAX_PACKET];
     while (!stopSignal) {
@@ -783,33 +870,48 @@ int main(int argc, char** argv) {
                 break;
             }
         }
-        if (poll(fds, 3, -1) < 0 && errno != EINTR)
+        // With TCP connections open, their idle limits are looked at a few
+        // times a second.
+        epoll_event events[64];
+        const int ready = epoll_wait(epoll, events, 64, streams.open() > 0 ? 250 : -1);
+        if (ready < 0 && errno != EINTR)
             break;
-        if (fds[2].revents) {
-            char drain[64];
-            while (read(wakePipe[0], drain, sizeof drain) > 0) {
+        const MeetTime now = clockNow();
+        const std::uint64_t nowMs = clockMs();
+        for (int i = 0; i < ready; ++i) {
+            const std::uint64_t tag = events[i].data.u64;
+            if (tag == TAG_WAKE) {
+                char drain[64];
+                while (read(wakePipe[0], drain, sizeof drain) > 0) {
+                }
+            } else if (tag == TAG_LISTENER) {
+                streams.accept(nowMs);
+            } else if (tag >= STREAM_TAGS) {
+                streams.ready(tag, events[i].events, now, nowMs);
+            } else {
+                const int socket = sockets[tag == TAG_CREATE ? 0 : 1];
+                // A bounded batch per socket and wake-up, so neither starves the other.
+                for (int k = 0; k < 256; ++k) {
+                    sockaddr_storage from{};
+                    socklen_t fromLength = sizeof from;
+                    const ssize_t n = recvfrom(socket, in, sizeof in, 0,
+                                               reinterpret_cast<sockaddr*>(&from), &fromLength);
+                    if (n < 0)
+                        break;
+                    const std::size_t size = static_cast<std::size_t>(n);
+                    if (size > MEET_MAX_PACKET)
+                        continue; // larger than any request: junk
+                    const std::size_t answer =
+                        service.handle(in, size, meetAddressOf(from), now, out);
+                    if (answer > 0)
+                        sendto(socket, out, answer, 0, reinterpret_cast<sockaddr*>(&from),
+                               fromLength);
+                }
             }
         }
-        const MeetTime now = clockNow();
-        for (int s = 0; s < 2; ++s) {
-            if (!(fds[s].revents & POLLIN))
-                continue;
-            // A bounded batch per socket and wake-up, so neither starves the other.
-            for (int k = 0; k < 256; ++k) {
-                sockaddr_storage from{};
-                socklen_t fromLength = sizeof from;
-                const ssize_t n = recvfrom(sockets[s], in, sizeof in, 0,
-                                           reinterpret_cast<sockaddr*>(&from), &fromLength);
-                if (n < 0)
-                    break;
-                const std::size_t size = static_cast<std::size_t>(n);
-                if (size > MEET_MAX_PACKET)
-                    continue; // larger than any request: junk
-                const std::size_t answer = service.handle(in, size, toMeet(from), now, out);
-                if (answer > 0)
-                    sendto(sockets[s], out, answer, 0, reinterpret_cast<sockaddr*>(&from),
-                           fromLength);
-            }
+        if (nowMs >= nextExpiry) {
+            streams.expire(nowMs);
+            nextExpiry = nowMs + 250;
         }
     }
     if (stopSignal)
@@ -817,10 +919,22 @@ int main(int argc, char** argv) {
     const MeetCounts& c = service.counts();
     std::printf(
         "ferrovox-meet: %llu rooms created, %llu joined, %llu rooms taken back from "
-        "an earlier run, %llu made way for newcomers, %llu refused, %llu ignored\n",
+        "an earlier run, %llu made way for newcomers, %llu refused, %llu ignored, %llu relay "
+        "logins renewed\n",
         static_cast<unsigned long long>(c.created), static_cast<unsigned long long>(c.joined),
         static_cast<unsigned long long>(c.recovered), static_cast<unsigned long long>(c.evicted),
-        static_cast<unsigned long long>(c.refused), static_cast<unsigned long long>(c.ignored));
+        static_cast<unsigned long long>(c.refused), static_cast<unsigned long long>(c.ignored),
+        static_cast<unsigned long long>(c.renewed));
+    if (!o.noTcp) {
+        const MeetStreamCounts& t = streams.counts();
+        std::printf("ferrovox-meet: over TCP: %llu connections, %llu refused (all taken), %llu "
+                    "refused (their network's share), %llu closed idle, %llu closed unreadable\n",
+                    static_cast<unsigned long long>(t.accepted),
+                    static_cast<unsigned long long>(t.refusedFull),
+                    static_cast<unsigned long long>(t.refusedNetwork),
+                    static_cast<unsigned long long>(t.closedIdle),
+                    static_cast<unsigned long long>(t.closedBroken));
+    }
     std::fflush(stdout);
     stopRelay(relay);
     return exitCode;

@@ -118,9 +118,11 @@ bool patch(std::vector<std::uint8_t>& bytes, const LadderRunOptions& l, bool hos
         }
         r.runs = runs;
     }
-    if (l.claimWinner >= -1) {
+    if (l.claimWinner >= -1 || l.claimWinner == CLAIM_OTHER_RESULT) {
+        // "other": a draw or red's win claimed as green's, green's as red's.
+        const int other = r.result.over && r.result.winner == 0 ? 1 : 0;
         r.result.over = true;
-        r.result.winner = l.claimWinner;
+        r.result.winner = l.claimWinner == CLAIM_OTHER_RESULT ? other : l.claimWinner;
         r.result.ending = ENDING_DECIDED;
     }
     bytes = encodeReplay(r);
@@ -257,6 +259,20 @@ int runLadderMatch(const LadderRunOptions& l, NetRunOptions n) {
         return failLadder(client, &r);
     printVerdict(r);
     return played;
+}
+
+int runWatchableNetMatch(const std::string& server, NetRunOptions n) {
+    LadderKey key; // a feed needs no name: a key of the moment signs its requests
+    if (!makeLadderKey(key)) {
+        std::fprintf(stderr, "ferrovox-sim: no key could be made\n");
+        return 1;
+    }
+    LadderClient client;
+    if (!client.connect(server, key, 10000))
+        return failLadder(client, nullptr);
+    LadderReporter reporter(client, std::string(), true, true, nowMs);
+    n.hooks = &reporter;
+    return runNetMatch(n);
 }
 
 int runSpectator(const std::string& server, const std::string& code, const std::string& gfx,

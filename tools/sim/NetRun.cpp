@@ -312,10 +312,24 @@ int runNetMatch(const NetRunOptions& o) {
         link.join(&transport, name, nowMs());
     }
 
+    // A match through the relay keeps its room, and its relay login is
+    // renewed meanwhile (RoomConnector): the room is pumped along.
+    int renewalsSeen = 0;
+    auto keepRoom = [&] {
+        if (o.meet.empty())
+            return;
+        room.pump(nowMs());
+        if (room.renewals() != renewalsSeen) {
+            renewalsSeen = room.renewals();
+            std::fprintf(stderr, "ferrovox-sim: relay login renewed\n");
+        }
+    };
+
     // The handshake; the host lets the round trip settle for a second.
     std::uint64_t lobbySince = 0;
     while (link.state() != NetLink::State::Ready) {
         link.pump(nowMs());
+        keepRoom();
         if (o.hooks)
             o.hooks->pump();
         if (link.state() == NetLink::State::Failed)
@@ -398,6 +412,7 @@ int runNetMatch(const NetRunOptions& o) {
     std::uint64_t silentFrom = 0;
     while (link.state() == NetLink::State::Playing) {
         link.pump(nowMs());
+        keepRoom();
         if (o.hooks)
             o.hooks->pump();
         if (link.reconnecting() != reconnecting) {
@@ -452,6 +467,8 @@ int runNetMatch(const NetRunOptions& o) {
         // Stopped (a disagreement, a lost connection): the replay keeps the
         // updates both games agreed on, for the bug report. Nothing counts.
         session.end(false, false);
+        if (o.hooks)
+            o.hooks->ended(session.recording());
         if (o.record && writeRecord(o.record, session))
             std::fprintf(stderr,
                          "ferrovox-sim: the replay of the match up to update %lld is kept in %s\n",
@@ -461,6 +478,8 @@ int runNetMatch(const NetRunOptions& o) {
     const std::uint64_t matchUs = nowUs(start) - matchStart;
 
     const MatchResult result = session.end(false);
+    if (o.hooks)
+        o.hooks->ended(session.recording());
     int code = 0;
     if (o.record && !writeRecord(o.record, session))
         code = 1;

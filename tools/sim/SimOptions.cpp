@@ -173,8 +173,13 @@ const Option OPTIONS[] = {
      [](CommandLine& l, Values v) { return count(v[0], 1, 3600, l.ladder.waitSeconds); }},
     {"--ladder-alter-control", 1, "--ladder-alter-control needs an update number",
      [](CommandLine& l, Values v) { return parseCount(v[0], 0, NO_LIMIT, l.ladder.alterUpdate); }},
-    {"--ladder-claim-winner", 1, "--ladder-claim-winner needs 0 (green), 1 (red) or 2 (a draw)",
+    {"--ladder-claim-winner", 1,
+     "--ladder-claim-winner needs 0 (green), 1 (red), 2 (a draw) or other",
      [](CommandLine& l, Values v) {
+         if (std::strcmp(v[0], "other") == 0) {
+             l.ladder.claimWinner = CLAIM_OTHER_RESULT;
+             return true;
+         }
          int w = 0;
          if (!count(v[0], 0, 2, w))
              return false;
@@ -184,6 +189,11 @@ const Option OPTIONS[] = {
     {"--ladder-forge-other", 0, nullptr,
      [](CommandLine& l, Values) { return l.ladder.forgeOther = true; }},
     {"--ladder-silent", 0, nullptr, [](CommandLine& l, Values) { return l.ladder.silent = true; }},
+    {"--watch-through", 1, "--watch-through needs SERVER[:PORT]",
+     [](CommandLine& l, Values v) {
+         l.watchThrough = v[0];
+         return *v[0] != '\0';
+     }},
     {"--spectate", 2, "--spectate needs SERVER[:PORT] CODE",
      [](CommandLine& l, Values v) {
          l.spectate = v[0];

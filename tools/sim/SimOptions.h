@@ -41,6 +41,7 @@ struct CommandLine {
     NetRunOptions network;
     LadderRunOptions ladder;         // --ladder: one quick match
     std::string spectate, watchCode; // --spectate SERVER CODE
+    std::string watchThrough;        // --watch-through SERVER: a hosted duel fed to spectators
 };
 
 // Reads the options after argv[0] into `line` (which keeps what it held for

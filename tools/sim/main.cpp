@@ -103,6 +103,9 @@ const char* const USAGE =
     "      above. --net-local ADDRESS (repeatable) offers only these local\n"
     "      addresses. Exit code 1 when the code is unknown, expired or taken, or\n"
     "      no meeting service answers (within 10 s); 3 when no path opens.\n"
+    "      With --net-host-room, --watch-through LADDER[:PORT] lets the match be\n"
+    "      watched through that ladder service (unrated): its start, its final\n"
+    "      updates and its end are sent there under the room's code.\n"
     "  ferrovox-sim --ladder SERVER[:PORT] --name NAME [--key FILE] [OPTIONS]\n"
     "      One quick match on the ladder service SERVER (ferrovox-ladder, port 27600\n"
     "      by default), signed with the key in FILE (default ladder.key, made when\n"
@@ -118,7 +121,8 @@ const char* const USAGE =
     "      --ladder-wait S (default 120) bounds the waits.\n"
     "      To test the ladder: --ladder-alter-control U sends the recording with one\n"
     "      control of update U changed, --ladder-claim-winner W claiming winner W\n"
-    "      (0 green, 1 red, 2 a draw), --ladder-forge-other with the other tank's\n"
+    "      (0 green, 1 red, 2 a draw, other: a result the match did not have),\n"
+    "      --ladder-forge-other with the other tank's\n"
     "      controls made up (the match played again with it left alone),\n"
     "      --ladder-silent sends none (it prints \"silent: no recording sent\").\n"
     "  ferrovox-sim --spectate SERVER[:PORT] CODE [--every K] [--hash-every K]\n"
@@ -202,6 +206,11 @@ int runNetwork(CommandLine& line) {
     if (n.ai && o.script)
         return usageError("a network side is driven by --script or by its computer "
                           "driver, not both");
+    if (!line.watchThrough.empty()) {
+        if (!n.host || n.meet.empty())
+            return usageError("--watch-through feeds a match hosted with --net-host-room");
+        return runWatchableNetMatch(line.watchThrough, n);
+    }
     return runNetMatch(n);
 }
 

@@ -9,6 +9,11 @@ from both sides:
   still       every level against a tank that never moves (no key script);
   strategies  simple things a person tries, as key scripts, against every
               level on every arena of the game folder;
+  finds       the key scripts the adversarial search found (search.py;
+              checked in as tools/tournament/finds/ARENA-LEVEL-K.txt, green's
+              keys, red playing the mirror) against every level on every
+              arena of the game folder: the level each was found against
+              and every level above it must win its share;
   confuse     Rookie v Veteran and Veteran v Ace on arenas made to confuse
               (tools/tournament/arenas: all breakable rock, one-cell
               corridors with bends, a serpentine maze) and on an arena where
@@ -20,11 +25,15 @@ decision: the longest push (lever engaged, no headway), the longest stall
 standing still with a locked gun while the other tank has a line of fire
 (rock of any strength counts as cover for as long as it stands: the runner's
 --tiles lines say when a shot wears a cell down). Prints the
-tables (--markdown for docs/computer-opponents.md) and the checks.
+tables (--markdown for docs/computer-opponents.md) and the checks. For every
+key script (the strategies and the finds) and every level it also checks
+that the script's win rate as green and its mirror's as red, and the
+level's against each, differ by at most 15 points.
 
     tools/tournament/tournament.py --game build/game [--seeds 20] [--jobs 2]
-        [--sections levels still strategies confuse] [--levels rookie ...]
-        [--strategies sit ...] [--arenas FILE ...] [--markdown]
+        [--sections levels still strategies finds confuse] [--levels rookie ...]
+        [--strategies sit ...] [--finds FILE ...] [--home] [--arenas FILE ...]
+        [--markdown]
 
 Run it under nice with at most 2 jobs: the full set is tens of thousands of
 matches. Exit code 0 when every figure holds, 1 when one does not, 2 on bad
@@ -40,6 +49,8 @@ import subprocess
 import sys
 import tempfile
 
+from keyscripts import KEYS, mirror_script
+
 LEVELS = ["rookie", "veteran", "ace", "master"]
 RESULT = re.compile(r"result over (\d) timeup (\d) winner (-?\d) flawless (\d) updates (\d+)")
 HASH = re.compile(r"^hash \d+ ([0-9a-fA-F]+)$", re.M)
@@ -49,19 +60,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH = 800
 LOCKED_HEAT = 75.0  # three quarters of the default maxHeat
 
-# The keys of each tank: gun left/right, hull left/right, lever, fire.
-KEYS = [dict(gl="Q", gr="W", bl="A", br="S", lever="D", fire="E"),
-        dict(gl="U", gr="I", bl="J", br="K", lever="L", fire="O")]
-
-
 def tap(events, at, key):
     events.append((at, key, "down"))
     events.append((at + 1, key, "up"))
 
 
 def strategy_script(name, tank):
-    """A person's simple plan as a key script for tank 0 (green) or 1 (red)."""
-    k = KEYS[tank]
+    """A person's simple plan as a key script for tank 0 (green); tank 1
+    (red) plays its mirror image (keyscripts.mirror_script)."""
+    k = KEYS[0]
     e = []
     if name == "sit":  # sit still and hold fire
         e.append((0, k["fire"], "down"))
@@ -95,7 +102,8 @@ def strategy_script(name, tank):
     else:
         raise ValueError(name)
     e.sort(key=lambda x: (x[0], x[2] == "down"))
-    return "".join(f"{at} {key} {way}\n" for at, key, way in e)
+    text = "".join(f"{at} {key} {way}\n" for at, key, way in e)
+    return text if tank == 0 else mirror_script(text)
 
 
 STRATEGIES = ["sit", "charge", "circle", "spin", "corner", "hide"]
@@ -199,9 +207,8 @@ def play(sim, game, job, script_dir):
             cmd += [side, job["drivers"][tank]]
     for tank in (0, 1):
         d = job["drivers"][tank]
-        if d in STRATEGIES:
-            path = os.path.join(script_dir, f"{d}-{tank}.txt")
-            cmd += ["--script", path]
+        if d is not None and d not in LEVELS:
+            cmd += ["--script", os.path.join(script_dir, f"{d}-{tank}.txt")]
     out = subprocess.run(cmd, cwd=game, capture_output=True, text=True, check=False)
     if out.returncode != 0:
         raise RuntimeError(f"{' '.join(cmd)}: exit {out.returncode}: {out.stderr}")
@@ -234,9 +241,12 @@ def main():
     ap.add_argument("--seeds", type=int, default=20)
     ap.add_argument("--first-seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=2)
-    ap.add_argument("--sections", nargs="*", default=["levels", "still", "strategies", "confuse"])
+    ap.add_argument("--sections", nargs="*", default=["levels", "still", "strategies", "finds", "confuse"])
     ap.add_argument("--levels", nargs="*", default=LEVELS)
     ap.add_argument("--strategies", nargs="*", default=STRATEGIES)
+    ap.add_argument("--finds", nargs="*", help="found key scripts (default: tools/tournament/finds/*.txt)")
+    ap.add_argument("--home", action="store_true", help="finds only on the arena and against the "
+                    "level each was found on (the quick check)")
     ap.add_argument("--arenas", nargs="*", help="arena files (default: every maps/*.txt)")
     ap.add_argument("--confusing", nargs="*", help="confusing arena files (default: tools/tournament/arenas)")
     ap.add_argument("--markdown", action="store_true", help="print the tables as Markdown")
@@ -252,6 +262,17 @@ def main():
         print("tournament: no runner, no arenas, no seeds or an unknown level or strategy", file=sys.stderr)
         return 2
     seeds = range(a.first_seed, a.first_seed + a.seeds)
+    find_files = [os.path.abspath(x) for x in (a.finds if a.finds is not None else
+                                               sorted(glob.glob(os.path.join(HERE, "finds", "*.txt"))))]
+    finds = {}  # name: (arena name, level found against, script text)
+    for path in find_files:
+        fname = os.path.basename(path)[:-4]
+        m = re.match(r"(.+)-(rookie|veteran|ace|master)-\d+$", fname)
+        if not m:
+            print(f"tournament: {path}: a find is named ARENA-LEVEL-K.txt", file=sys.stderr)
+            return 2
+        with open(path) as f:
+            finds[fname] = (m.group(1), m.group(2), f.read())
 
     jobs = []
 
@@ -277,6 +298,15 @@ def main():
             for s in a.strategies:
                 for arena in arenas:
                     both_sides("strategies", (x, s), arena, x, s)
+    if "finds" in a.sections:
+        for x in levels:
+            for fname, (home, found, _) in finds.items():
+                if a.home and (x != found):
+                    continue
+                for arena in arenas:
+                    if a.home and os.path.basename(arena)[:-4] != home:
+                        continue
+                    both_sides("finds", (x, fname), arena, x, fname)
     if "confuse" in a.sections:
         for x, y in (("rookie", "veteran"), ("veteran", "ace")):
             if x in levels and y in levels:
@@ -285,10 +315,12 @@ def main():
 
     results = {}
     with tempfile.TemporaryDirectory() as script_dir:
-        for s in STRATEGIES:
+        scripts = {s: strategy_script(s, 0) for s in STRATEGIES}
+        scripts.update({fname: text for fname, (_, _, text) in finds.items()})
+        for sname, text in scripts.items():
             for tank in (0, 1):
-                with open(os.path.join(script_dir, f"{s}-{tank}.txt"), "w") as f:
-                    f.write(strategy_script(s, tank))
+                with open(os.path.join(script_dir, f"{sname}-{tank}.txt"), "w") as f:
+                    f.write(text if tank == 0 else mirror_script(text))
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
             futures = {pool.submit(play, sim, game, j, script_dir): j for j in jobs}
             for f in concurrent.futures.as_completed(futures):
@@ -410,6 +442,59 @@ def main():
         table("Against simple strategies (key scripts), shipped arenas, both sides",
               ["Level", "Strategy", "Matches", "Level wins", "Draws", "Strategy wins", "Won",
                "Fewest wins on one arena"], rows)
+
+    if "finds" in a.sections:
+        need = {"rookie": None, "veteran": 0.75, "ace": 0.90, "master": 0.98}
+        rows = []
+        for x in levels:
+            for fname, (home, found, _) in sorted(finds.items()):
+                rs = results.get(("finds", (x, fname)), [])
+                if not rs:
+                    continue
+                w, d, l = count(rs)
+                at_home = [r for r in rs if os.path.basename(r["arena"])[:-4] == home]
+                home_wins = sum(1 for r in at_home if r["outcome"] == "first")
+                worst_arena = min(
+                    (sum(1 for r in rs if r["arena"] == ar and r["outcome"] == "first"), os.path.basename(ar)[:-4])
+                    for ar in {r["arena"] for r in rs})
+                rows.append((name(x), fname, len(rs), w, d, l, pct(w, len(rs)),
+                             f"{home_wins}/{len(at_home)}", f"{worst_arena[1]} {worst_arena[0]}/{2 * len(seeds)}"))
+                # The level a trick was found against, and every level above
+                # it, must hold against it.
+                if need[x] is not None and LEVELS.index(found) <= LEVELS.index(x):
+                    check(f"{name(x)} v find {fname} wins >= {need[x]:.0%}", w >= need[x] * len(rs),
+                          f"{pct(w, len(rs))} ({w} of {len(rs)})")
+        table("Against the finds of the search (key scripts), both sides",
+              ["Level", "Find", "Matches", "Level wins", "Draws", "Find wins", "Won",
+               "On its own arena", "Fewest wins on one arena"], rows)
+
+    if "strategies" in a.sections or "finds" in a.sections:
+        # A key script as green and its mirror as red: the level plays
+        # alike from either side.
+        rows = []
+        for x in levels:
+            gaps = []
+            for (section, key), rs in results.items():
+                if section not in ("strategies", "finds") or key[0] != x:
+                    continue
+                green = [r for r in rs if r["flip"] == 1]  # the script green
+                red = [r for r in rs if r["flip"] == 0]  # its mirror red
+                if not green or not red:
+                    continue
+                rate = lambda group, who: 100.0 * sum(1 for r in group if r["outcome"] == who) / len(group)
+                script_gap = abs(rate(green, "second") - rate(red, "second"))
+                level_gap = abs(rate(green, "first") - rate(red, "first"))
+                gaps.append((max(script_gap, level_gap), script_gap, level_gap, key[1], len(green)))
+            if not gaps:
+                continue
+            worst = max(gaps)
+            rows.append((name(x), len(gaps), f"{max(g[1] for g in gaps):.1f}", f"{max(g[2] for g in gaps):.1f}",
+                         f"{worst[3]} ({worst[4]} a side)"))
+            check(f"{name(x)}: every key script and its mirror within 15 points", worst[0] <= 15.0,
+                  f"largest gap {worst[0]:.1f} ({worst[3]})")
+        table("Mirror: a key script as green and its mirror as red",
+              ["Level", "Scripts", "Largest gap, script's wins (points)", "Largest gap, level's wins (points)",
+               "Script with the largest gap"], rows)
 
     if "confuse" in a.sections:
         rows = []

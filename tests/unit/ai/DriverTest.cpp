@@ -328,3 +328,83 @@ TEST(Driver, LevelNamesReadInAnyCase) {
 }
 
 } // namespace
+
+namespace {
+
+// An arena that is its own mirror image left to right.
+const std::vector<std::string> MIRROR_FIELD = {"",
+                                               "",
+                                               "",
+                                               "",
+                                               ".....BB...........BB.....",
+                                               ".....B.....3.3.....B.....",
+                                               "",
+                                               "",
+                                               "..X...................Y..",
+                                               "",
+                                               "",
+                                               ".......2.........2.......",
+                                               ".....B.............B.....",
+                                               ".....BB...........BB.....",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "BBBBBBBBBBBBBBBBBBBBBBBBB"};
+
+// A person's shuttle: the hull turned a quarter, then the lever pressed
+// every 40 updates (forward, neutral, reverse, neutral), a shot every 3 s;
+// `mirrored` turns the other way.
+struct Shuttle : ControlSource {
+    explicit Shuttle(bool m) : mirrored(m) {}
+    bool mirrored;
+    TankControls nextControls(const MatchWorld&, int, std::int64_t u) override {
+        TankControls c;
+        const bool turnKey = u == 0 || u == 72;
+        c.bodyLeft = turnKey && !mirrored;
+        c.bodyRight = turnKey && mirrored;
+        c.lever = u >= 80 && (u - 80) % 40 == 0;
+        c.fire = u % 90 == 0;
+        return c;
+    }
+};
+
+Vec2 mirrored(Vec2 p) {
+    return {static_cast<float>(ARENA_COLUMNS * CELL_SIZE) - p.x, p.y};
+}
+
+} // namespace
+
+// A level plays alike from either side: the green driver against a shuttle
+// and the red driver (the same seed) against the shuttle's mirror image
+// play mirror images of one match, the tanks' paths a hair apart at most
+// (the match's own sums round differently on the two sides).
+TEST(Driver, PlaysAlikeFromEitherSide) {
+    for (int level = 0; level < AI_LEVEL_COUNT; ++level) {
+        AiMatch a(MIRROR_FIELD);
+        AiMatch b(MIRROR_FIELD);
+        ComputerDriver green(static_cast<AiLevel>(level), 21);
+        ComputerDriver red(static_cast<AiLevel>(level), 21);
+        Shuttle shuttle(false);
+        Shuttle mirror(true);
+        float gap = 0.0f;
+        int fired = 0;
+        for (int i = 0; i < 900 && !a.run.finished() && !b.run.finished(); ++i) {
+            a.step(green, shuttle);
+            b.step(mirror, red);
+            fired += a.last.tank[0].fire ? 1 : 0;
+            gap = std::max(
+                gap, lengthOf(a.world.greenTank.position - mirrored(b.world.redTank.position)));
+            gap = std::max(
+                gap, lengthOf(a.world.redTank.position - mirrored(b.world.greenTank.position)));
+            ASSERT_EQ(a.last.tank[0].fire, b.last.tank[1].fire) << "update " << i;
+        }
+        const char* name = aiLevelName(static_cast<AiLevel>(level));
+        EXPECT_LT(gap, 0.5f) << name;
+        EXPECT_GT(fired, 0) << name;
+        EXPECT_EQ(a.run.matchOver, b.run.matchOver) << name;
+        if (a.run.matchOver && b.run.matchOver) {
+            EXPECT_EQ(a.run.winner, 1 - b.run.winner) << name;
+        }
+    }
+}

@@ -51,28 +51,33 @@ const std::vector<std::string> FIELD = {"",
                                         "",
                                         "BBBBBBBBBBBBBBBBBBBBBBBBB"};
 
+// Two Masters, so that the planner is checked on both sides (the red one
+// decides in the match mirrored).
 TEST(Master, PlansInASnapshotAndLeavesTheMatchAndTheGameRandomAsTheyWere) {
     AiMatch m(FIELD);
-    ComputerDriver master(AiLevel::Master, 11);
-    ComputerDriver ace(AiLevel::Ace, 12);
-    ASSERT_NE(master.planner(), nullptr);
+    ComputerDriver masters[2] = {ComputerDriver(AiLevel::Master, 12),
+                                 ComputerDriver(AiLevel::Master, 11)};
+    ASSERT_NE(masters[0].planner(), nullptr);
     EXPECT_EQ(ComputerDriver(AiLevel::Ace, 1).planner(), nullptr);
     long allocated = 0;
     for (int i = 0; i < 1500 && !m.run.finished(); ++i) {
-        const std::uint64_t before = matchStateHash(m.world, m.run);
-        const std::uint32_t randomBefore = gameRandomState();
-        const long count = allocations.load();
-        const TankControls mine = master.nextControls(m.world, 1, m.done);
-        allocated += allocations.load() - count;
-        ASSERT_EQ(matchStateHash(m.world, m.run), before) << "update " << i;
-        ASSERT_EQ(gameRandomState(), randomBefore) << "update " << i;
-        const TankControls theirs = ace.nextControls(m.world, 0, m.done);
-        m.run.update(m.world, theirs, mine);
+        TankControls controls[2];
+        for (int t = 0; t < 2; ++t) {
+            const std::uint64_t before = matchStateHash(m.world, m.run);
+            const std::uint32_t randomBefore = gameRandomState();
+            const long count = allocations.load();
+            controls[t] = masters[t].nextControls(m.world, t, m.done);
+            allocated += allocations.load() - count;
+            ASSERT_EQ(matchStateHash(m.world, m.run), before) << "update " << i << " tank " << t;
+            ASSERT_EQ(gameRandomState(), randomBefore) << "update " << i << " tank " << t;
+        }
+        m.run.update(m.world, controls[0], controls[1]);
         ++m.done;
     }
     EXPECT_EQ(allocated, 0);
-    // It did plan: many plans played forward in the fight.
-    EXPECT_GT(master.planner()->plansPlayed(), 500);
+    // They did plan: many plans played forward in the fight.
+    EXPECT_GT(masters[0].planner()->plansPlayed(), 500);
+    EXPECT_GT(masters[1].planner()->plansPlayed(), 500);
 }
 
 TEST(Master, OneSeedOneMatch) {
@@ -87,21 +92,27 @@ TEST(Master, OneSeedOneMatch) {
     EXPECT_NE(play(3), play(4));
 }
 
-// A copy of a driver plans on from where the original was, on its own store.
+// A copy of a driver plans on from where the original was, on its own
+// stores (its snapshot, and the mirrored match of the red tank's driver).
 TEST(Master, ACopyPlaysOnLikeTheOriginal) {
-    AiMatch m(FIELD);
-    ComputerDriver master(AiLevel::Master, 5);
-    IdleControlSource still;
-    for (int i = 0; i < 200; ++i)
-        m.step(master, still);
-    ComputerDriver copy(master);
-    ASSERT_NE(copy.planner(), master.planner());
-    for (int i = 0; i < 50; ++i) {
-        const TankControls a = master.nextControls(m.world, 0, m.done);
-        const TankControls b = copy.nextControls(m.world, 0, m.done);
-        ASSERT_EQ(a, b) << "update " << i;
-        m.run.update(m.world, a, TankControls());
-        ++m.done;
+    for (int tank = 0; tank < 2; ++tank) {
+        AiMatch m(FIELD);
+        ComputerDriver master(AiLevel::Master, 5);
+        IdleControlSource still;
+        for (int i = 0; i < 200; ++i)
+            tank == 0 ? m.step(master, still) : m.step(still, master);
+        ComputerDriver copy(master);
+        ASSERT_NE(copy.planner(), master.planner());
+        for (int i = 0; i < 50; ++i) {
+            const TankControls a = master.nextControls(m.world, tank, m.done);
+            const TankControls b = copy.nextControls(m.world, tank, m.done);
+            ASSERT_EQ(a, b) << "tank " << tank << " update " << i;
+            if (tank == 0)
+                m.run.update(m.world, a, TankControls());
+            else
+                m.run.update(m.world, TankControls(), a);
+            ++m.done;
+        }
     }
 }
 

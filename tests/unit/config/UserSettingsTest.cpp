@@ -132,22 +132,23 @@ TEST(SettingsStore, ChangesItsOwnLinesAndKeepsEveryOtherLine) {
          "# Ferrovox settings: written by the Options screen\n"
          "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
          "net.meetingService = \nalone.level = veteran\nmusic.on = 1\nmusic.volume = 80\n"
-         "arena = \nlanguage = auto\nladder.server = \n"},
+         "arena = \nlanguage = auto\nladder.server = \nladder.watchable = 1\n"},
         {"keys of another version, comments and odd lines kept in place",
          "# mine\nmusic.volume = 70\nsound.volume = 90\nno equals sign\n  lang = de \r\n",
          "# mine\nmusic.volume = 70\nsound.volume = 35\nno equals sign\n  lang = de \r\n"
          "sound.on = 1\ntanks.colours = standard\nwindow.width = 0\nnet.meetingService = \n"
-         "alone.level = veteran\nmusic.on = 1\narena = \nlanguage = auto\nladder.server = \n"},
+         "alone.level = veteran\nmusic.on = 1\narena = \nlanguage = auto\nladder.server = "
+         "\nladder.watchable = 1\n"},
         {"a refused value takes the setting's value; a second line of it goes",
          "sound.volume=140\nalone.level = ace\nsound.volume = 3\n",
          "sound.volume = 35\nalone.level = ace\nsound.on = 1\ntanks.colours = standard\n"
          "window.width = 0\nnet.meetingService = \nmusic.on = 1\nmusic.volume = 80\narena = \n"
-         "language = auto\nladder.server = \n"},
+         "language = auto\nladder.server = \nladder.watchable = 1\n"},
         {"a file cut short is not believed: written afresh", "music.volume = 70\nsound.on = 0",
          "# Ferrovox settings: written by the Options screen\n"
          "sound.on = 1\nsound.volume = 35\ntanks.colours = standard\nwindow.width = 0\n"
          "net.meetingService = \nalone.level = veteran\nmusic.on = 1\nmusic.volume = 80\n"
-         "arena = \nlanguage = auto\nladder.server = \n"},
+         "arena = \nlanguage = auto\nladder.server = \nladder.watchable = 1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

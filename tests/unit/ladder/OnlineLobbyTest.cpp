@@ -127,7 +127,10 @@ TEST(OnlineLobby, QuickMatchWaitsIsPairedPlaysAndShowsTheVerdict) {
     EXPECT_EQ(p.paired.side, 1);
     EXPECT_TRUE(shows(o.lobby, "paired with Boris (1500.0) on duel.txt", OnlineInk::White));
 
-    o.lobby.played({1, 2, 3}, LADDER_ENDED_PLAYED, o.nowMs);
+    OnlinePlayed played;
+    played.recording = {1, 2, 3};
+    played.ending = LADDER_ENDED_PLAYED;
+    o.lobby.played(played, o.nowMs);
     const LadderMessage& sent = o.ladder.sent.back();
     EXPECT_EQ(sent.type, LADDER_RECORDING);
     EXPECT_EQ(sent.matchId, "ABCDEF234567");
@@ -173,7 +176,10 @@ TEST(OnlineLobby, VerdictsThatChangeNothing) {
         paired.matchId = "M1";
         o.ladder.answer(paired);
         o.idle();
-        o.lobby.played(c.recording, LADDER_ENDED_PLAYED, o.nowMs);
+        OnlinePlayed played;
+        played.recording = c.recording;
+        played.ending = LADDER_ENDED_PLAYED;
+        o.lobby.played(played, o.nowMs);
         EXPECT_EQ(o.ladder.sent.back().flag, c.endingSent);
         LadderMessage rated;
         rated.type = LADDER_RATED;
@@ -186,6 +192,33 @@ TEST(OnlineLobby, VerdictsThatChangeNothing) {
         EXPECT_EQ(v.messages[0], c.shown);
         EXPECT_TRUE(shows(o.lobby, "Anna: rating 1500.0?, 0 rated matches", OnlineInk::White));
     }
+}
+
+TEST(OnlineLobby, AVerdictSeenOnTheResultsScreenIsTakenAsItCame) {
+    AtMenu o;
+    o.tap(&ScreenKeys::enter);
+    LadderMessage paired;
+    paired.type = LADDER_PAIRED;
+    paired.matchId = "M1";
+    o.ladder.answer(paired);
+    o.idle();
+    const std::size_t before = o.ladder.sent.size();
+    OnlinePlayed played;
+    played.recording = {1};
+    played.ending = LADDER_ENDED_PLAYED;
+    played.sent = true;
+    played.rated = true;
+    played.verdict.type = LADDER_RATED;
+    played.verdict.flag = LADDER_RATED_CHANGE;
+    played.verdict.rating = 15000;
+    played.verdict.newRating = 13377;
+    o.lobby.played(played, o.nowMs);
+    const OnlineLobby::Pass p = o.idle();
+    EXPECT_EQ(o.ladder.sent.size(), before) << "the recording went already";
+    EXPECT_TRUE(p.messages.empty()) << "the results screen showed it";
+    EXPECT_EQ(o.lobby.stage(), OnlineLobby::Stage::Menu);
+    EXPECT_TRUE(shows(o.lobby, "rated: your rating 1500.0 -> 1337.7 (-162.3)", OnlineInk::Green));
+    EXPECT_TRUE(shows(o.lobby, "Anna: rating 1337.7?, 1 rated matches", OnlineInk::White));
 }
 
 TEST(OnlineLobby, TheLiveMatchesAndARoomCode) {
@@ -202,7 +235,7 @@ TEST(OnlineLobby, TheLiveMatchesAndARoomCode) {
     o.idle();
     EXPECT_TRUE(
         shows(o.lobby, "Carl (1662) against Dora (1338), 1:23, duel.txt", OnlineInk::Yellow));
-    EXPECT_TRUE(shows(o.lobby, "Emil (0) against Fay (0), 0:05, canyon.txt", OnlineInk::Black));
+    EXPECT_TRUE(shows(o.lobby, "Emil (-) against Fay (-), 0:05, canyon.txt", OnlineInk::Black));
     // Asked again every two seconds.
     const std::size_t asked = o.ladder.sent.size();
     o.idle(ONLINE_LIVE_REFRESH_MS);
@@ -221,6 +254,7 @@ TEST(OnlineLobby, TheLiveMatchesAndARoomCode) {
     o.tap(&ScreenKeys::down);
     o.typing.type("2hj-hzm-9rc");
     o.idle();
+    EXPECT_TRUE(shows(o.lobby, "a room code: 2hj-hzm-9rc_", OnlineInk::Yellow));
     p = o.tap(&ScreenKeys::enter);
     EXPECT_TRUE(p.watch);
     EXPECT_EQ(p.code, "2HJ-HZM-9RC");

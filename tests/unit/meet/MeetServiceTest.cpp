@@ -160,13 +160,20 @@ TEST(MeetService, OneGuestPerRoom) {
     const MeetMessage host = f.create();
     const MeetMessage guest = f.join(host.code, GUEST, 500);
     ASSERT_EQ(guest.type, MEET_ROOM);
-    // The guest's answer lost: its repeat (same sender, same nonce) gets the same room.
-    const MeetMessage again = f.join(host.code, GUEST, 500);
-    ASSERT_EQ(again.type, MEET_ROOM);
-    EXPECT_EQ(std::memcmp(again.token, guest.token, MEET_TOKEN_SIZE), 0);
-    // Anyone else, or the same sender with a new request, finds the room taken.
+    // The guest's answer lost: its repeat (same address, same nonce; over UDP
+    // or over TCP, from any port) gets the same room.
+    MeetAddress otherPort = GUEST;
+    otherPort.port = 51000;
+    for (const MeetAddress& from : {GUEST, otherPort}) {
+        const MeetMessage again = f.join(host.code, from, 500);
+        ASSERT_EQ(again.type, MEET_ROOM);
+        EXPECT_EQ(std::memcmp(again.token, guest.token, MEET_TOKEN_SIZE), 0);
+    }
+    // Anyone else (even with that nonce), or the same sender with a new
+    // request, finds the room taken.
     const MeetAddress third = meetIpv4(0xCB007163, 5000);
-    for (const MeetMessage& m : {f.join(host.code, third), f.join(host.code, GUEST)}) {
+    for (const MeetMessage& m :
+         {f.join(host.code, third), f.join(host.code, third, 500), f.join(host.code, GUEST)}) {
         ASSERT_EQ(m.type, MEET_ERROR);
         EXPECT_EQ(m.error, MEET_ERR_TAKEN);
     }
@@ -186,13 +193,21 @@ TEST(MeetService, OneGuestPerRoom) {
 TEST(MeetService, ARepeatedCreateGetsTheSameRoom) {
     Fixture f;
     const MeetMessage first = f.create(HOST, 900);
-    const MeetMessage repeat = f.create(HOST, 900);
-    ASSERT_EQ(repeat.type, MEET_ROOM);
-    EXPECT_STREQ(repeat.code, first.code);
-    EXPECT_EQ(std::memcmp(repeat.token, first.token, MEET_TOKEN_SIZE), 0);
+    MeetAddress otherPort = HOST;
+    otherPort.port = 52000; // the same game asking over TCP once UDP went unanswered
+    for (const MeetAddress& from : {HOST, otherPort}) {
+        const MeetMessage repeat = f.create(from, 900);
+        ASSERT_EQ(repeat.type, MEET_ROOM);
+        EXPECT_STREQ(repeat.code, first.code);
+        EXPECT_EQ(std::memcmp(repeat.token, first.token, MEET_TOKEN_SIZE), 0);
+    }
     const MeetMessage fresh = f.create(HOST, 901);
     EXPECT_STRNE(fresh.code, first.code);
-    EXPECT_EQ(f.service.counts().created, 2u);
+    // Another address's request with that nonce is its own.
+    const MeetMessage other = f.create(GUEST, 900);
+    ASSERT_EQ(other.type, MEET_ROOM);
+    EXPECT_STRNE(other.code, first.code);
+    EXPECT_EQ(f.service.counts().created, 3u);
 }
 
 // A third party who knows no code (or a code but no token) learns nothing and
@@ -457,6 +472,8 @@ TEST(MeetService, RenewalGivesAFreshRelayLogin) {
     EXPECT_EQ(std::string(last.relayUser), std::to_string(end) + ":" + relayTagOf(host));
     ASSERT_EQ(f.leave(host, HOST).type, MEET_LEFT);
     EXPECT_EQ(renew(guest, GUEST).error, MEET_ERR_UNKNOWN_CODE);
+    // Each login given counted, the refused ones not.
+    EXPECT_EQ(f.service.counts().renewed, 3u);
 }
 
 namespace {

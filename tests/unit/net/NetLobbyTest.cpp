@@ -654,7 +654,7 @@ TEST(NetLobby, AGameOfAnotherVersionIsListedAsSuchAndNotJoined) {
         l.idle();
         EXPECT_EQ(listLines(l)[1], (LobbyLine{c.line, LobbyInk::Yellow}));
         l.tap(&ScreenKeys::down);
-        EXPECT_EQ(listLines(l)[1], (LobbyLine{c.line, LobbyInk::Red}));
+        EXPECT_EQ(listLines(l)[1], (LobbyLine{c.line, LobbyInk::Black}));
         l.tap(&ScreenKeys::up);
         const NetLobby::Pass refused = l.tap(&ScreenKeys::enter);
         EXPECT_EQ(refused.messages, (std::vector<std::string>{refusal}));

@@ -434,6 +434,19 @@ void results(Lines& out) {
     footer(out, s, tr(ResultsScreen::HINT1), tr(ResultsScreen::HINT2));
     footer(out, s, tr(ResultsScreen::NETWORK_HINT1), ResultsScreen::NO_HINT2);
     footer(out, s, tr(ResultsScreen::RECORDING_HINT1), ResultsScreen::NO_HINT2);
+    footer(out, s, tr(ResultsScreen::RATED_HINT1), ResultsScreen::NO_HINT2);
+    // A rated match's note: the rating change at its widest, or the ladder's
+    // reason (unbounded: written shortened).
+    LadderMessage verdict;
+    verdict.type = LADDER_RATED;
+    verdict.flag = LADDER_RATED_CHANGE;
+    verdict.rating = 39999;
+    verdict.newRating = 1;
+    out.push_back({s, "the rating change", ResultsLayout::NOTE, onlineVerdictText(verdict)});
+    verdict.flag = LADDER_RATED_HELD;
+    verdict.text = UNBOUNDED;
+    out.push_back(
+        {s, "the ladder's reason", ResultsLayout::NOTE, onlineVerdictText(verdict), false});
     MatchReport r;
     r.names[0] = LONGEST_NAME;
     r.names[1] = LONGEST_NAME;
@@ -514,7 +527,10 @@ void online(Lines& out) {
     o.ladder.answer(paired);
     o.idle();
     onlineView(out, "paired", o.lobby);
-    o.lobby.played({1}, LADDER_ENDED_PLAYED, o.nowMs);
+    OnlinePlayed played;
+    played.recording = {1};
+    played.ending = LADDER_ENDED_PLAYED;
+    o.lobby.played(played, o.nowMs);
     o.idle();
     onlineView(out, "the verdict awaited", o.lobby);
     for (std::uint8_t outcome : {LADDER_RATED_CHANGE, LADDER_RATED_HELD, LADDER_RATED_NOTHING}) {
