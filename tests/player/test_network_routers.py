@@ -21,7 +21,7 @@ import sys
 import time
 import unittest
 
-from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
+from harness import (PLAIN, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
                      menu_selection)
 from test_match import read_char
 from test_network import play_one_match, prepare_match, shows_anywhere
@@ -113,14 +113,14 @@ class InternetMatch(unittest.TestCase):
 
                 open_network_choice(guest, "Join over the internet")
                 guest.wait_screen(lambda im: shows_anywhere(
-                    im, "Join over the internet: the room code on the host's screen", BLACK),
+                    im, "Join over the internet: the room code on the host's screen", PLAIN),
                     timeout=10, what="the code field")
                 guest.type_text(code.lower())
                 guest.tap(Keys.ENTER)
 
                 for g in (host, guest):
                     g.wait_screen(lambda im: shows_anywhere(
-                        im, "path through the routers: direct", BLACK), timeout=20,
+                        im, "path through the routers: direct", PLAIN), timeout=20,
                         what="the path said")
                 play_one_match(self, host, guest)
                 host.screenshot("host-after")
