@@ -706,9 +706,21 @@ class Game:
         return p
 
     def read_file(self, rel, binary=False):
-        with open(self.path(rel), "rb") as f:
-            data = f.read()
+        try:
+            with open(self.path(rel), "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            self._still_there()
+            raise
         return data if binary else data.decode("latin-1")
+
+    def _still_there(self):
+        """A file the game keeps is gone: says so plainly when the whole
+        folder went (something outside the test removed it while the game
+        ran), which no game fault can do."""
+        if not os.path.isdir(self.dir):
+            raise AssertionError("the test's game folder %s was removed from outside the test "
+                                 "while the game ran" % self.dir)
 
     def exists(self, rel):
         return os.path.exists(self.path(rel))
