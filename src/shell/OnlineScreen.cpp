@@ -127,6 +127,7 @@ class RatedMatchScreen : public Screen {
                 return false;
             }
             room_ = std::make_unique<RoomConnector>();
+            room_->setLogger(game_.logger());
             if (!room_->host(paired_.address, now()))
                 return fail(room_->message());
         }
@@ -144,6 +145,7 @@ class RatedMatchScreen : public Screen {
         while (line_.next(m)) {
             if (m.type == LADDER_ROOM_CODE && !host_ && !room_) {
                 room_ = std::make_unique<RoomConnector>();
+                room_->setLogger(game_.logger());
                 if (!room_->join(paired_.address, m.code, now()))
                     return failStep(room_->message());
             } else if (m.type == LADDER_ERROR) {
@@ -165,7 +167,7 @@ class RatedMatchScreen : public Screen {
             link_->pump(now());
             const NetLink::State state = link_->state();
             if (state == NetLink::State::Failed)
-                return failStep(shownNetMessage(link_->message()));
+                return failStep(link_->message());
             if (host_ && state == NetLink::State::Lobby && !started_) {
                 StartMessage offer;
                 offer.constants = tuning_;
@@ -216,9 +218,11 @@ class RatedMatchScreen : public Screen {
         return us > startUs_ ? (us - startUs_) / 1000u : 0;
     }
 
+    // The log in English, the player in the game's language (the network's
+    // messages are made in English).
     bool fail(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
-        game_.canvas().showMessage(why);
+        game_.canvas().showMessage(shownNetMessage(why));
         return false;
     }
     ScreenStep failStep(const std::string& why) {
@@ -229,7 +233,7 @@ class RatedMatchScreen : public Screen {
     // The path is open: the link runs over it.
     bool openLink() {
         auto carried = std::make_unique<IceTransport>();
-        if (!carried->open(&room_->ice(), host_))
+        if (!carried->open(room_.get(), host_, now()))
             return fail(carried->error());
         game_.log(LOG_MSG, std::string("network: path ") + icePathText(room_->ice().path()) + " " +
                                room_->ice().pairText());

@@ -88,12 +88,14 @@ def prepare_match(host, guest):
     guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
 
 
-def play_one_match(test, host, guest):
+def play_one_match(test, host, guest, meanwhile=None):
     """Both games at the host's lobby (the host's arena duel.txt): ENTER on the
     host starts the match; each player's lever key moves its tank on both
     screens; green fires until the host's one-hit tuning decides; both show the
     same result line, are back at the network screen, and each players.fvs
-    counts the result (the host's green "Player One", the guest's red "Dan")."""
+    counts the result (the host's green "Player One", the guest's red "Dan").
+    `meanwhile`, when given, is called once the match shows on both screens,
+    before any key moves a tank (what befalls the match there, it plays on)."""
     # Both in the lobby: the arena on both, the host asked to start.
     host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
                                                YELLOW), timeout=30,
@@ -112,6 +114,8 @@ def play_one_match(test, host, guest):
             timeout=20, what="the match"))
     time.sleep(1.0)
     firsts = [host.screenshot("host-start"), guest.screenshot("guest-start")]
+    if meanwhile:
+        meanwhile()
 
     # The host's lever: the green tank leaves its cell on both screens,
     # the red one stays.
