@@ -531,6 +531,16 @@ void RoomConnector::scheduleRenewal(std::uint64_t now) {
     renewAt_ = now + delay;
 }
 
+// The relay's ports and this side's login as a ROOM answer gives them (at
+// the service's own address).
+void RoomConnector::takeRelay(const MeetMessage& m) {
+    relay_.port = m.relayPort;
+    relay_.tcpPort = m.relayTcpPort;
+    relay_.tlsPort = m.relayTlsPort;
+    relay_.user = m.relayUser;
+    relay_.password = m.relayPassword;
+}
+
 void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
     if (state_ == State::Connected) {
         if (m.type == MEET_ERROR) {
@@ -550,11 +560,7 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
         if (m.type == MEET_ROOM && renewing_) {
             // A fresh relay login: for the path being found, if one waits
             // for it, and for every one found later.
-            relay_.port = m.relayPort;
-            relay_.tcpPort = m.relayTcpPort;
-            relay_.tlsPort = m.relayTlsPort;
-            relay_.user = m.relayUser;
-            relay_.password = m.relayPassword;
+            takeRelay(m);
             ++renewals_;
             renewing_ = false;
             scheduleRenewal(now);
@@ -606,11 +612,7 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
         meetDisplayCode(code_, shown);
         displayCode_ = shown;
         relay_.host = serviceHost_;
-        relay_.port = m.relayPort;
-        relay_.tcpPort = m.relayTcpPort;
-        relay_.tlsPort = m.relayTlsPort;
-        relay_.user = m.relayUser;
-        relay_.password = m.relayPassword;
+        takeRelay(m);
         roomLifetime_ = m.roomLifetime;
         state_ = State::Waiting;
         asked_ = 0;

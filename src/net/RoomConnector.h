@@ -162,6 +162,7 @@ class RoomConnector : public DatagramPath {
     enum class Carrier { Unknown, Datagrams, Stream };
     bool take(const std::uint8_t* packet, std::size_t size, Carrier via, std::uint64_t now);
     void answered(const MeetMessage& m, std::uint64_t now);
+    void takeRelay(const MeetMessage& room);
     void fail(Fault fault, const std::string& why);
     // A relayed match: the RENEW (when due, or for a new path), its time.
     void renew(std::uint64_t now);

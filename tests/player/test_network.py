@@ -70,6 +70,18 @@ GREEN_CELL = (256, 320, 287, 351)
 RED_CELL = (512, 320, 543, 351)
 
 
+def choose_entry(game, entry, presses=6):
+    """On the network screen's choice: moves down to `entry` (one entry per
+    press) and takes it."""
+    for _ in range(presses):
+        if shows_anywhere(game.screenshot(), entry, YELLOW):
+            break
+        game.tap(Keys.DOWN)
+        time.sleep(0.3)
+    game.wait_screen(lambda im: shows_anywhere(im, entry, YELLOW), timeout=5, what=entry)
+    game.tap(Keys.ENTER)
+
+
 def moved(first, later, box):
     return not first.crop(box).same(later.crop(box))
 

@@ -17,24 +17,13 @@ import time
 import unittest
 
 from harness import PLAIN, YELLOW, Game, Keys
-from test_network import free_udp_port, shows_anywhere
+from test_network import choose_entry, free_udp_port, shows_anywhere
 
 MODULE = "ferrovox-internet.so"
 MISSING = "internet matches need ferrovox-internet.so, which this game cannot find"
 WHITE = (255, 255, 255)
 # A meeting service that is never asked (a documentation address).
 SERVICE = "192.0.2.1:27532"
-
-
-def choose(game, entry):
-    """On the network screen's choice: moves to entry and takes it."""
-    for _ in range(6):  # the choice moves one entry per press
-        if shows_anywhere(game.screenshot(), entry, YELLOW):
-            break
-        game.tap(Keys.DOWN)
-        time.sleep(0.3)
-    game.wait_screen(lambda im: shows_anywhere(im, entry, YELLOW), timeout=5, what=entry)
-    game.tap(Keys.ENTER)
 
 
 class WithoutTheModule(unittest.TestCase):
@@ -54,7 +43,7 @@ class WithoutTheModule(unittest.TestCase):
             game.wait_screen(lambda im: shows_anywhere(im, "Host a match", YELLOW, 150, 450) or
                              shows_anywhere(im, "Host a match", PLAIN, 150, 450),
                              timeout=10, what="the network screen's choice")
-            choose(game, "Host over the internet")
+            choose_entry(game, "Host over the internet")
             game.wait_screen(lambda im: shows_anywhere(im, MISSING, WHITE), timeout=10,
                              what="the message naming the missing module")
             game.screenshot("missing-module")

@@ -31,7 +31,7 @@ import unittest
 from harness import (PLAIN, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
                      menu_selection)
 from test_match import read_char, shows_text
-from test_network import play_one_match, prepare_match, shows_anywhere
+from test_network import choose_entry, play_one_match, prepare_match, shows_anywhere
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "net"))
@@ -76,13 +76,7 @@ def open_network_choice(game, entry):
     game.tap(Keys.ENTER)
     game.wait_screen(lambda im: shows_anywhere(im, "Host a match", YELLOW), timeout=10,
                      what="the network screen")
-    for _ in range(4):  # the choice moves one entry per press
-        if shows_anywhere(game.screenshot(), entry, YELLOW):
-            break
-        game.tap(Keys.DOWN)
-        time.sleep(0.3)
-    game.wait_screen(lambda im: shows_anywhere(im, entry, YELLOW), timeout=5, what=entry)
-    game.tap(Keys.ENTER)
+    choose_entry(game, entry, presses=4)
 
 
 def start_service(world, game_dir, secret):
