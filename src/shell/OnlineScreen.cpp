@@ -269,8 +269,8 @@ class RatedMatchScreen : public Screen {
 
 // A live match watched through the ladder, a couple of seconds behind: its
 // start, then its final updates as they come, played at the logic rate in
-// the match view as far as they are known. ESC leaves; at its end a band
-// says it is over.
+// the match view as far as they are known, a line under the clock saying so.
+// ESC leaves; at its end a band says it is over.
 class WatchScreen : public Screen {
   public:
     WatchScreen(GameState& game, LadderLine& line, std::string code)
@@ -288,8 +288,10 @@ class WatchScreen : public Screen {
 
     ScreenStep pass(const ScreenKeys& keys) override {
         leaveKeys_.sample(keys);
-        if (leaveKeys_.released(&ScreenKeys::esc))
+        if (leaveKeys_.released(&ScreenKeys::esc)) {
+            game_.log(LOG_MSG, "online: left watching " + code_);
             return ScreenStep::close();
+        }
         line_.pump();
         LadderMessage m;
         while (line_.next(m)) {
@@ -322,8 +324,11 @@ class WatchScreen : public Screen {
                 return !run.finished() && done_ < live_.known() && (limit < 0 || done_ < limit);
             });
         }
-        if (stepped)
-            game_.drawMatchFrame(session_->picture());
+        if (stepped) {
+            MatchPicture picture = session_->picture();
+            picture.hint = L::WATCH_HINT;
+            game_.drawMatchFrame(picture);
+        }
         const bool ended =
             run.finished() || (limit >= 0 && done_ >= limit) || (over_ && done_ >= live_.known());
         if (ended) {
@@ -466,13 +471,13 @@ class OnlineScreen : public Screen {
             case OnlineInk::Yellow:
                 return c.yellow;
             case OnlineInk::Red:
-                return c.red;
+                return c.lightRed;
             case OnlineInk::Green:
                 return c.lightGreen; // readable on the grey box
             case OnlineInk::Black:
                 break;
             }
-            return c.black;
+            return c.lightGrey; // the plain lines
         };
         const OnlineView& view = lobby_.view();
         Canvas& canvas = game_.canvas();
