@@ -12,6 +12,7 @@
 #include "core/Translate.h"
 #include "ladder/Identity.h"
 #include "ladder/LadderClient.h"
+#include "ladder/LadderMessages.h"
 #include "ladder/OnlineLobby.h"
 #include "net/IceTransport.h"
 #include "net/NetLink.h"
@@ -32,6 +33,12 @@
 namespace {
 
 using L = OnlineLayout;
+
+// A failure as the player reads it: the ladder's connection, the key file and
+// the network code make their messages in English (the log keeps them so).
+std::string shownFailure(const std::string& english) {
+    return shownNetMessage(shownLadderMessage(english));
+}
 
 // The platform's clock in milliseconds (a reporter's sending pace).
 std::int64_t platformMs(GameState& game) {
@@ -165,7 +172,7 @@ class RatedMatchScreen : public Screen {
             link_->pump(now());
             const NetLink::State state = link_->state();
             if (state == NetLink::State::Failed)
-                return failStep(shownNetMessage(link_->message()));
+                return failStep(link_->message());
             if (host_ && state == NetLink::State::Lobby && !started_) {
                 StartMessage offer;
                 offer.constants = tuning_;
@@ -218,7 +225,7 @@ class RatedMatchScreen : public Screen {
 
     bool fail(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
-        game_.canvas().showMessage(why);
+        game_.canvas().showMessage(shownFailure(why));
         return false;
     }
     ScreenStep failStep(const std::string& why) {
@@ -364,7 +371,7 @@ class WatchScreen : public Screen {
     }
     ScreenStep failStep(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
-        game_.canvas().showMessage(why);
+        game_.canvas().showMessage(shownFailure(why));
         return ScreenStep::close();
     }
 
@@ -396,7 +403,7 @@ class OnlineScreen : public Screen {
             if (loadOrCreateLadderKey(LADDER_KEY_FILE, key, &why, &warning) ==
                 KeyFileResult::Failed) {
                 game_.log(LOG_ERROR, "online: " + why);
-                game_.canvas().showMessage(why);
+                game_.canvas().showMessage(shownFailure(why));
                 return false;
             }
             if (!warning.empty())
