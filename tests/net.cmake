@@ -59,8 +59,8 @@ endforeach()
 # guest refused, a stranger's datagrams, the meeting service stopped), and the
 # payload is measured on the relayed one.
 foreach(case direct+second_guest+stranger+meet_stopped relayed+measure+renewed mixed+path_gone same_router
-    unknown_code expired_code relay_stopped no_service relay_udp_blocked no_udp public_lans
-    nothing_through meet_restarted)
+    unknown_code expired_code relay_stopped no_service relay_udp_blocked no_udp+second_guest
+    public_lans nothing_through meet_restarted)
   string(REGEX REPLACE "\\+.*" "" name ${case})
   add_test(NAME net_routers_${name}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_routers.py
@@ -69,11 +69,11 @@ foreach(case direct+second_guest+stranger+meet_stopped relayed+measure+renewed m
     SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 endforeach()
 
-# One datagram in ten lost each way at one home: three starts in a row here,
-# each connecting and played out (the 20-start run is in docs/network.md).
+# One datagram in ten lost each way at one home: twenty starts in a row, at
+# least nineteen connecting and played out, every match's lines agreeing.
 add_test(NAME net_routers_lossy
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_routers.py
     --sim ${GAME_DIR}/ferrovox-sim --game-dir ${GAME_DIR} --meet $<TARGET_FILE:ferrovox-meet>
-    --updates 90 --starts 3 lossy)
-set_tests_properties(net_routers_lossy PROPERTIES LABELS net TIMEOUT 180
+    --updates 90 --starts 20 lossy)
+set_tests_properties(net_routers_lossy PROPERTIES LABELS net TIMEOUT 600
   SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

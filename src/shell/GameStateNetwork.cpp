@@ -1,7 +1,6 @@
 // The network match, with one player on each computer, as a screen of the
 // screen loop; the network screen that starts it is NetworkLobbyScreen.cpp.
 #include "control/PlayerSource.h"
-#include "core/KeyEdges.h"
 #include "core/Translate.h"
 #include "net/NetLink.h"
 #include "net/NetMessages.h"
@@ -9,7 +8,7 @@
 #include "screens/ScreenLayout.h"
 #include "session/MatchSession.h"
 #include "session/NetworkMatch.h"
-#include "session/Pacing.h"
+#include "session/NetworkMatchPlay.h"
 #include "shell/GameState.h"
 #include "shell/Platform.h"
 #include "shell/Screens.h"
@@ -19,16 +18,36 @@
 
 namespace {
 
+// This computer's player in a network match: either key set and either pad,
+// all sampled when the match asks for the next update's controls.
+class SampledPlayer : public ControlSource {
+  public:
+    SampledPlayer(Platform& platform, const ControlBindings& bindings)
+        : platform_(platform), controls_(bindings) {}
+    TankControls nextControls(const MatchWorld& world, int tank, std::int64_t update) override {
+        KeyState down;
+        PadSnapshot pads[2];
+        platform_.keyState(down);
+        platform_.pads(pads);
+        controls_.sample(down, pads);
+        return controls_.player(0, true).nextControls(world, tank, update);
+    }
+
+  private:
+    Platform& platform_;
+    LocalControls controls_;
+};
+
 // One player on each computer: the link's rollback session steps the
-// updates with this computer's player (either key set, either pad) and the
-// other computer's as control sources, at the network's pace. ESC released
-// is looked for at every pass, also while the match waits for the other
-// player: a first ESC asks, a second within five seconds leaves (in the
-// run-out one leaves). A match played out goes on to the results screen.
+// updates with this computer's player and the other computer's as control
+// sources; NetworkMatchPlay decides each pass (the pace, ESC and its
+// question, the hold while the other computer is silent). A match played
+// out goes on to the results screen.
 class NetworkMatchPainter : public Screen {
   public:
     NetworkMatchPainter(GameState& game, NetLink& link, std::uint64_t startUs, NetMatchHooks* hooks)
-        : game_(game), link_(link), startUs_(startUs), hooks_(hooks), controls_(game.bindings()) {}
+        : game_(game), link_(link), startUs_(startUs), hooks_(hooks),
+          player_(game.platform(), game.bindings()) {}
 
     bool open(const ScreenKeys& keys) override {
         // The host's match: its arena, the tuning values a match reads and its
@@ -54,9 +73,8 @@ class NetworkMatchPainter : public Screen {
         } else if (hooks_) {
             hooks_->begun(*session_, link_.match().updateLimit);
         }
-        pacer_ = std::make_unique<NetPacer>(link_.match().constants.logicUpdatesPerSecond,
-                                            microseconds());
-        leaveKeys_.sample(keys);
+        play_ = std::make_unique<NetworkMatchPlay>(link_, session_->run(), hooks_, microseconds());
+        play_->open(keys);
         game_.repaint().invalidate();
         game_.playMusic(GameState::Music::Match);
         return true;
@@ -64,16 +82,12 @@ class NetworkMatchPainter : public Screen {
 
     ScreenStep pass(const ScreenKeys& keys) override {
         drew_ = false;
-        if (finished_ || left_)
+        if (finished_)
             return ScreenStep::close();
-        if (link_.state() == NetLink::State::Playing) {
-            link_.pump(milliseconds());
-            if (hooks_)
-                hooks_->pump();
-        }
-        if (link_.state() != NetLink::State::Playing) {
+        const NetworkMatchPlay::Pass step = play_->pass(keys, player_, microseconds());
+        if (step.close) {
             // Played out: the results, with the link kept answering meanwhile.
-            if (link_.state() != NetLink::State::MatchOver || !finish())
+            if (play_->left() || link_.state() != NetLink::State::MatchOver || !finish())
                 return ScreenStep::close();
             if (hooks_ && hooks_->rated())
                 return ScreenStep::open(resultsScreen(
@@ -86,35 +100,19 @@ class NetworkMatchPainter : public Screen {
             return ScreenStep::open(resultsScreen(game_, report_, ResultsKind::Network, nullptr,
                                                   [this] { link_.pump(milliseconds()); }));
         }
-        leaveKeys_.sample(keys);
-        if (leaveKeys_.released(&ScreenKeys::esc) && escLeaves()) {
-            left_ = true;
-            return ScreenStep::close();
-        }
-        if (link_.reconnecting() != reconnectingShown_) {
-            // The match waits for the other game: the band says so over the
-            // picture standing still; the next frame is drawn whole again.
-            reconnectingShown_ = link_.reconnecting();
-            if (reconnectingShown_) {
-                game_.canvas().messageBand("reconnecting ...");
+        if (step.holdChanged) {
+            // The band over the picture standing still; when the match goes
+            // on, its next frame is drawn whole again.
+            if (play_->hold() != NetworkMatchPlay::Hold::None) {
+                game_.canvas().messageBand(NetworkMatchPlay::holdBand(play_->hold()));
                 game_.canvas().presentBand();
             } else {
                 game_.repaint().invalidate();
             }
         }
-        if (!pacer_->due(microseconds()))
-            return ScreenStep::stay();
-        if (link_.wantsLocalControls()) {
-            KeyState down;
-            PadSnapshot pads[2];
-            game_.platform().keyState(down);
-            game_.platform().pads(pads);
-            controls_.sample(down, pads);
-        }
-        if (link_.step(controls_.player(0, true), milliseconds())) {
-            pacer_->ran(microseconds(), link_.pacingMs(pacer_->periodMs()));
+        if (step.ran) {
             MatchPicture picture = session_->picture();
-            const bool asking = !picture.matchOver && microseconds() < askedUntilUs_;
+            const bool asking = play_->asking(microseconds());
             picture.hint = picture.matchOver ? MatchTextLayout::RUN_OUT_HINT
                            : asking          ? MatchTextLayout::LEAVE_QUESTION
                                              : MatchTextLayout::MATCH_HINT;
@@ -140,16 +138,6 @@ class NetworkMatchPainter : public Screen {
     }
 
   private:
-    // A first ESC asks (for five seconds), a second in that time leaves; in
-    // the run-out one ESC leaves, as the match is decided.
-    bool escLeaves() {
-        const std::uint64_t now = microseconds();
-        if ((session_ && session_->run().matchOver) || now < askedUntilUs_)
-            return true;
-        askedUntilUs_ = now + 5000000u;
-        return false;
-    }
-
     // The match closed, saved and counted; true when it counted (its report
     // kept for the results screen).
     bool finish() {
@@ -162,7 +150,7 @@ class NetworkMatchPainter : public Screen {
         const bool counted =
             game_.closeMatch(*session_, link_.state() == NetLink::State::MatchOver);
         if (!counted) {
-            if (left_ || quitFlag)
+            if (play_->left() || quitFlag)
                 link_.leave(milliseconds());
             else
                 game_.canvas().showMessage(shownNetMessage(link_.message()));
@@ -187,16 +175,12 @@ class NetworkMatchPainter : public Screen {
     NetLink& link_;
     std::uint64_t startUs_;
     NetMatchHooks* hooks_;
-    LocalControls controls_;
-    std::unique_ptr<NetPacer> pacer_;
+    SampledPlayer player_;
+    std::unique_ptr<NetworkMatchPlay> play_;
     std::unique_ptr<MatchSession> session_;
     std::unique_ptr<FinalUpdateRecorder> finalUpdates_;
-    KeyEdges leaveKeys_;
-    std::uint64_t askedUntilUs_ = 0; // a first ESC's question stands until then
     MatchReport report_;
     bool finished_ = false;
-    bool left_ = false;
-    bool reconnectingShown_ = false;
     bool drew_ = false;
 };
 
