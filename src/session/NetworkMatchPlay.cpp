@@ -1,5 +1,7 @@
 #include "session/NetworkMatchPlay.h"
 
+#include "core/Translate.h"
+
 NetworkMatchPlay::NetworkMatchPlay(NetLink& link, const MatchRun& run, NetMatchHooks* hooks,
                                    std::uint64_t nowUs)
     : link_(link), run_(run), hooks_(hooks),
@@ -49,7 +51,9 @@ NetworkMatchPlay::Pass NetworkMatchPlay::pass(const ScreenKeys& keys, ControlSou
 const char* NetworkMatchPlay::holdBand(Hold hold) {
     switch (hold) {
     case Hold::Reconnecting:
-        return "reconnecting ...";
+        // Translators: the band over a network match while the other
+        // computer is not heard.
+        return N_("reconnecting ...");
     case Hold::None:
         break;
     }

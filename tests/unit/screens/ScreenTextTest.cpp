@@ -33,6 +33,7 @@
 #include "replay/ReplayBrowser.h"
 #include "replay/ReplayLibrary.h"
 #include "results/ResultsScreen.h"
+#include "session/NetworkMatchPlay.h"
 #include "session/Pacing.h"
 
 #include <gtest/gtest.h>
@@ -429,6 +430,8 @@ void match(Lines& out) {
         out.push_back({s, "way out", L::HINT, tr(hint)});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
         band(out, s, "message", tr(message));
+    band(out, s, "network hold",
+         tr(NetworkMatchPlay::holdBand(NetworkMatchPlay::Hold::Reconnecting)));
 }
 
 // The results screen with the longest names, the widest counts and tally.
