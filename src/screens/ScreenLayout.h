@@ -189,6 +189,9 @@ struct OnlineLayout {
     static constexpr const char* ROOM_CODE = N_("a room code: %s");
     static constexpr const char* TOP_ENTRY = N_("%1$s. %2$s %3$s (%4$s rated matches)");
     static constexpr const char* WATCH_OVER = N_("the match you watched is over");
+    // The watched match's line under the clock, where a match has its way out.
+    static constexpr const char* WATCH_HINT =
+        N_("(watching live, a couple of seconds behind: esc goes back)");
     static constexpr const char* NOT_MET = N_("the other player could not be met");
     static constexpr const char* HINT_MENU = N_("(up/down choose, enter selects, esc goes back)");
     static constexpr const char* HINT_QUEUED = N_("(esc stops waiting)");

@@ -1,6 +1,6 @@
 #include "session/NetworkMatchPlay.h"
 
-#include "core/Translate.h"
+#include "net/NetMessages.h"
 
 NetworkMatchPlay::NetworkMatchPlay(NetLink& link, const MatchRun& run, NetMatchHooks* hooks,
                                    std::uint64_t nowUs)
@@ -51,9 +51,7 @@ NetworkMatchPlay::Pass NetworkMatchPlay::pass(const ScreenKeys& keys, ControlSou
 const char* NetworkMatchPlay::holdBand(Hold hold) {
     switch (hold) {
     case Hold::Reconnecting:
-        // Translators: the band over a network match while the other
-        // computer is not heard.
-        return N_("reconnecting ...");
+        return NetSays::RECONNECTING; // in English: the screen shows it translated
     case Hold::None:
         break;
     }

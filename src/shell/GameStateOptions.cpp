@@ -108,6 +108,8 @@ class OptionsPainter : public Screen {
                     s.musicVolume = chosen.musicVolume;
                     s.tankColours = chosen.tankColours;
                     s.meetingService = chosen.meetingService;
+                    s.ladderServer = chosen.ladderServer;
+                    s.watchable = chosen.watchable;
                     s.language = chosen.language;
                 }))
                 game_.log(LOG_ERROR, store.path() + " cannot be written");

@@ -134,6 +134,7 @@ class RatedMatchScreen : public Screen {
                 return false;
             }
             room_ = std::make_unique<RoomConnector>();
+            room_->setLogger(game_.logger());
             if (!room_->host(paired_.address, now()))
                 return fail(room_->message());
         }
@@ -151,6 +152,7 @@ class RatedMatchScreen : public Screen {
         while (line_.next(m)) {
             if (m.type == LADDER_ROOM_CODE && !host_ && !room_) {
                 room_ = std::make_unique<RoomConnector>();
+                room_->setLogger(game_.logger());
                 if (!room_->join(paired_.address, m.code, now()))
                     return failStep(room_->message());
             } else if (m.type == LADDER_ERROR) {
@@ -223,6 +225,8 @@ class RatedMatchScreen : public Screen {
         return us > startUs_ ? (us - startUs_) / 1000u : 0;
     }
 
+    // The log in English, the player in the game's language (the network's
+    // and the ladder's messages are made in English).
     bool fail(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
         game_.canvas().showMessage(shownFailure(why));
@@ -236,7 +240,7 @@ class RatedMatchScreen : public Screen {
     // The path is open: the link runs over it.
     bool openLink() {
         auto carried = std::make_unique<IceTransport>();
-        if (!carried->open(&room_->ice(), host_))
+        if (!carried->open(room_.get(), host_, now()))
             return fail(carried->error());
         game_.log(LOG_MSG, std::string("network: path ") + icePathText(room_->ice().path()) + " " +
                                room_->ice().pairText());
@@ -272,8 +276,8 @@ class RatedMatchScreen : public Screen {
 
 // A live match watched through the ladder, a couple of seconds behind: its
 // start, then its final updates as they come, played at the logic rate in
-// the match view as far as they are known. ESC leaves; at its end a band
-// says it is over.
+// the match view as far as they are known, a line under the clock saying so.
+// ESC leaves; at its end a band says it is over.
 class WatchScreen : public Screen {
   public:
     WatchScreen(GameState& game, LadderLine& line, std::string code)
@@ -291,8 +295,10 @@ class WatchScreen : public Screen {
 
     ScreenStep pass(const ScreenKeys& keys) override {
         leaveKeys_.sample(keys);
-        if (leaveKeys_.released(&ScreenKeys::esc))
+        if (leaveKeys_.released(&ScreenKeys::esc)) {
+            game_.log(LOG_MSG, "online: left watching " + code_);
             return ScreenStep::close();
+        }
         line_.pump();
         LadderMessage m;
         while (line_.next(m)) {
@@ -325,8 +331,11 @@ class WatchScreen : public Screen {
                 return !run.finished() && done_ < live_.known() && (limit < 0 || done_ < limit);
             });
         }
-        if (stepped)
-            game_.drawMatchFrame(session_->picture());
+        if (stepped) {
+            MatchPicture picture = session_->picture();
+            picture.hint = L::WATCH_HINT;
+            game_.drawMatchFrame(picture);
+        }
         const bool ended =
             run.finished() || (limit >= 0 && done_ >= limit) || (over_ && done_ >= live_.known());
         if (ended) {

@@ -41,7 +41,7 @@ OPTIONS_TITLE_Y = 128
 OPTIONS_ROWS = ["Green tank's keys", "Red tank's keys", "Restore the default keys",
                 "Window size", "Full screen", "Sound", "Effects volume", "Music", "Music volume",
                 "Tank colours",
-                "Meeting service", "Language", "Back"]
+                "Meeting service", "Ladder", "Others may watch my matches", "Language", "Back"]
 LANGUAGE_ROW = OPTIONS_ROWS.index("Language")
 LABEL_X, VALUE_X, FIRST_ROW_Y, ROW_STEP = 46, 380, 150, 12
 

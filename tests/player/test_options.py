@@ -9,6 +9,8 @@ Game):
   silence through ALSA (captured to a WAV file), and settings.cfg keeps it.
 - The colour-safe tank colours chosen on the screen change the tanks' pixels
   on the menu's backdrop at once, and settings.cfg keeps the choice.
+- The ladder's address typed on its row and spectators turned off: both shown
+  on the screen and kept in settings.cfg.
 """
 
 import os
@@ -41,6 +43,8 @@ FIRE_ROW = 5
 # shown nor stepped on).
 VOLUME_DOWNS = 6
 COLOURS_DOWNS = 9  # after Music and Music volume
+LADDER_DOWNS = 11  # after the meeting service
+WATCHABLE_DOWNS = 12
 
 
 def taps(g, key, count=1):
@@ -175,6 +179,36 @@ class SoundAndColours(unittest.TestCase):
                     self.assertNotEqual(tank_pixels(after, centre), tank_pixels(before, centre))
             # The floor is as it was.
             self.assertEqual(after.pixel(100, 100), before.pixel(100, 100))
+            g.tap(Keys.ESC)
+            self.assertEqual(g.wait_exit(), 0)
+
+
+
+class LadderRows(unittest.TestCase):
+    def test_the_ladders_address_and_spectators_set_on_the_screen_are_kept(self):
+        with Game() as g:
+            g.start()
+            open_options(g)
+            taps(g, Keys.DOWN, LADDER_DOWNS)
+            g.wait_screen(lambda im: value_text(im, LADDER_DOWNS, 6, YELLOW) == "(none)",
+                          what="the Ladder row, no ladder set")
+            taps(g, Keys.ENTER)
+            g.type_text("ladder.example:27600")
+            taps(g, Keys.ENTER)
+            address = "ladder.example:27600"
+            g.wait_screen(lambda im: value_text(im, LADDER_DOWNS, len(address), YELLOW) == address,
+                          what="the ladder's address kept")
+            taps(g, Keys.DOWN)
+            g.wait_screen(lambda im: value_text(im, WATCHABLE_DOWNS, 2, YELLOW) == "on",
+                          what="spectators allowed at first")
+            taps(g, Keys.RIGHT)
+            g.wait_screen(lambda im: value_text(im, WATCHABLE_DOWNS, 3, YELLOW) == "off",
+                          what="spectators turned off")
+            saved = g.read_file("settings.cfg")
+            self.assertIn("ladder.server = %s\n" % address, saved)
+            self.assertIn("ladder.watchable = 0\n", saved)
+            g.tap(Keys.ESC)
+            g.wait_menu()
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
 

@@ -426,7 +426,8 @@ void match(Lines& out) {
         out.push_back({s, "result line", L::RESULT, line});
     }
     out.push_back({s, "time up", L::TIME_UP_PLACE, tr(L::TIME_UP)});
-    for (const char* hint : {L::MATCH_HINT, L::LEAVE_QUESTION, L::RUN_OUT_HINT, L::PLAYBACK_HINT})
+    for (const char* hint : {L::MATCH_HINT, L::LEAVE_QUESTION, L::RUN_OUT_HINT, L::PLAYBACK_HINT,
+                             OnlineLayout::WATCH_HINT})
         out.push_back({s, "way out", L::HINT, tr(hint)});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
         band(out, s, "message", tr(message));
