@@ -299,12 +299,12 @@ void AllegroMatchView::drawPanel(const MatchPicture& picture, bool showClock) {
     int text = colours().white;
     int background = colours().none;
     if (face.style == CLOCK_ALARM) {
-        text = colours().black;
+        text = colours().white;
         background = colours().red;
         if (alarm_)
             alarm_->clockAlarm(static_cast<int>(face.seconds));
     } else if (face.style == CLOCK_WARNING) {
-        text = colours().red;
+        text = colours().lightRed;
     }
     textPiece(MatchTextLayout::CLOCK, face.text, text, background, true);
 }

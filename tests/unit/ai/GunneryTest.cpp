@@ -128,3 +128,56 @@ TEST(Gunnery, AngleBetweenFoldsIntoHalfTurns) {
 }
 
 } // namespace
+
+namespace {
+
+struct FuturesCase {
+    const char* name;
+    Vec2 target;
+    float speed;
+    float body;
+    int lever;
+    int futures;
+    bool allMet;
+};
+
+// A target that may change its mind: the aim meets every future only where
+// the futures lie close together (near, or along the shot's line); a tank
+// shuttling side-on far off, or standing still far off, can still be
+// anywhere over tens of pixels when the shot arrives.
+TEST(Gunnery, AimMeetsEveryFutureOnlyWhereTheyLieTogether) {
+    AiMatch m({});
+    const Constants& c = m.constants;
+    const Vec2 shooter = {100.0f, 300.0f};
+    const FuturesCase cases[] = {
+        {"side-on at full speed, 390 px", {490.0f, 300.0f}, 1.75f, 90.0f, 1, LEVER_FUTURES, false},
+        {"side-on at full speed, 80 px", {180.0f, 300.0f}, 1.75f, 90.0f, 1, LEVER_FUTURES, true},
+        {"along the line of fire, 390 px", {490.0f, 300.0f}, 1.75f, 0.0f, 1, LEVER_FUTURES, true},
+        {"standing still, 300 px", {400.0f, 300.0f}, 0.0f, 90.0f, 0, LEVER_FUTURES, false},
+        {"one future, side-on, 390 px", {490.0f, 300.0f}, 1.75f, 90.0f, 1, 1, true},
+        {"along the line, every turn too, 390 px",
+         {490.0f, 300.0f},
+         1.75f,
+         0.0f,
+         1,
+         TANK_FUTURES,
+         false},
+        {"side-on, every turn too, 70 px", {170.0f, 300.0f}, 1.75f, 90.0f, 1, TANK_FUTURES, true},
+    };
+    Vec2 paths[TANK_FUTURES * 300];
+    for (const FuturesCase& fc : cases) {
+        const FuturesAim f = aimAtFutures(m.arena, c, shooter, fc.target, fc.speed, fc.body,
+                                          fc.lever, c.maxSpeed, 0.0f, fc.futures, 300, paths);
+        EXPECT_EQ(f.futures, fc.futures) << fc.name;
+        EXPECT_EQ(f.met == f.futures, fc.allMet) << fc.name << ": " << f.met << " met";
+        // The aim that meets them is the lead at one of them or between.
+        if (fc.allMet) {
+            for (int k = 0; k < fc.futures; ++k)
+                EXPECT_TRUE(shotMeets(shooter + polar(MUZZLE_OFFSET, f.lead.angle), f.lead.angle,
+                                      c.shotSpeed, paths + k * 300, 300, fc.body))
+                    << fc.name << " future " << k;
+        }
+    }
+}
+
+} // namespace
