@@ -478,13 +478,13 @@ class OnlineScreen : public Screen {
             case OnlineInk::Yellow:
                 return c.yellow;
             case OnlineInk::Red:
-                return c.red;
+                return c.lightRed;
             case OnlineInk::Green:
                 return c.lightGreen; // readable on the grey box
             case OnlineInk::Black:
                 break;
             }
-            return c.black;
+            return c.lightGrey; // the plain lines
         };
         const OnlineView& view = lobby_.view();
         Canvas& canvas = game_.canvas();

@@ -31,7 +31,7 @@ import time
 import json
 import unittest
 
-from harness import BLACK, WHITE, YELLOW, Game, Keys, is_results_frame, wait_until
+from harness import PLAIN, WHITE, YELLOW, Game, Keys, is_results_frame, wait_until
 from test_match import clock_of, constants, read_text, shows_text
 from test_network import shows_anywhere
 from test_network_routers import large_code, open_network_choice
@@ -131,7 +131,7 @@ class OnlineLadder(unittest.TestCase):
                                  timeout=5, what="Watch a live match chosen")
                 vera.tap(Keys.ENTER)
                 vera.wait_screen(lambda im: shows_anywhere(
-                    im, "no live match to watch just now", BLACK), timeout=10,
+                    im, "no live match to watch just now", PLAIN), timeout=10,
                     what="the empty list of live matches")
 
                 # Gina queues; the runner queues; they are paired.

@@ -21,21 +21,22 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import BLACK, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection  # noqa: E402
+from harness import PLAIN, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection  # noqa: E402
 from test_controls import fire_key_wins  # noqa: E402
 from test_match import (ASOUNDRC, NO_DEVICE_ASOUNDRC, WIN_LINE, play_decisive_match,  # noqa: E402
                         prepare, read_char, read_text, shows_text, sox_stat)
 from test_tank_colours import ARENA, CENTRES, tank_pixels  # noqa: E402
 
-# Where the screen draws (an 800x600 picture): the box's middle is 30 pixels
-# above the picture's, the title 8 pixels below the box's top, the rows 12
-# pixels apart from 30 below it, the values from 20 pixels left of the
-# middle, the message 20 pixels above the box's bottom.
-TITLE_Y = 300 - 30 - 150 + 8
-FIRST_ROW_Y = 300 - 30 - 150 + 30
+# Where the screen draws (an 800x600 picture): the box, 300 pixels high,
+# starts under the tanks' panels (row 155), the title 8 pixels below its
+# top, the rows 12 pixels apart from 30 below it, the values from 20 pixels
+# left of the middle, the message 20 pixels above the box's bottom.
+BOX_TOP = 155
+TITLE_Y = BOX_TOP + 8
+FIRST_ROW_Y = BOX_TOP + 30
 ROW_STEP = 12
 VALUE_X = 400 - 20
-MESSAGE_Y = 300 - 30 + 150 - 20
+MESSAGE_Y = BOX_TOP + 300 - 20
 
 OPTIONS_ENTRY_UPS = 2  # up from Start Game: Exit Game, then Options
 FIRE_ROW = 5
@@ -123,7 +124,7 @@ class SettingKeys(unittest.TestCase):
             # Another start: the same keys, as the screen shows them.
             g.start()
             shot = open_green_keys(g)
-            self.assertEqual(value_text(shot, FIRE_ROW, 6, BLACK), "Space ")
+            self.assertEqual(value_text(shot, FIRE_ROW, 6, PLAIN), "Space ")
             self.assertIn("green.fire = SPACE\n", g.read_file("controls.cfg"))
             back_to_menu(g, 2)
             g.tap(Keys.ESC)

@@ -662,6 +662,11 @@ TEST(ScreenText, APlaceHoldsItsCharactersAndNotOneMore) {
         {"off the middle", TextPlace{box, 330, 296}, 6}, // the left side runs out first
         {"large", TextPlace{box, 400, 290, true, 3}, 8}, // 24 pixels a character
         {"too low", centredIn(box, 316), 0},             // runs over the bottom border
+        // The outline a pixel round the letters stays inside the border too.
+        {"outline on the top border", centredIn(box, 281), 0},
+        {"outline just under the top border", centredIn(box, 282), 24},
+        {"outline on the bottom border", centredIn(box, 312), 0},
+        {"outline of a large line on the top border", TextPlace{box, 400, 283, true, 3}, 0},
         {"outside", leftIn(box, 600, 296), 0},
     };
     for (const auto& c : cases) {
@@ -671,6 +676,59 @@ TEST(ScreenText, APlaceHoldsItsCharactersAndNotOneMore) {
             << c.what;
         EXPECT_FALSE(fitsPlace(c.place, std::string(static_cast<std::size_t>(c.chars) + 1, 'W')))
             << c.what;
+    }
+}
+
+// No screen's box reaches under the tanks' panels in the top corners (the
+// manual's page of 45 lines is as tall as the picture allows: its box stays
+// where it was, beside them).
+TEST(ScreenLayout, NoBoxReachesUnderThePanels) {
+    const struct {
+        const char* what;
+        TextBox box;
+    } cases[] = {
+        {"main menu", MainMenuLayout::box(MENU_ENTRY_COUNT)},
+        {"choose players", ChoosePlayersLayout::BOX},
+        {"scores", ScoresLayout::BOX},
+        {"replays", ReplaysLayout::BOX},
+        {"versus computer", VersusComputerLayout::BOX},
+        {"options", OptionsLayout::BOX},
+        {"results", ResultsLayout::BOX},
+        {"network screen, 20 rows", NetworkLayout::box(20)},
+        {"online screen, 20 rows", OnlineLayout::box(20)},
+        {"footer", FooterLayout::BOX},
+        {"message band", MessageBandLayout::BOX},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(PanelsLayout::clearOf(c.box))
+            << c.what << ": " << c.box.left << "," << c.box.top << " " << c.box.right << ","
+            << c.box.bottom;
+    // The rule itself: a box one pixel into either panel is not clear.
+    EXPECT_FALSE(PanelsLayout::clearOf(TextBox{145, 149, 300, 200}));
+    EXPECT_FALSE(PanelsLayout::clearOf(TextBox{500, 149, 654, 200}));
+    EXPECT_TRUE(PanelsLayout::clearOf(TextBox{146, 0, 653, 200}));
+    EXPECT_TRUE(PanelsLayout::clearOf(TextBox{0, 150, 799, 200}));
+}
+
+// Lines the match picture shows at the same time keep apart, each with its
+// outline (or plate) a pixel round its letters: the rows they take do not
+// meet.
+TEST(ScreenLayout, LinesShownTogetherKeepApart) {
+    using M = MatchTextLayout;
+    const struct {
+        const char* what;
+        TextPlace a, b;
+    } cases[] = {
+        {"the clock over the way-out hint", M::CLOCK, M::HINT},
+        {"the way-out hint over a replay's status line", M::HINT, ReplaysLayout::STATUS},
+        {"the hint over the time-up line", M::HINT, M::TIME_UP_PLACE},
+        {"the time-up line over the result line", M::TIME_UP_PLACE, M::RESULT},
+        {"the names' plates over the hint", M::GREEN_NAME, M::HINT},
+    };
+    for (const auto& c : cases) {
+        const int aBottom = c.a.y + GLYPH_SIZE * c.a.scale - 1 + TEXT_OUTLINE * c.a.scale;
+        const int bTop = c.b.y - TEXT_OUTLINE * c.b.scale;
+        EXPECT_LT(aBottom, bTop) << c.what;
     }
 }
 
