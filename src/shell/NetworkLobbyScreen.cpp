@@ -96,13 +96,13 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
             case LobbyInk::Yellow:
                 return c.yellow;
             case LobbyInk::Red:
-                return c.red;
+                return c.lightRed;
             case LobbyInk::Green:
                 return c.green;
             case LobbyInk::Black:
                 break;
             }
-            return c.black;
+            return c.lightGrey; // the plain lines
         };
         const LobbyView& view = lobby_.view();
         Canvas& canvas = game_.canvas();
@@ -117,17 +117,20 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
         int y = L::firstY(rows);
         for (const LobbyLine& line : view.lines) {
             if (line.large) {
-                // Written small, then stretched over the target.
+                // Written small with its outline, then stretched over the
+                // target (the outline grows with the letters).
                 const TextPlace place = L::largeLine(rows, y);
                 const std::string text = fitToPlace(place, line.text);
-                const int tw = textPixelWidth(text);
-                const int th = textPixelHeight();
+                const int o = TEXT_OUTLINE;
+                const int tw = textPixelWidth(text) + 2 * o;
+                const int th = textPixelHeight() + 2 * o;
                 BITMAP* small = create_bitmap(tw, th);
                 if (small) {
                     clear_to_color(small, bitmap_mask_color(small));
-                    writeText(small, text, 0, 0, colour(line.ink), -1);
-                    stretch_sprite(target, small, place.x - tw * L::LARGE / 2, place.y,
-                                   tw * L::LARGE, th * L::LARGE);
+                    writeText(small, text, o, o, colour(line.ink), -1);
+                    stretch_sprite(target, small,
+                                   place.x - (tw - 2 * o) * L::LARGE / 2 - o * L::LARGE,
+                                   place.y - o * L::LARGE, tw * L::LARGE, th * L::LARGE);
                     destroy_bitmap(small);
                 }
                 y += L::ROW_STEP * L::LARGE;

@@ -12,6 +12,7 @@
 #include "core/Translate.h"
 #include "ladder/Identity.h"
 #include "ladder/LadderClient.h"
+#include "ladder/LadderMessages.h"
 #include "ladder/OnlineLobby.h"
 #include "net/IceTransport.h"
 #include "net/NetLink.h"
@@ -32,6 +33,12 @@
 namespace {
 
 using L = OnlineLayout;
+
+// A failure as the player reads it: the ladder's connection, the key file and
+// the network code make their messages in English (the log keeps them so).
+std::string shownFailure(const std::string& english) {
+    return shownNetMessage(shownLadderMessage(english));
+}
 
 // The platform's clock in milliseconds (a reporter's sending pace).
 std::int64_t platformMs(GameState& game) {
@@ -219,10 +226,10 @@ class RatedMatchScreen : public Screen {
     }
 
     // The log in English, the player in the game's language (the network's
-    // messages are made in English).
+    // and the ladder's messages are made in English).
     bool fail(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
-        game_.canvas().showMessage(shownNetMessage(why));
+        game_.canvas().showMessage(shownFailure(why));
         return false;
     }
     ScreenStep failStep(const std::string& why) {
@@ -269,8 +276,8 @@ class RatedMatchScreen : public Screen {
 
 // A live match watched through the ladder, a couple of seconds behind: its
 // start, then its final updates as they come, played at the logic rate in
-// the match view as far as they are known. ESC leaves; at its end a band
-// says it is over.
+// the match view as far as they are known, a line under the clock saying so.
+// ESC leaves; at its end a band says it is over.
 class WatchScreen : public Screen {
   public:
     WatchScreen(GameState& game, LadderLine& line, std::string code)
@@ -288,8 +295,10 @@ class WatchScreen : public Screen {
 
     ScreenStep pass(const ScreenKeys& keys) override {
         leaveKeys_.sample(keys);
-        if (leaveKeys_.released(&ScreenKeys::esc))
+        if (leaveKeys_.released(&ScreenKeys::esc)) {
+            game_.log(LOG_MSG, "online: left watching " + code_);
             return ScreenStep::close();
+        }
         line_.pump();
         LadderMessage m;
         while (line_.next(m)) {
@@ -322,8 +331,11 @@ class WatchScreen : public Screen {
                 return !run.finished() && done_ < live_.known() && (limit < 0 || done_ < limit);
             });
         }
-        if (stepped)
-            game_.drawMatchFrame(session_->picture());
+        if (stepped) {
+            MatchPicture picture = session_->picture();
+            picture.hint = L::WATCH_HINT;
+            game_.drawMatchFrame(picture);
+        }
         const bool ended =
             run.finished() || (limit >= 0 && done_ >= limit) || (over_ && done_ >= live_.known());
         if (ended) {
@@ -368,7 +380,7 @@ class WatchScreen : public Screen {
     }
     ScreenStep failStep(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
-        game_.canvas().showMessage(why);
+        game_.canvas().showMessage(shownFailure(why));
         return ScreenStep::close();
     }
 
@@ -400,7 +412,7 @@ class OnlineScreen : public Screen {
             if (loadOrCreateLadderKey(LADDER_KEY_FILE, key, &why, &warning) ==
                 KeyFileResult::Failed) {
                 game_.log(LOG_ERROR, "online: " + why);
-                game_.canvas().showMessage(why);
+                game_.canvas().showMessage(shownFailure(why));
                 return false;
             }
             if (!warning.empty())
@@ -466,13 +478,13 @@ class OnlineScreen : public Screen {
             case OnlineInk::Yellow:
                 return c.yellow;
             case OnlineInk::Red:
-                return c.red;
+                return c.lightRed;
             case OnlineInk::Green:
                 return c.lightGreen; // readable on the grey box
             case OnlineInk::Black:
                 break;
             }
-            return c.black;
+            return c.lightGrey; // the plain lines
         };
         const OnlineView& view = lobby_.view();
         Canvas& canvas = game_.canvas();

@@ -24,8 +24,9 @@ path_gone (home A's line down for 6 s mid-match: both wait, then go on),
 meet_restarted (the service killed and started again between the host's
 room and the guest's join), renewed (relay logins of 10 s: a relayed match
 renews them and plays on past their expiry), relay_restarted (the service and
-its relay killed mid-match on a relayed path and started again: both find a
-new path and the match goes on),
+its relay killed mid-match on a relayed path and started again, twice when
+it is the first scenario: both find a new path each time and the match goes
+on),
 relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
 out no UDP at all and TCP only to the web's ports 80 and 443; the service
 takes the meeting at port 80 there, its relay TLS at 443), lossy (home A loses one
@@ -520,14 +521,19 @@ def main():
             sh("nft", "delete table ip blackout", ns=ra)
             print("home A's line was down for 6 s")
 
+        # Mid-match on the relayed path, the service and its relay crash and
+        # are started again (the same secret: rooms and logins stay good, the
+        # allocations are gone); on its own, twice, 5 s apart (each side's
+        # second new path found past the first).
+        restarts = 0
         if "relay_restarted" in scenarios and meet:
-            # Mid-match on the relayed path, the service and its relay crash
-            # and are started again (the same secret: rooms and logins stay
-            # good, the allocations are gone).
             time.sleep(3.0)
-            meet = restart_meet(meet, 2)
-            if not meet:
-                return report(failed)
+            for restarts in range(1, 3 if first == "relay_restarted" else 2):
+                if restarts > 1:
+                    time.sleep(5.0)
+                meet = restart_meet(meet, 2)
+                if not meet:
+                    return report(failed)
 
         if "relay_stopped" in scenarios and meet:
             time.sleep(3.0)
@@ -637,11 +643,12 @@ def main():
             # The relay's allocations died with it: each side went on over a
             # new path, through the relay started again.
             for side, r in (("host", host), ("guest", guest)):
-                m = re.search(r"new path \d+: relayed", r.err())
-                waited = re.search(r"heard again after (\d+) ms", r.err())
-                print(f"{side}: {m and m.group(0)}; waited {waited and waited.group(1)} ms")
-                if not m:
-                    failed.append(f"{side}: no new relayed path after the relay's restart")
+                paths = re.findall(r"new path (\d+): relayed", r.err())
+                waited = re.findall(r"heard again after (\d+) ms", r.err())
+                print(f"{side}: new relayed paths {paths}; waited {waited} ms")
+                if paths != [str(n) for n in range(1, restarts + 1)]:
+                    failed.append(f"{side}: not one new relayed path after each of the relay's "
+                                  f"{restarts} restarts")
         if "measure" in scenarios:
             for side, r in (("host", host), ("guest", guest)):
                 print(f"{side}: {lines_of(r.err(), 'net stats')}")

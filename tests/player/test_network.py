@@ -31,7 +31,7 @@ import sys
 import time
 import unittest
 
-from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
+from harness import (PLAIN, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
                      is_menu_frame, is_results_frame, menu_selection)
 from test_match import (DATA, WIN_LINE, constants, players, read_text, shows_text)
 
@@ -115,14 +115,14 @@ def play_one_match(test, host, guest, meanwhile=None):
     lobby = guest.wait_screen(
         lambda im: shows_anywhere(im, "waiting for the host to start the match",
                                   YELLOW), timeout=30, what="the guest's lobby")
-    test.assertTrue(shows_anywhere(lobby, "arena: duel.txt", BLACK))
-    test.assertTrue(shows_anywhere(host.screenshot(), "arena: duel.txt", BLACK))
+    test.assertTrue(shows_anywhere(lobby, "arena: duel.txt", PLAIN))
+    test.assertTrue(shows_anywhere(host.screenshot(), "arena: duel.txt", PLAIN))
 
     host.tap(Keys.ENTER)
     starts = []
     for g in (host, guest):
         starts.append(g.wait_screen(
-            lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+            lambda im: not shows_anywhere(im, "arena: duel.txt", PLAIN),
             timeout=20, what="the match"))
     time.sleep(1.0)
     firsts = [host.screenshot("host-start"), guest.screenshot("guest-start")]
@@ -270,9 +270,9 @@ class NetworkMatch(unittest.TestCase):
                                                        YELLOW), timeout=30, what="the lobby")
             before = host.read_file("players.fvs")
             host.tap(Keys.ENTER)
-            guest.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+            guest.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", PLAIN),
                               timeout=20, what="the match on the guest")
-            host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+            host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", PLAIN),
                              timeout=20, what="the match on the host")
             time.sleep(1.5)
             guest.proc.kill()
@@ -320,7 +320,7 @@ class NetworkMatch(unittest.TestCase):
         host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match", YELLOW),
                          timeout=30, what="the lobby")
         host.tap(Keys.ENTER)
-        host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+        host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", PLAIN),
                          timeout=20, what="the match on the host")
         return guest, time.monotonic()
 

@@ -16,7 +16,7 @@ import subprocess
 import time
 import unittest
 
-from harness import BLACK, YELLOW, Game, Keys
+from harness import PLAIN, YELLOW, Game, Keys
 from test_network import choose_entry, free_udp_port, shows_anywhere
 
 MODULE = "ferrovox-internet.so"
@@ -41,7 +41,7 @@ class WithoutTheModule(unittest.TestCase):
             # Back to the choice; over the internet the player is told.
             game.tap(Keys.ESC)
             game.wait_screen(lambda im: shows_anywhere(im, "Host a match", YELLOW, 150, 450) or
-                             shows_anywhere(im, "Host a match", BLACK, 150, 450),
+                             shows_anywhere(im, "Host a match", PLAIN, 150, 450),
                              timeout=10, what="the network screen's choice")
             choose_entry(game, "Host over the internet")
             game.wait_screen(lambda im: shows_anywhere(im, MISSING, WHITE), timeout=10,

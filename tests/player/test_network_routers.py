@@ -28,7 +28,7 @@ import tempfile
 import time
 import unittest
 
-from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
+from harness import (PLAIN, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
                      menu_selection)
 from test_match import read_char, shows_text
 from test_network import choose_entry, play_one_match, prepare_match, shows_anywhere
@@ -143,14 +143,14 @@ class InternetMatch(unittest.TestCase):
 
         open_network_choice(guest, "Join over the internet")
         guest.wait_screen(lambda im: shows_anywhere(
-            im, "Join over the internet: the room code on the host's screen", BLACK),
+            im, "Join over the internet: the room code on the host's screen", PLAIN),
             timeout=10, what="the code field")
         guest.type_text(code.lower())
         guest.tap(Keys.ENTER)
 
         for g in (host, guest):
             g.wait_screen(lambda im: shows_anywhere(
-                im, "path through the routers: " + path, BLACK), timeout=20,
+                im, "path through the routers: " + path, PLAIN), timeout=20,
                 what="the path said")
 
     def test_two_homes_meet_by_the_room_code_and_play(self):
