@@ -3,6 +3,7 @@
 // spectators.
 #include "options/OptionsScreen.h"
 
+#include "control/KeyNames.h"
 #include "core/FieldEdit.h"
 #include "core/Language.h"
 #include "core/TextGlyphs.h"
@@ -390,6 +391,49 @@ TEST(OptionsScreen, EveryLabelAndMessageFitsItsPlace) {
         SCOPED_TRACE(language.code);
         ASSERT_TRUE(speakLanguage(language.code, FERROVOX_LOCALE_DIR, nullptr));
         everyLabelAndMessageFits();
+    }
+    speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
+}
+
+// The red tank's keys are listed in the player's language: the keypad's
+// keys and the named ones by the catalogue's names, letters as they are; in
+// every language each key keeps a name of its own (the two backslash keys
+// are one to a player), short enough that two fit the value column (44
+// characters, with the comma between).
+TEST(OptionsScreen, KeysAreNamedInThePlayersLanguage) {
+    constexpr int KEY_NAME_CHARS = 21;
+    struct Case {
+        const char* language;
+        const char* gunLeft; // 7 on the keypad and U
+        const char* left;    // the left arrow
+    } cases[] = {
+        {ENGLISH, "Keypad 7, U", "Left arrow"},
+        {"de", "Num 7, U", "Pfeil links"},
+        {"es", "Num 7, U", "Flecha izquierda"},
+        {"fr", "Num 7, U", "Flèche gauche"},
+        {"pl", "7 (klaw. num.), U", "Strzałka w lewo"},
+        {"pt_BR", "Num 7, U", "Seta para a esquerda"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(speakLanguage(c.language, FERROVOX_LOCALE_DIR, nullptr));
+        Driver d;
+        d.select(OPTIONS_RED_KEYS);
+        d.tap(&ScreenKeys::enter);
+        ASSERT_EQ(d.screen.page(), OptionsPage::RedKeys);
+        EXPECT_EQ(d.screen.value(ACTION_GUN_LEFT), c.gunLeft);
+        EXPECT_EQ(readableKeyName(KEYCODE_LEFT), c.left);
+        for (int a = 1; a < KEY_CODE_COUNT; ++a) {
+            const std::string name = readableKeyName(a);
+            EXPECT_LE(glyphCount(name), KEY_NAME_CHARS) << name;
+            for (int b = a + 1; b < KEY_CODE_COUNT; ++b) {
+                const bool backslashes = std::string(keyName(a)).find("BACKSLASH") == 0 &&
+                                         std::string(keyName(b)).find("BACKSLASH") == 0;
+                if (!backslashes) {
+                    EXPECT_NE(name, readableKeyName(b)) << keyName(a) << " and " << keyName(b);
+                }
+            }
+        }
     }
     speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }

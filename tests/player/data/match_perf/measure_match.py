@@ -60,13 +60,15 @@ def main():
     xvfb = Xvfb(size=(max(1024, WIDTH + 200), max(768, WIDTH * 3 // 4 + 200))).start()
     with Game(env={"LD_PRELOAD": shim, "FRAME_COUNT_FILE": counts}, time_limit=SECONDS + 60,
               xvfb=xvfb) as g:
+        # MEASURE_SETTINGS: the settings.cfg to measure with ("music.on = 0\n": no music),
+        # the window's width added.
+        settings = os.environ.get("MEASURE_SETTINGS", "").replace("\\n", "\n")
         if WIDTH != 800:
-            g.write_file("settings.cfg", "window.width = %d\n" % WIDTH)
+            settings += "window.width = %d\n" % WIDTH
             g.picture = (0, 0, WIDTH, WIDTH * 3 // 4)
+        g.write_file("settings.cfg", settings)
         g.clear_dir("maps")
         shutil.copy(os.path.join(HERE, "..", "match_arenas", "duel.txt"), g.path("maps/duel.txt"))
-        # MEASURE_SETTINGS: the settings.cfg to measure with ("music.on = 0\n": no music).
-        g.write_file("settings.cfg", os.environ.get("MEASURE_SETTINGS", "").replace("\\n", "\n"))
         g.start()
         g.wait_menu()
         g.tap(Keys.ENTER)
@@ -93,7 +95,7 @@ def main():
                                 (f1[3] - f0[3]) / (f1[0] - f0[0])))
         else:
             report(f0, f1, c0, c1, wall, counts)
-        g.tap(Keys.ESC)
+        g.leave_match()
         g.wait_menu(timeout=20)
         g.tap(Keys.ESC)
         g.wait_exit()
