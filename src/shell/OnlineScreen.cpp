@@ -12,6 +12,7 @@
 #include "core/Translate.h"
 #include "ladder/Identity.h"
 #include "ladder/LadderClient.h"
+#include "ladder/LadderMessages.h"
 #include "ladder/OnlineLobby.h"
 #include "net/IceTransport.h"
 #include "net/NetLink.h"
@@ -32,6 +33,12 @@
 namespace {
 
 using L = OnlineLayout;
+
+// A failure as the player reads it: the ladder's connection, the key file and
+// the network code make their messages in English (the log keeps them so).
+std::string shownFailure(const std::string& english) {
+    return shownNetMessage(shownLadderMessage(english));
+}
 
 // The platform's clock in milliseconds (a reporter's sending pace).
 std::int64_t platformMs(GameState& game) {
@@ -219,10 +226,10 @@ class RatedMatchScreen : public Screen {
     }
 
     // The log in English, the player in the game's language (the network's
-    // messages are made in English).
+    // and the ladder's messages are made in English).
     bool fail(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
-        game_.canvas().showMessage(shownNetMessage(why));
+        game_.canvas().showMessage(shownFailure(why));
         return false;
     }
     ScreenStep failStep(const std::string& why) {
@@ -373,7 +380,7 @@ class WatchScreen : public Screen {
     }
     ScreenStep failStep(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
-        game_.canvas().showMessage(why);
+        game_.canvas().showMessage(shownFailure(why));
         return ScreenStep::close();
     }
 
@@ -405,7 +412,7 @@ class OnlineScreen : public Screen {
             if (loadOrCreateLadderKey(LADDER_KEY_FILE, key, &why, &warning) ==
                 KeyFileResult::Failed) {
                 game_.log(LOG_ERROR, "online: " + why);
-                game_.canvas().showMessage(why);
+                game_.canvas().showMessage(shownFailure(why));
                 return false;
             }
             if (!warning.empty())

@@ -15,6 +15,7 @@
 #include "OnlineTestSupport.h"
 #include "control/Bindings.h"
 #include "core/FieldEdit.h"
+#include "core/Files.h"
 #include "core/Language.h"
 #include "core/TextGlyphs.h"
 #include "core/Translate.h"
@@ -32,6 +33,7 @@
 #include "replay/ReplayBrowser.h"
 #include "replay/ReplayLibrary.h"
 #include "results/ResultsScreen.h"
+#include "session/NetworkMatchPlay.h"
 #include "session/Pacing.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +91,8 @@ void mainMenu(Lines& out) {
     out.push_back(
         {"every screen", "credit line", FooterLayout::CREDIT, tr(FooterLayout::CREDIT_LINE)});
     band(out, "start-up", "a second copy", tr(MessageBandLayout::ALREADY_RUNNING));
+    band(out, "start-up", "a settings file not saved",
+         shownUnwrittenLine(unwrittenLine("./controls.cfg", "No space left on device")));
 }
 
 void versusComputer(Lines& out) {
@@ -427,6 +431,8 @@ void match(Lines& out) {
         out.push_back({s, "way out", L::HINT, tr(hint)});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
         band(out, s, "message", tr(message));
+    band(out, s, "network hold",
+         tr(NetworkMatchPlay::holdBand(NetworkMatchPlay::Hold::Reconnecting)));
 }
 
 // The results screen with the longest names, the widest counts and tally.
@@ -614,6 +620,30 @@ TEST(ScreenText, EveryScreensTextFitsItsBox) {
                   (std::set<std::string>{"every screen", "start-up", "main menu", "Versus Computer",
                                          "Choose Players", "Scores", "manual", "Replays", "network",
                                          "online", "Options", "match", "results"}));
+    }
+    speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
+}
+
+// A file the game could not write at start-up is told in the player's words,
+// with the file's name and the system's reason as they are; the line is
+// made in English (the log's), and stays so in English.
+TEST(ScreenText, AFileNotSavedIsToldInThePlayersLanguage) {
+    for (const LanguageInfo& language : LANGUAGES) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(speakLanguage(language.code, FERROVOX_LOCALE_DIR, nullptr));
+        for (const std::string reason : {"No space left on device", ""}) {
+            const std::string line = unwrittenLine("./constants.cfg", reason);
+            EXPECT_EQ(line, reason.empty()
+                                ? "! - ./constants.cfg was not saved - !"
+                                : "! - ./constants.cfg was not saved: " + reason + " - !");
+            const std::string shown = shownUnwrittenLine(line);
+            EXPECT_NE(shown.find("./constants.cfg"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(reason), std::string::npos) << shown;
+            if (std::string(language.code) == ENGLISH)
+                EXPECT_EQ(shown, line);
+            else
+                EXPECT_EQ(shown.find("was not saved"), std::string::npos) << shown;
+        }
     }
     speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }
