@@ -47,3 +47,6 @@ set_tests_properties(lang_letters_bad_bytes PROPERTIES
 # language.
 add_dependencies(options_tests translations)
 target_compile_definitions(options_tests PRIVATE FERROVOX_LOCALE_DIR="${GAME_DIR}/locale")
+# The ladder's failures shown in every language.
+add_dependencies(ladder_tests translations)
+target_compile_definitions(ladder_tests PRIVATE FERROVOX_LOCALE_DIR="${GAME_DIR}/locale")

@@ -57,10 +57,11 @@ endforeach()
 # with the reason.
 # The faults that happen during a match share the direct match (a second
 # guest refused, a stranger's datagrams, the meeting service stopped), and the
-# payload is measured on the relayed one.
+# payload is measured on the relayed one; the home without UDP also has its
+# relay restarted mid-match (the new path over TLS, the meeting over TCP).
 foreach(case direct+second_guest+stranger+meet_stopped relayed+measure+renewed mixed+path_gone same_router
-    unknown_code expired_code relay_stopped no_service relay_udp_blocked no_udp+second_guest
-    public_lans nothing_through meet_restarted)
+    unknown_code expired_code relay_stopped no_service relay_udp_blocked
+    no_udp+second_guest+relay_restarted public_lans nothing_through meet_restarted relay_restarted)
   string(REGEX REPLACE "\\+.*" "" name ${case})
   add_test(NAME net_routers_${name}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/net/run_routers.py
@@ -77,3 +78,6 @@ add_test(NAME net_routers_lossy
     --updates 90 --starts 20 lossy)
 set_tests_properties(net_routers_lossy PROPERTIES LABELS net TIMEOUT 600
   SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# The network's messages in the player's language read the game's catalogues.
+add_dependencies(net_tests translations)

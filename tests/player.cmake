@@ -13,10 +13,12 @@ target_link_libraries(bare_window PRIVATE PkgConfig::ALLEGRO4)
 # Texts drawn with the game's own text path, to compare the screen with.
 add_executable(draw_text ${PLAYER_TEST_DIR}/draw_text.cpp)
 target_link_libraries(draw_text PRIVATE ferrovox_view)
+# Every line of text found on a screenshot and its contrast with its ring.
+add_executable(text_contrast ${PLAYER_TEST_DIR}/text_contrast.cpp)
 
 # CTest runs no build: this first test brings the game folder up to date, and
 # every player-level test waits for it.
-set(PLAYER_TARGETS ferrovox ferrovox-sim bare_window draw_text man_pages translations)
+set(PLAYER_TARGETS ferrovox ferrovox-sim bare_window draw_text text_contrast man_pages translations)
 foreach(t game_data icons)
   if(TARGET ${t})
     list(APPEND PLAYER_TARGETS ${t})
@@ -41,7 +43,7 @@ foreach(t ${PLAYER_TESTS})
     LABELS player
     TIMEOUT 600
     FIXTURES_REQUIRED player_game
-    ENVIRONMENT "FERROVOX_GAME_DIR=${GAME_DIR};FERROVOX_BUILD_DIR=${CMAKE_BINARY_DIR};FERROVOX_BARE_WINDOW=$<TARGET_FILE:bare_window>;FERROVOX_DRAW_TEXT=$<TARGET_FILE:draw_text>;PYTHONDONTWRITEBYTECODE=1")
+    ENVIRONMENT "FERROVOX_GAME_DIR=${GAME_DIR};FERROVOX_BUILD_DIR=${CMAKE_BINARY_DIR};FERROVOX_BARE_WINDOW=$<TARGET_FILE:bare_window>;FERROVOX_DRAW_TEXT=$<TARGET_FILE:draw_text>;FERROVOX_TEXT_CONTRAST=$<TARGET_FILE:text_contrast>;PYTHONDONTWRITEBYTECODE=1")
 endforeach()
 
 # Longer runs that are not part of the default test run:

@@ -1,5 +1,7 @@
 #include "control/KeyNames.h"
 
+#include "core/Translate.h"
+
 #include <cctype>
 
 namespace {
@@ -58,64 +60,73 @@ std::string readableKeyName(int code) {
     if (!raw)
         return std::string();
     const std::string name = raw;
+    // Translators: the names of keys as the Options screen lists them; a
+    // keyboard's own labels in the language are best.
     static const struct {
         const char* name;
         const char* shown;
     } SHOWN[] = {
-        {"LEFT", "Left arrow"},
-        {"RIGHT", "Right arrow"},
-        {"UP", "Up arrow"},
-        {"DOWN", "Down arrow"},
-        {"LSHIFT", "Left Shift"},
-        {"RSHIFT", "Right Shift"},
-        {"LCONTROL", "Left Ctrl"},
-        {"RCONTROL", "Right Ctrl"},
-        {"ALT", "Alt"},
-        {"ALTGR", "AltGr"},
-        {"LWIN", "Left Windows"},
-        {"RWIN", "Right Windows"},
-        {"MENU", "Menu"},
-        {"SPACE", "Space"},
-        {"ENTER", "Enter"},
-        {"BACKSPACE", "Backspace"},
-        {"TAB", "Tab"},
-        {"PGUP", "Page Up"},
-        {"PGDN", "Page Down"},
-        {"DEL", "Delete"},
-        {"INSERT", "Insert"},
-        {"HOME", "Home"},
-        {"END", "End"},
-        {"TILDE", "`"},
-        {"MINUS", "-"},
-        {"EQUALS", "="},
-        {"OPENBRACE", "["},
-        {"CLOSEBRACE", "]"},
-        {"COLON", ";"},
-        {"QUOTE", "'"},
-        {"BACKSLASH", "\\"},
-        {"BACKSLASH2", "\\"},
-        {"COMMA", ","},
-        {"STOP", "."},
-        {"SLASH", "/"},
-        {"SLASH_PAD", "Keypad /"},
-        {"ASTERISK", "Keypad *"},
-        {"MINUS_PAD", "Keypad -"},
-        {"PLUS_PAD", "Keypad +"},
-        {"DEL_PAD", "Keypad ."},
-        {"ENTER_PAD", "Keypad Enter"},
-        {"CAPSLOCK", "Caps Lock"},
-        {"NUMLOCK", "Num Lock"},
-        {"SCRLOCK", "Scroll Lock"},
-        {"PRTSCR", "Print Screen"},
-        {"PAUSE", "Pause"},
-        {"ESC", "Esc"},
+        {"LEFT", NC_("key", "Left arrow")},
+        {"RIGHT", NC_("key", "Right arrow")},
+        {"UP", NC_("key", "Up arrow")},
+        {"DOWN", NC_("key", "Down arrow")},
+        {"LSHIFT", NC_("key", "Left Shift")},
+        {"RSHIFT", NC_("key", "Right Shift")},
+        {"LCONTROL", NC_("key", "Left Ctrl")},
+        {"RCONTROL", NC_("key", "Right Ctrl")},
+        {"ALT", NC_("key", "Alt")},
+        {"ALTGR", NC_("key", "AltGr")},
+        {"LWIN", NC_("key", "Left Windows")},
+        {"RWIN", NC_("key", "Right Windows")},
+        {"MENU", NC_("key", "Menu")},
+        {"SPACE", NC_("key", "Space")},
+        {"ENTER", NC_("key", "Enter")},
+        {"BACKSPACE", NC_("key", "Backspace")},
+        {"TAB", NC_("key", "Tab")},
+        {"PGUP", NC_("key", "Page Up")},
+        {"PGDN", NC_("key", "Page Down")},
+        {"DEL", NC_("key", "Delete")},
+        {"INSERT", NC_("key", "Insert")},
+        {"HOME", NC_("key", "Home")},
+        {"END", NC_("key", "End")},
+        {"ENTER_PAD", NC_("key", "Keypad Enter")},
+        {"CAPSLOCK", NC_("key", "Caps Lock")},
+        {"NUMLOCK", NC_("key", "Num Lock")},
+        {"SCRLOCK", NC_("key", "Scroll Lock")},
+        {"PRTSCR", NC_("key", "Print Screen")},
+        {"PAUSE", NC_("key", "Pause")},
+        {"ESC", NC_("key", "Esc")},
+    };
+    // Keys that show their sign.
+    static const struct {
+        const char* name;
+        const char* sign;
+    } SIGNS[] = {
+        {"TILDE", "`"},       {"MINUS", "-"}, {"EQUALS", "="}, {"OPENBRACE", "["},
+        {"CLOSEBRACE", "]"},  {"COLON", ";"}, {"QUOTE", "'"},  {"BACKSLASH", "\\"},
+        {"BACKSLASH2", "\\"}, {"COMMA", ","}, {"STOP", "."},   {"SLASH", "/"},
+    };
+    // The keypad's keys: its digits ("7_PAD") and these.
+    static const struct {
+        const char* name;
+        const char* sign;
+    } KEYPAD[] = {
+        {"SLASH_PAD", "/"}, {"ASTERISK", "*"}, {"MINUS_PAD", "-"},
+        {"PLUS_PAD", "+"},  {"DEL_PAD", "."},
     };
     for (const auto& s : SHOWN)
         if (name == s.name)
-            return s.shown;
-    // "7_PAD": the keypad's digits.
+            return trc("key", s.shown);
+    for (const auto& s : SIGNS)
+        if (name == s.name)
+            return s.sign;
+    // Translators: a key of the keypad by its sign ("Keypad 7", "Keypad +").
+    const char* keypad = NC_("key", "Keypad %s");
+    for (const auto& k : KEYPAD)
+        if (name == k.name)
+            return fillIn(trc("key", keypad), {k.sign});
     if (name.size() == 5 && name.compare(1, 4, "_PAD") == 0)
-        return std::string("Keypad ") + name[0];
+        return fillIn(trc("key", keypad), {name.substr(0, 1)});
     if (name.size() == 1)
         return name; // a letter or a digit
     // Anything else: its name in capitals first ("F10", "Kana", "Circumflex").

@@ -1,5 +1,7 @@
 #include "core/Files.h"
 
+#include "core/Translate.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -263,6 +265,18 @@ void FolderLock::unlock() {
     }
 }
 
+namespace {
+// Translators: a file of the game; the system's reason follows the colon.
+constexpr const char* UNWRITTEN_BECAUSE = N_("! - %1$s was not saved: %2$s - !");
+// Translators: a file of the game.
+constexpr const char* UNWRITTEN = N_("! - %s was not saved - !");
+} // namespace
+
 std::string unwrittenLine(const std::string& fileName, const std::string& reason) {
-    return "! - " + fileName + " was not saved" + (reason.empty() ? "" : ": " + reason) + " - !";
+    return reason.empty() ? fillIn(UNWRITTEN, {fileName})
+                          : fillIn(UNWRITTEN_BECAUSE, {fileName, reason});
+}
+
+std::string shownUnwrittenLine(const std::string& line) {
+    return shownIn(line, {UNWRITTEN_BECAUSE, UNWRITTEN});
 }

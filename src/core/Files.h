@@ -49,8 +49,11 @@ bool isReadableRegularFile(const char* path, std::size_t maxBytes, std::string* 
 bool isMissingReason(const std::string& reason);
 
 // The short line a player is shown when a file of the game could not be
-// written: "! - NAME was not saved: REASON - !" (the reason may be empty).
+// written: "! - NAME was not saved: REASON - !" (the reason may be empty),
+// made in English as the log writes it.
 std::string unwrittenLine(const std::string& fileName, const std::string& reason);
+// That line in the game's language (any other text as it is).
+std::string shownUnwrittenLine(const std::string& line);
 
 // Whether an open settings file is as good as missing: it holds nothing but
 // white space, or it is the game's own file cut short (it begins with

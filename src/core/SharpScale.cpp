@@ -26,12 +26,44 @@ __m128i mixFour(__m128i p, __m128i q, __m128i wLow, __m128i wHigh) {
 __m128i loadFour(const std::uint32_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
+
+// halfwayPixel of four pixel pairs: the rounded-up average less the bit it
+// rounded up by.
+__m128i halfwayFour(__m128i p, __m128i q) {
+    return _mm_sub_epi8(_mm_avg_epu8(p, q), _mm_and_si128(_mm_xor_si128(p, q), _mm_set1_epi8(1)));
+}
 } // namespace
 #endif
+
+namespace {
+// Whether an axis shows every two game pixels on three screen pixels, the
+// middle one mixing both halfway (a growth of exactly 1.5).
+bool threeForTwo(const ScaleAxis& axis, int from) {
+    if (from <= 0 || from % 2 != 0 || axis.size() != from / 2 * 3)
+        return false;
+    for (int c = 0; c < axis.size(); ++c) {
+        const int k = c % 3;
+        if (axis.source[static_cast<std::size_t>(c)] != c / 3 * 2 + (k == 2 ? 1 : 0) ||
+            axis.weight[static_cast<std::size_t>(c)] != (k == 1 ? 128 : 0))
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 void mixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, std::uint32_t* out,
              int n) {
     int i = 0;
+    if (w == 128) { // halfway: no multiplication
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             halfwayFour(loadFour(a + i), loadFour(b + i)));
+#endif
+        for (; i < n; ++i)
+            out[i] = halfwayPixel(a[i], b[i]);
+        return;
+    }
 #if defined(__SSE2__)
     const __m128i weight = _mm_set1_epi16(static_cast<short>(w));
     for (; i + 4 <= n; i += 4)
@@ -109,6 +141,7 @@ void SharpScaler::plan(int fromW, int fromH, int toW, int toH) {
         for (int b = 0; b < 4; ++b)
             seamWeights_[x * 4 + b] = seam_[x];
     seamMixed_.assign(seam_.size(), 0);
+    threeForTwo_ = threeForTwo(columns_, fromW);
     seams_ = false;
     for (const std::uint16_t w : seam_)
         seams_ = seams_ || w != 0;
@@ -160,6 +193,32 @@ void SharpScaler::scaledSpan(const std::uint32_t* in, int c0, int c1, std::uint3
     const std::uint16_t* next = nextSource_.data();
     const std::uint16_t* weight = columns_.weight.data();
     int c = c0;
+    if (threeForTwo_) {
+        // Game pixels p, q as p, halfway, q: the columns up to the first of
+        // a three one by one, then three at a time, six at a time where the
+        // processor can.
+        for (; c < c1 && c % 3 != 0; ++c)
+            *out++ = mixPixels(in[source[c]], in[next[c]], weight[c]);
+        const std::uint32_t* from = in + c / 3 * 2;
+#if defined(__SSE2__)
+        // Four game pixels make six columns; each store writes one column
+        // past its three, which the next store writes again.
+        for (; c + 7 <= c1; c += 6, from += 4, out += 6) {
+            const __m128i p = loadFour(from);
+            const __m128i half = halfwayFour(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(p, half));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3), _mm_unpackhi_epi32(p, half));
+        }
+#endif
+        for (; c + 3 <= c1; c += 3, from += 2, out += 3) {
+            out[0] = from[0];
+            out[1] = halfwayPixel(from[0], from[1]);
+            out[2] = from[1];
+        }
+        for (; c < c1; ++c)
+            *out++ = mixPixels(in[source[c]], in[next[c]], weight[c]);
+        return;
+    }
 #if defined(__SSE2__)
     const std::uint16_t* weights = columnWeights_.data() + static_cast<std::size_t>(c0) * 4;
     for (; c + 4 <= c1; c += 4, weights += 16, out += 4) {

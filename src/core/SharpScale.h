@@ -33,6 +33,11 @@ inline std::uint32_t mixPixels(std::uint32_t p, std::uint32_t q, std::uint32_t w
     return (lo & 0x00FF00FFu) | (hi & 0x00FF00FFu) << 8;
 }
 
+// mixPixels(p, q, 128): each byte the halved sum of the two, rounded down.
+inline std::uint32_t halfwayPixel(std::uint32_t p, std::uint32_t q) {
+    return (p & q) + ((p ^ q) >> 1 & 0x7F7F7F7Fu);
+}
+
 // out[i] = mixPixels(a[i], b[i], w) for n pixels (four at a time where the
 // processor can).
 void mixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, std::uint32_t* out,
@@ -109,6 +114,9 @@ class SharpScaler {
     std::vector<std::uint16_t> seamWeights_;   // seam_ four times over, one per byte
     std::vector<std::uint32_t> seamMixed_;     // a row's game pixels mixed at their seams
     bool seams_ = false;                       // whether any column is a seam
+    // Whether the columns go three for every two game pixels, the middle one
+    // half of each (1.5x): such a span needs no column table.
+    bool threeForTwo_ = false;
     ScaleAxis columns_;
     ScaleAxis rows_;
     int fromW_ = 0;

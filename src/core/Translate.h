@@ -7,7 +7,7 @@
 // files and the runner's output never pass through here: they stay English.
 //
 // The catalogue's template is made from the sources by xgettext, which
-// collects every text given to tr, trc, trn and N_ (po/README.md).
+// collects every text given to tr, trc, trn, N_ and NC_ (po/README.md).
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -16,6 +16,8 @@
 // Marks a text kept in a table or a constant for the catalogue; it is
 // translated where it is shown, with tr().
 #define N_(text) text
+// The same for a text translated where it is shown with trc(context, text).
+#define NC_(context, text) text
 
 // text in the game's language.
 const char* tr(const char* text);

@@ -1,5 +1,7 @@
 #include "ladder/Identity.h"
 
+#include "ladder/LadderMessages.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,8 +13,8 @@ namespace {
 
 constexpr const char* KEY_FILE_MARK = "ferrovox-ladder-key 1 ";
 
-std::string errnoText(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
+std::string errnoText(const char* pattern, const std::string& path) {
+    return fillIn(pattern, {path + ": " + std::strerror(errno)});
 }
 
 // Reads at most 4 KB of a regular file, never waiting on a pipe.
@@ -22,14 +24,14 @@ bool readSmallFile(const std::string& path, std::string& out, std::string* why, 
     if (fd < 0) {
         missing = errno == ENOENT;
         if (why)
-            *why = errnoText("cannot read", path);
+            *why = errnoText(LadderSays::KEY_UNREADABLE, path);
         return false;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 4096) {
         ::close(fd);
         if (why)
-            *why = path + " is not a key file (not a small regular file)";
+            *why = fillIn(LadderSays::KEY_NOT_A_FILE, {path});
         return false;
     }
     char buffer[4096];
@@ -39,7 +41,7 @@ bool readSmallFile(const std::string& path, std::string& out, std::string* why, 
     ::close(fd);
     if (n < 0) {
         if (why)
-            *why = errnoText("cannot read", path);
+            *why = errnoText(LadderSays::KEY_UNREADABLE, path);
         return false;
     }
     out.assign(buffer, static_cast<std::size_t>(got));
@@ -54,18 +56,18 @@ bool writeNewPrivateFile(const std::string& path, const std::string& text, std::
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (why)
-            *why = errnoText("cannot write", temporary);
+            *why = errnoText(LadderSays::KEY_UNWRITTEN, temporary);
         return false;
     }
     bool ok = ::fchmod(fd, 0600) == 0 &&
               ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
               ::fsync(fd) == 0;
     if (!ok && why)
-        *why = errnoText("cannot write", temporary);
+        *why = errnoText(LadderSays::KEY_UNWRITTEN, temporary);
     ok = ::close(fd) == 0 && ok;
     if (ok && ::link(temporary.c_str(), path.c_str()) != 0) {
         if (why)
-            *why = errnoText("cannot write", path);
+            *why = errnoText(LadderSays::KEY_UNWRITTEN, path);
         ok = false;
     }
     ::unlink(temporary.c_str());
@@ -118,7 +120,7 @@ KeyFileResult loadOrCreateLadderKey(const std::string& path, LadderKey& out, std
                                     std::string* warning) {
     if (!identityReady()) {
         if (why)
-            *why = "the signing library could not start";
+            *why = LadderSays::NO_SIGNING;
         return KeyFileResult::Failed;
     }
     std::string text;
@@ -126,7 +128,7 @@ KeyFileResult loadOrCreateLadderKey(const std::string& path, LadderKey& out, std
     if (readSmallFile(path, text, why, missing)) {
         if (!parseLadderKeyFile(text, out)) {
             if (why)
-                *why = path + " is damaged: it is not a ladder key (it was left as it is)";
+                *why = fillIn(LadderSays::KEY_DAMAGED, {path});
             return KeyFileResult::Failed;
         }
         struct stat st;
@@ -135,7 +137,8 @@ KeyFileResult loadOrCreateLadderKey(const std::string& path, LadderKey& out, std
                 if (warning)
                     *warning = path + " could be read by others: it is private again (mode 0600)";
             } else if (warning) {
-                *warning = errnoText("could be read by others, and cannot be made private:", path);
+                *warning =
+                    errnoText("could be read by others, and cannot be made private: %s", path);
             }
         }
         return KeyFileResult::Loaded;
@@ -144,7 +147,7 @@ KeyFileResult loadOrCreateLadderKey(const std::string& path, LadderKey& out, std
         return KeyFileResult::Failed;
     if (!makeLadderKey(out)) {
         if (why)
-            *why = "no key could be made";
+            *why = LadderSays::NO_KEY;
         return KeyFileResult::Failed;
     }
     if (!writeNewPrivateFile(path, ladderKeyFileText(out), why)) {

@@ -1,5 +1,7 @@
 #include "ladder/LadderClient.h"
 
+#include "ladder/LadderMessages.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -72,21 +74,21 @@ bool LadderClient::begin(const std::string& server, const LadderKey& key) {
     std::string host;
     int port = 0;
     if (!splitLadderServer(server, host, port)) {
-        error_ = "the ladder's address cannot be read: " + server;
+        error_ = fillIn(LadderSays::BAD_ADDRESS, {server});
         return false;
     }
     addrinfo hints{}, *found = nullptr;
     hints.ai_socktype = SOCK_STREAM;
     const std::string service = std::to_string(port);
     if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-        error_ = "the ladder's host is not known: " + host;
+        error_ = fillIn(LadderSays::UNKNOWN_HOST, {host});
         return false;
     }
     fd_ = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int rc = fd_ < 0 ? -1 : ::connect(fd_, found->ai_addr, found->ai_addrlen);
     freeaddrinfo(found);
     if (fd_ < 0 || (rc != 0 && errno != EINPROGRESS)) {
-        error_ = "no ladder answers at " + server + ": " + std::strerror(errno);
+        error_ = fillIn(LadderSays::NO_ANSWER, {server + ": " + std::strerror(errno)});
         close();
         return false;
     }
@@ -109,7 +111,7 @@ bool LadderClient::connect(const std::string& server, const LadderKey& key, int 
     }
     if (!ready_) {
         if (error_.empty())
-            error_ = "no ladder answers at " + server;
+            error_ = fillIn(LadderSays::NO_ANSWER, {server});
         close();
         return false;
     }
@@ -125,8 +127,9 @@ void LadderClient::finishConnecting() {
     socklen_t size = sizeof soError;
     if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &size) != 0 || soError != 0) {
         failed_ = true;
-        error_ = "no ladder answers at " + server_ +
-                 (soError ? std::string(": ") + std::strerror(soError) : std::string());
+        error_ = fillIn(
+            LadderSays::NO_ANSWER,
+            {server_ + (soError ? std::string(": ") + std::strerror(soError) : std::string())});
         return;
     }
     connecting_ = false;
@@ -139,7 +142,7 @@ bool LadderClient::request(const LadderMessage& m) {
         return false;
     const std::vector<std::uint8_t> frame = encodeLadder(m, &key_, challenge_, sequence_);
     if (frame.empty()) {
-        error_ = "a request could not be written";
+        error_ = LadderSays::NOT_WRITTEN;
         return false;
     }
     ++sequence_;
@@ -163,7 +166,7 @@ bool LadderClient::flush(int waitMs) {
             continue;
         }
         failed_ = true;
-        error_ = "the connection to the ladder broke";
+        error_ = LadderSays::BROKE;
         return false;
     }
     return connected();
@@ -186,7 +189,7 @@ bool LadderClient::readSome(int waitMs) {
             break;
         failed_ = true;
         if (error_.empty())
-            error_ = "the ladder closed the connection";
+            error_ = LadderSays::CLOSED;
         break;
     }
     std::vector<std::uint8_t> body;
@@ -209,7 +212,7 @@ bool LadderClient::readSome(int waitMs) {
     }
     if (framer_.broken()) {
         failed_ = true;
-        error_ = "the ladder sent what cannot be read";
+        error_ = LadderSays::UNREADABLE;
     }
     return connected();
 }

@@ -1,5 +1,7 @@
 #include "ladder/OnlineLobby.h"
 
+#include "ladder/LadderMessages.h"
+
 #include "screens/ScreenLayout.h"
 
 #include <cctype>
@@ -113,7 +115,9 @@ OnlineLobby::Pass OnlineLobby::pass(const ScreenKeys& keys, KeyBuffer& typed, st
         while (line_.next(m))
             handle(m, out, nowMs);
         if (stage_ != Stage::Failed && !line_.connected())
-            fail(line_.error().empty() ? fillIn(tr(L::NO_ANSWER), {server_}) : line_.error(), out);
+            fail(line_.error().empty() ? fillIn(tr(L::NO_ANSWER), {server_})
+                                       : shownLadderMessage(line_.error()),
+                 out);
         else if (stage_ == Stage::Connecting && nowMs - openedMs_ > ONLINE_CONNECT_MS)
             fail(fillIn(tr(L::NO_ANSWER), {server_}), out);
     }

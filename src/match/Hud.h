@@ -9,9 +9,9 @@
 #include <cstdint>
 
 enum ClockStyle {
-    CLOCK_PLAIN = 0, // white on transparent
-    CLOCK_WARNING,   // red on transparent: last 30 seconds, odd second
-    CLOCK_ALARM,     // black on red: last 30 seconds, even second (alarm sounds)
+    CLOCK_PLAIN = 0, // white on the clock's plate
+    CLOCK_WARNING,   // light red on the plate: last 30 seconds, odd second
+    CLOCK_ALARM,     // white on a red plate: last 30 seconds, even second (alarm sounds)
 };
 
 struct ClockFace {

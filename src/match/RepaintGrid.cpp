@@ -8,17 +8,17 @@ PixelBox boxAround(int x, int y, float radius, int margin) {
     return PixelBox{x - r, y - r, x + r, y + r};
 }
 
-void RepaintGrid::clear() {
+template <int Block> void BlockGrid<Block>::clear() {
     for (auto& row : blocks_)
         std::fill(std::begin(row), std::end(row), false);
 }
 
-void RepaintGrid::markAll() {
+template <int Block> void BlockGrid<Block>::markAll() {
     for (auto& row : blocks_)
         std::fill(std::begin(row), std::end(row), true);
 }
 
-void RepaintGrid::mark(const PixelBox& box) {
+template <int Block> void BlockGrid<Block>::mark(const PixelBox& box) {
     if (box.empty() || box.x1 < 0 || box.y1 < 0 || box.x0 >= GAME_PICTURE_W ||
         box.y0 >= GAME_PICTURE_H)
         return;
@@ -31,13 +31,13 @@ void RepaintGrid::mark(const PixelBox& box) {
             blocks_[r][c] = true;
 }
 
-void RepaintGrid::add(const RepaintGrid& other) {
+template <int Block> void BlockGrid<Block>::add(const BlockGrid& other) {
     for (int r = 0; r < ROWS; ++r)
         for (int c = 0; c < COLUMNS; ++c)
             blocks_[r][c] = blocks_[r][c] || other.blocks_[r][c];
 }
 
-bool RepaintGrid::any() const {
+template <int Block> bool BlockGrid<Block>::any() const {
     for (const auto& row : blocks_)
         for (bool b : row)
             if (b)
@@ -45,7 +45,7 @@ bool RepaintGrid::any() const {
     return false;
 }
 
-int RepaintGrid::rects(PixelBox* out) const {
+template <int Block> int BlockGrid<Block>::rects(PixelBox* out) const {
     // Block rectangles first (columns and rows), each run grown downward while
     // the next row has a marked run over exactly the same columns.
     int count = 0;
@@ -82,3 +82,6 @@ int RepaintGrid::rects(PixelBox* out) const {
     }
     return count;
 }
+
+template class BlockGrid<32>;
+template class BlockGrid<8>;

@@ -2,7 +2,9 @@
 // Which parts of the 800x600 match picture have to be drawn again. The picture
 // is cut into 32x32 blocks; the boxes of the things that moved (where they were
 // in the last frame and where they are now) mark blocks, and the marked blocks
-// are merged into a few rectangles to draw and copy to the screen.
+// are merged into a few rectangles to draw. The same boxes on a grid of 8x8
+// blocks give the rectangles to show: what a frame changes lies in them, and
+// they cover far less of the picture than the rectangles drawn.
 #include "core/DisplayLayout.h"
 
 // A pixel rectangle, both corners included.
@@ -20,9 +22,9 @@ struct PixelBox {
 // A box of radius r (rounded up) plus margin around the point (x, y).
 PixelBox boxAround(int x, int y, float radius, int margin);
 
-class RepaintGrid {
+template <int Block> class BlockGrid {
   public:
-    static constexpr int BLOCK = 32;
+    static constexpr int BLOCK = Block;
     static constexpr int COLUMNS = (GAME_PICTURE_W + BLOCK - 1) / BLOCK;
     static constexpr int ROWS = (GAME_PICTURE_H + BLOCK - 1) / BLOCK;
     // Enough for any pattern of marked blocks.
@@ -33,7 +35,7 @@ class RepaintGrid {
     // Marks every block the box touches; the part outside the picture is ignored.
     void mark(const PixelBox& box);
     // Marks every block marked in other.
-    void add(const RepaintGrid& other);
+    void add(const BlockGrid& other);
     bool marked(int column, int row) const { return blocks_[row][column]; }
     bool any() const;
 
@@ -47,3 +49,8 @@ class RepaintGrid {
   private:
     bool blocks_[ROWS][COLUMNS] = {};
 };
+
+// The blocks drawn again.
+using RepaintGrid = BlockGrid<32>;
+// The blocks shown again.
+using PresentGrid = BlockGrid<8>;

@@ -40,6 +40,25 @@ void patientTimeouts(ENetPeer* peer) {
     enet_peer_timeout(peer, 32, 22000, 24000);
 }
 
+// ENet starts each peer's round-trip estimate at half a second, and the side
+// that asked to connect keeps that figure until one of its own reliable
+// packets is acknowledged. A first packet lost (a greeting, say) then waits
+// 0.5 s, and a second loss 1.5 s more: on a lossy line that is past the
+// silence a link allows before a match, and the keep-alives sent meanwhile
+// wait behind the missing packet. Paths are seldom slower than 100 ms, so
+// an estimate never measured starts there (resent after 0.2 s, 0.6 s, 1.4 s);
+// ENet corrects it from the first acknowledgement.
+constexpr enet_uint32 SEED_ROUND_TRIP_MS = 100;
+constexpr enet_uint32 SEED_ROUND_TRIP_VARIANCE_MS = 25;
+
+void seedRoundTrip(ENetPeer* peer) {
+    if (peer->roundTripTime == ENET_PEER_DEFAULT_ROUND_TRIP_TIME &&
+        peer->roundTripTimeVariance == 0) {
+        peer->roundTripTime = SEED_ROUND_TRIP_MS;
+        peer->roundTripTimeVariance = SEED_ROUND_TRIP_VARIANCE_MS;
+    }
+}
+
 // A connection request answered, its completion not yet heard.
 bool shakingHands(const ENetPeer& peer) {
     return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
@@ -109,6 +128,7 @@ void EnetTransport::watchHandshakes() {
         if (handshakeOrder_[i] == 0)
             handshakeOrder_[i] = ++handshakes_;
         enet_peer_timeout(&p, 8, HANDSHAKE_MIN_MS, HANDSHAKE_MAX_MS);
+        seedRoundTrip(&p);
     }
 }
 
@@ -279,6 +299,7 @@ bool EnetTransport::connect(const std::string& hostName, int port, bool fromLoop
         return false;
     }
     shortTimeouts(partner_);
+    seedRoundTrip(partner_);
     return true;
 }
 
@@ -314,6 +335,7 @@ bool EnetTransport::poll(TransportEvent& event) {
         switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT:
             shortTimeouts(e.peer);
+            seedRoundTrip(e.peer);
             if (!partner_)
                 partner_ = e.peer;
             event.kind = TransportEvent::Connected;

@@ -23,10 +23,15 @@ std::string programFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Opens the internet duel module once per process and keeps it open: beside
-// the program (the game folder, the release archive), in
-// PREFIX/lib/ferrovox/modules beside PREFIX/bin (an installation), or in the build's game folder
-// (the tests). Null, and `why` set, when none can be opened.
+std::string& firstFolder() {
+    static std::string folder;
+    return folder;
+}
+
+// Opens the internet duel module once per process and keeps it open: in the
+// folder set first (tests), beside the program (the game folder, the
+// release archive) or in PREFIX/lib/ferrovox/modules beside PREFIX/bin (an
+// installation). Null, and `why` set, when none can be opened.
 IceBackendMaker moduleMaker(std::string& why) {
     static IceBackendMaker maker = nullptr;
     static std::string failure;
@@ -36,14 +41,13 @@ IceBackendMaker moduleMaker(std::string& why) {
     }
     const std::string here = programFolder();
     std::vector<std::string> places;
+    if (!firstFolder().empty())
+        places.push_back(firstFolder() + "/" + ICE_MODULE_FILE);
     if (!here.empty()) {
         places.push_back(here + "/" + ICE_MODULE_FILE);
         places.push_back(here + "/../lib/ferrovox/modules/" + ICE_MODULE_FILE);
     }
-#ifdef FERROVOX_BUILD_MODULE_DIR
-    places.push_back(std::string(FERROVOX_BUILD_MODULE_DIR) + "/" + ICE_MODULE_FILE);
-#endif
-    std::string last = "not found";
+    std::string last;
     for (const std::string& place : places) {
         if (access(place.c_str(), F_OK) != 0)
             continue;
@@ -59,8 +63,10 @@ IceBackendMaker moduleMaker(std::string& why) {
         last = place + ": not the internet duel module";
         dlclose(module);
     }
-    failure = "the internet duel module " + std::string(ICE_MODULE_FILE) + " cannot be loaded (" +
-              last + ")";
+    // Not there at all (a game folder copied without it), or there and not
+    // loadable (a library it needs is missing: the loader's words name it).
+    failure = last.empty() ? fillIn(NetSays::NO_MODULE, {ICE_MODULE_FILE})
+                           : fillIn(NetSays::MODULE_BROKEN, {ICE_MODULE_FILE, last});
     why = failure;
     return nullptr;
 }
@@ -74,11 +80,19 @@ const std::string NOTHING;
 
 } // namespace
 
+void setIceModuleFolder(const std::string& folder) {
+    firstFolder() = folder;
+}
+
+bool iceModuleReady(std::string& why) {
+    return moduleMaker(why) != nullptr;
+}
+
 IceLink::~IceLink() {
     delete backend_;
 }
 
-bool IceLink::start(bool controlling, const RelayServer& server,
+bool IceLink::start(bool controlling, const RelayServer& server, std::uint64_t now,
                     const std::vector<std::string>& localAddresses) {
     if (backend_ || state_ != State::Idle) {
         error_ = N_("already started");
@@ -104,12 +118,21 @@ bool IceLink::start(bool controlling, const RelayServer& server,
     }
     state_ = State::Idle;
     backend_->setSeenAddress(seen_);
-    return backend_->start(controlling, server, localAddresses);
+    return backend_->start(controlling, server, localAddresses, now);
 }
 
-void IceLink::pump() {
+void IceLink::pump(std::uint64_t now) {
     if (backend_)
-        backend_->pump();
+        backend_->pump(now);
+}
+
+void IceLink::close(std::uint64_t now) {
+    if (backend_)
+        backend_->close(now);
+}
+
+bool IceLink::closed() const {
+    return !backend_ || backend_->closed();
 }
 
 IceLink::State IceLink::state() const {
@@ -117,7 +140,19 @@ IceLink::State IceLink::state() const {
 }
 
 const std::string& IceLink::error() const {
-    return backend_ ? backend_->error() : error_;
+    if (!backend_)
+        return error_;
+    switch (backend_->fault()) {
+    case IceFault::NoPath:
+        error_ = fillIn(NetSays::NO_PATH, {gatheringSummary()});
+        return error_;
+    case IceFault::OnlyInside:
+        error_ = fillIn(NetSays::NO_PATH, {std::string(NetSays::ONLY_INSIDE) +
+                                           NetSays::DETAIL_JOIN + gatheringSummary()});
+        return error_;
+    default:
+        return backend_->error();
+    }
 }
 
 const std::string& IceLink::localDescription() const {
@@ -133,7 +168,34 @@ IcePath IceLink::path() const {
 }
 
 std::string IceLink::gatheringSummary() const {
-    return backend_ ? backend_->gatheringSummary() : std::string("nothing tried");
+    return gatheringText(backend_ ? backend_->gathering() : IceGathering{});
+}
+
+std::string gatheringText(const IceGathering& g) {
+    using namespace NetSays;
+    if (!g.started)
+        return NOTHING_TRIED;
+    if (!g.server)
+        return TRIED_DIRECTLY;
+    std::string text = std::string(TRIED_BOTH) + DETAIL_JOIN;
+    text += g.reflexive ? RELAY_TOLD_ADDRESS : RELAY_NO_ADDRESS;
+    if (!g.login)
+        return text + DETAIL_JOIN + NO_RELAY_LOGIN;
+    static const char* const WAYS[3] = {"UDP", "TCP", "TLS"};
+    std::string answered, silent;
+    for (int i = 0; i < 3; ++i) {
+        if (!g.offered[i])
+            continue;
+        std::string& into = g.took[i] ? answered : silent;
+        into += (into.empty() ? "" : ", ") + std::string(WAYS[i]);
+    }
+    // One relay candidate is all libnice keeps: once one way answered, the
+    // others were not needed, not refused.
+    if (!answered.empty())
+        text += DETAIL_JOIN + fillIn(RELAY_TOOK, {answered});
+    else if (!silent.empty())
+        text += DETAIL_JOIN + fillIn(NO_RELAY_OVER, {silent});
+    return text;
 }
 
 const std::string& IceLink::pairText() const {

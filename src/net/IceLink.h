@@ -9,11 +9,15 @@
 //
 // Single-threaded: libnice runs on a main context of its own that pump()
 // iterates without waiting, so everything (including the receive callback)
-// happens inside the caller's own calls.
+// happens inside the caller's own calls. Nothing here reads a clock: `now`
+// is milliseconds on the caller's clock, and so is every wait (the gathering
+// bound, the grace a direct pair gets, the close).
 //
 // libnice (with GLib, GnuTLS and what they bring) lives in a module of its
 // own, ferrovox-internet.so, opened the first time a path is started: a game
 // that never goes online never loads it.
+#include "net/DatagramPath.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,7 +37,9 @@ enum class IceState {
 // Received datagrams kept until read (more are dropped, like a full socket
 // buffer would), and the largest one.
 constexpr int ICE_QUEUE = 64;
-constexpr std::size_t ICE_DATAGRAM = 1500;
+constexpr std::size_t ICE_DATAGRAM = PATH_DATAGRAM;
+// How long a close waits for the relay to take its allocations back.
+constexpr std::uint64_t ICE_CLOSE_MS = 300;
 
 // A STUN/TURN server and the time-limited relay credentials for it.
 struct RelayServer {
@@ -49,6 +55,25 @@ struct RelayServer {
 enum class IcePath { Direct, RelayedUdp, RelayedTcp, RelayedTls };
 // "direct", "relayed", "relayed over TCP", "relayed over TLS".
 const char* icePathText(IcePath path);
+
+// What gathering found, for the message when no path opens.
+struct IceGathering {
+    bool started = false;   // a path was started
+    bool server = false;    // with a STUN/TURN server
+    bool login = false;     // and a relay login
+    bool reflexive = false; // the relay told this side its public address
+    bool offered[3] = {};   // the relay over UDP, TCP, TLS: asked for
+    bool took[3] = {};      // ... and answered with a relay candidate
+};
+// The detail of the no-path message ("tried directly and through the relay;
+// the relay told this side its public address; the relay took this side over
+// UDP"), in English, phrase by phrase from NetSays.
+std::string gatheringText(const IceGathering& g);
+
+// How a path failed: for a message of its own (error()), or none found
+// (NoPath), or none possible since the other side offers only addresses
+// inside its own network and no relay (OnlyInside).
+enum class IceFault { None, Other, NoPath, OnlyInside };
 
 // What the other side's candidates are checked against: where the meeting
 // service sees each side (its public address; empty when unknown).
@@ -66,12 +91,21 @@ struct IceSites {
 // private ranges count as another home's.
 bool iceHostReachable(const std::string& address, bool ownNetwork, const IceSites& sites);
 
-class IceLink {
+// Whether the internet duel module can be loaded (it is, once); `why`
+// says what is missing when not.
+bool iceModuleReady(std::string& why);
+// Where to look for the module before the usual places (the tests, which
+// run from folders of the build's own).
+void setIceModuleFolder(const std::string& folder);
+
+class IceLink : public DatagramPath {
   public:
     using State = IceState;
 
     IceLink() = default;
-    ~IceLink();
+    // Lets go at once: what close() would give the relay back it keeps
+    // until its lifetime ends.
+    ~IceLink() override;
     IceLink(const IceLink&) = delete;
     IceLink& operator=(const IceLink&) = delete;
 
@@ -80,10 +114,14 @@ class IceLink {
     // `localAddresses`, when not empty, are the only ones this side uses.
     // Loads the internet duel module first (False, and error() saying so,
     // when it cannot be found or opened).
-    bool start(bool controlling, const RelayServer& server,
+    bool start(bool controlling, const RelayServer& server, std::uint64_t now,
                const std::vector<std::string>& localAddresses = {});
     // Handles what libnice has due; never waits.
-    void pump();
+    void pump(std::uint64_t now) override;
+    // Gives the relay its allocations back: nothing is sent or received any
+    // more, and pump() goes on until closed(), at most ICE_CLOSE_MS later.
+    void close(std::uint64_t now);
+    bool closed() const;
     State state() const;
     const std::string& error() const;
 
@@ -107,10 +145,10 @@ class IceLink {
     const std::string& pairText() const;
 
     // Sends one datagram over the pair in use (dropped when there is none).
-    bool send(const std::uint8_t* data, std::size_t size);
+    bool send(const std::uint8_t* data, std::size_t size) override;
     // The next datagram received, if any (copied into `out`, at most `room`
     // bytes); its real size in `size`.
-    bool receive(std::uint8_t* out, std::size_t room, std::size_t& size);
+    bool receive(std::uint8_t* out, std::size_t room, std::size_t& size) override;
 
     static constexpr int QUEUE = ICE_QUEUE;
     static constexpr std::size_t DATAGRAM = ICE_DATAGRAM;
@@ -118,6 +156,6 @@ class IceLink {
   private:
     IceBackend* backend_ = nullptr;
     State state_ = State::Idle; // before a backend, or when none could be had
-    std::string error_;
+    mutable std::string error_;
     std::string seen_;
 };

@@ -25,11 +25,10 @@ const char* icePathText(IcePath path) {
         return N_("direct");
     case IcePath::RelayedUdp:
         return N_("relayed");
-    // Not in the catalogues yet: shown as they are.
     case IcePath::RelayedTcp:
-        return "relayed over TCP";
+        return N_("relayed over TCP");
     case IcePath::RelayedTls:
-        return "relayed over TLS";
+        return N_("relayed over TLS");
     }
     return N_("direct");
 }

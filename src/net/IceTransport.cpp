@@ -30,10 +30,10 @@ void IceTransport::close() {
         ::close(shim_);
         shim_ = -1;
     }
-    ice_ = nullptr;
+    path_ = nullptr;
 }
 
-bool IceTransport::open(IceLink* ice, bool host) {
+bool IceTransport::open(DatagramPath* path, bool host, std::uint64_t now) {
     close();
     shim_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in here = loopback(0);
@@ -59,15 +59,21 @@ bool IceTransport::open(IceLink* ice, bool host) {
         close();
         return false;
     }
-    ice_ = ice;
+    path_ = path;
+    now_ = now;
     return true;
 }
 
+void IceTransport::partnerSilent(bool silent) {
+    if (path_)
+        path_->partnerSilent(silent);
+}
+
 void IceTransport::carry() {
-    if (!ice_)
+    if (!path_)
         return;
-    ice_->pump();
-    std::uint8_t buffer[IceLink::DATAGRAM];
+    path_->pump(now_);
+    std::uint8_t buffer[PATH_DATAGRAM];
     for (;;) {
         const ssize_t n = ::recv(shim_, buffer, sizeof buffer, 0);
         if (n < 0) {
@@ -75,11 +81,11 @@ void IceTransport::carry() {
                 continue;
             break; // nothing more now (or ENet's socket gone)
         }
-        if (ice_->send(buffer, static_cast<std::size_t>(n)))
+        if (path_->send(buffer, static_cast<std::size_t>(n)))
             ++datagramsOut_;
     }
     std::size_t size = 0;
-    while (ice_->receive(buffer, sizeof buffer, size)) {
+    while (path_->receive(buffer, sizeof buffer, size)) {
         if (size <= sizeof buffer && ::send(shim_, buffer, size, 0) >= 0)
             ++datagramsIn_;
     }

@@ -1,14 +1,17 @@
 #pragma once
-// A network duel carried over an ICE path (IceLink) instead of a socket of
-// its own: ENet, with all its reliability and timeouts, still runs the duel,
-// but talks only to a loopback socket of this process; every datagram ENet
-// sends there is sent on over the ICE pair, from the socket whose router
-// mappings the ICE checks opened, and every datagram arriving on the pair is
-// handed back to ENet. Everything happens inside poll() and flush(), on the
-// caller's thread.
+// A network duel carried over a path through routers (a DatagramPath: an
+// ICE link, or the room that keeps finding one) instead of a socket of its
+// own: ENet, with all its reliability and timeouts, still runs the duel, but
+// talks only to a loopback socket of this process; every datagram ENet sends
+// there is sent on over the path, from the socket whose router mappings the
+// ICE checks opened, and every datagram arriving on the path is handed back
+// to ENet. When the path changes under it (a new one found after the relay
+// went away) ENet notices nothing but the pause. Everything happens inside
+// poll() and flush(), on the caller's thread.
+#include "net/DatagramPath.h"
 #include "net/EnetTransport.h"
-#include "net/IceLink.h"
 
+#include <cstdint>
 #include <string>
 
 class IceTransport : public NetTransport {
@@ -18,10 +21,11 @@ class IceTransport : public NetTransport {
     IceTransport(const IceTransport&) = delete;
     IceTransport& operator=(const IceTransport&) = delete;
 
-    // Starts the duel over `ice` (kept by the caller, Connected): the host
-    // waits for the guest, the guest connects. False (error() says why) when
-    // the loopback end cannot be opened.
-    bool open(IceLink* ice, bool host);
+    // Starts the duel over `path` (kept by the caller, connected): the host
+    // waits for the guest, the guest connects. `now` is the caller's time
+    // (advance() brings it on). False (error() says why) when the loopback
+    // end cannot be opened.
+    bool open(DatagramPath* path, bool host, std::uint64_t now);
     void close();
     const std::string& error() const { return error_; }
     // Datagrams carried each way since open().
@@ -34,11 +38,14 @@ class IceTransport : public NetTransport {
     int roundTripMs(int peer) const override;
     void flush() override;
     void setPatient(bool patient) override { enet_.setPatient(patient); }
+    void advance(std::uint64_t now) override { now_ = now; }
+    void partnerSilent(bool silent) override;
 
   private:
     void carry();
 
-    IceLink* ice_ = nullptr;
+    DatagramPath* path_ = nullptr;
+    std::uint64_t now_ = 0;
     EnetTransport enet_;
     int shim_ = -1; // this process's loopback socket facing ENet's
     std::string error_;

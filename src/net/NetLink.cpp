@@ -42,6 +42,8 @@ void NetLink::fail(const std::string& why) {
     message_ = why;
     logTo(logger_, LOG_ERROR, "network: " + why);
     state_ = State::Failed;
+    if (transport_)
+        setReconnecting(false);
     if (transport_ && partnerConnected_) {
         transport_->disconnect(0);
         transport_->flush();
@@ -79,6 +81,7 @@ void NetLink::sendHello() {
 void NetLink::pump(std::uint64_t now) {
     if (!transport_)
         return;
+    transport_->advance(now);
     TransportEvent e;
     while (transport_->poll(e)) {
         if (e.kind == TransportEvent::Connected) {
@@ -129,7 +132,6 @@ void NetLink::pump(std::uint64_t now) {
     const std::uint64_t silent = now - lastHeard_;
     if (partnerConnected_ && state_ != State::Listening &&
         silent > (waiting ? NET_RECONNECT_MS : NET_SILENCE_MS)) {
-        reconnecting_ = false;
         fail(N_("connection lost"));
         return;
     }
@@ -138,11 +140,12 @@ void NetLink::pump(std::uint64_t now) {
         transport_->setPatient(waiting);
     }
     if (waiting && partnerConnected_ && silent > NET_SILENCE_MS && !reconnecting_) {
-        reconnecting_ = true;
+        setReconnecting(true);
         logTo(logger_, LOG_MSG, "network: reconnecting (nothing heard for 2 s)");
-    } else if (reconnecting_ && silent <= NET_SILENCE_MS) {
-        reconnecting_ = false;
-        logTo(logger_, LOG_MSG, "network: the other game is heard again; the match goes on");
+    } else if (reconnecting_ && (silent <= NET_SILENCE_MS || !waiting)) {
+        setReconnecting(false);
+        if (waiting)
+            logTo(logger_, LOG_MSG, "network: the other game is heard again; the match goes on");
     }
     // Keep the partner hearing from us while we wait: acknowledgements in a
     // match (a little over an update after the last controls sent, so a
@@ -164,6 +167,13 @@ void NetLink::pump(std::uint64_t now) {
         lastInputSent_ = now;
     }
     transport_->flush();
+}
+
+void NetLink::setReconnecting(bool on) {
+    if (reconnecting_ == on)
+        return;
+    reconnecting_ = on;
+    transport_->partnerSilent(on);
 }
 
 void NetLink::receive(int, const std::uint8_t* data, std::size_t size, std::uint64_t now) {

@@ -141,6 +141,8 @@ class NetLink : private SessionObserver {
     std::string mismatchText(const char* theirVersion, std::uint16_t theirProtocol) const;
     void bad(PacketFault fault, const char* what);
     void fail(const std::string& why);
+    // The match waits for a silent partner (or no longer); the transport is told.
+    void setReconnecting(bool on);
     void send(const std::uint8_t* data, std::size_t size, bool reliable);
     void sendHello();
     void sendInputs(std::uint64_t now);

@@ -32,6 +32,34 @@ constexpr const char* DISAGREE_AT =
 constexpr const char* NO_SERVICE_ANSWERS =
     // Translators: the meeting service's address and port.
     N_("no meeting service answers at %1$s:%2$s, over UDP or TCP");
+
+// Translators: %s says what was tried and what answered: some of the
+// phrases below, joined by "; ".
+constexpr const char* NO_PATH = N_("no path to the other game opened (%s)");
+constexpr const char* TRIED_DIRECTLY = N_("tried directly, without a relay");
+constexpr const char* TRIED_BOTH = N_("tried directly and through the relay");
+constexpr const char* RELAY_TOLD_ADDRESS = N_("the relay told this side its public address");
+constexpr const char* RELAY_NO_ADDRESS =
+    N_("the relay did not answer this side's address question");
+constexpr const char* NO_RELAY_LOGIN = N_("no relay login");
+// Translators: %s names the ways to the relay: UDP, TCP, TLS.
+constexpr const char* RELAY_TOOK = N_("the relay took this side over %s");
+// Translators: %s names the ways to the relay: UDP, TCP, TLS.
+constexpr const char* NO_RELAY_OVER = N_("no relay over %s");
+// Translators: "it" is the other game.
+constexpr const char* ONLY_INSIDE =
+    N_("it offers only addresses inside its own network, and no relay");
+constexpr const char* NOTHING_TRIED = N_("nothing tried");
+// The phrases of NO_PATH's detail are joined by this.
+constexpr const char* DETAIL_JOIN = "; ";
+
+// Translators: %s is the module's file name (ferrovox-internet.so).
+constexpr const char* NO_MODULE = N_("internet matches need %s, which this game cannot find");
+// Translators: the module's file name, then the system's reason (in English).
+constexpr const char* MODULE_BROKEN = N_("the internet duel module %1$s cannot be loaded: %2$s");
+
+// Over the match while it waits for a silent partner.
+constexpr const char* RECONNECTING = N_("reconnecting ...");
 } // namespace NetSays
 
 // A message of the network code (in English) in the game's language.

@@ -37,9 +37,34 @@ std::uint64_t freshNonce() {
     return static_cast<std::uint64_t>(device()) << 32 | device();
 }
 
+constexpr char GENERATION_LINE[] = "a=x-ferrovox-generation:";
+constexpr std::size_t GENERATION_PREFIX = sizeof GENERATION_LINE - 1;
+
 } // namespace
 
-RoomConnector::RoomConnector() = default;
+std::string withGeneration(int generation, const std::string& description) {
+    return GENERATION_LINE + std::to_string(generation) + "\n" + description;
+}
+
+int descriptionGeneration(const std::string& text, std::string& rest) {
+    if (text.compare(0, GENERATION_PREFIX, GENERATION_LINE) != 0) {
+        rest = text;
+        return 0;
+    }
+    const std::size_t end = text.find('\n', GENERATION_PREFIX);
+    if (end == std::string::npos || end == GENERATION_PREFIX || end - GENERATION_PREFIX > 6)
+        return -1;
+    int generation = 0;
+    for (std::size_t i = GENERATION_PREFIX; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        generation = generation * 10 + (text[i] - '0');
+    }
+    rest = text.substr(end + 1);
+    return generation;
+}
+
+RoomConnector::RoomConnector() : ice_(std::make_unique<IceLink>()) {}
 
 RoomConnector::~RoomConnector() {
     cancel();
@@ -73,9 +98,71 @@ void RoomConnector::cancel() {
     }
     closeSocket();
     roomPort_ = 0;
+    keepRoom_ = renewing_ = false;
+}
+
+void RoomConnector::close(std::uint64_t now) {
+    if (closing_)
+        return;
+    cancel();
+    closing_ = true;
+    attempt_ = Attempt::None;
+    if (next_)
+        retire(std::move(next_), now);
+    for (Retired& r : retired_)
+        r.until = now;
+    ice_->close(now);
+    pumpPaths(now);
+}
+
+bool RoomConnector::closed() const {
+    return closing_ && ice_->closed() && retired_.empty();
+}
+
+void RoomConnector::retire(std::unique_ptr<IceLink> link, std::uint64_t now) {
+    Retired r;
+    r.link = std::move(link);
+    r.until = now;
+    retired_.push_back(std::move(r));
+}
+
+void RoomConnector::pumpPaths(std::uint64_t now) {
+    ice_->pump(now);
+    if (next_)
+        next_->pump(now);
+    for (Retired& r : retired_) {
+        r.link->pump(now);
+        if (now >= r.until)
+            r.link->close(now);
+    }
+    retired_.erase(
+        std::remove_if(retired_.begin(), retired_.end(),
+                       [&](const Retired& r) { return now >= r.until && r.link->closed(); }),
+        retired_.end());
+}
+
+bool RoomConnector::send(const std::uint8_t* data, std::size_t size) {
+    return state_ == State::Connected && ice_->send(data, size);
+}
+
+bool RoomConnector::receive(std::uint8_t* out, std::size_t room, std::size_t& size) {
+    if (state_ != State::Connected)
+        return false;
+    if (ice_->receive(out, room, size) || (next_ && next_->receive(out, room, size)))
+        return true;
+    // The path just replaced, while the other side may still be on it.
+    for (Retired& r : retired_)
+        if (r.link->receive(out, room, size))
+            return true;
+    return false;
 }
 
 bool RoomConnector::open(const std::string& service, std::uint64_t now) {
+    std::string missing;
+    if (!iceModuleReady(missing)) {
+        fail(Fault::NoModule, missing);
+        return false;
+    }
     std::string hostName;
     if (!splitAddress(service, DEFAULT_MEET_PORT, hostName, servicePort_)) {
         fail(Fault::NoService, fillIn(NetSays::NOT_A_SERVICE, {service}));
@@ -169,39 +256,48 @@ void RoomConnector::request(std::uint64_t now) {
 }
 
 void RoomConnector::pump(std::uint64_t now) {
-    if (state_ == State::Connected && keepRoom_)
-        keepRoom(now);
-    if (state_ == State::Idle || state_ == State::Failed || state_ == State::Connected)
+    if (closing_) {
+        pumpPaths(now);
         return;
+    }
+    if (state_ == State::Idle || state_ == State::Failed)
+        return;
+    if (state_ == State::Connected) {
+        pumpPaths(now);
+        if (keepRoom_)
+            keepPath(now);
+        return;
+    }
     receive(now);
     if (state_ == State::Failed)
         return;
     if (state_ == State::Waiting || state_ == State::Checking) {
-        ice_.pump();
-        if (ice_.state() == IceLink::State::Failed) {
-            fail(Fault::NoPath, ice_.error());
+        ice_->pump(now);
+        if (ice_->state() == IceLink::State::Failed) {
+            fail(Fault::NoPath, ice_->error());
             return;
         }
-        if (ice_.state() == IceLink::State::Connected) {
+        if (ice_->state() == IceLink::State::Connected) {
+            // The path is open. A direct one needs the room no more: the
+            // guest, who surely has the host's description, gives it back;
+            // the host only stops asking (the guest may still be reading the
+            // room). A relayed one keeps it: its relay login is renewed
+            // before it runs out, and a new path is found through the room
+            // should the relay go away.
             state_ = State::Connected;
-            if (ice_.relayed()) {
-                // Through the relay: the room is kept, and the relay login
-                // renewed before it runs out.
-                keepRoom_ = true;
+            keepRoom_ = ice_->relayed();
+            if (keepRoom_) {
+                asked_ = now;
                 scheduleRenewal(now);
-                return;
+            } else {
+                if (!isHost_)
+                    cancel();
+                closeSocket();
             }
-            // A direct path: the room has done its job. The guest, who
-            // surely has the host's description, gives it back; the host
-            // only stops asking (the guest may still be reading the room).
-            if (!isHost_)
-                cancel();
-            closeSocket();
             return;
         }
         if (state_ == State::Checking && now - checksSince_ > ROOM_CHECKS_MS) {
-            fail(Fault::NoPath, std::string(N_("no path to the other game opened")) + " (" +
-                                    ice_.gatheringSummary() + ")");
+            fail(Fault::NoPath, fillIn(NetSays::NO_PATH, {ice_->gatheringSummary()}));
             return;
         }
     }
@@ -221,24 +317,161 @@ void RoomConnector::pump(std::uint64_t now) {
         if (now - asked_ >= RESEND_MS)
             request(now);
     } else if (now - asked_ >= UPDATE_MS) {
-        // Publishes this side's description once gathered and asks for the
-        // other side's. Every UPDATE carries it (a request is padded to its
-        // full size anyway): a meeting service restarted since the last one
-        // takes the room back from this request and knows the description
-        // again only from it.
-        out_ = MeetMessage{};
-        out_.type = MEET_UPDATE;
-        out_.nonce = freshNonce();
-        std::memcpy(out_.code, code_, sizeof out_.code);
-        std::memcpy(out_.token, token_, sizeof out_.token);
-        const std::string& d = ice_.localDescription();
-        if (ice_.state() != IceLink::State::Gathering && !d.empty() &&
-            d.size() <= MEET_MAX_DESCRIPTION) {
-            out_.descriptionLength = static_cast<std::uint16_t>(d.size());
-            std::memcpy(out_.description, d.data(), d.size());
-        }
-        request(now);
+        update(*ice_, generation_, now);
     }
+}
+
+void RoomConnector::update(const IceLink& link, int generation, std::uint64_t now) {
+    // Publishes this side's description once gathered and asks for the
+    // other side's. Every UPDATE carries it (a request is padded to its
+    // full size anyway): a meeting service restarted since the last one
+    // takes the room back from this request and knows the description
+    // again only from it.
+    out_ = MeetMessage{};
+    out_.type = MEET_UPDATE;
+    out_.nonce = freshNonce();
+    std::memcpy(out_.code, code_, sizeof out_.code);
+    std::memcpy(out_.token, token_, sizeof out_.token);
+    const std::string& d = link.localDescription();
+    if (link.state() != IceLink::State::Gathering && !d.empty()) {
+        const std::string text = withGeneration(generation, d);
+        if (text.size() <= MEET_MAX_DESCRIPTION) {
+            out_.descriptionLength = static_cast<std::uint16_t>(text.size());
+            std::memcpy(out_.description, text.data(), text.size());
+        }
+    }
+    request(now);
+}
+
+// The room kept for a relayed path: the keep-alive, the relay login renewed
+// before it runs out, and the new path found through the room when the other
+// game goes silent (or has found one itself).
+void RoomConnector::keepPath(std::uint64_t now) {
+    receive(now);
+    if (!keepRoom_)
+        return;
+    switch (attempt_) {
+    case Attempt::None:
+        if (silent_ && (!attempted_ || now - attemptSince_ >= ROOM_ATTEMPT_GAP_MS))
+            beginAttempt(now);
+        break;
+    case Attempt::Renewing:
+        if (now - renewSince_ >= ROOM_RENEW_WAIT_MS) {
+            renewing_ = false;
+            startNextPath(now); // no fresh login: the last one may still do
+        } else if (now - asked_ >= RESEND_MS) {
+            request(now);
+        }
+        break;
+    case Attempt::Gathering:
+    case Attempt::Checking:
+        if (next_->state() == IceLink::State::Connected) {
+            // The new path answers: the datagrams follow it, and the old
+            // one is still heard for a moment, then closed.
+            Retired old;
+            old.link = std::move(ice_);
+            old.until = now + ROOM_OLD_PATH_MS;
+            retired_.push_back(std::move(old));
+            ice_ = std::move(next_);
+            generation_ = nextGeneration_;
+            theirGeneration_ = nextTheirs_;
+            attempt_ = Attempt::None;
+            // The other game needs a moment to be heard over it (ENet resends
+            // what it has waiting): another attempt only if it stays silent.
+            attemptSince_ = now;
+            logTo(logger_, LOG_MSG,
+                  "network: new path " + std::to_string(generation_) + ": " +
+                      icePathText(ice_->path()) + " " + ice_->pairText());
+        } else if (next_->state() == IceLink::State::Failed ||
+                   now - attemptSince_ >= ROOM_ATTEMPT_MS ||
+                   (attempt_ == Attempt::Checking && theirLatest_ > nextTheirs_)) {
+            // No path this time, or the other side has moved on to a newer
+            // one than this attempt checks against: another attempt (at once
+            // for the newer one; while the other is silent, after the gap).
+            const bool newer = theirLatest_ > nextTheirs_ && attempt_ == Attempt::Checking;
+            logTo(logger_, LOG_MSG,
+                  "network: path " + std::to_string(nextGeneration_) + " gave way (" +
+                      (newer ? std::string("the other game has a newer one")
+                       : next_->state() == IceLink::State::Failed ? next_->error()
+                                                                  : std::string("no answer")) +
+                      ")");
+            retire(std::move(next_), now);
+            attempt_ = Attempt::None;
+            if (newer)
+                beginAttempt(now);
+        } else {
+            offerTheirs();
+        }
+        break;
+    }
+    if (attempt_ == Attempt::Renewing || !keepRoom_)
+        return;
+    if (attempt_ == Attempt::None && renewing_) {
+        // A renewal of the login in use, due by its age.
+        if (now - renewSince_ > ROOM_SERVICE_SILENCE_MS) {
+            renewing_ = false; // the service is away: the match goes on, asked again later
+            renewAt_ = now + ROOM_RENEW_RETRY_MS;
+        } else if (now - asked_ >= RESEND_MS) {
+            request(now);
+        }
+        return;
+    }
+    if (attempt_ == Attempt::None && now >= renewAt_) {
+        renew(now);
+        return;
+    }
+    if (now - asked_ >= (attempt_ == Attempt::None ? ROOM_KEEP_MS : UPDATE_MS)) {
+        if (next_ && next_->state() != IceLink::State::Gathering)
+            update(*next_, nextGeneration_, now);
+        else
+            update(*ice_, generation_, now);
+    }
+}
+
+void RoomConnector::renew(std::uint64_t now) {
+    out_ = MeetMessage{};
+    out_.type = MEET_RENEW;
+    out_.nonce = freshNonce();
+    std::memcpy(out_.code, code_, sizeof out_.code);
+    std::memcpy(out_.token, token_, sizeof out_.token);
+    renewing_ = true;
+    renewSince_ = now;
+    request(now);
+}
+
+void RoomConnector::beginAttempt(std::uint64_t now) {
+    logTo(logger_, LOG_MSG,
+          std::string("network: finding a new path (") +
+              (silent_ ? "the other game is silent" : "the other game has a new one") + ")");
+    // A fresh relay login first: the last one may have expired, and the
+    // relay (started again) knows logins only by their expiry and the secret.
+    attempt_ = Attempt::Renewing;
+    attempted_ = true;
+    attemptSince_ = now;
+    renew(now);
+}
+
+void RoomConnector::startNextPath(std::uint64_t now) {
+    nextGeneration_ = std::max(generation_, nextGeneration_) + 1;
+    nextTheirs_ = -1;
+    next_ = std::make_unique<IceLink>();
+    next_->setSeenAddress(sites_.ours);
+    attempt_ = Attempt::Gathering;
+    next_->start(isHost_, relay_, now, locals_); // a failure shows in its state
+    asked_ = 0;                                  // publish as soon as gathered
+}
+
+// Gives the path being found the other side's newest description, if it is
+// newer than any a path of ours was given (an older one still in the room
+// belongs to a path the other side has left).
+void RoomConnector::offerTheirs() {
+    if (attempt_ != Attempt::Gathering || next_->state() != IceLink::State::Gathered ||
+        theirLatest_ <= theirUsed_)
+        return;
+    theirUsed_ = theirLatest_;
+    nextTheirs_ = theirLatest_;
+    if (next_->setRemoteDescription(theirDescription_, sites_))
+        attempt_ = Attempt::Checking;
 }
 
 void RoomConnector::receive(std::uint64_t now) {
@@ -282,7 +515,7 @@ bool RoomConnector::take(const std::uint8_t* packet, std::size_t size, Carrier v
     }
     heard_ = now;
     answered(m, now);
-    return state_ != State::Failed && state_ != State::Connected;
+    return state_ != State::Failed && socket_ >= 0;
 }
 
 void RoomConnector::scheduleRenewal(std::uint64_t now) {
@@ -297,45 +530,57 @@ void RoomConnector::scheduleRenewal(std::uint64_t now) {
     renewAt_ = now + delay;
 }
 
-void RoomConnector::keepRoom(std::uint64_t now) {
-    receive(now);
-    if (!keepRoom_)
-        return;
-    if (renewing_) {
-        if (now - renewSince_ > ROOM_SERVICE_SILENCE_MS) {
-            renewing_ = false; // the service is away: the match goes on, asked again later
-            renewAt_ = now + ROOM_RENEW_RETRY_MS;
-        } else if (now - asked_ >= RESEND_MS) {
-            request(now);
-        }
-        return;
-    }
-    if (now < renewAt_)
-        return;
-    out_ = MeetMessage{};
-    out_.type = MEET_RENEW;
-    out_.nonce = freshNonce();
-    std::memcpy(out_.code, code_, sizeof out_.code);
-    std::memcpy(out_.token, token_, sizeof out_.token);
-    renewing_ = true;
-    renewSince_ = now;
-    request(now);
+// The relay's ports and this side's login as a ROOM answer gives them (at
+// the service's own address).
+void RoomConnector::takeRelay(const MeetMessage& m) {
+    relay_.port = m.relayPort;
+    relay_.tcpPort = m.relayTcpPort;
+    relay_.tlsPort = m.relayTlsPort;
+    relay_.user = m.relayUser;
+    relay_.password = m.relayPassword;
 }
 
 void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
     if (state_ == State::Connected) {
+        if (m.type == MEET_ERROR) {
+            // The room has ended (its whole life is over): no new path can
+            // be found through it; the one in use goes on as long as it can.
+            if (m.error == MEET_ERR_EXPIRED || m.error == MEET_ERR_UNKNOWN_CODE) {
+                logTo(logger_, LOG_MSG,
+                      "network: the room has ended (" + std::string(meetErrorText(m.error)) +
+                          "); no new path can be found should this one go");
+                cancel();
+                attempt_ = Attempt::None;
+                if (next_)
+                    retire(std::move(next_), now);
+            }
+            return;
+        }
         if (m.type == MEET_ROOM && renewing_) {
-            relay_.user = m.relayUser;
-            relay_.password = m.relayPassword;
+            // A fresh relay login: for the path being found, if one waits
+            // for it, and for every one found later.
+            takeRelay(m);
             ++renewals_;
             renewing_ = false;
             scheduleRenewal(now);
-        } else if (m.type == MEET_ERROR) {
-            // The room ended (its whole life is over): nothing more to renew.
-            // The match goes on; a path found again would need a new room.
-            keepRoom_ = renewing_ = false;
-            closeSocket();
+            if (attempt_ == Attempt::Renewing)
+                startNextPath(now);
+            return;
         }
+        if (m.type != MEET_PEER || !m.peerPresent || m.descriptionLength == 0)
+            return;
+        std::string theirs;
+        const int generation = descriptionGeneration(
+            std::string(reinterpret_cast<const char*>(m.description), m.descriptionLength), theirs);
+        if (generation <= theirLatest_)
+            return;
+        theirLatest_ = generation;
+        theirDescription_ = theirs;
+        sites_.theirs = addressText(m.seen);
+        // The other side has a newer path than ours uses: its old one is
+        // gone, so this side finds one too.
+        if (attempt_ == Attempt::None && generation > theirGeneration_)
+            beginAttempt(now);
         return;
     }
     if (m.type == MEET_ERROR) {
@@ -365,21 +610,15 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
         char shown[MEET_CODE_LENGTH + 3] = {};
         meetDisplayCode(code_, shown);
         displayCode_ = shown;
-        RelayServer relay;
-        relay.host = serviceHost_;
-        relay.port = m.relayPort;
-        relay.tcpPort = m.relayTcpPort;
-        relay.tlsPort = m.relayTlsPort;
-        relay.user = m.relayUser;
-        relay.password = m.relayPassword;
-        relay_ = relay;
+        relay_.host = serviceHost_;
+        takeRelay(m);
         roomLifetime_ = m.roomLifetime;
         state_ = State::Waiting;
         asked_ = 0;
         sites_.ours = addressText(m.seen);
-        ice_.setSeenAddress(sites_.ours);
-        if (!ice_.start(isHost_, relay, locals_))
-            fail(Fault::NoPath, ice_.error());
+        ice_->setSeenAddress(sites_.ours);
+        if (!ice_->start(isHost_, relay_, now, locals_))
+            fail(Fault::NoPath, ice_->error());
         return;
     }
     if (m.type != MEET_PEER || (state_ != State::Waiting && state_ != State::Checking))
@@ -387,11 +626,19 @@ void RoomConnector::answered(const MeetMessage& m, std::uint64_t now) {
     if (m.peerPresent)
         partnerSeen_ = true;
     if (state_ == State::Waiting && m.peerPresent && m.descriptionLength > 0 &&
-        ice_.state() == IceLink::State::Gathered) {
-        const std::string theirs(reinterpret_cast<const char*>(m.description), m.descriptionLength);
+        ice_->state() == IceLink::State::Gathered) {
+        const std::string text(reinterpret_cast<const char*>(m.description), m.descriptionLength);
+        std::string theirs;
+        int generation = descriptionGeneration(text, theirs);
+        if (generation < 0) {
+            generation = 0;
+            theirs = text; // let the path say it cannot read it
+        }
+        theirGeneration_ = theirUsed_ = theirLatest_ = generation;
+        theirDescription_ = theirs;
         sites_.theirs = addressText(m.seen);
-        if (!ice_.setRemoteDescription(theirs, sites_)) {
-            fail(Fault::NoPath, ice_.error());
+        if (!ice_->setRemoteDescription(theirs, sites_)) {
+            fail(Fault::NoPath, ice_->error());
             return;
         }
         state_ = State::Checking;

@@ -29,4 +29,11 @@ class NetTransport {
     // Patient: a silent peer is kept for half a minute (a match waits out a
     // path that went away for a while); otherwise given up within seconds.
     virtual void setPatient(bool patient) { (void)patient; }
+    // The caller's time (milliseconds on its clock), at every pump of the
+    // link before anything is polled: what the transport has due by itself
+    // (a path being found again) happens then.
+    virtual void advance(std::uint64_t now) { (void)now; }
+    // In a match, the partner has gone silent (true) or is heard again
+    // (false): a transport that can look for a new path to it does.
+    virtual void partnerSilent(bool silent) { (void)silent; }
 };

@@ -25,6 +25,8 @@ const char* const mainLabels[OPTIONS_ROW_COUNT] = {
     N_("Music volume"),
     N_("Tank colours"),
     N_("Meeting service"),
+    N_("Ladder"),
+    N_("Others may watch my matches"),
     N_("Language"),
     N_("Back"),
 };
@@ -128,6 +130,10 @@ std::string OptionsScreen::value(int row) const {
                                                                 : tr("standard");
     case OPTIONS_MEETING:
         return settings_.meetingService.empty() ? tr("(none)") : settings_.meetingService;
+    case OPTIONS_LADDER:
+        return settings_.ladderServer.empty() ? tr("(none)") : settings_.ladderServer;
+    case OPTIONS_WATCHABLE:
+        return settings_.watchable ? tr("on") : tr("off");
     case OPTIONS_LANGUAGE:
         // Translators: the language the desktop asks for, in its own name
         // ("as the desktop: Deutsch").
@@ -241,8 +247,11 @@ OptionsEffects OptionsScreen::mainPass(const OptionsInput&) {
             message_ = tr("The default keys are back.");
             break;
         case OPTIONS_MEETING:
+        case OPTIONS_LADDER:
             wait_ = OptionsWait::Address;
-            addressField_ = settings_.meetingService.substr(0, ADDRESS_FIELD);
+            addressOf_ = selection_ == OPTIONS_LADDER ? &UserSettings::ladderServer
+                                                      : &UserSettings::meetingService;
+            addressField_ = (settings_.*addressOf_).substr(0, ADDRESS_FIELD);
             addressCursor_ = static_cast<int>(addressField_.size());
             addressField_.resize(ADDRESS_FIELD, ' ');
             if (addressCursor_ >= ADDRESS_FIELD)
@@ -312,6 +321,10 @@ void OptionsScreen::change(int row, int step, OptionsEffects& fx) {
                                     ? TankColours::ColourSafe
                                     : TankColours::Standard;
         fx.applyColours = fx.saveSettings = true;
+        break;
+    case OPTIONS_WATCHABLE:
+        settings_.watchable = !settings_.watchable;
+        fx.saveSettings = true;
         break;
     case OPTIONS_LANGUAGE: {
         // The desktop's language first (-1), then every language shipped.
@@ -410,7 +423,7 @@ OptionsEffects OptionsScreen::waitPass(const OptionsInput& in) {
                     continue;
                 }
                 stopWaiting(sampled_);
-                settings_.meetingService = address;
+                settings_.*addressOf_ = address;
                 message_.clear();
                 fx.draw = fx.saveSettings = true;
                 return fx;

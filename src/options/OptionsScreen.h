@@ -1,7 +1,7 @@
 #pragma once
 // The Options screen's decisions: the players' keys and pad inputs, the
-// window, sound, the tanks' colours, the meeting service's address and the
-// language. Pure:
+// window, sound, the tanks' colours, the meeting service's and the ladder's
+// addresses, whether spectators may watch, and the language. Pure:
 // the shell hands it each pass's sampled keys (and the key or pad input that
 // went down, for the one being set) and acts on what it returns: draw, save
 // the controls or the settings, apply the display or the sound, leave.
@@ -18,8 +18,9 @@
 //   Window size, Full screen, Sound, Effects volume, Music, Music volume,
 //   Tank colours: LEFT/RIGHT
 //     (or ENTER) change them at once.
-//   Meeting service: ENTER starts typing the address, ENTER keeps it, ESC
-//     leaves it as it was.
+//   Meeting service, Ladder: ENTER starts typing the address, ENTER keeps it,
+//     ESC leaves it as it was.
+//   Others may watch my matches: LEFT/RIGHT (or ENTER) turn it on or off.
 //   Language: LEFT/RIGHT (or ENTER) step through the desktop's language and
 //     every language the game ships; the game speaks it at once.
 //   Back, or ESC: back to the main menu.
@@ -43,6 +44,8 @@ enum OptionsRow {
     OPTIONS_MUSIC_VOLUME,
     OPTIONS_COLOURS,
     OPTIONS_MEETING,
+    OPTIONS_LADDER,
+    OPTIONS_WATCHABLE,
     OPTIONS_LANGUAGE,
     OPTIONS_BACK,
     OPTIONS_ROW_COUNT
@@ -163,4 +166,7 @@ class OptionsScreen {
     std::string addressField_;
     std::string desktopLanguage_ = "en";
     int addressCursor_ = 0;
+    // The setting the address being typed goes to (the meeting service's or
+    // the ladder's).
+    std::string UserSettings::*addressOf_ = &UserSettings::meetingService;
 };

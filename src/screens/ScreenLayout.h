@@ -13,6 +13,22 @@
 constexpr int PICTURE_MIDDLE_X = GAME_PICTURE_W / 2;
 constexpr int PICTURE_MIDDLE_Y = GAME_PICTURE_H / 2;
 
+// The tanks' panels in the picture's top corners (146 by 150 pixels), which
+// every screen shows: a box wide enough to reach under them starts below.
+struct PanelsLayout {
+    static constexpr TextBox GREEN{0, 0, 145, 149};
+    static constexpr TextBox RED{GAME_PICTURE_W - 146, 0, GAME_PICTURE_W - 1, 149};
+    static constexpr int BOX_TOP = 155; // the first row of a box below them
+    // Whether a box keeps off both panels.
+    static constexpr bool clearOf(const TextBox& box) {
+        auto overlaps = [&](const TextBox& panel) {
+            return box.left <= panel.right && box.right >= panel.left && box.top <= panel.bottom &&
+                   box.bottom >= panel.top;
+        };
+        return !overlaps(GREEN) && !overlaps(RED);
+    }
+};
+
 // The footer every screen shares: two hint lines and the credit line in a box
 // at the bottom.
 struct FooterLayout {
@@ -115,11 +131,12 @@ struct ManualLayout {
 
 // The Replays list, and the lines written over a recording being watched.
 struct ReplaysLayout {
-    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y - 20, 370, 170);
-    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 184);
-    static constexpr TextPlace EMPTY_PLACE = centredIn(BOX, PICTURE_MIDDLE_Y - 24);
+    static constexpr TextBox BOX =
+        boxAround(PICTURE_MIDDLE_X, PanelsLayout::BOX_TOP + 170, 370, 170);
+    static constexpr TextPlace TITLE_PLACE = centredIn(BOX, BOX.top + 6);
+    static constexpr TextPlace EMPTY_PLACE = centredIn(BOX, BOX.top + 166);
     static constexpr TextPlace row(int r) {
-        return leftIn(BOX, PICTURE_MIDDLE_X - 360, PICTURE_MIDDLE_Y - 168 + 10 * r);
+        return leftIn(BOX, PICTURE_MIDDLE_X - 360, BOX.top + 22 + 10 * r);
     }
     static constexpr const char* TITLE = N_("--- REPLAYS ---");
     static constexpr const char* EMPTY = N_("No recordings yet: every match played is recorded.");
@@ -131,7 +148,8 @@ struct ReplaysLayout {
     // Watching: the status line in the strip between the two panels, and the
     // recorded result in the match's result box when the recording ends first.
     static constexpr TextBox STATUS_STRIP{147, 30, GAME_PICTURE_W - 147, 45};
-    static constexpr TextPlace STATUS = centredIn(STATUS_STRIP, 34);
+    // (Its plate, a pixel round the letters, clear of the hint's outline.)
+    static constexpr TextPlace STATUS = centredIn(STATUS_STRIP, 36);
 };
 
 // The network screen: the box grows with its rows (a large line, the room
@@ -189,6 +207,9 @@ struct OnlineLayout {
     static constexpr const char* ROOM_CODE = N_("a room code: %s");
     static constexpr const char* TOP_ENTRY = N_("%1$s. %2$s %3$s (%4$s rated matches)");
     static constexpr const char* WATCH_OVER = N_("the match you watched is over");
+    // The watched match's line under the clock, where a match has its way out.
+    static constexpr const char* WATCH_HINT =
+        N_("(watching live, a couple of seconds behind: esc goes back)");
     static constexpr const char* NOT_MET = N_("the other player could not be met");
     static constexpr const char* HINT_MENU = N_("(up/down choose, enter selects, esc goes back)");
     static constexpr const char* HINT_QUEUED = N_("(esc stops waiting)");
@@ -216,10 +237,12 @@ struct VersusComputerLayout {
     }
 };
 
-// The Options screen: 740 by 300 pixels, the rows 12 pixels apart, the label
-// at the left and the value from the middle on, the message under the list.
+// The Options screen: 740 by 300 pixels under the panels, the rows 12
+// pixels apart, the label at the left and the value from the middle on, the
+// message under the list.
 struct OptionsLayout {
-    static constexpr TextBox BOX = boxAround(PICTURE_MIDDLE_X, PICTURE_MIDDLE_Y - 30, 370, 150);
+    static constexpr TextBox BOX =
+        boxAround(PICTURE_MIDDLE_X, PanelsLayout::BOX_TOP + 150, 370, 150);
     static constexpr int ROW_STEP = 12;
     static constexpr int VALUE_CHARS = 44; // the value column, in characters
     static constexpr TextPlace TITLE_PLACE = centredIn(BOX, BOX.top + 8);

@@ -21,9 +21,14 @@ bool fitsPlace(const TextPlace& place, std::string_view text) {
     const int left = lineLeft(place, width);
     const int right = left + width - 1;
     const int bottom = place.y + GLYPH_SIZE * place.scale - 1;
+    // The outline to the right of the letters lies in the last one's own
+    // spacing column, the font's eighth; to the left and up and down it
+    // lies outside them.
+    const int outline = TEXT_OUTLINE * place.scale;
     const TextBox& box = place.box;
     return left >= box.left + box.padding && right <= box.right - box.padding &&
-           place.y > box.top && bottom < box.bottom;
+           left - outline > box.left && right < box.right && place.y - outline > box.top &&
+           bottom + outline < box.bottom;
 }
 
 int placeChars(const TextPlace& place) {

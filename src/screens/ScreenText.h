@@ -12,6 +12,7 @@
 
 constexpr int GLYPH_SIZE = 8;   // the font's characters, in pixels
 constexpr int TEXT_PADDING = 4; // kept clear inside a box's left and right edges
+constexpr int TEXT_OUTLINE = 1; // the outline (or plate) round every line's letters
 
 // A box on the picture: its edges (the pixels of its border, both drawn) and
 // the pixels kept clear inside the left and right ones.
@@ -55,7 +56,8 @@ constexpr TextPlace leftIn(const TextBox& box, int x, int y) {
 // The pixels a line takes at 1x, as the font writes it.
 int textWidth(std::string_view text, int scale = 1);
 // Whether text written at place stays inside the box: within the padding
-// across, inside the border up and down.
+// across, and its outline (TEXT_OUTLINE, scaled with the line) inside the
+// border all round.
 bool fitsPlace(const TextPlace& place, std::string_view text);
 // The most characters a line at place may have.
 int placeChars(const TextPlace& place);

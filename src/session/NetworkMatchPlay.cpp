@@ -1,5 +1,7 @@
 #include "session/NetworkMatchPlay.h"
 
+#include "net/NetMessages.h"
+
 NetworkMatchPlay::NetworkMatchPlay(NetLink& link, const MatchRun& run, NetMatchHooks* hooks,
                                    std::uint64_t nowUs)
     : link_(link), run_(run), hooks_(hooks),
@@ -49,7 +51,7 @@ NetworkMatchPlay::Pass NetworkMatchPlay::pass(const ScreenKeys& keys, ControlSou
 const char* NetworkMatchPlay::holdBand(Hold hold) {
     switch (hold) {
     case Hold::Reconnecting:
-        return "reconnecting ...";
+        return NetSays::RECONNECTING; // in English: the screen shows it translated
     case Hold::None:
         break;
     }

@@ -48,7 +48,8 @@ class NetworkMatchPlay {
     // the clock); never in the run-out.
     bool asking(std::uint64_t nowUs) const { return !run_.matchOver && nowUs < askedUntilUs_; }
     Hold hold() const { return hold_; }
-    // The band over the picture while the match holds ("reconnecting ...").
+    // The band over the picture while the match holds ("reconnecting ...", in
+    // English: a message id of the catalogues).
     static const char* holdBand(Hold hold);
 
   private:

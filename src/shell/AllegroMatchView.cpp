@@ -15,8 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---------------------------------------------------------------- decisions
 
@@ -41,6 +45,34 @@ void drawImage(BITMAP* target, BITMAP* image, int x, int y, bool mirrored) {
         draw_sprite_h_flip(target, image, x, y);
     else
         draw_sprite(target, image, x, y);
+}
+
+// What clear_to_color does (the clip rectangle in one colour), for a 32-bit
+// memory bitmap row by row with whole vector stores: the library writes a
+// pixel at a time, and the match clears its changed rectangles every frame.
+void clearClip(BITMAP* target, int colour) {
+    if (!is_memory_bitmap(target) || bitmap_color_depth(target) != 32) {
+        clear_to_color(target, colour);
+        return;
+    }
+    int cl, ct, cr, cb;
+    get_clip_rect(target, &cl, &ct, &cr, &cb);
+    cl = std::max(cl, 0);
+    ct = std::max(ct, 0);
+    cr = std::min(cr, target->w - 1);
+    cb = std::min(cb, target->h - 1);
+    const std::uint32_t c = static_cast<std::uint32_t>(colour);
+    for (int y = ct; y <= cb; ++y) {
+        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(target->line[y]);
+        int x = cl;
+#if defined(__SSE2__)
+        const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+        for (; x + 4 <= cr + 1; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+        for (; x <= cr; ++x)
+            row[x] = c;
+    }
 }
 
 void pivotImage(BITMAP* target, BITMAP* image, Vec2 at, int pivotX, int pivotY, float angle) {
@@ -267,12 +299,12 @@ void AllegroMatchView::drawPanel(const MatchPicture& picture, bool showClock) {
     int text = colours().white;
     int background = colours().none;
     if (face.style == CLOCK_ALARM) {
-        text = colours().black;
+        text = colours().white;
         background = colours().red;
         if (alarm_)
             alarm_->clockAlarm(static_cast<int>(face.seconds));
     } else if (face.style == CLOCK_WARNING) {
-        text = colours().red;
+        text = colours().lightRed;
     }
     textPiece(MatchTextLayout::CLOCK, face.text, text, background, true);
 }
@@ -310,7 +342,7 @@ void AllegroMatchView::drawWhole(const MatchPicture& picture) {
     BITMAP* target = *target_;
     const MatchWorld& world = picture.world;
     for (auto p = piece(PixelBox{0, 0, target->w - 1, target->h - 1}, false); p.next();)
-        clear_to_color(target, colours().background);
+        clearClip(target, colours().background);
     drawParticles(world, PARTICLE_TRACK);
     drawArenaTiles(*world.arena);
     drawParticles(world, PARTICLE_TRAIL);

@@ -1,6 +1,7 @@
 // GameState construction and destruction, start-up and shutdown of the
 // library and its devices, and the top-level run sequence.
 #include "config/UserSettings.h"
+#include "core/Files.h"
 #include "core/GameVersion.h"
 #include "core/StopSignals.h"
 #include "core/Translate.h"
@@ -214,7 +215,7 @@ void GameState::run() {
         drawBackdrop();
         canvas_.present();
         for (const std::string& notice : unsavedNotices_)
-            canvas_.showMessage(notice);
+            canvas_.showMessage(shownUnwrittenLine(notice));
         runScreens(*platform_, canvas_, {});
     }
     unsavedNotices_.clear();

@@ -89,10 +89,8 @@ void GameState::drawMainMenu(const char* const* entries, int count, int selected
     canvas_.write(L::title(count), tr(L::TITLE), palette().white, palette().none);
     for (int i = 0; i < count; ++i)
         canvas_.write(L::entry(count, i), tr(entries[i]),
-                      i == selected ? palette().yellow : palette().black, palette().none);
-    std::string arena = arenas_.currentName();
-    if (arena.size() > 4 && arena.compare(arena.size() - 4, 4, ".txt") == 0)
-        arena.erase(arena.size() - 4);
+                      i == selected ? palette().yellow : palette().lightGrey, palette().none);
+    const std::string arena = menuArenaName(arenas_.currentName(), arenas_.builtInShown());
     canvas_.footer(tr(L::HINT1), fillIn(tr(L::ARENA_LINE), {arena}).c_str());
     canvas_.present();
 }

@@ -104,7 +104,7 @@ class NetworkMatchPainter : public Screen {
             // The band over the picture standing still; when the match goes
             // on, its next frame is drawn whole again.
             if (play_->hold() != NetworkMatchPlay::Hold::None) {
-                game_.canvas().messageBand(NetworkMatchPlay::holdBand(play_->hold()));
+                game_.canvas().messageBand(tr(NetworkMatchPlay::holdBand(play_->hold())));
                 game_.canvas().presentBand();
             } else {
                 game_.repaint().invalidate();

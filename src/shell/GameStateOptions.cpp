@@ -108,6 +108,8 @@ class OptionsPainter : public Screen {
                     s.musicVolume = chosen.musicVolume;
                     s.tankColours = chosen.tankColours;
                     s.meetingService = chosen.meetingService;
+                    s.ladderServer = chosen.ladderServer;
+                    s.watchable = chosen.watchable;
                     s.language = chosen.language;
                 }))
                 game_.log(LOG_ERROR, store.path() + " cannot be written");
@@ -142,7 +144,7 @@ void OptionsPainter::draw() {
     for (int row = 0; row < options_.rowCount(); ++row) {
         if (options_.page() == OptionsPage::Main && row == OPTIONS_PAD && !options_.padRowShown())
             continue;
-        const int colour = row == options_.selection() ? c.yellow : c.black;
+        const int colour = row == options_.selection() ? c.yellow : c.lightGrey;
         canvas.write(L::label(y), options_.label(row), colour, c.none);
         std::string value = options_.value(row);
         if (options_.page() == OptionsPage::Main && row == OPTIONS_MEETING &&

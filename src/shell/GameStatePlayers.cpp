@@ -1,7 +1,6 @@
 // The players' screens: scoreboard start-up, saving, Choose Players, Scores.
 // The decisions live in ChoosePlayers, ScoresTable and ScoreboardStartup; here
 // are the screens the screen loop runs and their drawing.
-#include "core/Ink.h"
 #include "core/TextGlyphs.h"
 #include "core/Translate.h"
 #include "players/ChoosePlayers.h"
@@ -125,17 +124,24 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
     canvas_.box(L::BOX, palette().white, palette().grey);
     canvas_.write(L::TITLE_PLACE, tr(L::TITLE), palette().yellow, palette().none);
     if (!registering) {
-        canvas_.write(L::ENTRY, tr(L::REGISTER), palette().black, palette().none);
+        canvas_.write(L::ENTRY, tr(L::REGISTER), palette().lightGrey, palette().none);
     } else {
+        // The field, and the character under the cursor in yellow on a dark
+        // plate; the plate goes first, so the letters beside it keep every
+        // pixel of theirs (their outlines are as dark as the plate).
         const int fieldChars = static_cast<int>(entryField.size());
         const int fieldX = L::fieldLeft(fieldChars);
-        for (int i = 0; i < fieldChars; ++i) {
+        auto character = [&](int i, int ink, int plate) {
             const char one[2] = {entryField[static_cast<std::size_t>(i)], '\0'};
-            writeText(canvas_.bitmap(), one, fieldX + GLYPH_SIZE * i, L::ENTRY.y, palette().black,
-                      i == entryCursor ? palette().white : palette().none);
-        }
+            writeText(canvas_.bitmap(), one, fieldX + GLYPH_SIZE * i, L::ENTRY.y, ink, plate);
+        };
+        if (entryCursor >= 0 && entryCursor < fieldChars)
+            character(entryCursor, palette().yellow, palette().black);
+        for (int i = 0; i < fieldChars; ++i)
+            if (i != entryCursor)
+                character(i, palette().lightGrey, palette().none);
         const char* label = tr(L::NAME_LABEL);
-        canvas_.write(L::nameLabel(fieldChars, glyphCount(label)), label, palette().black,
+        canvas_.write(L::nameLabel(fieldChars, glyphCount(label)), label, palette().lightGrey,
                       palette().none);
     }
     const ListWindow window = choosePlayersWindow(roster_.byName(), highlightedName);
@@ -159,12 +165,12 @@ void GameState::drawChoosePlayers(const std::string& highlightedName, int entryC
         case RowBackground::None:
             break;
         }
-        // The computer opponents' rows are written in their own colour; a
-        // row too dark for black (or purple) ink is written in white.
-        int ink = isComputerPlayerName(name) ? palette().purple : palette().black;
-        if (background != palette().none &&
-            !blackInkReadsOn(getr(background), getg(background), getb(background)))
-            ink = palette().white;
+        // The computer opponents' rows are written in their own colour; on
+        // a tank's row the text takes the ink that reads on its colour
+        // (black, or white on a dark one).
+        const int ink = background != palette().none ? palette().black
+                        : isComputerPlayerName(name) ? palette().lilac
+                                                     : palette().lightGrey;
         canvas_.write(L::row(k), name, ink, background);
     }
     if (registering)

@@ -16,7 +16,7 @@ void GameState::drawMatchFrame(const MatchPicture& picture) {
     if (repaint_.wasWhole())
         platform_->present(canvas_.bitmap());
     else
-        platform_->presentAreas(canvas_.bitmap(), repaint_.rects(), repaint_.rectCount());
+        platform_->presentAreas(canvas_.bitmap(), repaint_.shown(), repaint_.shownCount());
 }
 
 void GameState::drawMatchFrame(bool matchOver, bool timeUp, int winner) {

@@ -4,7 +4,8 @@
 // piece that moves (and the arena cells that changed since the last frame),
 // then drawing each piece clipped to the rectangles where this frame or the
 // last one has a moving piece. Elsewhere the back buffer still holds the last
-// frame, which is the same there, and only the rectangles go to the screen.
+// frame, which is the same there. What goes to the screen are the finer
+// rectangles of the same boxes (PresentGrid): all a frame changes lies in them.
 // Every other drawing (menus, replays, clips) draws whole pictures (mode All).
 #include "arena/Arena.h"
 #include "match/RepaintGrid.h"
@@ -60,15 +61,27 @@ class MatchRepaint {
     int rectCount() const { return rectCount_; }
     const PixelBox& rect(int i) const { return rects_[i]; }
     const PixelBox* rects() const { return rects_; }
+    // The rectangles of the last frame to show (when not whole): those of the
+    // finer grid, or the ones drawn when the finer would be too many.
+    int shownCount() const { return fine_ ? shownCount_ : rectCount_; }
+    const PixelBox* shown() const { return fine_ ? shown_ : rects_; }
 
     // Beyond this many rectangles the frame is drawn whole.
     static constexpr int MOST_RECTS = 48;
+    // Beyond this many finer rectangles the ones drawn are shown.
+    static constexpr int MOST_SHOWN = 96;
 
   private:
+    void mark(const PixelBox& box); // a moving piece's box, or a changed cell
     Mode mode_ = Mode::All;
     bool valid_ = false;
-    RepaintGrid last_;    // the moving pieces of the last frame drawn
-    RepaintGrid current_; // those of this frame, and the cells that changed
+    RepaintGrid last_;      // the moving pieces of the last frame drawn
+    RepaintGrid current_;   // those of this frame, and the cells that changed
+    PresentGrid shownLast_; // the same on the finer grid
+    PresentGrid shownCurrent_;
+    PixelBox shown_[PresentGrid::MAX_RECTS];
+    int shownCount_ = 0;
+    bool fine_ = false;
     std::int32_t tiles_[ARENA_ROWS][ARENA_COLUMNS] = {};
     bool mirrored_[ARENA_ROWS][ARENA_COLUMNS] = {};
     PixelBox rects_[RepaintGrid::MAX_RECTS];

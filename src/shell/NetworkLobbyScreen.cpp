@@ -96,13 +96,13 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
             case LobbyInk::Yellow:
                 return c.yellow;
             case LobbyInk::Red:
-                return c.red;
+                return c.lightRed;
             case LobbyInk::Green:
                 return c.green;
             case LobbyInk::Black:
                 break;
             }
-            return c.black;
+            return c.lightGrey; // the plain lines
         };
         const LobbyView& view = lobby_.view();
         Canvas& canvas = game_.canvas();
@@ -117,17 +117,20 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
         int y = L::firstY(rows);
         for (const LobbyLine& line : view.lines) {
             if (line.large) {
-                // Written small, then stretched over the target.
+                // Written small with its outline, then stretched over the
+                // target (the outline grows with the letters).
                 const TextPlace place = L::largeLine(rows, y);
                 const std::string text = fitToPlace(place, line.text);
-                const int tw = textPixelWidth(text);
-                const int th = textPixelHeight();
+                const int o = TEXT_OUTLINE;
+                const int tw = textPixelWidth(text) + 2 * o;
+                const int th = textPixelHeight() + 2 * o;
                 BITMAP* small = create_bitmap(tw, th);
                 if (small) {
                     clear_to_color(small, bitmap_mask_color(small));
-                    writeText(small, text, 0, 0, colour(line.ink), -1);
-                    stretch_sprite(target, small, place.x - tw * L::LARGE / 2, place.y,
-                                   tw * L::LARGE, th * L::LARGE);
+                    writeText(small, text, o, o, colour(line.ink), -1);
+                    stretch_sprite(target, small,
+                                   place.x - (tw - 2 * o) * L::LARGE / 2 - o * L::LARGE,
+                                   place.y - o * L::LARGE, tw * L::LARGE, th * L::LARGE);
                     destroy_bitmap(small);
                 }
                 y += L::ROW_STEP * L::LARGE;
@@ -181,12 +184,17 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
     void pump() override {
         if (room_ && !link_)
             meet();
-        else if (room_)
-            room_->pump(now()); // a relayed match renews its relay login
+        // Once the link runs over the room's path, the link's transport pumps
+        // the room (the kept room of a relayed path, its renewals, a new path).
         if (link_)
             link_->pump(now());
         if (feedLine_)
             feedLine_->pump();
+        if (leftRoom_) {
+            leftRoom_->pump(now());
+            if (leftRoom_->closed())
+                leftRoom_.reset();
+        }
     }
     // The meeting goes on; once a path is open the link starts over it.
     void meet() {
@@ -194,7 +202,7 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
         if (room_->state() != RoomConnector::State::Connected)
             return;
         auto carried = std::make_unique<IceTransport>();
-        if (!carried->open(&room_->ice(), roomHost_)) {
+        if (!carried->open(room_.get(), roomHost_, now())) {
             roomError_ = carried->error();
             return;
         }
@@ -213,11 +221,13 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
     bool meetAt(const std::string& service, const std::string& code, const std::string& name,
                 std::string& error) {
         room_ = std::make_unique<RoomConnector>();
+        room_->setLogger(game_.logger());
         roomHost_ = code.empty();
         roomName_ = name;
         roomError_.clear();
         if (roomHost_ ? !room_->host(service, now()) : !room_->join(service, code, now())) {
             error = room_->message();
+            game_.log(LOG_ERROR, "network: " + error);
             room_.reset();
             return false;
         }
@@ -275,7 +285,12 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
         feedLine_.reset(); // the spectators' feed ends
         link_.reset();
         transport_.reset(); // the port closes
-        room_.reset();      // the room is left
+        if (room_) {
+            // The room is left; the relay is given its allocations back
+            // while the screen stays (at most a moment).
+            room_->close(now());
+            leftRoom_ = std::move(room_);
+        }
     }
     NetLink::State state() const override {
         if (link_)
@@ -310,7 +325,8 @@ class NetworkLobbyPainter : public Screen, private LobbyNetwork {
     GameState& game_;
     std::uint64_t startUs_;
     bool matchOpen_ = false;
-    std::unique_ptr<RoomConnector> room_; // over the internet: the meeting, then the path
+    std::unique_ptr<RoomConnector> room_;     // over the internet: the meeting, then the path
+    std::unique_ptr<RoomConnector> leftRoom_; // the last one, closing
     bool roomHost_ = false;
     std::string roomName_;
     std::string roomError_;

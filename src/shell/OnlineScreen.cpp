@@ -12,6 +12,7 @@
 #include "core/Translate.h"
 #include "ladder/Identity.h"
 #include "ladder/LadderClient.h"
+#include "ladder/LadderMessages.h"
 #include "ladder/OnlineLobby.h"
 #include "net/IceTransport.h"
 #include "net/NetLink.h"
@@ -32,6 +33,12 @@
 namespace {
 
 using L = OnlineLayout;
+
+// A failure as the player reads it: the ladder's connection, the key file and
+// the network code make their messages in English (the log keeps them so).
+std::string shownFailure(const std::string& english) {
+    return shownNetMessage(shownLadderMessage(english));
+}
 
 // The platform's clock in milliseconds (a reporter's sending pace).
 std::int64_t platformMs(GameState& game) {
@@ -127,6 +134,7 @@ class RatedMatchScreen : public Screen {
                 return false;
             }
             room_ = std::make_unique<RoomConnector>();
+            room_->setLogger(game_.logger());
             if (!room_->host(paired_.address, now()))
                 return fail(room_->message());
         }
@@ -144,6 +152,7 @@ class RatedMatchScreen : public Screen {
         while (line_.next(m)) {
             if (m.type == LADDER_ROOM_CODE && !host_ && !room_) {
                 room_ = std::make_unique<RoomConnector>();
+                room_->setLogger(game_.logger());
                 if (!room_->join(paired_.address, m.code, now()))
                     return failStep(room_->message());
             } else if (m.type == LADDER_ERROR) {
@@ -165,7 +174,7 @@ class RatedMatchScreen : public Screen {
             link_->pump(now());
             const NetLink::State state = link_->state();
             if (state == NetLink::State::Failed)
-                return failStep(shownNetMessage(link_->message()));
+                return failStep(link_->message());
             if (host_ && state == NetLink::State::Lobby && !started_) {
                 StartMessage offer;
                 offer.constants = tuning_;
@@ -216,9 +225,11 @@ class RatedMatchScreen : public Screen {
         return us > startUs_ ? (us - startUs_) / 1000u : 0;
     }
 
+    // The log in English, the player in the game's language (the network's
+    // and the ladder's messages are made in English).
     bool fail(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
-        game_.canvas().showMessage(why);
+        game_.canvas().showMessage(shownFailure(why));
         return false;
     }
     ScreenStep failStep(const std::string& why) {
@@ -229,7 +240,7 @@ class RatedMatchScreen : public Screen {
     // The path is open: the link runs over it.
     bool openLink() {
         auto carried = std::make_unique<IceTransport>();
-        if (!carried->open(&room_->ice(), host_))
+        if (!carried->open(room_.get(), host_, now()))
             return fail(carried->error());
         game_.log(LOG_MSG, std::string("network: path ") + icePathText(room_->ice().path()) + " " +
                                room_->ice().pairText());
@@ -265,8 +276,8 @@ class RatedMatchScreen : public Screen {
 
 // A live match watched through the ladder, a couple of seconds behind: its
 // start, then its final updates as they come, played at the logic rate in
-// the match view as far as they are known. ESC leaves; at its end a band
-// says it is over.
+// the match view as far as they are known, a line under the clock saying so.
+// ESC leaves; at its end a band says it is over.
 class WatchScreen : public Screen {
   public:
     WatchScreen(GameState& game, LadderLine& line, std::string code)
@@ -284,8 +295,10 @@ class WatchScreen : public Screen {
 
     ScreenStep pass(const ScreenKeys& keys) override {
         leaveKeys_.sample(keys);
-        if (leaveKeys_.released(&ScreenKeys::esc))
+        if (leaveKeys_.released(&ScreenKeys::esc)) {
+            game_.log(LOG_MSG, "online: left watching " + code_);
             return ScreenStep::close();
+        }
         line_.pump();
         LadderMessage m;
         while (line_.next(m)) {
@@ -318,8 +331,11 @@ class WatchScreen : public Screen {
                 return !run.finished() && done_ < live_.known() && (limit < 0 || done_ < limit);
             });
         }
-        if (stepped)
-            game_.drawMatchFrame(session_->picture());
+        if (stepped) {
+            MatchPicture picture = session_->picture();
+            picture.hint = L::WATCH_HINT;
+            game_.drawMatchFrame(picture);
+        }
         const bool ended =
             run.finished() || (limit >= 0 && done_ >= limit) || (over_ && done_ >= live_.known());
         if (ended) {
@@ -364,7 +380,7 @@ class WatchScreen : public Screen {
     }
     ScreenStep failStep(const std::string& why) {
         game_.log(LOG_ERROR, "online: " + why);
-        game_.canvas().showMessage(why);
+        game_.canvas().showMessage(shownFailure(why));
         return ScreenStep::close();
     }
 
@@ -396,7 +412,7 @@ class OnlineScreen : public Screen {
             if (loadOrCreateLadderKey(LADDER_KEY_FILE, key, &why, &warning) ==
                 KeyFileResult::Failed) {
                 game_.log(LOG_ERROR, "online: " + why);
-                game_.canvas().showMessage(why);
+                game_.canvas().showMessage(shownFailure(why));
                 return false;
             }
             if (!warning.empty())
@@ -462,13 +478,13 @@ class OnlineScreen : public Screen {
             case OnlineInk::Yellow:
                 return c.yellow;
             case OnlineInk::Red:
-                return c.red;
+                return c.lightRed;
             case OnlineInk::Green:
                 return c.lightGreen; // readable on the grey box
             case OnlineInk::Black:
                 break;
             }
-            return c.black;
+            return c.lightGrey; // the plain lines
         };
         const OnlineView& view = lobby_.view();
         Canvas& canvas = game_.canvas();

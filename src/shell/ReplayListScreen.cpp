@@ -66,7 +66,7 @@ void GameState::drawReplayList(const std::vector<std::string>& files,
     for (int row = 0; row < REPLAY_LIST_ROWS && top + row < count; ++row) {
         const int i = top + row;
         canvas_.write(L::row(row), lines[static_cast<std::size_t>(i)],
-                      i == selected ? palette().yellow : palette().black, palette().none);
+                      i == selected ? palette().yellow : palette().lightGrey, palette().none);
     }
     canvas_.footer(tr(L::HINT1), tr(L::HINT2));
     canvas_.present();

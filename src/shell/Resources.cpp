@@ -15,7 +15,8 @@ void Resources::makePalette() {
     palette_.black = makecol(0, 0, 0);
     palette_.peach = makecol(255, 162, 128);
     palette_.red = makecol(192, 64, 64);
-    palette_.purple = makecol(115, 29, 115);
+    palette_.lightRed = makecol(255, 112, 112);
+    palette_.lilac = makecol(204, 153, 255);
     palette_.lightGreen = makecol(128, 255, 148);
     palette_.green = makecol(32, 192, 32);
     palette_.teal = makecol(29, 115, 115);

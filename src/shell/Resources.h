@@ -23,7 +23,10 @@ struct Palette {
     int black = 0;
     int peach = 0;
     int red = 0;
-    int purple = 0;
+    // Inks that read on the see-through boxes with the text's black outline
+    // (core/Ink): messages that something failed, the computer opponents.
+    int lightRed = 0;
+    int lilac = 0;
     int lightGreen = 0;
     int green = 0;
     int teal = 0;

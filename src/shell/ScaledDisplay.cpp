@@ -73,10 +73,16 @@ void drawSharp(BITMAP* picture, BITMAP* target, const Placement& p, int x0, int 
                SharpScaler& sharp, std::vector<std::uint32_t*>& targetRows) {
     const auto* rows = reinterpret_cast<const std::uint32_t* const*>(picture->line);
     if ((x0 > 0 || x1 < GAME_PICTURE_W) && is_memory_bitmap(target)) {
-        targetRows.resize(static_cast<std::size_t>(p.h));
-        for (int r = 0; r < p.h; ++r)
-            targetRows[static_cast<std::size_t>(r)] =
-                reinterpret_cast<std::uint32_t*>(target->line[p.y + r]) + p.x;
+        // Screen row r from its column 0, for the rows showing the area (the
+        // placement may put the area's corner at the target's: then column 0
+        // lies left of the target's rows).
+        int first = 0, end = 0;
+        sharp.rowsShowing(y0, y1, first, end);
+        targetRows.assign(static_cast<std::size_t>(p.h), nullptr);
+        for (int r = first; r < end; ++r)
+            targetRows[static_cast<std::size_t>(r)] = reinterpret_cast<std::uint32_t*>(
+                reinterpret_cast<std::uintptr_t>(target->line[p.y + r]) +
+                static_cast<std::uintptr_t>(static_cast<std::intptr_t>(p.x) * 4));
         sharp.scaleArea(rows, x0, x1, y0, y1, targetRows.data());
         return;
     }
@@ -228,6 +234,37 @@ void drawScaledAreas(BITMAP* picture, BITMAP* target, const Placement& p, const 
     for (int i = 0; i < count; ++i)
         drawScaledArea(picture, target, p, areas[i].x0, areas[i].x1 + 1, areas[i].y0,
                        areas[i].y1 + 1, row, sharp);
+}
+
+long long showChanges(BITMAP* picture, BITMAP* last, BITMAP* scratch, BITMAP* target,
+                      const Placement& p, const PixelBox* areas, int count,
+                      std::vector<std::uint8_t>& row, SharpScaler& sharp) {
+    // Only the screen pixels that show something of what changed in the
+    // rectangles (a rectangle of whole blocks holds much that did not).
+    const Placement inBuffer = atCorner(p);
+    long long pixels = 0;
+    for (int i = 0; i < count; ++i) {
+        const PixelBox within = changedWithin(picture, last, areas[i]);
+        if (within.empty())
+            continue;
+        // The screen area holds every pixel either rule of scaling shows of
+        // the box; the box and a picture pixel around it scaled write them
+        // all (the scratch holds nothing else worth copying).
+        const PixelBox around{std::max(within.x0 - 1, 0), std::max(within.y0 - 1, 0),
+                              std::min(within.x1 + 1, GAME_PICTURE_W - 1),
+                              std::min(within.y1 + 1, GAME_PICTURE_H - 1)};
+        const PixelBox written = screenArea(inBuffer, around);
+        Placement corner = inBuffer;
+        corner.x = -written.x0;
+        corner.y = -written.y0;
+        drawScaledAreas(picture, scratch, corner, &around, 1, row, sharp);
+        const PixelBox shown = screenArea(inBuffer, within);
+        const int w = shown.x1 - shown.x0 + 1, h = shown.y1 - shown.y0 + 1;
+        blit(scratch, target, shown.x0 - written.x0, shown.y0 - written.y0, p.x + shown.x0,
+             p.y + shown.y0, w, h);
+        pixels += static_cast<long long>(w) * h;
+    }
+    return pixels;
 }
 
 ScaledDisplay& ScaledDisplay::instance() {
@@ -386,10 +423,10 @@ std::string ScaledDisplay::description() const {
     return text;
 }
 
-// The scaled picture is kept in a memory bitmap of its own, always the whole
-// picture scaled; what changed is scaled into it and then copied to the
-// screen one rectangle at a time (a window system takes a rectangle at once
-// far more cheaply than a row at a time).
+// The scaled picture is made in a memory bitmap of its own and copied to the
+// screen a rectangle at a time (a window system takes a rectangle at once far
+// more cheaply than a row at a time): a whole frame or band of rows at its
+// place, each changed box of a match frame at the corner (showChanges).
 BITMAP* ScaledDisplay::scaledBuffer(BITMAP* picture) {
     const int depth = bitmap_color_depth(picture);
     if (scaled_ && (scaled_->w != placement_.w || scaled_->h != placement_.h ||
@@ -454,22 +491,7 @@ void ScaledDisplay::presentAreas(BITMAP* picture, const PixelBox* areas, int cou
         present(picture);
         return;
     }
-    // Only the screen pixels that show something of what changed in the
-    // rectangles (a rectangle of whole blocks holds much that did not).
-    PixelBox changed[RepaintGrid::MAX_RECTS];
-    int n = 0;
-    for (int i = 0; i < count && i < RepaintGrid::MAX_RECTS; ++i) {
-        const PixelBox within = changedWithin(picture, last_, areas[i]);
-        if (!within.empty())
-            changed[n++] = within;
-    }
-    const Placement inBuffer = atCorner(placement_);
-    drawScaledAreas(picture, buffer, inBuffer, changed, n, row_, sharp_);
-    for (int i = 0; i < n; ++i) {
-        const PixelBox shown = screenArea(inBuffer, changed[i]);
-        blit(buffer, screen, shown.x0, shown.y0, placement_.x + shown.x0, placement_.y + shown.y0,
-             shown.x1 - shown.x0 + 1, shown.y1 - shown.y0 + 1);
-    }
+    showChanges(picture, last_, buffer, screen, placement_, areas, count, row_, sharp_);
 }
 
 bool ScaledDisplay::handleKeys(bool f10, bool f11) {

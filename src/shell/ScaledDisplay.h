@@ -42,6 +42,18 @@ PixelBox changedWithin(BITMAP* now, BITMAP* before, const PixelBox& area);
 // when the area is.
 PixelBox screenArea(const Placement& p, const PixelBox& area);
 
+// A match frame onto a scaled screen, as the display shows it: of each of
+// these picture rectangles (both corners included, as PresentGrid makes
+// them) the smallest box whose pixels differ from `last` (the picture as last
+// shown, brought up to date here) is scaled into the corner of `scratch` (as
+// large as the scaled picture), a box at a time, and copied from there to its
+// place on `target` (the screen, placement p). Only the corner of the scratch
+// is written, so it stays in the processor's cache. Returns the screen pixels
+// copied.
+long long showChanges(BITMAP* picture, BITMAP* last, BITMAP* scratch, BITMAP* target,
+                      const Placement& p, const PixelBox* areas, int count,
+                      std::vector<std::uint8_t>& row, SharpScaler& sharp);
+
 class ScaledDisplay {
   public:
     static ScaledDisplay& instance();

@@ -1,5 +1,6 @@
 #include "shell/TextOut.h"
 
+#include "core/Ink.h"
 #include "core/TextGlyphs.h"
 
 #include <allegro.h>
@@ -29,6 +30,15 @@ template <typename Draw> void inUnicode(Draw draw) {
     set_uformat(before);
 }
 
+// The colour c of target's depth as sRGB, and back.
+Rgb rgbOf(BITMAP* target, int c) {
+    const int depth = bitmap_color_depth(target);
+    return Rgb{getr_depth(depth, c), getg_depth(depth, c), getb_depth(depth, c)};
+}
+int colourOf(BITMAP* target, Rgb c) {
+    return makecol_depth(bitmap_color_depth(target), c.r, c.g, c.b);
+}
+
 void write(BITMAP* target, std::string_view text, int x, int y, int colour, int background,
            bool centred) {
     if (!target)
@@ -36,10 +46,28 @@ void write(BITMAP* target, std::string_view text, int x, int y, int colour, int 
     const std::vector<unsigned short> unicode = unicodeOf(text);
     const char* s = reinterpret_cast<const char*>(unicode.data());
     inUnicode([&] {
-        if (centred)
-            textout_centre_ex(target, font, s, x, y, colour, background);
-        else
-            textout_ex(target, font, s, x, y, colour, background);
+        const int left = centred ? x - text_length(font, s) / 2 : x;
+        const int right = left + text_length(font, s);
+        const int bottom = y + text_height(font);
+        if (background < 0) {
+            // Over the picture: the ink's outline first, one pixel all round
+            // every stroke, so the line reads on rock, earth or a tank alike.
+            const int outline = colourOf(target, outlineFor(rgbOf(target, colour)));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx != 0 || dy != 0)
+                        textout_ex(target, font, s, left + dx, y + dy, outline, -1);
+            textout_ex(target, font, s, left, y, colour, -1);
+            return;
+        }
+        // On a plate one pixel larger than the letters all round, in an
+        // ink that reads on it.
+        solid_mode();
+        rectfill(target, left - 1, y - 1, right, bottom, background);
+        const Rgb plate = rgbOf(target, background);
+        const Rgb wanted = rgbOf(target, colour);
+        const Rgb ink = inkOn(plate, wanted);
+        textout_ex(target, font, s, left, y, ink == wanted ? colour : colourOf(target, ink), -1);
     });
 }
 
@@ -81,7 +109,10 @@ bool fontDraws(char32_t c) {
     if (!cell)
         return false;
     clear_to_color(cell, 0);
-    writeText(cell, utf8Of(c), 0, 0, 1, -1);
+    const std::vector<unsigned short> unicode = unicodeOf(utf8Of(c));
+    inUnicode([&] {
+        textout_ex(cell, font, reinterpret_cast<const char*>(unicode.data()), 0, 0, 1, -1);
+    });
     int ink = 0;
     for (int y = 0; y < cell->h; ++y)
         for (int x = 0; x < cell->w; ++x)

@@ -9,8 +9,14 @@
 
 struct BITMAP;
 
-// text with its top left corner at (x, y); background -1 leaves the pixels
-// behind the letters as they are.
+// Every line the game shows is written here, readable on whatever lies
+// behind it (core/Ink): with background -1 the letters get a one-pixel
+// outline all round (black, or white around a dark ink) and the picture
+// shows around it; with a background the line sits on a plate of that
+// colour one pixel larger than its letters all round, in its ink where the
+// ink reads on the plate (4.5 to 1), else in black or white.
+//
+// text with its top left corner at (x, y).
 void writeText(BITMAP* target, std::string_view text, int x, int y, int colour, int background);
 // text centred on x, as Allegro centres it (its left edge at x - width / 2).
 void writeTextCentred(BITMAP* target, std::string_view text, int x, int y, int colour,

@@ -84,7 +84,7 @@ void VersusComputerPainter::draw() {
     canvas.write(L::PLAYER_PLACE, VersusComputer::playerLine(chooser_.person()), c.white, c.none);
     for (int level = 0; level < COMPUTER_PLAYER_COUNT; ++level)
         canvas.write(L::level(level), VersusComputer::levelLine(level),
-                     level == chooser_.selection() ? c.yellow : c.black, c.none);
+                     level == chooser_.selection() ? c.yellow : c.lightGrey, c.none);
     canvas.footer(tr(VersusComputer::HINT_1), tr(VersusComputer::HINT_2));
     canvas.present();
 }

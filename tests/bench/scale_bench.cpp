@@ -1,9 +1,12 @@
 // Showing one 800x600 frame on a larger screen: the scaled copy into a
 // screen-sized bitmap (Allegro without a display, so the copy from there to
 // the X server is not included), for each window scale and full screen on a
-// 3840x2160 desktop.
+// 3840x2160 desktop; and a real match's frames as the display shows them in a
+// 1200x900 window, only what changed.
 #include "ShellFixture.h"
+#include "ai/ComputerDriver.h"
 #include "core/SharpScale.h"
+#include "match/MatchRun.h"
 #include "shell/ScaledDisplay.h"
 
 #include <cstring>
@@ -57,7 +60,76 @@ void sharpFrame(benchmark::State& state, Placement p) {
                            benchmark::Counter::kIs1000);
 }
 
+// The frames of a match between two computer drivers (the game's images, a
+// shipped arena, a frame after every update) shown on a 1.5x window as the
+// display shows them: what changed in the repaint's rectangles found, scaled
+// into the kept scaled picture and its screen areas copied to a memory
+// bitmap standing in for the screen. Drawing the frame is not timed.
+void matchFrames(benchmark::State& state) {
+    std::unique_ptr<GameState> game = makeDrawingGameState(32, true);
+    const Placement p = windowPlacementOfWidth(1200);
+    const Placement inBuffer = atCorner(p);
+    BITMAP* scaled = create_bitmap_ex(32, p.w, p.h);
+    BITMAP* last = create_bitmap_ex(32, GAME_PICTURE_W, GAME_PICTURE_H);
+    BITMAP* screenCopy = create_bitmap_ex(32, p.screenW, p.screenH);
+    std::vector<std::uint8_t> row;
+    SharpScaler sharp;
+    MatchWorld& world = game->stage().world();
+    MatchRun run;
+    std::unique_ptr<ComputerDriver> green, red;
+    std::uint32_t seed = 7;
+    auto startMatch = [&] {
+        game->stage().arena().loadArenaFile("maps/quarry.txt");
+        game->buildTileMasks();
+        world.screenWidth = GAME_PICTURE_W;
+        world.screenHeight = GAME_PICTURE_H;
+        world.resetTanks();
+        world.createShots();
+        world.createParticles();
+        run = MatchRun();
+        run.start(world);
+        green = std::make_unique<ComputerDriver>(AiLevel::Ace, computerDriverSeed(seed, 0));
+        red = std::make_unique<ComputerDriver>(AiLevel::Ace, computerDriverSeed(seed, 1));
+        ++seed;
+        game->repaint().invalidate();
+    };
+    startMatch();
+    long long frames = 0, areas = 0, pixels = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bool whole = true;
+        while (whole) {
+            if (run.finished()) {
+                world.destroyStores();
+                startMatch();
+            }
+            driveUpdate(run, world, *green, *red);
+            game->drawMatchFrame(run.matchOver, run.timeUp, run.winner);
+            whole = game->repaint().wasWhole();
+            if (whole) { // as the display shows a whole frame
+                drawScaled(game->canvas().bitmap(), scaled, inBuffer, 0, GAME_PICTURE_H, row,
+                           sharp);
+                blit(game->canvas().bitmap(), last, 0, 0, 0, 0, GAME_PICTURE_W, GAME_PICTURE_H);
+            }
+        }
+        state.ResumeTiming();
+        pixels += showChanges(game->canvas().bitmap(), last, scaled, screenCopy, p,
+                              game->repaint().shown(), game->repaint().shownCount(), row, sharp);
+        areas += game->repaint().shownCount();
+        ++frames;
+    }
+    state.counters["rectangles/frame"] = double(areas) / double(frames);
+    state.counters["screen pixels/frame"] = double(pixels) / double(frames);
+    world.destroyStores();
+    releaseDrawingGameState(*game);
+    destroy_bitmap(screenCopy);
+    destroy_bitmap(last);
+    destroy_bitmap(scaled);
+}
+
 } // namespace
+
+BENCHMARK(matchFrames)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 BENCHMARK_CAPTURE(sharpFrame, window_1_5x_1200x900, windowPlacementOfWidth(1200))
     ->Unit(benchmark::kMillisecond);

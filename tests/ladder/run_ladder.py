@@ -7,7 +7,8 @@ PostgreSQL server this script starts and removes itself.
 
   run_ladder.py --sim SIM --game-dir DIR --meet MEET --ladder LADDER --database sqlite|postgresql
 
-One world, seven matches played at once by seven pairs of players, each checked:
+One world, seven matches played at once by seven pairs of players, each player
+in a home of its own (its own router and public address), each match checked:
   rated    two runners queue, are paired within 30 s, play (a spectator
            watches), send their recordings; both ratings move as Glicko-2
            says (computed here independently); the spectator's tick, hash and
@@ -42,7 +43,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "net"))
-from run_routers import SKIP, SERVICE, World, Runner, can_run, sh, lines_of  # noqa: E402
+from run_routers import SKIP, SERVICE, World, Runner, can_run, sh, lines_of, nth  # noqa: E402
 from web_pages import check_pages  # noqa: E402
 
 MEET_PORT = 27532
@@ -50,6 +51,9 @@ LADDER_PORT = 27600
 HTTP_PORT = 27680
 PG_BIN = "/usr/lib/postgresql/15/bin"
 FRESH = (1500, 350, 0.06, 0)  # a player before its first rated match
+REQUESTS_PER_MINUTE = 8
+# Each match's two players at home in their own pair of homes.
+HOME_OF = {tag: k for k, tag in enumerate(("rated", "altered", "claimed", "quit", "forged", "silent", "unrated"))}
 
 
 def glicko2(r, rd, vol, opp_r, opp_rd, score, tau=0.5):
@@ -126,6 +130,38 @@ class Postgres:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def build_homes(world, pairs):
+    """The world's two homes and pairs - 1 more of each kind: every player
+    behind a router of its own, the routers' public addresses in /28s of
+    their own (a documentation /24 holds sixteen; the ladder is told to
+    count networks by /28 here, as it counts /24s out there). Returns the
+    players' namespaces, a pair each."""
+    world.build("mapping", "mapping")
+    homes = [(world.a, world.b)]
+    lan, bits = "10.23.1.0", 24
+    for k in range(1, pairs):
+        pair = []
+        for side, block in (("a", "198.51.100"), ("b", "192.0.2")):
+            public = f"{block}.{16 * k + 2}"
+            router = world.router(f"r{side}{k}", public, f"{block}.{16 * k + 1}", "mapping")
+            sh("ip", "addr", "add", f"{nth(lan, 1)}/{bits}", "dev", "lan", ns=router)
+            pair.append(world.player(f"p{side}{k}", router, nth(lan, 2), nth(lan, 1), bits))
+        homes.append(tuple(pair))
+    return homes
+
+
+def stop_services(services):
+    for s in services:
+        if s.poll() is None:
+            s.terminate()
+    for s in services:
+        try:
+            s.wait(5)
+        except subprocess.TimeoutExpired:
+            s.kill()
+            s.wait()
+
+
 def pg_usable():
     if not os.path.exists(f"{PG_BIN}/initdb"):
         return "PostgreSQL's server is not installed (scripts/install-deps.sh test installs it)"
@@ -162,7 +198,7 @@ def main():
     pg = None
     services = []
     try:
-        world.build("mapping", "mapping")
+        homes = build_homes(world, 7)
         tuning = os.path.join(work, "tuning.cfg")
         out = subprocess.run([args.sim, "--constants"], capture_output=True, text=True).stdout
         # A short match (5 s and the run-out) keeps the test quick; the ladder
@@ -184,7 +220,11 @@ def main():
             ["ip", "netns", "exec", world.internet, args.ladder, "--listen", f"{SERVICE}:{LADDER_PORT}",
              "--http", f"127.0.0.1:{HTTP_PORT}", "--meet", f"{SERVICE}:{MEET_PORT}", "--database",
              database, "--recordings", recordings, "--tuning", tuning, "--report-wait", "6",
-             "--feed-delay", "2000"], stdout=open(ladder_log, "w"), stderr=subprocess.STDOUT))
+             "--feed-delay", "2000", "--ipv4-network-bits", "28",
+             # A home's own requests (hello, queue, watch) stay under this;
+             # a match's streams (a request a second a side) go far past it,
+             # and must still all be heard.
+             "--requests-per-minute", str(REQUESTS_PER_MINUTE)], stdout=open(ladder_log, "w"), stderr=subprocess.STDOUT))
         time.sleep(1.0)
         if not check(services[1].poll() is None, "the ladder runs (" + open(ladder_log).read().strip() + ")"):
             return 1
@@ -214,9 +254,10 @@ def main():
 
         def play(tag, names, a_extra, b_extra, watch=False, kill=None):
             with queue_lock:
-                a = player(world.a, names[0], names[0] + ".key", ["--green-ai", "ace", "--ai-seed", "3"] + a_extra,
+                home_a, home_b = homes[HOME_OF[tag]]
+                a = player(home_a, names[0], names[0] + ".key", ["--green-ai", "ace", "--ai-seed", "3"] + a_extra,
                            tag + "_a")
-                b = player(world.b, names[1], names[1] + ".key", ["--red-ai", "veteran", "--ai-seed", "5"] + b_extra,
+                b = player(home_b, names[1], names[1] + ".key", ["--red-ai", "veteran", "--ai-seed", "5"] + b_extra,
                            tag + "_b")
                 pa, _ = a.wait_line("paired ", 60)
                 pb, _ = b.wait_line("paired ", 60)
@@ -297,6 +338,7 @@ def main():
             check(before == after, f"{tag}: no rating moved ({before} / {after})")
             rows = db(f"SELECT state, green_recording, red_recording, reason FROM matches WHERE id = '{match_of(a)}'")
             check(rows and rows[0][0] == "held" and why in rows[0][3], f"{tag}: the match is held: {why} ({rows})")
+            held_matches[match_of(a)] = rows[0][3] if rows else ""
             if rows:
                 kept = [h for h in rows[0][1:3] if h and os.path.exists(os.path.join(recordings_dir, h + ".fvr"))]
                 check(len(kept) == recordings, f"{tag}: the recordings sent are kept for the operator ({kept})")
@@ -333,7 +375,7 @@ def main():
             spectator's lines are the players'. Nothing is rated."""
             arena = os.path.join(args.game_dir, "maps", "open_ground.txt")
             common = ["--every", "10", "--hash-every", "30"]
-            host = Runner(world.a, [args.sim, "--net-host-room", f"{SERVICE}:{MEET_PORT}", "--arena", arena,
+            host = Runner(homes[HOME_OF["unrated"]][0], [args.sim, "--net-host-room", f"{SERVICE}:{MEET_PORT}", "--arena", arena,
                                     "--config", tuning, "--name", "Ola", "--green-ai", "ace", "--ai-seed", "3",
                                     "--watch-through", f"{SERVICE}:{LADDER_PORT}"] + common,
                           args.game_dir, work, "unrated_host")
@@ -341,7 +383,7 @@ def main():
             if not check(room is not None, f"unrated: the host has a room ({host.err()[-300:]})"):
                 return
             code = room.split()[1]
-            guest = Runner(world.b, [args.sim, "--net-join-room", f"{SERVICE}:{MEET_PORT}", code, "--name", "Per",
+            guest = Runner(homes[HOME_OF["unrated"]][1], [args.sim, "--net-join-room", f"{SERVICE}:{MEET_PORT}", code, "--name", "Per",
                                      "--red-ai", "veteran", "--ai-seed", "5"] + common,
                            args.game_dir, work, "unrated_guest")
             listed = None
@@ -380,6 +422,7 @@ def main():
 
         recordings_dir = recordings
         rated_match = []
+        held_matches = {}
         scenarios = [
             rated,
             # One control changed, then the other result claimed: held, nothing moves.
@@ -432,14 +475,32 @@ def main():
             for ok, what in check_pages(f"http://127.0.0.1:{HTTP_PORT}", shown, rated_match[0], work,
                                         ns=world.internet):
                 check(ok, what)
+        # No request was refused, though the games' own match requests went
+        # far past what the homes' limits would have let through.
+        stop_services(services)
+        said = [line for line in open(ladder_log).read().splitlines() if "stopping (" in line]
+        words = said[0].replace("(", " ").split() if said else []
+        if check(said, f"the ladder tells its requests when it stops ({said})"):
+            own, refused = int(words[words.index("of") - 1]), int(words[words.index("refused") - 1])
+            check(refused == 0, f"no request was refused by a limit ({said[0]})")
+            check(own > REQUESTS_PER_MINUTE * 2 * len(homes),
+                  f"the games' own match requests, {own}, are more than all the homes' limits let "
+                  f"through in a minute ({REQUESTS_PER_MINUTE * 2 * len(homes)})")
+
+        # The operator's list of held matches: each held one with its reason
+        # and the recordings kept of it.
+        listed = subprocess.run([args.ladder, "--held", "--database", database, "--recordings", recordings],
+                                capture_output=True, text=True)
+        lines = [line for line in listed.stdout.splitlines() if line.startswith("held ")]
+        check(listed.returncode == 0 and f"{len(held_matches)} held matches" in listed.stdout,
+              f"the operator's list counts the held matches ({listed.stdout.strip()} {listed.stderr.strip()})")
+        for match_id, reason in held_matches.items():
+            mine = [line for line in lines if line.startswith(f"held {match_id}: ")]
+            files = mine[0].split("; recordings:")[1].split() if mine else []
+            check(mine and f": {reason}; recordings:" in mine[0] and files and all(map(os.path.exists, files)),
+                  f"the operator's list shows held match {match_id}, its reason and its recordings ({mine})")
     finally:
-        for s in services:
-            s.terminate()
-        for s in services:
-            try:
-                s.wait(5)
-            except subprocess.TimeoutExpired:
-                s.kill()
+        stop_services(services)
         world.close()
         if pg:
             pg.close()

@@ -23,12 +23,16 @@ second_guest, meet_stopped, relay_stopped, stranger, no_service, measure,
 path_gone (home A's line down for 6 s mid-match: both wait, then go on),
 meet_restarted (the service killed and started again between the host's
 room and the guest's join), renewed (relay logins of 10 s: a relayed match
-renews them and plays on past their expiry),
+renews them and plays on past their expiry), relay_restarted (the service and
+its relay killed mid-match on a relayed path and started again, twice when
+it is the first scenario: both find a new path each time and the match goes
+on),
 relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
 out no UDP at all and TCP only to the web's ports 80 and 443; the service
 takes the meeting at port 80 there, its relay TLS at 443), lossy (home A loses one
 datagram in ten each way; --starts N starts in a row; lossy_relayed the same
-behind routers that map per destination), public_lans (both
+behind routers that map per destination; joined with others, one match on that
+home, e.g. lossy_relayed+relay_restarted), public_lans (both
 homes numbered from public space, behind routers that map per destination),
 nothing_through (home A reaches nothing of the service but the meeting, B maps
 per destination: no path, and the message says what was tried);
@@ -194,6 +198,20 @@ table ip relaycount {{
         m = re.search(r"packets (\d+) bytes (\d+)", r.stdout)
         return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
 
+    def relay_port_freed(self, within=5.0):
+        """After the service was killed: whether the relay's ports are free
+        within `within` seconds (its relay's last threads may hold them a
+        moment after the service is gone)."""
+        free = "\n".join(["import socket", "for k in (socket.SOCK_DGRAM, socket.SOCK_STREAM):",
+                          f"    socket.socket(socket.AF_INET, k).bind(('{SERVICE}', {RELAY_PORT}))"])
+        until = time.monotonic() + within
+        while subprocess.run(["ip", "netns", "exec", self.internet, sys.executable, "-c", free],
+                             capture_output=True).returncode != 0:
+            if time.monotonic() > until:
+                return False
+            time.sleep(0.05)
+        return True
+
     def close(self):
         for name in reversed(self.names):
             subprocess.run(["ip", "netns", "pids", name], capture_output=True)
@@ -293,6 +311,7 @@ def main():
     try:
         kinds = {"relayed": ("random", "random"), "mixed": ("mapping", "random"),
                  "relay_stopped": ("random", "random"), "measure": ("random", "random"),
+                 "relay_restarted": ("random", "random"),
                  "public_lans": ("random", "random"), "nothing_through": ("mapping", "random"),
                  "lossy_relayed": ("random", "random")}
         # What home A's network lets through, where it is not everything.
@@ -353,6 +372,20 @@ def main():
             time.sleep(1.0)  # coturn up
             return p
 
+        def restart_meet(meet, run):
+            """The service crashes (SIGKILL; its relay goes with it) and is
+            started again by the same command, as systemd would. None when the
+            relay's port stays taken."""
+            meet.send_signal(signal.SIGKILL)
+            meet.wait(5)
+            killed = time.monotonic()
+            if not world.relay_port_freed():
+                failed.append("the relay's port stayed taken after the service was killed")
+                return None
+            meet = start_meet(run)
+            print(f"meeting service killed and started again ({time.monotonic() - killed:.1f} s)")
+            return meet
+
         meet = None
         if first != "no_service":
             meet = start_meet(1)
@@ -392,7 +425,7 @@ def main():
         if first == "nothing_through":
             return report(nothing_through(world, host_args, guest_args, game_dir, out_dir, procs))
 
-        if first in ("lossy", "lossy_relayed"):
+        if first in ("lossy", "lossy_relayed") and len(scenarios) == 1:
             return report(lossy_starts(world, a.starts, host_args, guest_args, game_dir, out_dir,
                                        procs))
 
@@ -406,25 +439,12 @@ def main():
         print(f"host: {room_line}")
 
         if "meet_restarted" in scenarios and meet:
-            # The service crashes (its relay goes with it) and is started
-            # again by the same command, as systemd would, before the guest
-            # joins; the host goes on publishing its description meanwhile.
+            # The service crashes before the guest joins; the host goes on
+            # publishing its description meanwhile.
             time.sleep(0.5)
-            meet.send_signal(signal.SIGKILL)
-            meet.wait(5)
-            killed = time.monotonic()
-            # The relay's last threads may hold its ports a moment after the
-            # service is gone: start again once they are free.
-            free = "\n".join(["import socket", "for k in (socket.SOCK_DGRAM, socket.SOCK_STREAM):",
-                              f"    socket.socket(socket.AF_INET, k).bind(('{SERVICE}', {RELAY_PORT}))"])
-            while subprocess.run(["ip", "netns", "exec", world.internet, sys.executable, "-c",
-                                  free], capture_output=True).returncode != 0:
-                if time.monotonic() - killed > 5:
-                    failed.append("the relay's port stayed taken after the service was killed")
-                    return report(failed)
-                time.sleep(0.05)
-            meet = start_meet(2)
-            print(f"meeting service killed and started again ({time.monotonic() - killed:.1f} s)")
+            meet = restart_meet(meet, 2)
+            if not meet:
+                return report(failed)
 
         if first == "expired_code":
             host.proc.send_signal(signal.SIGKILL)  # the room goes unused
@@ -502,6 +522,20 @@ def main():
             sh("nft", "delete table ip blackout", ns=ra)
             print("home A's line was down for 6 s")
 
+        # Mid-match on the relayed path, the service and its relay crash and
+        # are started again (the same secret: rooms and logins stay good, the
+        # allocations are gone); on its own, twice, 5 s apart (each side's
+        # second new path found past the first).
+        restarts = 0
+        if "relay_restarted" in scenarios and meet:
+            time.sleep(3.0)
+            for restarts in range(1, 3 if first == "relay_restarted" else 2):
+                if restarts > 1:
+                    time.sleep(5.0)
+                meet = restart_meet(meet, 2)
+                if not meet:
+                    return report(failed)
+
         if "relay_stopped" in scenarios and meet:
             time.sleep(3.0)
             # Everything in the internet namespace (the service and its
@@ -557,15 +591,18 @@ def main():
                     failed.append(f"{side}: its relay login was not renewed")
             if renewed < 2 or lasted < 12:
                 failed.append(f"renewed {renewed} logins; the match lasted {lasted:.1f} s")
-        if "meet_restarted" in scenarios and meet:
-            # The room the guest joined is the one the host made before the
-            # crash, taken back by the restarted service.
+        if ("meet_restarted" in scenarios or "relay_restarted" in scenarios) and meet:
+            # The room is the one the host made before the crash, taken back
+            # by the restarted service (and joined there, when the guest
+            # came after the restart).
             meet.terminate()
             meet.wait(10)
             with open(os.path.join(out_dir, "meet2.out")) as f:
                 said = [l for l in f.read().splitlines() if " rooms created, " in l]
             print(f"restarted service: {said}")
-            if not said or "1 joined, 1 rooms taken back from an earlier run" not in said[0]:
+            taken = "1 joined, 1 rooms taken back" if "meet_restarted" in scenarios else \
+                " 1 rooms taken back"
+            if not said or taken + " from an earlier run" not in said[0]:
                 failed.append("the restarted service did not take the room back")
         for prefix in ("tick ", "hash ", "result "):
             if lines_of(host_out, prefix) != lines_of(guest_out, prefix):
@@ -577,6 +614,7 @@ def main():
         expected = {"direct": "path direct", "same_router": "path direct",
                     "relayed": "path relayed", "measure": "path relayed",
                     "relay_stopped": "path relayed", "relay_udp_blocked": "path direct",
+                    "relay_restarted": "path relayed", "lossy_relayed": "path relayed",
                     "no_udp": "path relayed over TLS", "public_lans": "path relayed",
                     "meet_restarted": "path direct"}.get(first)
         # Each side names its own way to the other: behind a home that lets
@@ -598,10 +636,20 @@ def main():
             if not m or not m.group(1).startswith("10.23.1.") or \
                     not m.group(2).startswith("10.23.1."):
                 failed.append(f"the pair is not over the local addresses: {m and m.group(0)}")
-        if "path_gone" in scenarios:
+        if "path_gone" in scenarios or "relay_restarted" in scenarios:
             for side, r in (("host", host), ("guest", guest)):
                 if "reconnecting" not in r.err() or "heard again" not in r.err():
                     failed.append(f"{side}: did not wait for the path and go on: {r.err()}")
+        if "relay_restarted" in scenarios:
+            # The relay's allocations died with it: each side went on over a
+            # new path, through the relay started again.
+            for side, r in (("host", host), ("guest", guest)):
+                paths = re.findall(r"new path (\d+): relayed", r.err())
+                waited = re.findall(r"heard again after (\d+) ms", r.err())
+                print(f"{side}: new relayed paths {paths}; waited {waited} ms")
+                if paths != [str(n) for n in range(1, restarts + 1)]:
+                    failed.append(f"{side}: not one new relayed path after each of the relay's "
+                                  f"{restarts} restarts")
         if "measure" in scenarios:
             for side, r in (("host", host), ("guest", guest)):
                 print(f"{side}: {lines_of(r.err(), 'net stats')}")

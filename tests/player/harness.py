@@ -65,7 +65,9 @@ API (kept small and stable; other test files depend on it):
   Main menu: is_menu_frame(img), menu_selection(img) -> entry index or None,
     MENU_BOX, FOOTER_BOX (inclusive corners), MENU_ENTRY_Y, MENU_ENTRY_COUNT,
     EXIT_GAME, MENU_REPLAYS, MENU_VERSUS_COMPUTER, MENU_NETWORK_GAME, MENU_OPTIONS;
-    colours WHITE, YELLOW, BLACK.
+    colours WHITE, YELLOW, BLACK; PLAIN (the plain lines of the menus and
+    boxes, light grey over their black outline), LIGHT_RED (messages that
+    something failed), LILAC (the computer opponents' names).
 
   Image: width, height, pixel(x, y) -> (r, g, b), crop((x0, y0, x1, y1)) with
     inclusive corners, same(other) -> bool, count(colour, box=None),
@@ -109,6 +111,12 @@ GAME_SIZE = (800, 600)
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
 BLACK = (0, 0, 0)
+# The inks of lines written over the see-through boxes (each outlined in
+# black, so that it reads on whatever lies behind): plain lines, messages
+# that something failed, the computer opponents' names.
+PLAIN = (192, 192, 192)
+LIGHT_RED = (255, 112, 112)
+LILAC = (204, 153, 255)
 
 
 class Keys:
@@ -698,9 +706,21 @@ class Game:
         return p
 
     def read_file(self, rel, binary=False):
-        with open(self.path(rel), "rb") as f:
-            data = f.read()
+        try:
+            with open(self.path(rel), "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            self._still_there()
+            raise
         return data if binary else data.decode("latin-1")
+
+    def _still_there(self):
+        """A file the game keeps is gone: says so plainly when the whole
+        folder went (something outside the test removed it while the game
+        ran), which no game fault can do."""
+        if not os.path.isdir(self.dir):
+            raise AssertionError("the test's game folder %s was removed from outside the test "
+                                 "while the game ran" % self.dir)
 
     def exists(self, rel):
         return os.path.exists(self.path(rel))

@@ -22,7 +22,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Game, Keys, WHITE, is_menu_frame, leave_results  # noqa: E402
+from harness import BLACK, LILAC, Game, Keys, WHITE, is_menu_frame, leave_results  # noqa: E402
 from pcx import commonest_colours, screen_colour  # noqa: E402
 from test_match import (constants, players, read_text, shows_text, clock_of,  # noqa: E402
                         NO_DEVICE_ASOUNDRC)
@@ -49,7 +49,6 @@ RED_HULL = {screen_colour(c) for c in commonest_colours(
     lambda rgb: rgb[0] > rgb[1] + 40)}
 WIN_LINE = "CPU Ace wins the match (flawless)!"
 MASTER_WIN_LINE = "CPU Master wins the match (flawless)!"
-PURPLE = (115, 29, 115)
 
 
 def red_pixels_around(img, centre, radius=14):
@@ -78,12 +77,13 @@ class ComputerOpponent(unittest.TestCase):
             for _ in range(4):
                 g.tap(Keys.DOWN)
             g.tap(Keys.RIGHT)
-            rows = g.wait_screen(lambda im: shows_text(im, 400, 304, "CPU Ace", PURPLE),
+            # The highlighted row's white plate takes black ink.
+            rows = g.wait_screen(lambda im: shows_text(im, 400, 304, "CPU Ace", BLACK),
                                  timeout=5, what="CPU Ace highlighted")
             g.screenshot("choose-players")
             # The computers' rows, in their own colour, after the people.
             for k, name in enumerate(["CPU Rookie", "CPU Veteran"]):
-                self.assertTrue(shows_text(rows, 400, 284 + 10 * k, name, PURPLE), name)
+                self.assertTrue(shows_text(rows, 400, 284 + 10 * k, name, LILAC), name)
             g.tap(Keys.ESC)
             menu = g.wait_menu()
             g.screenshot("menu-with-computer")
@@ -137,10 +137,10 @@ class ComputerOpponent(unittest.TestCase):
             for _ in range(5):
                 g.tap(Keys.DOWN)
             g.tap(Keys.RIGHT)
-            rows = g.wait_screen(lambda im: shows_text(im, 400, 314, "CPU Master", PURPLE),
+            rows = g.wait_screen(lambda im: shows_text(im, 400, 314, "CPU Master", BLACK),
                                  timeout=5, what="CPU Master highlighted")
             g.screenshot("choose-master")
-            self.assertTrue(shows_text(rows, 400, 304, "CPU Ace", PURPLE))
+            self.assertTrue(shows_text(rows, 400, 304, "CPU Ace", LILAC))
             g.tap(Keys.ESC)
             menu = g.wait_menu()
             self.assertTrue(shows_text(menu, 800 - 74, 9, "CPU Master", WHITE))

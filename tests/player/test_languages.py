@@ -19,7 +19,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (BLACK, MENU_ENTRY_Y, WHITE, YELLOW, Game, Keys, is_menu_frame,
+from harness import (PLAIN, MENU_ENTRY_Y, WHITE, YELLOW, Game, Keys, is_menu_frame,
                      is_results_frame)
 from test_match import clock_of, prepare
 
@@ -35,15 +35,16 @@ MENU_ARENA_LINE = "(the arena: %s)"  # the footer's second line, the arena shown
 VIEW_MANUAL = 3
 OPTIONS_UPS = 2  # up from Start Match: Exit Game, then Options
 
-# The Options screen: its title, then a row every 12 pixels from y 150 (the
-# gamepad's row is not shown without a pad), labels from x 46, values from 380.
-OPTIONS_TITLE_Y = 128
+# The Options screen, its box under the tanks' panels (from row 155): its
+# title at y 163, then a row every 12 pixels from y 185 (the gamepad's row is
+# not shown without a pad), labels from x 46, values from 380.
+OPTIONS_TITLE_Y = 163
 OPTIONS_ROWS = ["Green tank's keys", "Red tank's keys", "Restore the default keys",
                 "Window size", "Full screen", "Sound", "Effects volume", "Music", "Music volume",
                 "Tank colours",
-                "Meeting service", "Language", "Back"]
+                "Meeting service", "Ladder", "Others may watch my matches", "Language", "Back"]
 LANGUAGE_ROW = OPTIONS_ROWS.index("Language")
-LABEL_X, VALUE_X, FIRST_ROW_Y, ROW_STEP = 46, 380, 150, 12
+LABEL_X, VALUE_X, FIRST_ROW_Y, ROW_STEP = 46, 380, 185, 12
 
 MANUAL_TITLE_Y, MANUAL_FIRST_Y, MANUAL_X = 64, 84, 75
 RESULT_Y = 60
@@ -96,7 +97,7 @@ def shows(img, text, x, y, colour, centred=True, exact=True):
 def menu_shows(img, words, selected=0):
     """The main menu's title, entries and footer in these words (a translation)."""
     return (shows(img, words("--- Ferrovox ---"), 400, MENU_TITLE_Y, WHITE)
-            and all(shows(img, words(e), 400, MENU_ENTRY_Y[i], YELLOW if i == selected else BLACK,
+            and all(shows(img, words(e), 400, MENU_ENTRY_Y[i], YELLOW if i == selected else PLAIN,
                           exact=i == selected)
                     for i, e in enumerate(MENU_ENTRIES))
             and shows(img, words(MENU_HINT1), 400, HINT1_Y, YELLOW)
@@ -109,11 +110,11 @@ def options_shows(img, words, selected, language_value):
     if not shows(img, words("--- OPTIONS ---"), 400, OPTIONS_TITLE_Y, YELLOW):
         return False
     for row, label in enumerate(OPTIONS_ROWS):
-        colour = YELLOW if row == selected else BLACK
+        colour = YELLOW if row == selected else PLAIN
         if not shows(img, words(label), LABEL_X, FIRST_ROW_Y + ROW_STEP * row, colour,
                      centred=False, exact=row == selected):
             return False
-    colour = YELLOW if selected == LANGUAGE_ROW else BLACK
+    colour = YELLOW if selected == LANGUAGE_ROW else PLAIN
     return shows(img, language_value, VALUE_X, FIRST_ROW_Y + ROW_STEP * LANGUAGE_ROW, colour,
                  centred=False, exact=selected == LANGUAGE_ROW)
 

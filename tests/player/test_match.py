@@ -24,7 +24,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Game, Keys, is_menu_frame, is_results_frame, WHITE, BLACK, YELLOW
+from harness import Game, Keys, is_menu_frame, is_results_frame, WHITE, BLACK, YELLOW, LIGHT_RED
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "data")
@@ -88,8 +88,9 @@ CLOCK = re.compile(r"^\d\d:\d\d$")
 
 
 def clock_of(img):
-    """The match clock as shown, in whichever of its colours, or None."""
-    for colour in (WHITE, RED, BLACK):
+    """The match clock as shown, in whichever of its colours (white, the
+    warning's light red), or None."""
+    for colour in (WHITE, LIGHT_RED):
         text = read_text(img, 401, 12, 5, colour)
         if CLOCK.match(text):
             return text

@@ -13,7 +13,7 @@ import time
 import unittest
 
 import test_match as m
-from harness import Game, Keys, is_results_frame
+from harness import LIGHT_RED, Game, Keys, is_results_frame
 
 
 class TimeUp(unittest.TestCase):
@@ -34,14 +34,15 @@ class TimeUp(unittest.TestCase):
                                   what="the match")
             self.assertEqual(m.clock_of(first), "00:59")
 
-            # The last thirty seconds blink: red on odd seconds, black on red on even ones.
+            # The last thirty seconds blink: light red on odd seconds, white on
+            # a red plate on even ones (each reads on what is behind it).
             g.wait_screen(lambda img: (m.clock_of(img) or "99") <= "00:31", timeout=40,
                           what="the last half minute")
             seen = set()
             deadline = time.monotonic() + 3.5
             while time.monotonic() < deadline:
                 img = g.screenshot()
-                for colour in (m.WHITE, m.RED, m.BLACK):
+                for colour in (m.WHITE, LIGHT_RED):
                     text = m.read_text(img, 401, 12, 5, colour)
                     if m.CLOCK.match(text):
                         break
@@ -50,12 +51,14 @@ class TimeUp(unittest.TestCase):
                 seconds = m.seconds_of(text)
                 if seconds > 30:
                     self.assertEqual(colour, m.WHITE)
+                    self.assertNotEqual(img.pixel(401 - 20, 12 + 7), m.RED, text)
                     continue
                 if seconds % 2 == 0:
-                    self.assertEqual(colour, m.BLACK, text)
-                    self.assertEqual(img.pixel(401 - 20, 12 + 7), m.RED, text)  # filled background
+                    self.assertEqual(colour, m.WHITE, text)
+                    self.assertEqual(img.pixel(401 - 20, 12 + 7), m.RED, text)  # the plate
+                    self.assertEqual(img.pixel(401 - 21, 11), m.RED, text)  # a pixel round it
                 else:
-                    self.assertEqual(colour, m.RED, text)
+                    self.assertEqual(colour, LIGHT_RED, text)
                     self.assertNotEqual(img.pixel(401 - 20, 12 + 7), m.RED, text)
                 seen.add(seconds % 2)
                 time.sleep(0.05)
@@ -65,7 +68,8 @@ class TimeUp(unittest.TestCase):
                                 timeout=40, what="the draw announcement")
             g.screenshot("time-up")
             self.assertTrue(m.shows_text(end, 400, 50, time_line, m.WHITE))
-            self.assertEqual(m.read_text(end, 401, 12, 5, m.BLACK), "00:00")
+            self.assertEqual(m.read_text(end, 401, 12, 5, m.WHITE), "00:00")
+            self.assertEqual(end.pixel(401 - 20, 12 + 7), m.RED)
 
             # ESC during the run-out ends it at once, on to the results; the
             # draw still counts.

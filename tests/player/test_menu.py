@@ -13,7 +13,7 @@ import shutil
 import time
 import unittest
 
-from harness import (BLACK, EXIT_GAME, MENU_BOX, MENU_ENTRY_Y, WHITE, YELLOW, Game, HarnessTimeout,
+from harness import (PLAIN, EXIT_GAME, MENU_BOX, MENU_ENTRY_Y, WHITE, YELLOW, Game, HarnessTimeout,
                      Keys, is_menu_frame, menu_selection)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -122,7 +122,7 @@ class FirstFrame(MenuCase):
         # Title in white, the other entries in black, each on its own line.
         self.assertTrue(img.count(WHITE, (x0 + 1, y0 + 2, x1 - 1, y0 + 9)) > 0, "no title")
         for y in MENU_ENTRY_Y[1:]:
-            self.assertTrue(img.count(BLACK, (x0 + 1, y, x1 - 1, y + 7)) > 0, "no entry at y %d" % y)
+            self.assertTrue(img.count(PLAIN, (x0 + 1, y, x1 - 1, y + 7)) > 0, "no entry at y %d" % y)
         # The box is see-through: grey over part of its pixels, the floor
         # between them; outside it the floor as well.
         self.assertGreater(img.count((128, 128, 128), inside), 0)

@@ -31,7 +31,7 @@ import sys
 import time
 import unittest
 
-from harness import (BLACK, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
+from harness import (PLAIN, EXIT_GAME, MENU_NETWORK_GAME, MENU_OPTIONS, YELLOW, Game, Keys,
                      is_menu_frame, is_results_frame, menu_selection)
 from test_match import (DATA, WIN_LINE, constants, players, read_text, shows_text)
 
@@ -70,6 +70,18 @@ GREEN_CELL = (256, 320, 287, 351)
 RED_CELL = (512, 320, 543, 351)
 
 
+def choose_entry(game, entry, presses=6):
+    """On the network screen's choice: moves down to `entry` (one entry per
+    press) and takes it."""
+    for _ in range(presses):
+        if shows_anywhere(game.screenshot(), entry, YELLOW):
+            break
+        game.tap(Keys.DOWN)
+        time.sleep(0.3)
+    game.wait_screen(lambda im: shows_anywhere(im, entry, YELLOW), timeout=5, what=entry)
+    game.tap(Keys.ENTER)
+
+
 def moved(first, later, box):
     return not first.crop(box).same(later.crop(box))
 
@@ -88,12 +100,14 @@ def prepare_match(host, guest):
     guest.write_file("players.fvs", "0 0 0 %-16s\n0 0 0 %-16s\n" % ("Cleo", "Dan"))
 
 
-def play_one_match(test, host, guest):
+def play_one_match(test, host, guest, meanwhile=None):
     """Both games at the host's lobby (the host's arena duel.txt): ENTER on the
     host starts the match; each player's lever key moves its tank on both
     screens; green fires until the host's one-hit tuning decides; both show the
     same result line, are back at the network screen, and each players.fvs
-    counts the result (the host's green "Player One", the guest's red "Dan")."""
+    counts the result (the host's green "Player One", the guest's red "Dan").
+    `meanwhile`, when given, is called once the match shows on both screens,
+    before any key moves a tank (what befalls the match there, it plays on)."""
     # Both in the lobby: the arena on both, the host asked to start.
     host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match",
                                                YELLOW), timeout=30,
@@ -101,17 +115,19 @@ def play_one_match(test, host, guest):
     lobby = guest.wait_screen(
         lambda im: shows_anywhere(im, "waiting for the host to start the match",
                                   YELLOW), timeout=30, what="the guest's lobby")
-    test.assertTrue(shows_anywhere(lobby, "arena: duel.txt", BLACK))
-    test.assertTrue(shows_anywhere(host.screenshot(), "arena: duel.txt", BLACK))
+    test.assertTrue(shows_anywhere(lobby, "arena: duel.txt", PLAIN))
+    test.assertTrue(shows_anywhere(host.screenshot(), "arena: duel.txt", PLAIN))
 
     host.tap(Keys.ENTER)
     starts = []
     for g in (host, guest):
         starts.append(g.wait_screen(
-            lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+            lambda im: not shows_anywhere(im, "arena: duel.txt", PLAIN),
             timeout=20, what="the match"))
     time.sleep(1.0)
     firsts = [host.screenshot("host-start"), guest.screenshot("guest-start")]
+    if meanwhile:
+        meanwhile()
 
     # The host's lever: the green tank leaves its cell on both screens,
     # the red one stays.
@@ -254,9 +270,9 @@ class NetworkMatch(unittest.TestCase):
                                                        YELLOW), timeout=30, what="the lobby")
             before = host.read_file("players.fvs")
             host.tap(Keys.ENTER)
-            guest.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+            guest.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", PLAIN),
                               timeout=20, what="the match on the guest")
-            host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+            host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", PLAIN),
                              timeout=20, what="the match on the host")
             time.sleep(1.5)
             guest.proc.kill()
@@ -304,7 +320,7 @@ class NetworkMatch(unittest.TestCase):
         host.wait_screen(lambda im: shows_anywhere(im, "press enter to start the match", YELLOW),
                          timeout=30, what="the lobby")
         host.tap(Keys.ENTER)
-        host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", BLACK),
+        host.wait_screen(lambda im: not shows_anywhere(im, "arena: duel.txt", PLAIN),
                          timeout=20, what="the match on the host")
         return guest, time.monotonic()
 

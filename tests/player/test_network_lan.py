@@ -22,7 +22,7 @@ import sys
 import time
 import unittest
 
-from harness import BLACK, YELLOW, Game, Keys
+from harness import PLAIN, YELLOW, Game, Keys
 from test_network import play_one_match, prepare_match, shows_anywhere
 from test_network_routers import open_network_choice
 
@@ -56,8 +56,8 @@ class GamesOnThisNetwork(unittest.TestCase):
                 guest.start()
 
                 open_network_choice(guest, "Join a match")
-                guest.wait_screen(lambda im: lists(im, LIST_TITLE, BLACK) and
-                                  lists(im, NONE_HEARD, BLACK), timeout=10,
+                guest.wait_screen(lambda im: lists(im, LIST_TITLE, PLAIN) and
+                                  lists(im, NONE_HEARD, PLAIN), timeout=10,
                                   what="the join page, no game heard")
 
                 open_network_choice(host, "Host a match")
@@ -88,7 +88,7 @@ class GamesOnThisNetwork(unittest.TestCase):
                 # The host stops hosting: gone from the list at once.
                 host.tap(Keys.ESC)
                 stopped = time.monotonic()
-                guest.wait_screen(lambda im: lists(im, NONE_HEARD, BLACK), timeout=10,
+                guest.wait_screen(lambda im: lists(im, NONE_HEARD, PLAIN), timeout=10,
                                   what="the host's game gone from the list")
                 took = time.monotonic() - stopped
                 print("the host's game left the list %.2f s after its ESC" % took)

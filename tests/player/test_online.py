@@ -31,8 +31,8 @@ import time
 import json
 import unittest
 
-from harness import BLACK, WHITE, YELLOW, Game, Keys, is_results_frame, wait_until
-from test_match import clock_of, constants, read_text
+from harness import PLAIN, WHITE, YELLOW, Game, Keys, is_results_frame, wait_until
+from test_match import clock_of, constants, read_text, shows_text
 from test_network import shows_anywhere
 from test_network_routers import large_code, open_network_choice
 
@@ -45,6 +45,7 @@ LADDER_PORT = 27600
 HTTP_PORT = 27680
 ARENA = "open_ground.txt"
 ONLINE_ENTRY = "Online: quick match, live matches, the ladder"
+WATCH_HINT = "(watching live, a couple of seconds behind: esc goes back)"  # under the clock
 
 
 def find_line(img, lengths, pattern, colour, top=240, bottom=360):
@@ -130,7 +131,7 @@ class OnlineLadder(unittest.TestCase):
                                  timeout=5, what="Watch a live match chosen")
                 vera.tap(Keys.ENTER)
                 vera.wait_screen(lambda im: shows_anywhere(
-                    im, "no live match to watch just now", BLACK), timeout=10,
+                    im, "no live match to watch just now", PLAIN), timeout=10,
                     what="the empty list of live matches")
 
                 # Gina queues; the runner queues; they are paired.
@@ -153,8 +154,9 @@ class OnlineLadder(unittest.TestCase):
                                  timeout=60, what="the live match listed")
                 vera.screenshot("vera-live-list")
                 vera.tap(Keys.ENTER)
-                vera.wait_screen(lambda im: clock_of(im) is not None, timeout=20,
-                                 what="the watched match in the match view")
+                vera.wait_screen(lambda im: clock_of(im) is not None and
+                                 shows_text(im, 400, 26, WATCH_HINT, WHITE), timeout=20,
+                                 what="the watched match in the match view, said to be watched")
                 vera.screenshot("vera-watching")
 
                 # Gina's match ends: her results screen shows the rating change
@@ -237,16 +239,20 @@ class OnlineLadder(unittest.TestCase):
                     vera.tap(Keys.UP)  # from the first entry up to the room code field
                     vera.type_text(code.lower())
                     vera.tap(Keys.ENTER)
-                    vera.wait_screen(lambda im: clock_of(im) is not None, timeout=20,
+                    vera.wait_screen(lambda im: clock_of(im) is not None and
+                                     shows_text(im, 400, 26, WATCH_HINT, WHITE), timeout=20,
                                      what="the unrated duel in Vera's match view")
                     vera.screenshot("vera-watching-duel")
+                    # ESC leaves the watching while the duel goes on.
+                    vera.tap(Keys.ESC)
+                    vera.wait_screen(lambda im: shows_anywhere(im, "Watch a live match", WHITE),
+                                     timeout=10, what="Vera back at the list at her ESC")
+                    self.assertIn("online: left watching " + code, vera.log_text())
                     self.assertEqual(guest.wait(120), 0, open(os.path.join(work, "duel.err")).read())
                 finally:
                     if guest.poll() is None:
                         guest.kill()
                         guest.wait()
-                vera.wait_screen(lambda im: shows_anywhere(im, "Watch a live match", WHITE),
-                                 timeout=60, what="Vera back at the list after the duel")
                 self.assertIn("network: spectators may watch through", gina.log_text())
                 self.assertEqual(vera.log_text().count("online: watching"), 2)
                 db = sqlite3.connect(database)

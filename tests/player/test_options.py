@@ -9,6 +9,8 @@ Game):
   silence through ALSA (captured to a WAV file), and settings.cfg keeps it.
 - The colour-safe tank colours chosen on the screen change the tanks' pixels
   on the menu's backdrop at once, and settings.cfg keeps the choice.
+- The ladder's address typed on its row and spectators turned off: both shown
+  on the screen and kept in settings.cfg.
 """
 
 import os
@@ -19,21 +21,22 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import BLACK, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection  # noqa: E402
+from harness import PLAIN, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection  # noqa: E402
 from test_controls import fire_key_wins  # noqa: E402
 from test_match import (ASOUNDRC, NO_DEVICE_ASOUNDRC, WIN_LINE, play_decisive_match,  # noqa: E402
                         prepare, read_char, read_text, shows_text, sox_stat)
 from test_tank_colours import ARENA, CENTRES, tank_pixels  # noqa: E402
 
-# Where the screen draws (an 800x600 picture): the box's middle is 30 pixels
-# above the picture's, the title 8 pixels below the box's top, the rows 12
-# pixels apart from 30 below it, the values from 20 pixels left of the
-# middle, the message 20 pixels above the box's bottom.
-TITLE_Y = 300 - 30 - 150 + 8
-FIRST_ROW_Y = 300 - 30 - 150 + 30
+# Where the screen draws (an 800x600 picture): the box, 300 pixels high,
+# starts under the tanks' panels (row 155), the title 8 pixels below its
+# top, the rows 12 pixels apart from 30 below it, the values from 20 pixels
+# left of the middle, the message 20 pixels above the box's bottom.
+BOX_TOP = 155
+TITLE_Y = BOX_TOP + 8
+FIRST_ROW_Y = BOX_TOP + 30
 ROW_STEP = 12
 VALUE_X = 400 - 20
-MESSAGE_Y = 300 - 30 + 150 - 20
+MESSAGE_Y = BOX_TOP + 300 - 20
 
 OPTIONS_ENTRY_UPS = 2  # up from Start Game: Exit Game, then Options
 FIRE_ROW = 5
@@ -41,6 +44,8 @@ FIRE_ROW = 5
 # shown nor stepped on).
 VOLUME_DOWNS = 6
 COLOURS_DOWNS = 9  # after Music and Music volume
+LADDER_DOWNS = 11  # after the meeting service
+WATCHABLE_DOWNS = 12
 
 
 def taps(g, key, count=1):
@@ -119,7 +124,7 @@ class SettingKeys(unittest.TestCase):
             # Another start: the same keys, as the screen shows them.
             g.start()
             shot = open_green_keys(g)
-            self.assertEqual(value_text(shot, FIRE_ROW, 6, BLACK), "Space ")
+            self.assertEqual(value_text(shot, FIRE_ROW, 6, PLAIN), "Space ")
             self.assertIn("green.fire = SPACE\n", g.read_file("controls.cfg"))
             back_to_menu(g, 2)
             g.tap(Keys.ESC)
@@ -175,6 +180,36 @@ class SoundAndColours(unittest.TestCase):
                     self.assertNotEqual(tank_pixels(after, centre), tank_pixels(before, centre))
             # The floor is as it was.
             self.assertEqual(after.pixel(100, 100), before.pixel(100, 100))
+            g.tap(Keys.ESC)
+            self.assertEqual(g.wait_exit(), 0)
+
+
+
+class LadderRows(unittest.TestCase):
+    def test_the_ladders_address_and_spectators_set_on_the_screen_are_kept(self):
+        with Game() as g:
+            g.start()
+            open_options(g)
+            taps(g, Keys.DOWN, LADDER_DOWNS)
+            g.wait_screen(lambda im: value_text(im, LADDER_DOWNS, 6, YELLOW) == "(none)",
+                          what="the Ladder row, no ladder set")
+            taps(g, Keys.ENTER)
+            g.type_text("ladder.example:27600")
+            taps(g, Keys.ENTER)
+            address = "ladder.example:27600"
+            g.wait_screen(lambda im: value_text(im, LADDER_DOWNS, len(address), YELLOW) == address,
+                          what="the ladder's address kept")
+            taps(g, Keys.DOWN)
+            g.wait_screen(lambda im: value_text(im, WATCHABLE_DOWNS, 2, YELLOW) == "on",
+                          what="spectators allowed at first")
+            taps(g, Keys.RIGHT)
+            g.wait_screen(lambda im: value_text(im, WATCHABLE_DOWNS, 3, YELLOW) == "off",
+                          what="spectators turned off")
+            saved = g.read_file("settings.cfg")
+            self.assertIn("ladder.server = %s\n" % address, saved)
+            self.assertIn("ladder.watchable = 0\n", saved)
+            g.tap(Keys.ESC)
+            g.wait_menu()
             g.tap(Keys.ESC)
             self.assertEqual(g.wait_exit(), 0)
 

@@ -25,7 +25,7 @@ import os
 import re
 import unittest
 
-from harness import (BLACK, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection,
+from harness import (BLACK, PLAIN, WHITE, YELLOW, Game, Keys, is_menu_frame, menu_selection,
                      wait_until)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -96,10 +96,16 @@ def shows_band(img, text):
             and centred(img, 296, text, WHITE))
 
 
-def list_row(img, k, name, background, ink=BLACK):
-    """Row k of the Choose Players list shows name in ink (black) on the background colour."""
+def list_row(img, k, name, background, ink=None):
+    """Row k of the Choose Players list shows name in ink on the background
+    colour (None: no plate). By default the ink the text rule chooses: light
+    grey over the see-through box, black on the plates where black reads
+    (at least 4.5 : 1), white on the red tank's plates (black on them reads
+    only 4.0 : 1, and less on the colour-safe red)."""
     top = 264 + 10 * k
     left = 400 - len(name) * 4
+    if ink is None:
+        ink = PLAIN if background is None else WHITE if background in (RED, SAFE_RED) else BLACK
     if not centred(img, top, name, ink):
         return False
     if background is None:
@@ -115,7 +121,7 @@ def list_rows(img, rows):
     if not all(list_row(img, k, n, b) for k, (n, b) in enumerate(rows)):
         return False
     below = 264 + 10 * len(rows)
-    return len(rows) == 10 or img.count(BLACK, (241, below, 559, below + 7)) == 0
+    return len(rows) == 10 or img.count(PLAIN, (241, below, 559, below + 7)) == 0
 
 
 def score_row(position, name, won, flawless, played):
@@ -172,25 +178,26 @@ class ChoosePlayers(PlayersCase):
             # Green has Ann (highlighted: white wins), red has Bob.
             img = self.wait(game, lambda im: is_choose_frame(im) and list_rows(
                 im, [("Ann", WHITE), ("Bob", RED), ("Cid", None)]), "Choose Players")
-            self.assertTrue(centred(img, 254, "- register new player -", BLACK))
+            self.assertTrue(centred(img, 254, "- register new player -", PLAIN))
             game.screenshot("choose-players")
 
             game.tap(Keys.UP)  # from the first player up onto the register row
-            img = self.wait(game, lambda im: read_text(im, 296, 254, 5, BLACK) == "Name:",
+            img = self.wait(game, lambda im: read_text(im, 296, 254, 5, PLAIN) == "Name:",
                             "the name entry")
-            self.assertEqual(img.count(WHITE, (336, 254, 343, 261)), 64)  # the caret, empty
+            # The caret, empty: its cell all dark plate.
+            self.assertEqual(img.count(BLACK, (336, 254, 343, 261)), 64)
             # During the entry no row is highlighted: Ann shows green.
             self.assertTrue(list_rows(img, [("Ann", GREEN), ("Bob", RED), ("Cid", None)]))
 
             game.type_text("Zora Q%s")
-            img = self.wait(game, lambda im: read_text(im, 336, 254, 8, BLACK) == "Zora Q%s",
+            img = self.wait(game, lambda im: read_text(im, 336, 254, 8, PLAIN) == "Zora Q%s",
                             "the typed name")
             game.screenshot("name-typed")
             caret = 336 + 8 * 8
-            self.assertGreater(img.count(WHITE, (caret, 254, caret + 7, 261)), 0)
+            self.assertEqual(img.count(BLACK, (caret, 254, caret + 7, 261)), 64)
 
             game.tap(Keys.ENTER)
-            self.wait(game, lambda im: centred(im, 254, "- register new player -", BLACK)
+            self.wait(game, lambda im: centred(im, 254, "- register new player -", PLAIN)
                       and list_rows(im, [("Ann", WHITE), ("Bob", RED), ("Cid", None),
                                          ("Zora Q%s", None)]), "the new player listed")
             self.assertFalse(any(p[0] == "Zora Q%s" for p in players_file(game)))
@@ -361,10 +368,10 @@ class ViewScores(PlayersCase):
             self.wait(game, lambda im: is_choose_frame(im) and list_rows(
                 im, [("Ann", WHITE), ("Bob", RED), ("Cid", None)]), "the players kept")
             game.tap(Keys.UP)
-            self.wait(game, lambda im: read_text(im, 296, 254, 5, BLACK) == "Name:",
+            self.wait(game, lambda im: read_text(im, 296, 254, 5, PLAIN) == "Name:",
                       "the name entry")
             game.type_text("Dee")
-            self.wait(game, lambda im: read_text(im, 336, 254, 3, BLACK) == "Dee",
+            self.wait(game, lambda im: read_text(im, 336, 254, 3, PLAIN) == "Dee",
                       "the typed name")
             game.tap(Keys.ENTER)
             self.wait(game, lambda im: list_row(im, 3, "Dee", None), "Dee listed")

@@ -12,32 +12,39 @@
 
 import unittest
 
-from harness import BLACK, WHITE, Game, Keys
+from harness import BLACK, PLAIN, WHITE, YELLOW, Game, Keys
 from test_players import (CHOOSE_PLAYERS, FONT, GREEN, RED, PlayersCase, centred, is_choose_frame,
                           list_rows, read_text)
 
 FIELD_X, FIELD_Y = 336, 254
 
 
-def field(img):
-    return read_text(img, FIELD_X, FIELD_Y, 16, BLACK)
+def cell(i):
+    return (FIELD_X + 8 * i, FIELD_Y, FIELD_X + 8 * i + 7, FIELD_Y + 7)
 
 
 def caret(img):
-    """The one place of the field drawn on white, or None."""
+    """The one place of the field on a dark plate (its character in yellow,
+    every other pixel of its cell black), or None."""
     places = [i for i in range(16)
-              if img.count(WHITE, (FIELD_X + 8 * i, FIELD_Y, FIELD_X + 8 * i + 7, FIELD_Y + 7))]
+              if img.count(BLACK, cell(i)) + img.count(YELLOW, cell(i)) == 64]
     return places[0] if len(places) == 1 else None
+
+
+def field(img):
+    """The field's characters: light grey, the one under the caret yellow."""
+    at = caret(img)
+    return "".join(read_text(img, FIELD_X + 8 * i, FIELD_Y, 1, YELLOW if i == at else PLAIN)
+                   for i in range(16))
 
 
 def entry_shows(text, at):
     def check(img):
-        if read_text(img, FIELD_X - 40, FIELD_Y, 5, BLACK) != "Name:":
+        if read_text(img, FIELD_X - 40, FIELD_Y, 5, PLAIN) != "Name:":
             return False
-        if field(img) != text or caret(img) != at:
+        if caret(img) != at or field(img) != text:
             return False
-        cell = (FIELD_X + 8 * at, FIELD_Y, FIELD_X + 8 * at + 7, FIELD_Y + 7)
-        return img.count(WHITE, cell) == 64 - len(FONT[text[at]])
+        return img.count(YELLOW, cell(at)) == len(FONT[text[at]])
     return check
 
 
@@ -72,7 +79,7 @@ class NameEntry(PlayersCase):
             # ESC cancels the entry; the screen stays, the first player highlighted.
             game.tap(Keys.ESC)
             img = self.wait(game, lambda im: centred(im, FIELD_Y, "- register new player -",
-                                                     BLACK), "the entry cancelled by ESC")
+                                                     PLAIN), "the entry cancelled by ESC")
             self.assertTrue(is_choose_frame(img))
             self.assertTrue(list_rows(img, [("Ann", WHITE), ("Bob", RED), ("Cid", None)]))
 
@@ -80,7 +87,7 @@ class NameEntry(PlayersCase):
             game.tap(Keys.UP)
             self.wait(game, entry_shows(" " * 16, 0), "a fresh entry")
             game.tap(Keys.UP)
-            self.wait(game, lambda im: centred(im, FIELD_Y, "- register new player -", BLACK)
+            self.wait(game, lambda im: centred(im, FIELD_Y, "- register new player -", PLAIN)
                       and list_rows(im, [("Ann", GREEN), ("Bob", RED), ("Cid", WHITE)]),
                       "the entry cancelled by UP")
 

@@ -27,7 +27,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (MENU_REPLAYS, WHITE, YELLOW, Game, Keys, is_menu_frame, leave_results,
+from harness import (MENU_REPLAYS, PLAIN, WHITE, YELLOW, Game, Keys, is_menu_frame, leave_results,
                      menu_selection)
 from test_match import (WIN_LINE, clock_of, prepare, play_decisive_match, read_text,
                         shows_text)
@@ -36,8 +36,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN_REPLAY = os.path.join(HERE, "..", "golden", "match.fvr")
 
 LIST_TITLE = "--- REPLAYS ---"
-LIST_TITLE_Y = 116
-LIST_FIRST_Y = 132
+# The list's box starts under the tanks' panels (row 155): the title 6
+# pixels below its top, the rows from 22 below it.
+LIST_TITLE_Y = 155 + 6
+LIST_FIRST_Y = 155 + 22
 LIST_LEFT = 40
 END_LINE = "END OF REPLAY (enter: results, esc: back)"
 
@@ -200,7 +202,7 @@ class Replays(unittest.TestCase):
             first = list_line(img, 0, YELLOW)
             self.assertRegex(first, r"^\d{4}-\d\d-\d\d \d\d:\d\d  duel  Player One vs Player Two  "
                                     r"Player One wins \(flawless\)")
-            self.assertTrue(list_line(img, 1, (0, 0, 0)).startswith(
+            self.assertTrue(list_line(img, 1, PLAIN).startswith(
                 "2001-01-01_000099_arena_Broken-vs-File.fvr  (cannot be read)"))
 
             # Watch it at 4x to the end: the live match's result line.
@@ -209,9 +211,9 @@ class Replays(unittest.TestCase):
             started = time.monotonic()
             g.tap(Keys.RIGHT)
             g.tap(Keys.RIGHT)
-            g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 4x", YELLOW), timeout=5,
+            g.wait_screen(lambda im: shows_text(im, 400, 36, "REPLAY 4x", YELLOW), timeout=5,
                           what="4x shown")
-            end = g.wait_screen(lambda im: shows_text(im, 400, 34, END_LINE, YELLOW),
+            end = g.wait_screen(lambda im: shows_text(im, 400, 36, END_LINE, YELLOW),
                                 timeout=30, what="the end of the replay")
             watched = time.monotonic() - started
             g.screenshot("replay-end")
@@ -225,10 +227,10 @@ class Replays(unittest.TestCase):
 
             # ESC during a playback returns to the list as well.
             g.tap(Keys.ENTER)
-            g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 1x", YELLOW), timeout=10,
+            g.wait_screen(lambda im: shows_text(im, 400, 36, "REPLAY 1x", YELLOW), timeout=10,
                           what="the second playback")
             g.tap(Keys.SPACE)
-            g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 1x  PAUSED", YELLOW),
+            g.wait_screen(lambda im: shows_text(im, 400, 36, "REPLAY 1x  PAUSED", YELLOW),
                           timeout=5, what="paused")
             g.tap(Keys.ESC)
             g.wait_screen(is_list, timeout=10, what="the list after ESC")
@@ -353,7 +355,7 @@ class Replays(unittest.TestCase):
             open_replays(self, g)
             for leave in ("esc", "close"):
                 g.tap(Keys.ENTER)
-                g.wait_screen(lambda im: shows_text(im, 400, 34, "REPLAY 1x", YELLOW),
+                g.wait_screen(lambda im: shows_text(im, 400, 36, "REPLAY 1x", YELLOW),
                               timeout=10, what="the recording playing")
                 time.sleep(1.0)
                 self.assertTrue(g.running())

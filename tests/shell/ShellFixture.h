@@ -62,6 +62,29 @@ inline void releaseDrawingGameState(GameState& game) {
     game.canvas().attach(nullptr);
 }
 
+// A line as the game's text rule writes it, drawn here with Allegro's own
+// textout so that a test sees the rule, not the routine under test: over the
+// picture, the ink over an outline in `outline` one pixel all round (the
+// line drawn at the eight neighbouring offsets first); x is the line's left,
+// or its middle when centred (Allegro's centring).
+inline void outlinedReference(BITMAP* b, const char* text, int x, int y, int ink, int outline,
+                              bool centred = true) {
+    const int left = centred ? x - text_length(font, text) / 2 : x;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx != 0 || dy != 0)
+                textout_ex(b, font, text, left + dx, y + dy, outline, -1);
+    textout_ex(b, font, text, left, y, ink, -1);
+}
+// On a plate: the plate one pixel larger than the letters' cells all round,
+// the ink on it.
+inline void platedReference(BITMAP* b, const char* text, int x, int y, int ink, int plate,
+                            bool centred = true) {
+    const int left = centred ? x - text_length(font, text) / 2 : x;
+    rectfill(b, left - 1, y - 1, left + text_length(font, text), y + text_height(font), plate);
+    textout_ex(b, font, text, left, y, ink, -1);
+}
+
 // Runs one screen in the game's screen loop until it closes (with the
 // message bands it holds).
 inline void runScreen(GameState& game, std::unique_ptr<Screen> screen) {

@@ -46,6 +46,8 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
         scaled = create_bitmap_ex(32, SCALED.screenW, SCALED.screenH);
         scaledWhole = create_bitmap_ex(32, SCALED.screenW, SCALED.screenH);
         clear_to_color(scaled, 0);
+        scratch = create_bitmap_ex(32, SCALED.w, SCALED.h);
+        last = create_bitmap_ex(32, 800, 600);
     }
     void TearDown() override {
         game->stage().world().destroyStores();
@@ -57,15 +59,21 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
         screen = nullptr;
         destroy_bitmap(scaled);
         destroy_bitmap(scaledWhole);
+        destroy_bitmap(scratch);
+        destroy_bitmap(last);
     }
-    // The frame just drawn onto the 1.5x window as the display shows it.
+    // The frame just drawn onto the 1.5x window as the display shows it: a
+    // whole frame scaled whole (and kept as the picture last shown), else
+    // only what changed in the rectangles shown, through a scratch bitmap.
     void showScaled() {
         BITMAP* drawn = game->canvas().bitmap();
-        if (game->repaint().wasWhole())
+        if (game->repaint().wasWhole()) {
             drawScaled(drawn, scaled, SCALED, 0, 600, row, sharp);
-        else
-            drawScaledAreas(drawn, scaled, SCALED, game->repaint().rects(),
-                            game->repaint().rectCount(), row, sharp);
+            blit(drawn, last, 0, 0, 0, 0, 800, 600);
+        } else {
+            showChanges(drawn, last, scratch, scaled, SCALED, game->repaint().shown(),
+                        game->repaint().shownCount(), row, sharp);
+        }
     }
     // Rows of the 1.5x window that differ from the whole frame scaled.
     int scaledRowsDifferingFromWhole() {
@@ -96,6 +104,8 @@ class MatchRepaintTest : public ::testing::TestWithParam<RepaintCase> {
     const Placement SCALED = windowPlacementOfWidth(1200);
     BITMAP* scaled = nullptr;
     BITMAP* scaledWhole = nullptr;
+    BITMAP* scratch = nullptr;
+    BITMAP* last = nullptr; // the picture as last shown on the 1.5x window
     std::vector<std::uint8_t> row, wholeRow;
     SharpScaler sharp, wholeSharp;
 };
@@ -123,7 +133,7 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
     // the next frame must be whole again.
     game->canvas().present();
     int frames = 0, inRects = 0;
-    long long paintedPixels = 0;
+    long long paintedPixels = 0, shownPixels = 0;
     for (int update = 1; !run.finished() && update < 20000; ++update) {
         driveUpdate(run, game->stage().world(), green, red);
         if (update % c.updatesPerFrame != 0)
@@ -146,6 +156,10 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
                 const PixelBox& r = game->repaint().rect(i);
                 paintedPixels += static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
             }
+            for (int i = 0; i < game->repaint().shownCount(); ++i) {
+                const PixelBox& r = game->repaint().shown()[i];
+                shownPixels += static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+            }
         }
     }
     ASSERT_TRUE(run.matchOver) << "the match was to end in the test";
@@ -155,6 +169,9 @@ TEST_P(MatchRepaintTest, EveryFrameEqualsTheWholeFrame) {
     // And the point of it: most frames drew a small part of the picture.
     EXPECT_GT(inRects, frames * 8 / 10);
     EXPECT_LT(paintedPixels / std::max(inRects, 1), 800 * 600 / 3);
+    // And what goes to the screen (every frame of it checked above) is less
+    // again.
+    EXPECT_LT(shownPixels, paintedPixels * 3 / 4);
 }
 
 // A destroyed tank with explosions and the run-out; a clock short enough for

@@ -1,5 +1,7 @@
 // The Choose Players, Scores and manual pictures drawn into a memory bitmap:
-// texts at their places as plain text, row backgrounds, the caret.
+// texts at their places as the text rule writes them (light inks outlined
+// in black, rows on their plates in the ink that reads there), row
+// backgrounds, the caret.
 #include "ShellFixture.h"
 #include "players/ScoresTable.h"
 
@@ -117,35 +119,45 @@ TEST_F(ScreensTest, ChoosePlayersWindowAndBackgrounds) {
     game->players().greenName() = "P05";
     game->players().redName() = "P13";
     game->drawChoosePlayers("P13", -1, std::string(16, ' '));
-    // Rows P04..P13: P05 on green, P13 highlighted (white wins over red).
+    // Rows P04..P13: P05 on green, P13 highlighted (white wins over red);
+    // black reads on both plates, the other rows are light grey outlined in
+    // black.
+    const int black = game->palette().black;
+    const int grey = game->palette().lightGrey;
     for (int k = 0; k < 10; ++k) {
         const std::string name = "P" + std::string(k + 4 < 10 ? "0" : "") + std::to_string(k + 4);
         const int top = 264 + 10 * k;
-        EXPECT_EQ(inkDifferences(241, top, 559, top + 7, game->palette().black,
-                                 [&](BITMAP* b) {
-                                     textout_centre_ex(b, font, name.c_str(), 400, top,
-                                                       game->palette().black, -1);
-                                 }),
-                  0)
-            << name;
         const int background = name == "P05"   ? game->palette().green
                                : name == "P13" ? game->palette().white
                                                : -1;
+        for (int colour : {black, grey}) {
+            EXPECT_EQ(inkDifferences(
+                          241, top, 559, top + 7, colour,
+                          [&](BITMAP* b) {
+                              if (background == -1)
+                                  outlinedReference(b, name.c_str(), 400, top, grey, black);
+                              else
+                                  platedReference(b, name.c_str(), 400, top, black, background);
+                          }),
+                      0)
+                << name;
+        }
         if (background != -1) {
-            EXPECT_EQ(count(388, top, 411, top + 7, background), 64 * 3 - inkOf(name)) << name;
+            // The plate: the three letters' cells and a pixel all round.
+            EXPECT_EQ(count(387, top - 1, 411, top + 8, background), 25 * 10 - inkOf(name)) << name;
         }
     }
-    EXPECT_EQ(count(388, 254, 411, 261, game->palette().black) > 0,
-              true); // "- register new player -"
+    EXPECT_EQ(count(388, 254, 411, 261, grey) > 0, true); // "- register new player -"
 
-    // Registering: no white row, the caret on place 3, "Name:" before the field.
+    // Registering: no white row, the caret on place 3 (a blank: its cell
+    // all dark plate, rows 253 to 262), "Name:" before the field.
     game->drawChoosePlayers("P01", 3, "abc             ");
-    EXPECT_EQ(count(336 + 24, 254, 336 + 31, 261, game->palette().white), 64);
+    EXPECT_EQ(count(336 + 24, 253, 336 + 31, 262, black), 80);
     EXPECT_EQ(count(241, 264, 559, 363, game->palette().white), 0);
-    EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->palette().black,
+    EXPECT_EQ(inkDifferences(241, 254, 559, 261, grey,
                              [&](BITMAP* b) {
-                                 textout_ex(b, font, "Name:abc", 336 - 40, 254,
-                                            game->palette().black, -1);
+                                 outlinedReference(b, "Name:abc", 336 - 40, 254, grey, black,
+                                                   false);
                              }),
               0);
 }
@@ -238,6 +250,8 @@ TEST_F(ScreensTest, ChoosePlayersRowsOnGreenRedAndWhite) {
     game->players().byName() = board.playersByName();
     game->players().greenName() = "Bob";
     game->players().redName() = "Cid";
+    // The red tank's plate takes white ink (black would read only 4 to 1
+    // there), the green and the white ones black.
     struct Case {
         const char* highlighted;
         int entryCursor;
@@ -256,8 +270,11 @@ TEST_F(ScreensTest, ChoosePlayersRowsOnGreenRedAndWhite) {
         game->drawChoosePlayers(c.highlighted, c.entryCursor, std::string(16, ' '));
         for (int k = 0; k < 4; ++k) {
             const int top = 264 + 10 * k;
+            const bool onRed = c.backgrounds[k] == game->palette().red;
             for (int colour : {game->palette().white, game->palette().green, game->palette().red}) {
-                const int expected = colour == c.backgrounds[k] ? 64 * 3 - inkOf(names[k]) : 0;
+                const int expected = colour == c.backgrounds[k] ? 64 * 3 - inkOf(names[k])
+                                     : colour == game->palette().white && onRed ? inkOf(names[k])
+                                                                                : 0;
                 EXPECT_EQ(newPixels(388, top, 411, top + 7, colour), expected) << names[k];
             }
         }
@@ -269,25 +286,32 @@ TEST_F(ScreensTest, RegisterLineAndCaretAtTheFieldsEnds) {
     board.addPlayer("Bob");
     game->players().byName() = board.playersByName();
     game->drawChoosePlayers("Ann", -1, std::string(16, ' '));
-    EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->palette().black,
+    const int black = game->palette().black;
+    const int grey = game->palette().lightGrey;
+    const int yellow = game->palette().yellow;
+    EXPECT_EQ(inkDifferences(241, 254, 559, 261, grey,
                              [&](BITMAP* b) {
-                                 textout_centre_ex(b, font, "- register new player -", 400, 254,
-                                                   game->palette().black, -1);
+                                 outlinedReference(b, "- register new player -", 400, 254, grey,
+                                                   black);
                              }),
               0);
-    EXPECT_EQ(newPixels(241, 254, 559, 261, game->palette().white), 0); // no caret
+    EXPECT_EQ(newPixels(241, 254, 559, 261, yellow), 0); // no caret
+    // The caret: its character in yellow on a dark plate over its cell and
+    // a pixel above and below; the rest of the field light grey.
     for (int cursor : {0, 15}) {
         game->drawChoosePlayers("Ann", cursor, "x%s            y");
-        EXPECT_EQ(count(336 + 8 * cursor, 254, 343 + 8 * cursor, 261, game->palette().white),
-                  64 - inkOf(cursor == 0 ? "x" : "y"))
-            << cursor;
-        EXPECT_EQ(newPixels(241, 254, 559, 261, game->palette().white),
-                  64 - inkOf(cursor == 0 ? "x" : "y"))
-            << cursor; // the caret is the only white there
-        EXPECT_EQ(inkDifferences(241, 254, 559, 261, game->palette().black,
+        const char* under = cursor == 0 ? "x" : "y";
+        const int left = 336 + 8 * cursor;
+        EXPECT_EQ(count(left, 254, left + 7, 261, yellow), inkOf(under)) << cursor;
+        EXPECT_EQ(count(left, 253, left + 7, 262, black), 80 - inkOf(under)) << cursor;
+        EXPECT_EQ(newPixels(241, 254, 559, 261, yellow), inkOf(under))
+            << cursor; // the caret is the only yellow there
+        std::string field = "Name:x%s            y";
+        field[static_cast<std::size_t>(5 + cursor)] = ' ';
+        EXPECT_EQ(inkDifferences(241, 254, 559, 261, grey,
                                  [&](BITMAP* b) {
-                                     textout_ex(b, font, "Name:x%s            y", 296, 254,
-                                                game->palette().black, -1);
+                                     outlinedReference(b, field.c_str(), 296, 254, grey, black,
+                                                       false);
                                  }),
                   0)
             << cursor;

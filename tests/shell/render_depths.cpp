@@ -54,18 +54,19 @@ TEST_P(DepthTest, BusyFrameWithTheGameImages) {
 
     game->drawMatchFrame(true, false, 0);
 
-    // The same picture without the texts, then the texts as plain text.
+    // The same picture without the texts, then the texts as the text rule
+    // writes them (white, outlined in black).
     BITMAP* reference = create_bitmap_ex(depth, 800, 600);
     BITMAP* drawn = game->canvas().bitmap();
     game->canvas().attach(reference);
     clear_to_color(reference, game->palette().background);
     BITMAP* time = game->resources().image(GFX_TIME);
     draw_sprite(reference, time, 400 - time->w / 2, 0);
-    textout_centre_ex(reference, font, "01:15", 401, 12, game->palette().white, -1);
+    outlinedReference(reference, "01:15", 401, 12, game->palette().white, game->palette().black);
     game->canvas().attach(drawn);
     int differing = 0;
-    for (int y = 12; y < 20; ++y)
-        for (int x = 381; x < 421; ++x)
+    for (int y = 11; y < 21; ++y)
+        for (int x = 380; x < 421; ++x)
             differing += getpixel(drawn, x, y) != getpixel(reference, x, y);
     EXPECT_EQ(differing, 0) << "clock at depth " << depth;
 

@@ -195,16 +195,18 @@ class EndBoxTest : public RenderTest {
         game->stage().world().greenTank.armor = 100.0f;
         game->stage().world().redTank.armor = 100.0f;
     }
-    // The expected box: drawn with the box helper and plain text output.
+    // The expected box: drawn with the box helper and the lines as the text
+    // rule writes them (white, outlined in black).
     void expectBox(const char* line, bool timeUp) {
         BITMAP* drawn = game->canvas().bitmap();
         game->canvas().attach(reference);
         game->canvas().box(400, 60, 200, 12, game->palette().white, game->palette().grey);
         game->canvas().attach(drawn);
-        textout_centre_ex(reference, font, line, 400, 60, game->palette().white, -1);
+        const int white = game->palette().white;
+        const int black = game->palette().black;
+        outlinedReference(reference, line, 400, 60, white, black);
         if (timeUp)
-            textout_centre_ex(reference, font, "Time is up! (press esc or wait)", 400, 50,
-                              game->palette().white, -1);
+            outlinedReference(reference, "Time is up! (press esc or wait)", 400, 50, white, black);
     }
 };
 

@@ -9,26 +9,31 @@ namespace {
 using PanelTest = RenderTest;
 
 TEST_F(PanelTest, ClockTextAndColoursAsDrawn) {
+    // Every face reads: light inks with a black outline on the plate, and
+    // the alarm's white digits on a red plate one pixel larger than them.
     struct Drawn {
         std::int32_t ticksLeft;
         const char* text;
         int textColour;
-        int background; // -1 transparent
+        int background; // -1: an outline instead
     };
     const GameState& g = *game;
     const Drawn cases[] = {
         {9000, "05:00", g.palette().white, -1},
-        {899, "00:29", g.palette().red, -1},
-        {870, "00:29", g.palette().red, -1},
-        {840, "00:28", g.palette().black, g.palette().red},
-        {-5, "00:00", g.palette().black, g.palette().red},
+        {899, "00:29", g.palette().lightRed, -1},
+        {870, "00:29", g.palette().lightRed, -1},
+        {840, "00:28", g.palette().white, g.palette().red},
+        {-5, "00:00", g.palette().white, g.palette().red},
     };
     for (const Drawn& c : cases) {
         clear_to_color(game->canvas().bitmap(), game->palette().background);
         clear_to_color(reference, game->palette().background);
         game->stage().world().ticksLeft = c.ticksLeft;
         game->drawPanel(true);
-        textout_centre_ex(reference, font, c.text, 401, 12, c.textColour, c.background);
+        if (c.background == -1)
+            outlinedReference(reference, c.text, 401, 12, c.textColour, g.palette().black);
+        else
+            platedReference(reference, c.text, 401, 12, c.textColour, c.background);
         EXPECT_EQ(differences(340, 8, 460, 24), 0) << "ticksLeft " << c.ticksLeft;
     }
 }
@@ -272,8 +277,8 @@ TEST_F(PanelTest, NamesDrawnAsTypedEvenWithPercentSigns) {
     game->players().greenName() = "100%s%d%%";
     game->players().redName() = "Bob %n";
     game->drawPanel(false);
-    textout_centre_ex(reference, font, "100%s%d%%", 76, 9, game->palette().white, -1);
-    textout_centre_ex(reference, font, "Bob %n", 726, 9, game->palette().white, -1);
+    outlinedReference(reference, "100%s%d%%", 76, 9, game->palette().white, game->palette().black);
+    outlinedReference(reference, "Bob %n", 726, 9, game->palette().white, game->palette().black);
     EXPECT_GT(changed(0, 9, 160, 16), 0);
     EXPECT_EQ(differences(0, 0, 799, 20), 0);
 }

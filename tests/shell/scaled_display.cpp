@@ -165,23 +165,20 @@ TEST_P(Depth, ScaledRectanglesAreTheWholePictureScaled) {
         // each rectangle since.
         BITMAP* last = create_bitmap_ex(depth, GAME_PICTURE_W, GAME_PICTURE_H);
         blit(picture, last, 0, 0, 0, 0, GAME_PICTURE_W, GAME_PICTURE_H);
+        BITMAP* scratch = create_bitmap_ex(depth, p.w, p.h);
         std::uint32_t seed = 99u + static_cast<std::uint32_t>(p.w);
         for (int frame = 0; frame < 12; ++frame) {
             SCOPED_TRACE(frame);
             PixelBox rects[RepaintGrid::MAX_RECTS];
             int count = changeBlocks(picture, seed, rects, frame % 2 == 0);
-            if (frame % 4 < 2) { // as the display does: what changed in each
-                int n = 0;
-                for (int i = 0; i < count; ++i) {
-                    const PixelBox changed = changedWithin(picture, last, rects[i]);
-                    if (!changed.empty())
-                        rects[n++] = changed;
-                }
-                count = n;
+            if (frame % 4 < 2) {
+                // As the display does: what changed in each, through the
+                // corner of a scratch bitmap.
+                showChanges(picture, last, scratch, shown, p, rects, count, row, sharp);
             } else {
                 blit(picture, last, 0, 0, 0, 0, GAME_PICTURE_W, GAME_PICTURE_H);
+                drawScaledAreas(picture, shown, p, rects, count, row, sharp);
             }
-            drawScaledAreas(picture, shown, p, rects, count, row, sharp);
             BITMAP* before = create_bitmap_ex(depth, p.screenW, p.screenH);
             blit(whole, before, 0, 0, 0, 0, p.screenW, p.screenH);
             drawScaled(picture, whole, p, 0, GAME_PICTURE_H, wholeRow, wholeSharp);
@@ -211,6 +208,7 @@ TEST_P(Depth, ScaledRectanglesAreTheWholePictureScaled) {
                                 static_cast<std::size_t>(p.screenW) * ((depth + 7) / 8)) != 0;
             ASSERT_EQ(differing, 0) << "rows";
         }
+        destroy_bitmap(scratch);
         destroy_bitmap(last);
         destroy_bitmap(whole);
         destroy_bitmap(shown);

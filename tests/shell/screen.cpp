@@ -299,7 +299,7 @@ TEST(MainMenuDrawing, EntriesAtTheirRowsWithTheSelectionInYellow) {
     for (int i = 0; i < MENU_ENTRY_COUNT; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(count(rows[i], game->palette().yellow) > 0, i == 2);
-        EXPECT_EQ(count(rows[i], game->palette().black) > 0, i != 2);
+        EXPECT_EQ(count(rows[i], game->palette().lightGrey) > 0, i != 2);
     }
     EXPECT_GT(count(242, game->palette().white), 0); // the title
     EXPECT_EQ(getpixel(game->canvas().bitmap(), 320, 240), game->palette().white);

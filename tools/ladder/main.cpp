@@ -57,6 +57,10 @@ std::atomic<bool> stopping{false};
 // The most updates a match's stream or feed holds (far beyond any tuning's
 // match and run-out).
 constexpr std::size_t MAX_MATCH_UPDATES = 1u << 20;
+// Requests about its own match one connection may send a minute (a game sends
+// about one a second, two while it also feeds spectators).
+constexpr int MATCH_REQUESTS_PER_MINUTE = 600;
+
 void onSignal(int) {
     stopping = true;
 }
@@ -88,14 +92,17 @@ struct Options {
     int keepDays = 365;       // recordings of decided matches kept this long
     int feedDelayMs = 2000;
     int watchersPerMatch = 32;
-    // Each game in a match streams a request a second; a household behind
-    // one address may hold several such games, and spectators besides.
+    // A game's own traffic about the match it plays is not counted here (see
+    // Ladder::ownMatchTraffic); a household behind one address may still hold
+    // several games and spectators.
     int requestsPerMinute = 1200;
+    int ipv4NetworkBits = 24; // the prefix by which IPv4 addresses count as one network
     int connectionsPerAddress = 16;
     int maxConnections = 4096;
     bool clips = true;
     double widenPerSecond = 25.0;
     std::string backupTo;
+    bool listHeld = false;
 };
 
 const char* USAGE =
@@ -117,11 +124,16 @@ const char* USAGE =
     "  --match-lifetime N      seconds a paired match may go unreported (default 1800)\n"
     "  --feed-delay MS         how far behind spectators watch (default 2000)\n"
     "  --watchers-per-match N  spectators of one match at most (default 32)\n"
-    "  --requests-per-minute N requests from one network (IPv4 /24, IPv6 /64) (default 1200)\n"
+    "  --requests-per-minute N requests from one network (IPv4 /24, IPv6 /64) (default 1200;\n"
+    "                          a game's reports of the match it plays are not counted)\n"
+    "  --ipv4-network-bits N   the IPv4 prefix counted as one network (default 24; 32 counts\n"
+    "                          each address alone)\n"
     "  --connections-per-address N  open connections from one network (default 16)\n"
     "  --widen N               rating points the quick match window widens a second (default 25)\n"
     "  --no-clips              draw no GIF clips of the matches\n"
-    "  --backup FILE           copy the SQLite database to FILE while in use, then exit\n";
+    "  --backup FILE           copy the SQLite database to FILE while in use, then exit\n"
+    "  --held                  list the matches held for the operator (the latest 100) with\n"
+    "                          their reasons and recordings, then exit\n";
 
 bool number(const char* text, long min, long max, long& out) {
     char* end = nullptr;
@@ -156,6 +168,10 @@ bool parse(int argc, char** argv, Options& o) {
         }
         if (a == "--no-clips") {
             o.clips = false;
+            continue;
+        }
+        if (a == "--held") {
+            o.listHeld = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -201,6 +217,8 @@ bool parse(int argc, char** argv, Options& o) {
             count(o.watchersPerMatch, 0, 10000);
         else if (a == "--requests-per-minute")
             count(o.requestsPerMinute, 1, 100000000);
+        else if (a == "--ipv4-network-bits")
+            count(o.ipv4NetworkBits, 8, 32);
         else if (a == "--connections-per-address")
             count(o.connectionsPerAddress, 1, 100000);
         else if (a == "--widen") {
@@ -238,14 +256,16 @@ std::string newMatchId() {
     return id;
 }
 
-// The network a connection comes from: IPv4 /24, IPv6 /64.
-std::string networkOf(const sockaddr_storage& a) {
+// The network a connection comes from: IPv4 /ipv4Bits (24 unless the
+// operator says otherwise), IPv6 /64.
+std::string networkOf(const sockaddr_storage& a, int ipv4Bits) {
     char text[64];
     if (a.ss_family == AF_INET) {
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(&a);
-        const std::uint32_t net = ntohl(v4->sin_addr.s_addr) & 0xFFFFFF00u;
-        std::snprintf(text, sizeof text, "%u.%u.%u.0/24", net >> 24, (net >> 16) & 255,
-                      (net >> 8) & 255);
+        const std::uint32_t mask = ipv4Bits >= 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> ipv4Bits);
+        const std::uint32_t net = ntohl(v4->sin_addr.s_addr) & mask;
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u/%d", net >> 24, (net >> 16) & 255,
+                      (net >> 8) & 255, net & 255, ipv4Bits);
         return text;
     }
     const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
@@ -256,6 +276,19 @@ std::string networkOf(const sockaddr_storage& a) {
     }
     return out;
 }
+
+// Requests counted in windows of a minute.
+struct MinuteCount {
+    int requests = 0;
+    std::uint64_t windowStart = 0;
+    bool take(std::uint64_t nowMs, int perMinute) {
+        if (nowMs - windowStart >= 60000) {
+            windowStart = nowMs;
+            requests = 0;
+        }
+        return ++requests <= perMinute;
+    }
+};
 
 // Requests and connections per network, in a table of bounded size.
 class NetworkLimits {
@@ -275,24 +308,19 @@ class NetworkLimits {
             --it->second.open;
     }
     bool request(const std::string& net, std::uint64_t nowMs) {
-        Entry& e = entry(net);
-        if (nowMs - e.windowStart >= 60000) {
-            e.windowStart = nowMs;
-            e.requests = 0;
-        }
-        return ++e.requests <= perMinute_;
+        return entry(net).requests.take(nowMs, perMinute_);
     }
     void forgetIdle(std::uint64_t nowMs) {
         for (auto it = table_.begin(); it != table_.end();)
-            it = it->second.open == 0 && nowMs - it->second.windowStart >= 60000 ? table_.erase(it)
-                                                                                 : std::next(it);
+            it = it->second.open == 0 && nowMs - it->second.requests.windowStart >= 60000
+                     ? table_.erase(it)
+                     : std::next(it);
     }
 
   private:
     struct Entry {
         int open = 0;
-        int requests = 0;
-        std::uint64_t windowStart = 0;
+        MinuteCount requests;
     };
     Entry& entry(const std::string& net) { return table_[net]; }
     int perMinute_, connections_;
@@ -317,6 +345,7 @@ struct Conn {
     std::int64_t watchSent = 0;
     bool watchStarted = false, watchEnded = false;
     bool closing = false;
+    MinuteCount matchTraffic; // its own match's streams, bounded here, not per network
 };
 
 // A live match's confirmed updates, sent by its host, for spectators.
@@ -422,6 +451,8 @@ class Ladder {
     void recording(Conn& c, const LadderMessage& m);
     void controls(Conn& c, const LadderMessage& m);
     int sideOf(const Conn& c, const LiveMatch& match) const;
+    bool ownMatchTraffic(const Conn& c, const LadderMessage& m) const;
+    bool admitted(Conn& c, const LadderMessage& m);
     void feedStart(Conn& c, const LadderMessage& m);
     void feedUpdates(Conn& c, const LadderMessage& m);
     bool appendFeed(Conn& c, Feed& f, const LadderMessage& m);
@@ -457,6 +488,7 @@ class Ladder {
     std::vector<std::thread> workers_;
     std::uint64_t lastBoard_ = 0, lastExpiry_ = 0;
     std::uint64_t verified_ = 0;
+    std::uint64_t requests_ = 0, ownMatchRequests_ = 0, refused_ = 0;
 };
 
 bool Ladder::start(std::string* why) {
@@ -576,7 +608,11 @@ int Ladder::run() {
             }
         }
     }
-    std::printf("ferrovox-ladder: stopping\n");
+    std::printf("ferrovox-ladder: stopping (%llu requests, %llu of them games' own about their "
+                "matches; %llu refused by a limit)\n",
+                static_cast<unsigned long long>(requests_),
+                static_cast<unsigned long long>(ownMatchRequests_),
+                static_cast<unsigned long long>(refused_));
     work_.close();
     for (std::thread& t : workers_)
         t.join();
@@ -593,7 +629,7 @@ void Ladder::accept() {
                                SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        const std::string network = networkOf(from);
+        const std::string network = networkOf(from, o_.ipv4NetworkBits);
         if (conns_.size() >= static_cast<std::size_t>(o_.maxConnections) ||
             !limits_.connect(network)) {
             close(fd);
@@ -701,7 +737,7 @@ void Ladder::handle(Conn& c, const std::vector<std::uint8_t>& body) {
         closeConn(c);
         return;
     }
-    if (!limits_.request(c.network, steadyMs())) {
+    if (!admitted(c, m)) {
         error(c, LADDER_ERR_RATE_LIMITED, "too many requests from your network: try again later");
         closeConn(c);
         return;
@@ -1051,6 +1087,49 @@ int Ladder::sideOf(const Conn& c, const LiveMatch& match) const {
     return -1;
 }
 
+// A game's requests about the match it plays itself: its room, its stream of
+// controls, its recording, its match's feed. Its network's limit does not
+// count them (a report refused would be a match lost); each connection's own
+// bound does, far above the request a second a game sends.
+bool Ladder::ownMatchTraffic(const Conn& c, const LadderMessage& m) const {
+    if (!c.keyed)
+        return false;
+    switch (m.type) {
+    case LADDER_ROOM:
+    case LADDER_CONTROLS:
+    case LADDER_RECORDING: {
+        auto it = matches_.find(m.matchId);
+        return it != matches_.end() && sideOf(c, it->second) >= 0;
+    }
+    case LADDER_FEED_START: {
+        auto it = matches_.find(c.matchId);
+        return it != matches_.end() && it->second.conns[0] == c.id;
+    }
+    case LADDER_FEED:
+    case LADDER_FEED_END: {
+        auto it = feeds_.find(m.code);
+        return it != feeds_.end() && it->second.hostConn == c.id;
+    }
+    default:
+        return false;
+    }
+}
+
+bool Ladder::admitted(Conn& c, const LadderMessage& m) {
+    const std::uint64_t now = steadyMs();
+    ++requests_;
+    bool ok;
+    if (!ownMatchTraffic(c, m)) {
+        ok = limits_.request(c.network, now);
+    } else {
+        ++ownMatchRequests_;
+        // One recording per side and match, refused again by recording() itself.
+        ok = m.type == LADDER_RECORDING || c.matchTraffic.take(now, MATCH_REQUESTS_PER_MINUTE);
+    }
+    refused_ += ok ? 0 : 1;
+    return ok;
+}
+
 void Ladder::controls(Conn& c, const LadderMessage& m) {
     auto it = matches_.find(m.matchId);
     const int side = it == matches_.end() ? -1 : sideOf(c, it->second);
@@ -1253,6 +1332,29 @@ void Ladder::expire(std::uint64_t now) {
     }
 }
 
+// The matches held for the operator, one a line: who played, why it is held
+// and the recordings kept of it.
+int listHeld(const Options& o) {
+    std::string why;
+    std::unique_ptr<LadderStore> store = LadderStore::open(o.database, &why);
+    if (!store) {
+        std::fprintf(stderr, "ferrovox-ladder: %s\n", why.c_str());
+        return 1;
+    }
+    const std::vector<MatchRow> held = store->held();
+    for (const MatchRow& m : held) {
+        std::string kept;
+        for (const std::string* hash : {&m.greenRecording, &m.redRecording})
+            if (!hash->empty())
+                kept += " " + joinPath(o.recordings, *hash + ".fvr");
+        std::printf("held %s: %s against %s on %s: %s; recordings:%s\n", m.id.c_str(),
+                    m.green.c_str(), m.red.c_str(), m.arena.c_str(), m.reason.c_str(),
+                    kept.empty() ? " none" : kept.c_str());
+    }
+    std::printf("ferrovox-ladder: %zu held matches\n", held.size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -1270,6 +1372,8 @@ int main(int argc, char** argv) {
                     o.backupTo.c_str());
         return 0;
     }
+    if (o.listHeld)
+        return listHeld(o);
     if (o.meet.empty()) {
         std::fprintf(stderr, "ferrovox-ladder: --meet HOST:PORT names the meeting service the "
                              "pairs meet at\n");

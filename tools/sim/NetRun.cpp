@@ -277,6 +277,7 @@ int runNetMatch(const NetRunOptions& o) {
     if (!o.log.empty()) {
         logger.reset(new Logger(o.log, "ferrovox-sim"));
         link.setLogger(logger.get());
+        room.setLogger(logger.get());
     }
     if (o.protocol >= 0 || !o.version.empty())
         link.setVersion(o.protocol >= 0 ? static_cast<std::uint16_t>(o.protocol)
@@ -290,7 +291,7 @@ int runNetMatch(const NetRunOptions& o) {
         const int code = meetThroughRoom(o, room, nowMs);
         if (code != 0)
             return code;
-        if (!throughRoom.open(&room.ice(), o.host)) {
+        if (!throughRoom.open(&room, o.host, nowMs())) {
             std::fprintf(stderr, "ferrovox-sim: %s\n", throughRoom.error().c_str());
             return 3;
         }
@@ -312,16 +313,22 @@ int runNetMatch(const NetRunOptions& o) {
         link.join(&transport, name, nowMs());
     }
 
-    // A match through the relay keeps its room, and its relay login is
-    // renewed meanwhile (RoomConnector): the room is pumped along.
+    // A match through the relay keeps its room (pumped by the transport
+    // carried over it): its relay login is renewed meanwhile, and a new path
+    // found should the relay go away. Both are said as they happen.
     int renewalsSeen = 0;
-    auto keepRoom = [&] {
+    int pathGeneration = 0;
+    auto roomNews = [&] {
         if (o.meet.empty())
             return;
-        room.pump(nowMs());
         if (room.renewals() != renewalsSeen) {
             renewalsSeen = room.renewals();
             std::fprintf(stderr, "ferrovox-sim: relay login renewed\n");
+        }
+        if (room.generation() != pathGeneration) {
+            pathGeneration = room.generation();
+            std::fprintf(stderr, "ferrovox-sim: new path %d: %s %s\n", pathGeneration,
+                         icePathText(room.ice().path()), room.ice().pairText().c_str());
         }
     };
 
@@ -329,7 +336,7 @@ int runNetMatch(const NetRunOptions& o) {
     std::uint64_t lobbySince = 0;
     while (link.state() != NetLink::State::Ready) {
         link.pump(nowMs());
-        keepRoom();
+        roomNews();
         if (o.hooks)
             o.hooks->pump();
         if (link.state() == NetLink::State::Failed)
@@ -412,7 +419,7 @@ int runNetMatch(const NetRunOptions& o) {
     std::uint64_t silentFrom = 0;
     while (link.state() == NetLink::State::Playing) {
         link.pump(nowMs());
-        keepRoom();
+        roomNews();
         if (o.hooks)
             o.hooks->pump();
         if (link.reconnecting() != reconnecting) {
@@ -517,6 +524,13 @@ int runNetMatch(const NetRunOptions& o) {
         while (transport.poll(e)) {
         }
         napMs(5);
+    }
+    // The room left and the relay given its allocations back (a moment).
+    throughRoom.close();
+    room.close(nowMs());
+    while (!o.meet.empty() && !room.closed()) {
+        room.pump(nowMs());
+        napMs(2);
     }
     return code;
 }

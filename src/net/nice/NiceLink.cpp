@@ -4,22 +4,14 @@
 
 #include <agent.h>
 #include <arpa/inet.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <debug.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
-#include <thread>
 
 namespace {
-
-std::uint64_t monotonicMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
 
 // A relayed pair found first is kept only when no direct pair answers within
 // this time: the direct checks go on meanwhile and a direct pair, better by
@@ -125,15 +117,18 @@ class NiceLink final : public IceBackend {
     NiceLink();
     ~NiceLink() override;
     bool start(bool controlling, const RelayServer& server,
-               const std::vector<std::string>& localAddresses) override;
-    void pump() override;
+               const std::vector<std::string>& localAddresses, std::uint64_t now) override;
+    void pump(std::uint64_t now) override;
+    void close(std::uint64_t now) override;
+    bool closed() const override;
     IceState state() const override { return state_; }
     const std::string& error() const override { return error_; }
+    IceFault fault() const override { return fault_; }
     const std::string& localDescription() const override { return localDescription_; }
     void setSeenAddress(const std::string& address) override { seen_ = address; }
     bool setRemoteDescription(const std::string& description, const IceSites& sites) override;
     IcePath path() const override { return path_; }
-    std::string gatheringSummary() const override;
+    IceGathering gathering() const override;
     const std::string& pairText() const override { return pairText_; }
     bool send(const std::uint8_t* data, std::size_t size) override;
     bool receive(std::uint8_t* out, std::size_t room, std::size_t& size) override;
@@ -147,6 +142,7 @@ class NiceLink final : public IceBackend {
     Impl* impl_ = nullptr;
     State state_ = State::Idle;
     std::string error_;
+    IceFault fault_ = IceFault::None;
     std::string localDescription_;
     std::string pairText_;
     std::string seen_;
@@ -167,8 +163,13 @@ struct NiceLink::Impl {
     NiceAgent* agent = nullptr;
     guint stream = 0;
     NiceLink* owner = nullptr;
-    std::uint64_t relayedSince = 0; // when a relayed pair was first selected
+    std::uint64_t now = 0; // the caller's time at the last call
     std::uint64_t startedAt = 0;
+    bool relayedSelected = false;   // a relayed pair was selected ...
+    std::uint64_t relayedSince = 0; // ... at this time
+    bool closing = false;           // close() asked the relay to take its allocations back
+    bool closeDone = false;         // it has (or the wait is over)
+    std::uint64_t closeBy = 0;
     // The ports of this side's UDP sockets (its host candidates'), taken when
     // the description is made: libnice's own calls cannot be made from
     // inside its signals.
@@ -249,7 +250,7 @@ struct NiceLink::Impl {
     static void candidateFound(NiceAgent*, NiceCandidate* c, gpointer data) {
         Impl* self = static_cast<Impl*>(data);
         std::fprintf(stderr, "ice: %llu ms: candidate %s type %d (base port %u)\n",
-                     static_cast<unsigned long long>(monotonicMs() - self->startedAt),
+                     static_cast<unsigned long long>(self->now - self->startedAt),
                      addressText(c->addr).c_str(), static_cast<int>(c->type),
                      nice_address_get_port(&c->base_addr));
     }
@@ -261,8 +262,7 @@ struct NiceLink::Impl {
         NiceLink& link = *self->owner;
         if (state == NICE_COMPONENT_STATE_FAILED && link.state_ != State::Failed) {
             link.state_ = State::Failed;
-            link.error_ = std::string(N_("no path to the other game opened")) + " (" +
-                          link.gatheringSummary() + ")";
+            link.fault_ = IceFault::NoPath;
         } else if (state == NICE_COMPONENT_STATE_READY && self->selected &&
                    link.state_ == State::Checking) {
             // Every check is done: the pair selected is the best there is.
@@ -288,10 +288,12 @@ struct NiceLink::Impl {
                      : local->type == NICE_CANDIDATE_TYPE_RELAYED
                          ? relayedPath(local, link.server_, self->udpPorts)
                          : IcePath::RelayedUdp;
-        if (!relayed)
+        if (!relayed) {
             link.state_ = State::Connected;
-        else if (self->relayedSince == 0)
-            self->relayedSince = monotonicMs() | 1;
+        } else if (!self->relayedSelected) {
+            self->relayedSelected = true;
+            self->relayedSince = self->now;
+        }
     }
 
     static void received(NiceAgent*, guint, guint, guint size, gchar* data, gpointer user) {
@@ -310,38 +312,53 @@ NiceLink::NiceLink() : queue_(QUEUE) {}
 NiceLink::~NiceLink() {
     if (!impl_)
         return;
-    if (impl_->agent && impl_->stream != 0)
-        nice_agent_attach_recv(impl_->agent, impl_->stream, 1, impl_->context, nullptr, nullptr);
     if (impl_->agent) {
-        g_signal_handlers_disconnect_by_data(impl_->agent, impl_);
-        // Gives the relay allocation back (a last refresh of lifetime 0)
-        // before letting go, waiting a moment at most.
-        bool closed = false;
-        nice_agent_close_async(
-            impl_->agent,
-            [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; },
-            &closed);
-        const std::uint64_t until = monotonicMs() + 300;
-        while (!closed && monotonicMs() < until) {
-            if (!g_main_context_iteration(impl_->context, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!impl_->closing) {
+            if (impl_->stream != 0)
+                nice_agent_attach_recv(impl_->agent, impl_->stream, 1, impl_->context, nullptr,
+                                       nullptr);
+            g_signal_handlers_disconnect_by_data(impl_->agent, impl_);
         }
         g_object_unref(impl_->agent);
     }
+    // What libnice still has due (its sockets' sources) ends here, unwaited.
     for (int i = 0; i < 1000 && g_main_context_iteration(impl_->context, FALSE); ++i) {
     }
     g_main_context_unref(impl_->context);
     delete impl_;
 }
 
+void NiceLink::close(std::uint64_t now) {
+    if (!impl_ || !impl_->agent || impl_->closing)
+        return;
+    impl_->now = now;
+    impl_->closing = true;
+    impl_->closeBy = now + ICE_CLOSE_MS;
+    if (impl_->stream != 0)
+        nice_agent_attach_recv(impl_->agent, impl_->stream, 1, impl_->context, nullptr, nullptr);
+    g_signal_handlers_disconnect_by_data(impl_->agent, impl_);
+    count_ = 0;
+    // A last refresh of lifetime 0 for each allocation; pump() hears the
+    // answers (or gives up waiting at closeBy).
+    nice_agent_close_async(
+        impl_->agent,
+        [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; },
+        &impl_->closeDone);
+}
+
+bool NiceLink::closed() const {
+    return !impl_ || !impl_->agent || impl_->closeDone;
+}
+
 bool NiceLink::start(bool controlling, const RelayServer& server,
-                     const std::vector<std::string>& localAddresses) {
+                     const std::vector<std::string>& localAddresses, std::uint64_t now) {
     if (impl_) {
         error_ = N_("already started");
         return false;
     }
     impl_ = new Impl;
     impl_->owner = this;
+    impl_->now = now;
     // FERROVOX_ICE_DEBUG=1 (with G_MESSAGES_DEBUG=all) shows libnice's own
     // account of the checks on standard error, for hard cases.
     if (std::getenv("FERROVOX_ICE_DEBUG"))
@@ -387,7 +404,7 @@ bool NiceLink::start(bool controlling, const RelayServer& server,
     // six tries is lost with a chance of one in ten thousand or so.
     g_object_set(G_OBJECT(impl_->agent), "stun-max-retransmissions", 5u, "stun-initial-timeout",
                  400u, nullptr);
-    impl_->startedAt = monotonicMs();
+    impl_->startedAt = now;
     if (std::getenv("FERROVOX_ICE_DEBUG"))
         g_signal_connect(G_OBJECT(impl_->agent), "new-candidate-full",
                          G_CALLBACK(Impl::candidateFound), impl_);
@@ -434,22 +451,28 @@ bool NiceLink::start(bool controlling, const RelayServer& server,
         error_ = N_("no network address to play from");
         return false;
     }
-    pump();
+    pump(now);
     return state_ != State::Failed;
 }
 
-void NiceLink::pump() {
+void NiceLink::pump(std::uint64_t now) {
     if (!impl_)
         return;
+    impl_->now = now;
     for (int i = 0; i < 256 && g_main_context_iteration(impl_->context, FALSE); ++i) {
     }
+    if (impl_->closing) {
+        if (now >= impl_->closeBy)
+            impl_->closeDone = true;
+        return;
+    }
     if (state_ == State::Gathering &&
-        (impl_->hasPublicAndRelay() || monotonicMs() - impl_->startedAt >= GATHER_MOST_MS)) {
+        (impl_->hasPublicAndRelay() || now - impl_->startedAt >= GATHER_MOST_MS)) {
         localDescription_ = impl_->description();
         state_ = State::Gathered;
     }
-    if (state_ == State::Checking && impl_->relayedSince != 0 &&
-        monotonicMs() - impl_->relayedSince >= DIRECT_GRACE_MS)
+    if (state_ == State::Checking && impl_->relayedSelected &&
+        now - impl_->relayedSince >= DIRECT_GRACE_MS)
         state_ = State::Connected;
 }
 
@@ -459,11 +482,10 @@ bool NiceLink::setRemoteDescription(const std::string& description, const IceSit
     const std::string reachable = reachableOnly(description, sites);
     if (candidateLines(reachable) == 0) {
         state_ = State::Failed;
-        error_ = candidateLines(description) == 0
-                     ? N_("the other game's addresses cannot be read")
-                     : "no path to the other game opened (it offers only addresses inside its own "
-                       "network, and no relay; " +
-                           gatheringSummary() + ")";
+        if (candidateLines(description) == 0)
+            error_ = N_("the other game's addresses cannot be read");
+        else
+            fault_ = IceFault::OnlyInside;
         return false;
     }
     if (nice_agent_parse_remote_sdp(impl_->agent, reachable.c_str()) < 1) {
@@ -473,12 +495,12 @@ bool NiceLink::setRemoteDescription(const std::string& description, const IceSit
     }
     impl_->remoteSet = true;
     state_ = State::Checking;
-    pump();
+    pump(impl_->now);
     return state_ != State::Failed;
 }
 
 bool NiceLink::send(const std::uint8_t* data, std::size_t size) {
-    if (!impl_ || !impl_->selected || size > DATAGRAM)
+    if (!impl_ || !impl_->selected || impl_->closing || size > DATAGRAM)
         return false;
     return nice_agent_send(impl_->agent, impl_->stream, 1, static_cast<guint>(size),
                            reinterpret_cast<const gchar*>(data)) >= 0;
@@ -496,49 +518,27 @@ bool NiceLink::receive(std::uint8_t* out, std::size_t room, std::size_t& size) {
     return true;
 }
 
-std::string NiceLink::gatheringSummary() const {
+IceGathering NiceLink::gathering() const {
+    IceGathering g;
     if (!impl_ || !impl_->agent || impl_->stream == 0)
-        return "nothing tried";
-    bool reflexive = false;
-    bool relayed[4] = {};
-    const std::vector<guint> ports = impl_->hostPorts();
+        return g;
+    g.started = true;
+    g.server = !server_.host.empty();
+    g.login = !server_.user.empty();
+    const int ports[3] = {server_.port, server_.tcpPort, server_.tlsPort};
+    for (int i = 0; i < 3; ++i)
+        g.offered[i] = g.server && g.login && ports[i] > 0;
+    const std::vector<guint> hostPorts = impl_->hostPorts();
     GSList* list = nice_agent_get_local_candidates(impl_->agent, impl_->stream, 1);
     for (GSList* i = list; i; i = i->next) {
         NiceCandidate* c = static_cast<NiceCandidate*>(i->data);
         if (c->type == NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE)
-            reflexive = true;
+            g.reflexive = true;
         else if (c->type == NICE_CANDIDATE_TYPE_RELAYED)
-            relayed[static_cast<int>(relayedPath(c, server_, ports))] = true;
+            g.took[static_cast<int>(relayedPath(c, server_, hostPorts)) - 1] = true;
     }
     g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
-    if (server_.host.empty())
-        return "tried directly, without a relay";
-    std::string text = "tried directly and through the relay; ";
-    text += reflexive ? "the relay told this side its public address"
-                      : "the relay did not answer this side's address question";
-    if (server_.user.empty())
-        return text + "; no relay login";
-    const struct {
-        IcePath path;
-        int port;
-        const char* name;
-    } ways[] = {{IcePath::RelayedUdp, server_.port, "UDP"},
-                {IcePath::RelayedTcp, server_.tcpPort, "TCP"},
-                {IcePath::RelayedTls, server_.tlsPort, "TLS"}};
-    std::string answered, silent;
-    for (const auto& w : ways) {
-        if (w.port <= 0)
-            continue;
-        std::string& into = relayed[static_cast<int>(w.path)] ? answered : silent;
-        into += (into.empty() ? "" : ", ") + std::string(w.name);
-    }
-    // One relay candidate is all libnice keeps: once one way answered, the
-    // others were not needed, not refused.
-    if (!answered.empty())
-        text += "; the relay took this side over " + answered;
-    else if (!silent.empty())
-        text += "; no relay over " + silent;
-    return text;
+    return g;
 }
 
 // The module's one entry point (see net/IceBackend.h).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -169,6 +170,41 @@ TEST(SharpScale, ABandOfRowsWritesWhatTheWholeFrameWould) {
         }
     }
     EXPECT_EQ(scaled(scaler, p, 120, 90, 30, 30).written, std::vector<int>(90, 0));
+}
+
+// An area of the picture scaled into a kept screen: exactly the screen
+// pixels that show it are written, each what the whole frame has there; the
+// areas start and end at every column of a seam's pattern (1.5x widens two
+// game pixels at a time, other factors column by column).
+TEST(SharpScale, AnAreaWritesWhatTheWholeFrameWouldAndNothingElse) {
+    const Picture p(80, 60, 5);
+    SharpScaler scaler;
+    for (const auto& [w, h] : {std::pair{120, 90}, {200, 150}, {103, 77}}) {
+        const Screen whole = scaled(scaler, p, w, h, 0, 60);
+        for (int x0 : {0, 1, 2, 3, 5, 41})
+            for (int width : {1, 2, 3, 4, 5, 7, 12, 80})
+                for (const auto& [y0, y1] : {std::pair{0, 60}, {13, 14}, {29, 33}}) {
+                    const int x1 = std::min(x0 + width, 80);
+                    SCOPED_TRACE(std::to_string(w) + " wide, columns " + std::to_string(x0) + ".." +
+                                 std::to_string(x1) + ", rows " + std::to_string(y0) + ".." +
+                                 std::to_string(y1));
+                    Screen area(w, h);
+                    std::vector<std::uint32_t*> rows;
+                    for (int r = 0; r < h; ++r)
+                        rows.push_back(&area.pixels[std::size_t(r) * w]);
+                    scaler.scaleArea(p.rows.data(), x0, x1, y0, y1, rows.data());
+                    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+                    scaler.columnsShowing(x0, x1, c0, c1);
+                    scaler.rowsShowing(y0, y1, r0, r1);
+                    int wrong = 0;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const bool shows = x >= c0 && x < c1 && y >= r0 && y < r1;
+                            wrong += area.at(x, y) != (shows ? whole.at(x, y) : 0xDEADBEEF);
+                        }
+                    ASSERT_EQ(wrong, 0);
+                }
+    }
 }
 
 TEST(SharpScale, WhichFactorsKeepEveryPixelAtItsFirstScreenPixel) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-std::vector<PixelBox> rectsOf(const RepaintGrid& grid) {
-    std::vector<PixelBox> out(RepaintGrid::MAX_RECTS);
+template <typename Grid> std::vector<PixelBox> rectsOf(const Grid& grid) {
+    std::vector<PixelBox> out(Grid::MAX_RECTS);
     out.resize(static_cast<std::size_t>(grid.rects(out.data())));
     return out;
 }
@@ -21,13 +21,14 @@ bool sameBox(const PixelBox& a, const PixelBox& b) {
 // Every pixel of a marked block lies in exactly one rectangle, every other
 // pixel in none; checked at each block's corners, which is enough because
 // rectangles are made of whole blocks (cut at the picture's edge).
-void expectExactCover(const RepaintGrid& grid, const std::vector<PixelBox>& rects) {
-    for (int r = 0; r < RepaintGrid::ROWS; ++r)
-        for (int c = 0; c < RepaintGrid::COLUMNS; ++c) {
-            const int x0 = c * RepaintGrid::BLOCK;
-            const int y0 = r * RepaintGrid::BLOCK;
-            const int x1 = std::min(x0 + RepaintGrid::BLOCK, GAME_PICTURE_W) - 1;
-            const int y1 = std::min(y0 + RepaintGrid::BLOCK, GAME_PICTURE_H) - 1;
+template <typename Grid>
+void expectExactCover(const Grid& grid, const std::vector<PixelBox>& rects) {
+    for (int r = 0; r < Grid::ROWS; ++r)
+        for (int c = 0; c < Grid::COLUMNS; ++c) {
+            const int x0 = c * Grid::BLOCK;
+            const int y0 = r * Grid::BLOCK;
+            const int x1 = std::min(x0 + Grid::BLOCK, GAME_PICTURE_W) - 1;
+            const int y1 = std::min(y0 + Grid::BLOCK, GAME_PICTURE_H) - 1;
             for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
                 int inside = 0;
                 for (const PixelBox& b : rects)
@@ -107,18 +108,28 @@ TEST(RepaintGrid, AddJoinsTwoFramesMarks) {
 
 // Random scatters of boxes, as smoke and shots make them: the rectangles
 // always cover the marked blocks exactly once.
+// On the grid drawn and on the finer one shown; what the finer marks lies
+// in what the coarser marks for the same boxes.
 TEST(RepaintGrid, AnyScatterIsCoveredExactlyOnce) {
     std::mt19937 random(20261214u);
     for (int round = 0; round < 300; ++round) {
         RepaintGrid grid;
+        PresentGrid fine;
         const int boxes = 1 + static_cast<int>(random() % 40);
         for (int i = 0; i < boxes; ++i) {
             const int x = static_cast<int>(random() % 900) - 50;
             const int y = static_cast<int>(random() % 700) - 50;
-            grid.mark(
-                {x, y, x + static_cast<int>(random() % 120), y + static_cast<int>(random() % 120)});
+            const PixelBox box{x, y, x + static_cast<int>(random() % 120),
+                               y + static_cast<int>(random() % 120)};
+            grid.mark(box);
+            fine.mark(box);
         }
         expectExactCover(grid, rectsOf(grid));
+        const std::vector<PixelBox> shown = rectsOf(fine);
+        expectExactCover(fine, shown);
+        for (const PixelBox& b : shown)
+            for (const auto& [x, y] : {std::pair{b.x0, b.y0}, {b.x1, b.y1}})
+                ASSERT_TRUE(grid.marked(x / RepaintGrid::BLOCK, y / RepaintGrid::BLOCK));
     }
 }
 

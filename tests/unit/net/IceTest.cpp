@@ -18,6 +18,15 @@ std::uint64_t msSince(Clock::time_point start) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
+// The module is in the build's game folder, not beside the tests.
+const bool MODULE_FOLDER_SET = (setIceModuleFolder(FERROVOX_GAME_DIR), true);
+
+// The test's clock for the links, as the game's would be.
+std::uint64_t nowMs() {
+    static const Clock::time_point start = Clock::now();
+    return msSince(start);
+}
+
 // Pumps both until `done` holds or `limitMs` passes; true when it held.
 template <typename Pump, typename Done> bool until(Pump pump, Done done, int limitMs = 5000) {
     const Clock::time_point start = Clock::now();
@@ -36,11 +45,12 @@ struct LinkedPair {
     IceLink guest;
     bool connect() {
         const std::vector<std::string> local{"127.0.0.1"};
-        if (!host.start(true, RelayServer{}, local) || !guest.start(false, RelayServer{}, local))
+        if (!host.start(true, RelayServer{}, nowMs(), local) ||
+            !guest.start(false, RelayServer{}, nowMs(), local))
             return false;
         auto pump = [&] {
-            host.pump();
-            guest.pump();
+            host.pump(nowMs());
+            guest.pump(nowMs());
         };
         if (!until(pump, [&] {
                 return host.state() == IceLink::State::Gathered &&
@@ -79,7 +89,7 @@ TEST(IceLink, FindsADirectPathAndCarriesDatagramsBothWays) {
             ASSERT_TRUE(from.send(data, size));
             std::uint8_t got[1500];
             std::size_t gotSize = 0;
-            ASSERT_TRUE(until([&] { to.pump(); },
+            ASSERT_TRUE(until([&] { to.pump(nowMs()); },
                               [&] { return to.receive(got, sizeof got, gotSize); }, 2000))
                 << "a datagram of " << size << " bytes never arrived";
             ASSERT_EQ(gotSize, size);
@@ -90,9 +100,9 @@ TEST(IceLink, FindsADirectPathAndCarriesDatagramsBothWays) {
 
 TEST(IceLink, RefusesADescriptionItCannotRead) {
     IceLink link;
-    ASSERT_TRUE(link.start(true, RelayServer{}, {"127.0.0.1"}));
-    ASSERT_TRUE(
-        until([&] { link.pump(); }, [&] { return link.state() == IceLink::State::Gathered; }));
+    ASSERT_TRUE(link.start(true, RelayServer{}, nowMs(), {"127.0.0.1"}));
+    ASSERT_TRUE(until([&] { link.pump(nowMs()); },
+                      [&] { return link.state() == IceLink::State::Gathered; }));
     EXPECT_FALSE(link.setRemoteDescription("not a description at all"));
     EXPECT_EQ(link.state(), IceLink::State::Failed);
     EXPECT_FALSE(link.error().empty());
@@ -103,7 +113,7 @@ TEST(IceLink, RefusesADescriptionItCannotRead) {
 
 TEST(IceLink, RefusesAnAddressThatIsNotOne) {
     IceLink link;
-    EXPECT_FALSE(link.start(true, RelayServer{}, {"no.such.address"}));
+    EXPECT_FALSE(link.start(true, RelayServer{}, nowMs(), {"no.such.address"}));
     EXPECT_EQ(link.state(), IceLink::State::Failed);
 }
 
@@ -112,8 +122,8 @@ TEST(IceTransport, TwoGamesGreetEachOtherOverThePath) {
     ASSERT_TRUE(pair.connect());
     IceTransport hostSide;
     IceTransport guestSide;
-    ASSERT_TRUE(hostSide.open(&pair.host, true)) << hostSide.error();
-    ASSERT_TRUE(guestSide.open(&pair.guest, false)) << guestSide.error();
+    ASSERT_TRUE(hostSide.open(&pair.host, true, nowMs())) << hostSide.error();
+    ASSERT_TRUE(guestSide.open(&pair.guest, false, nowMs())) << guestSide.error();
     NetLink host;
     NetLink guest;
     const Clock::time_point start = Clock::now();

@@ -1,7 +1,9 @@
 // The Options screen's decisions: setting keys and pad inputs, refusals, the
-// default keys, display, sound, colours and the meeting service's address.
+// default keys, display, sound, colours, the services' addresses and
+// spectators.
 #include "options/OptionsScreen.h"
 
+#include "control/KeyNames.h"
 #include "core/FieldEdit.h"
 #include "core/Language.h"
 #include "core/TextGlyphs.h"
@@ -238,34 +240,71 @@ TEST(OptionsScreen, DisplaySoundAndColoursChangeAtOnce) {
     EXPECT_EQ(d.screen.value(OPTIONS_COLOURS), "colour-safe");
 }
 
-TEST(OptionsScreen, MeetingServiceAddressTypedKeptOrCancelled) {
-    UserSettings s;
-    s.meetingService = "old.example";
-    Driver d(OptionsDisplay(), s);
-    d.select(OPTIONS_MEETING);
-    d.tap(&ScreenKeys::enter);
-    ASSERT_EQ(d.screen.waiting(), OptionsWait::Address);
-    auto type = [&](std::initializer_list<int> entries) {
-        OptionsInput in;
-        for (int e : entries)
-            in.typed[in.typedCount++] = e;
-        return d.screen.pass(in);
+// The meeting service's and the ladder's addresses: each row types into its
+// own setting and leaves the other alone.
+TEST(OptionsScreen, ServiceAddressesTypedKeptOrCancelled) {
+    const struct {
+        int row;
+        std::string UserSettings::*setting, UserSettings::*other;
+    } rows[] = {
+        {OPTIONS_MEETING, &UserSettings::meetingService, &UserSettings::ladderServer},
+        {OPTIONS_LADDER, &UserSettings::ladderServer, &UserSettings::meetingService},
     };
-    // Backspace eleven times, then "m.net:9", a tab (refused), ENTER.
-    for (int i = 0; i < 11; ++i)
-        type({ENTRY_SCAN_BACKSPACE << 8 | 8});
-    type({'m', '.', 'n', 'e', 't', ':', '9', '\t'});
-    EXPECT_EQ(fieldText(d.screen.addressField()), "m.net:9");
-    OptionsEffects fx = type({KEY_ENTER << 8 | '\r'});
-    EXPECT_TRUE(fx.saveSettings);
-    EXPECT_EQ(d.screen.settings().meetingService, "m.net:9");
-    d.idle(); // ENTER released: the list does not open the field again
-    EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
-    // ESC leaves it as it was.
-    d.tap(&ScreenKeys::enter);
-    type({'x', KEYCODE_ESC << 8 | 27});
-    EXPECT_EQ(d.screen.settings().meetingService, "m.net:9");
-    EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        UserSettings s;
+        s.*r.setting = "old.example";
+        s.*r.other = "other.example";
+        Driver d(OptionsDisplay(), s);
+        d.select(r.row);
+        EXPECT_EQ(d.screen.value(r.row), "old.example");
+        d.tap(&ScreenKeys::enter);
+        ASSERT_EQ(d.screen.waiting(), OptionsWait::Address);
+        EXPECT_EQ(fieldText(d.screen.addressField()), "old.example");
+        auto type = [&](std::initializer_list<int> entries) {
+            OptionsInput in;
+            for (int e : entries)
+                in.typed[in.typedCount++] = e;
+            return d.screen.pass(in);
+        };
+        // Backspace eleven times, then "m.net:9", a tab (refused), ENTER.
+        for (int i = 0; i < 11; ++i)
+            type({ENTRY_SCAN_BACKSPACE << 8 | 8});
+        type({'m', '.', 'n', 'e', 't', ':', '9', '\t'});
+        EXPECT_EQ(fieldText(d.screen.addressField()), "m.net:9");
+        OptionsEffects fx = type({KEY_ENTER << 8 | '\r'});
+        EXPECT_TRUE(fx.saveSettings);
+        EXPECT_EQ(d.screen.settings().*r.setting, "m.net:9");
+        EXPECT_EQ(d.screen.settings().*r.other, "other.example");
+        d.idle(); // ENTER released: the list does not open the field again
+        EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
+        // ESC leaves it as it was.
+        d.tap(&ScreenKeys::enter);
+        type({'x', KEYCODE_ESC << 8 | 27});
+        EXPECT_EQ(d.screen.settings().*r.setting, "m.net:9");
+        EXPECT_EQ(d.screen.waiting(), OptionsWait::Nothing);
+        // An emptied field: no such service.
+        d.tap(&ScreenKeys::enter);
+        for (int i = 0; i < 8; ++i) // from the cursor after the text
+            type({ENTRY_SCAN_BACKSPACE << 8 | 8});
+        EXPECT_TRUE(type({KEY_ENTER << 8 | '\r'}).saveSettings);
+        EXPECT_EQ(d.screen.settings().*r.setting, "");
+        EXPECT_EQ(d.screen.value(r.row), "(none)");
+    }
+}
+
+// Whether spectators may watch this computer's matches: on by default, turned
+// off and on again from its row and saved each time.
+TEST(OptionsScreen, SpectatorsAllowedOrNot) {
+    Driver d;
+    d.select(OPTIONS_WATCHABLE);
+    EXPECT_EQ(d.screen.value(OPTIONS_WATCHABLE), "on");
+    OptionsEffects fx = d.tap(&ScreenKeys::right);
+    EXPECT_TRUE(fx.saveSettings && fx.draw);
+    EXPECT_FALSE(d.screen.settings().watchable);
+    EXPECT_EQ(d.screen.value(OPTIONS_WATCHABLE), "off");
+    EXPECT_TRUE(d.tap(&ScreenKeys::enter).saveSettings);
+    EXPECT_TRUE(d.screen.settings().watchable);
 }
 
 // The Language row steps from the desktop's language through every language
@@ -352,6 +391,49 @@ TEST(OptionsScreen, EveryLabelAndMessageFitsItsPlace) {
         SCOPED_TRACE(language.code);
         ASSERT_TRUE(speakLanguage(language.code, FERROVOX_LOCALE_DIR, nullptr));
         everyLabelAndMessageFits();
+    }
+    speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
+}
+
+// The red tank's keys are listed in the player's language: the keypad's
+// keys and the named ones by the catalogue's names, letters as they are; in
+// every language each key keeps a name of its own (the two backslash keys
+// are one to a player), short enough that two fit the value column (44
+// characters, with the comma between).
+TEST(OptionsScreen, KeysAreNamedInThePlayersLanguage) {
+    constexpr int KEY_NAME_CHARS = 21;
+    struct Case {
+        const char* language;
+        const char* gunLeft; // 7 on the keypad and U
+        const char* left;    // the left arrow
+    } cases[] = {
+        {ENGLISH, "Keypad 7, U", "Left arrow"},
+        {"de", "Num 7, U", "Pfeil links"},
+        {"es", "Num 7, U", "Flecha izquierda"},
+        {"fr", "Num 7, U", "Flèche gauche"},
+        {"pl", "7 (klaw. num.), U", "Strzałka w lewo"},
+        {"pt_BR", "Num 7, U", "Seta para a esquerda"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(speakLanguage(c.language, FERROVOX_LOCALE_DIR, nullptr));
+        Driver d;
+        d.select(OPTIONS_RED_KEYS);
+        d.tap(&ScreenKeys::enter);
+        ASSERT_EQ(d.screen.page(), OptionsPage::RedKeys);
+        EXPECT_EQ(d.screen.value(ACTION_GUN_LEFT), c.gunLeft);
+        EXPECT_EQ(readableKeyName(KEYCODE_LEFT), c.left);
+        for (int a = 1; a < KEY_CODE_COUNT; ++a) {
+            const std::string name = readableKeyName(a);
+            EXPECT_LE(glyphCount(name), KEY_NAME_CHARS) << name;
+            for (int b = a + 1; b < KEY_CODE_COUNT; ++b) {
+                const bool backslashes = std::string(keyName(a)).find("BACKSLASH") == 0 &&
+                                         std::string(keyName(b)).find("BACKSLASH") == 0;
+                if (!backslashes) {
+                    EXPECT_NE(name, readableKeyName(b)) << keyName(a) << " and " << keyName(b);
+                }
+            }
+        }
     }
     speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }

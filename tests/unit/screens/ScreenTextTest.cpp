@@ -15,6 +15,7 @@
 #include "OnlineTestSupport.h"
 #include "control/Bindings.h"
 #include "core/FieldEdit.h"
+#include "core/Files.h"
 #include "core/Language.h"
 #include "core/TextGlyphs.h"
 #include "core/Translate.h"
@@ -32,6 +33,7 @@
 #include "replay/ReplayBrowser.h"
 #include "replay/ReplayLibrary.h"
 #include "results/ResultsScreen.h"
+#include "session/NetworkMatchPlay.h"
 #include "session/Pacing.h"
 
 #include <gtest/gtest.h>
@@ -86,9 +88,13 @@ void mainMenu(Lines& out) {
     // The arena's name has no bound: the line is written shortened.
     out.push_back({"main menu", "the arena", FooterLayout::HINT2,
                    fillIn(tr(L::ARENA_LINE), {UNBOUNDED}), false});
+    out.push_back({"main menu", "the built-in arena", FooterLayout::HINT2,
+                   fillIn(tr(L::ARENA_LINE), {menuArenaName("!default", true)})});
     out.push_back(
         {"every screen", "credit line", FooterLayout::CREDIT, tr(FooterLayout::CREDIT_LINE)});
     band(out, "start-up", "a second copy", tr(MessageBandLayout::ALREADY_RUNNING));
+    band(out, "start-up", "a settings file not saved",
+         shownUnwrittenLine(unwrittenLine("./controls.cfg", "No space left on device")));
 }
 
 void versusComputer(Lines& out) {
@@ -422,10 +428,13 @@ void match(Lines& out) {
         out.push_back({s, "result line", L::RESULT, line});
     }
     out.push_back({s, "time up", L::TIME_UP_PLACE, tr(L::TIME_UP)});
-    for (const char* hint : {L::MATCH_HINT, L::LEAVE_QUESTION, L::RUN_OUT_HINT, L::PLAYBACK_HINT})
+    for (const char* hint : {L::MATCH_HINT, L::LEAVE_QUESTION, L::RUN_OUT_HINT, L::PLAYBACK_HINT,
+                             OnlineLayout::WATCH_HINT})
         out.push_back({s, "way out", L::HINT, tr(hint)});
     for (const char* message : {L::NO_START_CELLS, L::NO_SHOT_STORE, L::REPLAY_NOT_SAVED})
         band(out, s, "message", tr(message));
+    band(out, s, "network hold",
+         tr(NetworkMatchPlay::holdBand(NetworkMatchPlay::Hold::Reconnecting)));
 }
 
 // The results screen with the longest names, the widest counts and tally.
@@ -617,6 +626,30 @@ TEST(ScreenText, EveryScreensTextFitsItsBox) {
     speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
 }
 
+// A file the game could not write at start-up is told in the player's words,
+// with the file's name and the system's reason as they are; the line is
+// made in English (the log's), and stays so in English.
+TEST(ScreenText, AFileNotSavedIsToldInThePlayersLanguage) {
+    for (const LanguageInfo& language : LANGUAGES) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(speakLanguage(language.code, FERROVOX_LOCALE_DIR, nullptr));
+        for (const std::string reason : {"No space left on device", ""}) {
+            const std::string line = unwrittenLine("./constants.cfg", reason);
+            EXPECT_EQ(line, reason.empty()
+                                ? "! - ./constants.cfg was not saved - !"
+                                : "! - ./constants.cfg was not saved: " + reason + " - !");
+            const std::string shown = shownUnwrittenLine(line);
+            EXPECT_NE(shown.find("./constants.cfg"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(reason), std::string::npos) << shown;
+            if (std::string(language.code) == ENGLISH)
+                EXPECT_EQ(shown, line);
+            else
+                EXPECT_EQ(shown.find("was not saved"), std::string::npos) << shown;
+        }
+    }
+    speakLanguage(ENGLISH, FERROVOX_LOCALE_DIR, nullptr);
+}
+
 // The measure itself: a line of placeChars characters fits, one more does
 // not, for lines written from the left, centred and written large.
 TEST(ScreenText, APlaceHoldsItsCharactersAndNotOneMore) {
@@ -631,6 +664,11 @@ TEST(ScreenText, APlaceHoldsItsCharactersAndNotOneMore) {
         {"off the middle", TextPlace{box, 330, 296}, 6}, // the left side runs out first
         {"large", TextPlace{box, 400, 290, true, 3}, 8}, // 24 pixels a character
         {"too low", centredIn(box, 316), 0},             // runs over the bottom border
+        // The outline a pixel round the letters stays inside the border too.
+        {"outline on the top border", centredIn(box, 281), 0},
+        {"outline just under the top border", centredIn(box, 282), 24},
+        {"outline on the bottom border", centredIn(box, 312), 0},
+        {"outline of a large line on the top border", TextPlace{box, 400, 283, true, 3}, 0},
         {"outside", leftIn(box, 600, 296), 0},
     };
     for (const auto& c : cases) {
@@ -640,6 +678,59 @@ TEST(ScreenText, APlaceHoldsItsCharactersAndNotOneMore) {
             << c.what;
         EXPECT_FALSE(fitsPlace(c.place, std::string(static_cast<std::size_t>(c.chars) + 1, 'W')))
             << c.what;
+    }
+}
+
+// No screen's box reaches under the tanks' panels in the top corners (the
+// manual's page of 45 lines is as tall as the picture allows: its box stays
+// where it was, beside them).
+TEST(ScreenLayout, NoBoxReachesUnderThePanels) {
+    const struct {
+        const char* what;
+        TextBox box;
+    } cases[] = {
+        {"main menu", MainMenuLayout::box(MENU_ENTRY_COUNT)},
+        {"choose players", ChoosePlayersLayout::BOX},
+        {"scores", ScoresLayout::BOX},
+        {"replays", ReplaysLayout::BOX},
+        {"versus computer", VersusComputerLayout::BOX},
+        {"options", OptionsLayout::BOX},
+        {"results", ResultsLayout::BOX},
+        {"network screen, 20 rows", NetworkLayout::box(20)},
+        {"online screen, 20 rows", OnlineLayout::box(20)},
+        {"footer", FooterLayout::BOX},
+        {"message band", MessageBandLayout::BOX},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(PanelsLayout::clearOf(c.box))
+            << c.what << ": " << c.box.left << "," << c.box.top << " " << c.box.right << ","
+            << c.box.bottom;
+    // The rule itself: a box one pixel into either panel is not clear.
+    EXPECT_FALSE(PanelsLayout::clearOf(TextBox{145, 149, 300, 200}));
+    EXPECT_FALSE(PanelsLayout::clearOf(TextBox{500, 149, 654, 200}));
+    EXPECT_TRUE(PanelsLayout::clearOf(TextBox{146, 0, 653, 200}));
+    EXPECT_TRUE(PanelsLayout::clearOf(TextBox{0, 150, 799, 200}));
+}
+
+// Lines the match picture shows at the same time keep apart, each with its
+// outline (or plate) a pixel round its letters: the rows they take do not
+// meet.
+TEST(ScreenLayout, LinesShownTogetherKeepApart) {
+    using M = MatchTextLayout;
+    const struct {
+        const char* what;
+        TextPlace a, b;
+    } cases[] = {
+        {"the clock over the way-out hint", M::CLOCK, M::HINT},
+        {"the way-out hint over a replay's status line", M::HINT, ReplaysLayout::STATUS},
+        {"the hint over the time-up line", M::HINT, M::TIME_UP_PLACE},
+        {"the time-up line over the result line", M::TIME_UP_PLACE, M::RESULT},
+        {"the names' plates over the hint", M::GREEN_NAME, M::HINT},
+    };
+    for (const auto& c : cases) {
+        const int aBottom = c.a.y + GLYPH_SIZE * c.a.scale - 1 + TEXT_OUTLINE * c.a.scale;
+        const int bTop = c.b.y - TEXT_OUTLINE * c.b.scale;
+        EXPECT_LT(aBottom, bTop) << c.what;
     }
 }
 
