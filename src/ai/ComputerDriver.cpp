@@ -842,10 +842,14 @@ void ComputerDriver::planFight(const Situation& s, Drive& drive) {
     bool foeShots = false;
     for (std::int32_t i = 0; i < s.world.shotCount && !foeShots; ++i)
         foeShots = s.world.shots[i].owner == 1 - s.tank;
-    // Shots of an unseen tank are left to the dodge: the plans, which look
-    // two seconds ahead, would rather stand clear of them for ever than go
-    // and find the tank that fires them.
-    const bool fight = s.visible && (s.distance < 1.3f * skill_.engageRange || foeShots);
+    // Shots of an unseen tank are left to the dodge unless one is on its way
+    // to this tank near by: the plans, which look two seconds ahead, would
+    // rather stand clear of the others for ever than go and find the tank
+    // that fires them.
+    Vec2 miss;
+    const bool fight = (s.visible && (s.distance < 1.3f * skill_.engageRange || foeShots)) ||
+                       (foeShots && s.distance < skill_.engageRange &&
+                        shotComing(s.world, s.me, 1 - s.tank, miss));
     if (fight && activity_ != Activity::Unsticking && activity_ != Activity::TakingCover &&
         !validCell(s.rock)) {
         if (planner->choose(s.world, s.tank, route_, random_, drive.lever, drive.turn, drive.lever,
