@@ -400,7 +400,7 @@ void RoomConnector::keepPath(std::uint64_t now) {
             if (newer)
                 beginAttempt(now);
         } else {
-            offerTheirs(now);
+            offerTheirs();
         }
         break;
     }
@@ -464,8 +464,7 @@ void RoomConnector::startNextPath(std::uint64_t now) {
 // Gives the path being found the other side's newest description, if it is
 // newer than any a path of ours was given (an older one still in the room
 // belongs to a path the other side has left).
-void RoomConnector::offerTheirs(std::uint64_t now) {
-    (void)now;
+void RoomConnector::offerTheirs() {
     if (attempt_ != Attempt::Gathering || next_->state() != IceLink::State::Gathered ||
         theirLatest_ <= theirUsed_)
         return;

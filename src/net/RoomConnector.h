@@ -173,7 +173,7 @@ class RoomConnector : public DatagramPath {
     void keepPath(std::uint64_t now);
     void beginAttempt(std::uint64_t now);
     void startNextPath(std::uint64_t now);
-    void offerTheirs(std::uint64_t now);
+    void offerTheirs();
     void retire(std::unique_ptr<IceLink> link, std::uint64_t now);
 
     Logger* logger_ = nullptr;

@@ -338,6 +338,7 @@ def main():
             check(before == after, f"{tag}: no rating moved ({before} / {after})")
             rows = db(f"SELECT state, green_recording, red_recording, reason FROM matches WHERE id = '{match_of(a)}'")
             check(rows and rows[0][0] == "held" and why in rows[0][3], f"{tag}: the match is held: {why} ({rows})")
+            held_matches[match_of(a)] = rows[0][3] if rows else ""
             if rows:
                 kept = [h for h in rows[0][1:3] if h and os.path.exists(os.path.join(recordings_dir, h + ".fvr"))]
                 check(len(kept) == recordings, f"{tag}: the recordings sent are kept for the operator ({kept})")
@@ -421,6 +422,7 @@ def main():
 
         recordings_dir = recordings
         rated_match = []
+        held_matches = {}
         scenarios = [
             rated,
             # One control changed, then the other result claimed: held, nothing moves.
@@ -484,6 +486,19 @@ def main():
             check(own > REQUESTS_PER_MINUTE * 2 * len(homes),
                   f"the games' own match requests, {own}, are more than all the homes' limits let "
                   f"through in a minute ({REQUESTS_PER_MINUTE * 2 * len(homes)})")
+
+        # The operator's list of held matches: each held one with its reason
+        # and the recordings kept of it.
+        listed = subprocess.run([args.ladder, "--held", "--database", database, "--recordings", recordings],
+                                capture_output=True, text=True)
+        lines = [line for line in listed.stdout.splitlines() if line.startswith("held ")]
+        check(listed.returncode == 0 and f"{len(held_matches)} held matches" in listed.stdout,
+              f"the operator's list counts the held matches ({listed.stdout.strip()} {listed.stderr.strip()})")
+        for match_id, reason in held_matches.items():
+            mine = [line for line in lines if line.startswith(f"held {match_id}: ")]
+            files = mine[0].split("; recordings:")[1].split() if mine else []
+            check(mine and f": {reason}; recordings:" in mine[0] and files and all(map(os.path.exists, files)),
+                  f"the operator's list shows held match {match_id}, its reason and its recordings ({mine})")
     finally:
         stop_services(services)
         world.close()

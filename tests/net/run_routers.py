@@ -31,7 +31,8 @@ relay_udp_blocked (home A drops UDP to the relay's port), no_udp (home A lets
 out no UDP at all and TCP only to the web's ports 80 and 443; the service
 takes the meeting at port 80 there, its relay TLS at 443), lossy (home A loses one
 datagram in ten each way; --starts N starts in a row; lossy_relayed the same
-behind routers that map per destination), public_lans (both
+behind routers that map per destination; joined with others, one match on that
+home, e.g. lossy_relayed+relay_restarted), public_lans (both
 homes numbered from public space, behind routers that map per destination),
 nothing_through (home A reaches nothing of the service but the meeting, B maps
 per destination: no path, and the message says what was tried);
@@ -424,7 +425,7 @@ def main():
         if first == "nothing_through":
             return report(nothing_through(world, host_args, guest_args, game_dir, out_dir, procs))
 
-        if first in ("lossy", "lossy_relayed"):
+        if first in ("lossy", "lossy_relayed") and len(scenarios) == 1:
             return report(lossy_starts(world, a.starts, host_args, guest_args, game_dir, out_dir,
                                        procs))
 
@@ -613,7 +614,7 @@ def main():
         expected = {"direct": "path direct", "same_router": "path direct",
                     "relayed": "path relayed", "measure": "path relayed",
                     "relay_stopped": "path relayed", "relay_udp_blocked": "path direct",
-                    "relay_restarted": "path relayed",
+                    "relay_restarted": "path relayed", "lossy_relayed": "path relayed",
                     "no_udp": "path relayed over TLS", "public_lans": "path relayed",
                     "meet_restarted": "path direct"}.get(first)
         # Each side names its own way to the other: behind a home that lets

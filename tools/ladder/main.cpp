@@ -102,6 +102,7 @@ struct Options {
     bool clips = true;
     double widenPerSecond = 25.0;
     std::string backupTo;
+    bool listHeld = false;
 };
 
 const char* USAGE =
@@ -130,7 +131,9 @@ const char* USAGE =
     "  --connections-per-address N  open connections from one network (default 16)\n"
     "  --widen N               rating points the quick match window widens a second (default 25)\n"
     "  --no-clips              draw no GIF clips of the matches\n"
-    "  --backup FILE           copy the SQLite database to FILE while in use, then exit\n";
+    "  --backup FILE           copy the SQLite database to FILE while in use, then exit\n"
+    "  --held                  list the matches held for the operator (the latest 100) with\n"
+    "                          their reasons and recordings, then exit\n";
 
 bool number(const char* text, long min, long max, long& out) {
     char* end = nullptr;
@@ -165,6 +168,10 @@ bool parse(int argc, char** argv, Options& o) {
         }
         if (a == "--no-clips") {
             o.clips = false;
+            continue;
+        }
+        if (a == "--held") {
+            o.listHeld = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -1325,6 +1332,29 @@ void Ladder::expire(std::uint64_t now) {
     }
 }
 
+// The matches held for the operator, one a line: who played, why it is held
+// and the recordings kept of it.
+int listHeld(const Options& o) {
+    std::string why;
+    std::unique_ptr<LadderStore> store = LadderStore::open(o.database, &why);
+    if (!store) {
+        std::fprintf(stderr, "ferrovox-ladder: %s\n", why.c_str());
+        return 1;
+    }
+    const std::vector<MatchRow> held = store->held();
+    for (const MatchRow& m : held) {
+        std::string kept;
+        for (const std::string* hash : {&m.greenRecording, &m.redRecording})
+            if (!hash->empty())
+                kept += " " + joinPath(o.recordings, *hash + ".fvr");
+        std::printf("held %s: %s against %s on %s: %s; recordings:%s\n", m.id.c_str(),
+                    m.green.c_str(), m.red.c_str(), m.arena.c_str(), m.reason.c_str(),
+                    kept.empty() ? " none" : kept.c_str());
+    }
+    std::printf("ferrovox-ladder: %zu held matches\n", held.size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -1342,6 +1372,8 @@ int main(int argc, char** argv) {
                     o.backupTo.c_str());
         return 0;
     }
+    if (o.listHeld)
+        return listHeld(o);
     if (o.meet.empty()) {
         std::fprintf(stderr, "ferrovox-ladder: --meet HOST:PORT names the meeting service the "
                              "pairs meet at\n");

@@ -3,6 +3,7 @@ under Xvfb. Not a test: run by hand (see docs/performance.md, "Match rendering")
 
     FERROVOX_GAME_DIR=build/game python3 tests/player/data/match_perf/measure_match.py
     FERROVOX_GAME_DIR=build/game MEASURE_WIDTH=1200 python3 ...  (a 1200x900 window)
+    FERROVOX_GAME_DIR=build/game MEASURE_SINK=1 python3 ...  (sound through ALSA's file sink)
 
 Both players drive, turn and fire on the duel arena with the default tuning.
 The frames are counted by frame_counter.so (built here with cc), which wraps
@@ -22,6 +23,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.abspath(os.path.join(HERE, "..", "..")))
 from harness import Game, Keys, Xvfb  # noqa: E402
+from test_match import ASOUNDRC  # noqa: E402
 
 SECONDS = float(os.environ.get("MEASURE_SECONDS", "20"))
 # The window's width (settings.cfg); the screen is made large enough for it.
@@ -83,6 +85,11 @@ def main():
         g.write_file("settings.cfg", settings)
         g.clear_dir("maps")
         shutil.copy(os.path.join(HERE, "..", "match_arenas", "duel.txt"), g.path("maps/duel.txt"))
+        # MEASURE_SINK: the sound mixed and written to a WAV file (ALSA's file sink, which
+        # takes it faster than real time) instead of Allegro's silent driver.
+        sound = os.path.join(build, "sound.wav") if os.environ.get("MEASURE_SINK") else None
+        if sound:
+            g.write_file(os.path.join(g.home, ".asoundrc"), ASOUNDRC % sound)
         g.start()
         g.wait_menu()
         g.tap(Keys.ENTER)
@@ -95,8 +102,12 @@ def main():
         g.key_down("e", Keys.PAD9)
         time.sleep(1.0)
         f0, c0, n0, w0 = frames(counts), cpu_seconds(g.pid), cpu_ns(g.pid), time.monotonic()
+        s0 = os.path.getsize(sound) if sound else 0
         time.sleep(SECONDS)
         f1, c1, n1, w1 = frames(counts), cpu_seconds(g.pid), cpu_ns(g.pid), time.monotonic()
+        if sound:
+            print("%.1f s of sound made (44100 Hz stereo)" % (
+                (os.path.getsize(sound) - s0) / (44100 * 4)))
         g.screenshot("measured")
         g.key_up("e", Keys.PAD9)
         wall = w1 - w0
