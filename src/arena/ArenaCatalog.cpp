@@ -55,7 +55,9 @@ bool ArenaCatalog::step(Arena& arena, int step, std::string* problem) {
     const bool loaded =
         selectArena(arena, names_, current_, step,
                     known ? folders_[static_cast<std::size_t>(next)] : ARENA_FOLDER, problem);
-    return loaded || (names_.size() == 1 && names_[0] == DEFAULT_ENTRY);
+    const bool onlyBuiltIn = names_.size() == 1 && names_[0] == DEFAULT_ENTRY;
+    builtInShown_ = !loaded || onlyBuiltIn;
+    return loaded || onlyBuiltIn;
 }
 
 std::string ArenaCatalog::currentName() const {

@@ -30,9 +30,13 @@ class ArenaCatalog {
     int current() const { return current_; }
     // The current entry's name; empty when there is none.
     std::string currentName() const;
+    // Whether the arena loaded last is the built-in one: there is no arena
+    // file, or the current entry's file could not be loaded.
+    bool builtInShown() const { return builtInShown_; }
 
   private:
     std::vector<std::string> names_;
     std::vector<std::string> folders_; // of each name; empty: all "./maps/"
     int current_ = 0;
+    bool builtInShown_ = false;
 };

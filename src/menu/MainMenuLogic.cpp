@@ -9,6 +9,16 @@ const char* const mainMenuEntries[MENU_ENTRY_COUNT] = {
     N_("Network Match"), N_("Options"),        N_("Exit Game"),
 };
 
+std::string menuArenaName(const std::string& entry, bool builtInShown) {
+    if (builtInShown)
+        return tr(N_("built-in, open floor"));
+    const std::string suffix = ".txt";
+    if (entry.size() > suffix.size() &&
+        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return entry.substr(0, entry.size() - suffix.size());
+    return entry;
+}
+
 MenuPass MainMenuLogic::decide(const MenuKeys& now) {
     keys_.sample(now);
     MenuPass pass;

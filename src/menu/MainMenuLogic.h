@@ -3,6 +3,8 @@
 // act when they go down, ENTER and ESC when they are released.
 #include "core/KeyEdges.h"
 
+#include <string>
+
 constexpr int MENU_ENTRY_COUNT = 9;
 extern const char* const mainMenuEntries[MENU_ENTRY_COUNT];
 
@@ -19,6 +21,12 @@ enum MenuEntry {
 };
 
 using MenuKeys = ScreenKeys;
+
+// The arena the menu names under its entries: the current entry's file name
+// without ".txt", or the built-in arena's words when that one is shown (no
+// arena file, or the chosen one could not be loaded), in the player's
+// language.
+std::string menuArenaName(const std::string& entry, bool builtInShown);
 
 struct MenuPass {
     int openEntry = -1;     // an entry before Exit Game: run its screen now

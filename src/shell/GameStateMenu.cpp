@@ -90,9 +90,7 @@ void GameState::drawMainMenu(const char* const* entries, int count, int selected
     for (int i = 0; i < count; ++i)
         canvas_.write(L::entry(count, i), tr(entries[i]),
                       i == selected ? palette().yellow : palette().lightGrey, palette().none);
-    std::string arena = arenas_.currentName();
-    if (arena.size() > 4 && arena.compare(arena.size() - 4, 4, ".txt") == 0)
-        arena.erase(arena.size() - 4);
+    const std::string arena = menuArenaName(arenas_.currentName(), arenas_.builtInShown());
     canvas_.footer(tr(L::HINT1), fillIn(tr(L::ARENA_LINE), {arena}).c_str());
     canvas_.present();
 }

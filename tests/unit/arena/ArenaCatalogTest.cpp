@@ -52,11 +52,13 @@ TEST(ArenaCatalog, AnInstalledGameListsItsArenasAndStepsPastOneThatCannotBeRead)
             const bool loaded = catalog.step(arena, i == 0 ? 0 : +1, &problem);
             if (catalog.currentName() == "b.txt") {
                 EXPECT_FALSE(loaded);
+                EXPECT_TRUE(catalog.builtInShown()) << "the built-in arena stands in";
                 EXPECT_NE(problem.find("b.txt"), std::string::npos) << problem;
                 EXPECT_EQ(catalog.current(), catalog.names()[0] == "b.txt" ? 0 : 1)
                     << "its place is kept";
             } else {
                 EXPECT_TRUE(loaded) << problem;
+                EXPECT_FALSE(catalog.builtInShown());
                 EXPECT_EQ(arena.tileAt(0, 0), TILE_SOLID_ROCK);
             }
         }
@@ -74,6 +76,7 @@ TEST(ArenaCatalog, WithoutArenaFilesTheBuiltInArenaStandsAloneAndIsNoProblem) {
         EXPECT_TRUE(catalog.step(arena, +1, &problem));
         EXPECT_EQ(arena.greenStart.column, 5);
         EXPECT_EQ(catalog.currentName(), "!default");
+        EXPECT_TRUE(catalog.builtInShown());
     });
 }
 

@@ -139,3 +139,22 @@ TEST(MainMenu, KeysCountAsUpAfterAScreenReturns) {
     menu.decide(keys("D"));
     EXPECT_EQ(menu.selection, 1);
 }
+
+// The arena named under the menu is the one a match would be played on: a
+// file's name without ".txt", and never the name of a file that could not be
+// loaded while the built-in arena stands in for it.
+TEST(MainMenuArenaName, NamesTheArenaShown) {
+    struct Case {
+        const char* entry;
+        bool builtIn;
+        const char* shown;
+    } cases[] = {
+        {"duel.txt", false, "duel"},
+        {"my.arena.txt", false, "my.arena"},
+        {"short.txt", true, "built-in, open floor"},
+        {"!default", true, "built-in, open floor"},
+        {".txt", false, ".txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(menuArenaName(c.entry, c.builtIn), c.shown) << c.entry;
+}

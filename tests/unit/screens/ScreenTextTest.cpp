@@ -88,6 +88,8 @@ void mainMenu(Lines& out) {
     // The arena's name has no bound: the line is written shortened.
     out.push_back({"main menu", "the arena", FooterLayout::HINT2,
                    fillIn(tr(L::ARENA_LINE), {UNBOUNDED}), false});
+    out.push_back({"main menu", "the built-in arena", FooterLayout::HINT2,
+                   fillIn(tr(L::ARENA_LINE), {menuArenaName("!default", true)})});
     out.push_back(
         {"every screen", "credit line", FooterLayout::CREDIT, tr(FooterLayout::CREDIT_LINE)});
     band(out, "start-up", "a second copy", tr(MessageBandLayout::ALREADY_RUNNING));
