@@ -14,6 +14,10 @@ ReplayDriver computerDriverRecord(AiLevel level, std::uint32_t seed, int tank) {
     return d;
 }
 
+std::uint32_t localMatchSeed(std::uint64_t startUs, std::uint32_t matchNumber) {
+    return static_cast<std::uint32_t>(startUs ^ (startUs >> 32)) + 7919u * matchNumber;
+}
+
 ReplayDriver remoteDriverRecord() {
     ReplayDriver d;
     d.kind = DRIVER_REMOTE;

@@ -38,6 +38,10 @@ struct MatchSide {
 // The recorded driver of a computer opponent playing tank `tank` with the
 // match seed `seed`.
 ReplayDriver computerDriverRecord(AiLevel level, std::uint32_t seed, int tank);
+// The seed of a local match's computers: a new one every match, from the
+// moment it starts (the platform's clock, in microseconds) and its number
+// among the matches this game started (two matches in one moment differ).
+std::uint32_t localMatchSeed(std::uint64_t startUs, std::uint32_t matchNumber);
 // The recorded driver of the other computer's player.
 ReplayDriver remoteDriverRecord();
 

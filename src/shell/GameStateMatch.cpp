@@ -87,7 +87,7 @@ class LocalMatchPainter : public Screen {
         // The computers' own random stream gets a new seed every match.
         static std::uint32_t matchesStarted = 0;
         const std::uint32_t seed =
-            static_cast<std::uint32_t>(std::time(nullptr)) + 7919u * ++matchesStarted;
+            localMatchSeed(game_.platform().nowMicroseconds(), ++matchesStarted);
         const int levels[2] = {computerPlayerLevel(sides_.green), computerPlayerLevel(sides_.red)};
         MatchPlan plan = game_.matchPlan(game_.stage().tuning(), game_.stage().arena(), arenaName);
         plan.sides[0].name = sides_.green;

@@ -146,7 +146,7 @@ void runScreens(Platform& platform, Canvas& canvas, std::vector<std::unique_ptr<
             continue;
         stack.uncovered();
     }
-    // The menus answer: a tick when a cursor or page key goes down, a rising
+    // The menus answer: a click when a cursor or page key goes down, a rising
     // chime when ENTER is let go, a falling one when ESC is; counted afresh
     // whenever another screen is on top.
     KeyEdges menuKeys;

@@ -22,7 +22,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import BLACK, LILAC, Game, Keys, WHITE, is_menu_frame, leave_results  # noqa: E402
+from harness import BLACK, LILAC, PLAIN, Game, Keys, WHITE, is_menu_frame, leave_results  # noqa: E402
 from pcx import commonest_colours, screen_colour  # noqa: E402
 from test_match import (constants, players, read_text, shows_text, clock_of,  # noqa: E402
                         NO_DEVICE_ASOUNDRC)
@@ -76,10 +76,12 @@ class ComputerOpponent(unittest.TestCase):
             g.wait_screen(lambda im: not is_menu_frame(im), timeout=5, what="Choose Players")
             for _ in range(4):
                 g.tap(Keys.DOWN)
-            g.tap(Keys.RIGHT)
-            # The highlighted row's white plate takes black ink.
+            # The highlighted row's white plate takes black ink. RIGHT once the
+            # highlight is seen there, as a player presses it (on a busy
+            # machine a DOWN and the RIGHT can reach one pass of the screen).
             rows = g.wait_screen(lambda im: shows_text(im, 400, 304, "CPU Ace", BLACK),
                                  timeout=5, what="CPU Ace highlighted")
+            g.tap(Keys.RIGHT)
             g.screenshot("choose-players")
             # The computers' rows, in their own colour, after the people.
             for k, name in enumerate(["CPU Rookie", "CPU Veteran"]):
@@ -136,9 +138,13 @@ class ComputerOpponent(unittest.TestCase):
             g.wait_screen(lambda im: not is_menu_frame(im), timeout=5, what="Choose Players")
             for _ in range(5):
                 g.tap(Keys.DOWN)
+            g.wait_screen(lambda im: shows_text(im, 400, 314, "CPU Master", BLACK),
+                          timeout=5, what="CPU Master highlighted")
             g.tap(Keys.RIGHT)
-            rows = g.wait_screen(lambda im: shows_text(im, 400, 314, "CPU Master", BLACK),
-                                 timeout=5, what="CPU Master highlighted")
+            # Red's plate leaves Player Two's row (the highlight hides it on
+            # CPU Master's): Player Two back in the plain ink.
+            rows = g.wait_screen(lambda im: shows_text(im, 400, 274, "Player Two", PLAIN),
+                                 timeout=5, what="red given to CPU Master")
             g.screenshot("choose-master")
             self.assertTrue(shows_text(rows, 400, 304, "CPU Ace", LILAC))
             g.tap(Keys.ESC)

@@ -228,309 +228,417 @@ int failed(const NetLink& link) {
     return 3;
 }
 
-} // namespace
-
-int runNetMatch(const NetRunOptions& o) {
-    const Clock::time_point start = Clock::now();
-    auto nowMs = [&] { return nowUs(start) / 1000; };
-
-    KeyScript script;
-    if (o.script)
-        if (int code = loadKeyScript(o.script, script))
-            return code;
+// The tile masks the runner's matches collide with, loaded once.
+TileMasks& tileMasks() {
     static TileMasks masks;
+    return masks;
+}
+
+// One side of a network match, step by step: what it plays with, the way to
+// the other game, the handshake, the match as agreed, the paced loop, the
+// end, the measurements and the goodbye. Each step that can fail returns the
+// runner's exit code (0: go on).
+class NetRun {
+  public:
+    explicit NetRun(const NetRunOptions& o)
+        : o_(o), start_(Clock::now()),
+          transport_(o.meet.empty() ? static_cast<NetTransport&>(direct_) : throughRoom_),
+          name_(o.name.empty() ? (o.host ? "Host" : "Guest") : o.name) {}
+    int run();
+
+  private:
+    std::uint64_t nowMs() const { return nowUs(start_) / 1000; }
+    int loadInputs();
+    int makeOffer();
+    void setUpLink();
+    int connect();
+    void roomNews();
+    int handshake();
+    int startMatch();
+    void makeSources();
+    // The paced loop until the match is no longer played.
+    void play();
+    void noteReconnecting();
+    // One update when it is due; the measurements around it.
+    void stepWhenDue();
+    void noteRollback(std::uint64_t cpuUsed);
+    int stopped();
+    int endMatch();
+    void printStats() const;
+    void linger();
+
+    const NetRunOptions& o_;
+    const Clock::time_point start_;
+    KeyScript script_;
+    StartMessage offer_;
+    EnetTransport direct_;
+    RoomConnector room_;
+    IceTransport throughRoom_;
+    NetTransport& transport_;
+    NetLink link_;
+    std::unique_ptr<Logger> logger_;
+    const std::string name_;
+    // The room's news said so far.
+    int renewalsSeen_ = 0;
+    int pathGeneration_ = 0;
+    // The match.
+    int localTank_ = 0;
+    MatchPlan plan_;
+    MatchWorld world_;
+    std::unique_ptr<MatchSession> session_;
+    int delay_ = 0;
+    std::unique_ptr<LinePrinter> printer_;
+    std::unique_ptr<FinalUpdateRecorder> recorder_;
+    MatchKeyboard keyboard_;
+    EitherKeysSource keys_{keyboard_};
+    MatchSources sources_;
+    std::unique_ptr<NetPacer> pacer_;
+    std::uint32_t junkState_ = 12345;
+    bool reconnecting_ = false;
+    std::uint64_t silentFrom_ = 0;
+    // The measurements (--stats).
+    std::uint64_t matchStart_ = 0;
+    std::uint64_t matchUs_ = 0;
+    std::uint64_t longestHoldUs_ = 0;
+    std::uint64_t deepestResimUs_ = 0;
+    int deepestResimDepth_ = 0;
+    std::int64_t rollbacksSeen_ = 0;
+};
+
+int NetRun::run() {
+    if (int code = loadInputs())
+        return code;
+    setUpLink();
+    if (int code = connect())
+        return code;
+    if (int code = handshake())
+        return code;
+    if (int code = startMatch())
+        return code;
+    play();
+    if (link_.state() != NetLink::State::MatchOver)
+        return stopped();
+    matchUs_ = nowUs(start_) - matchStart_;
+    const int code = endMatch();
+    if (o_.stats)
+        printStats();
+    linger();
+    return code;
+}
+
+// The key script, the tile masks and (on the host) the match it offers.
+int NetRun::loadInputs() {
+    if (o_.script)
+        if (int code = loadKeyScript(o_.script, script_))
+            return code;
     std::string reason;
-    if (!loadMasksHeadless(o.gfx, masks, &reason)) {
+    if (!loadMasksHeadless(o_.gfx, tileMasks(), &reason)) {
         std::fprintf(stderr, "ferrovox-sim: %s\n", reason.c_str());
         return 1;
     }
+    return o_.host ? makeOffer() : 0;
+}
 
-    StartMessage offer;
-    if (o.host) {
-        if (o.tuning)
-            offer.constants = *o.tuning;
-        else if (!readTuning(o.config, offer.constants))
-            return 1;
-        if (!loadArena(o.arena, offer.arena))
-            return 1;
-        if (offer.arena.greenStart.row < 0 || offer.arena.redStart.row < 0) {
-            std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
-                         o.arena);
-            return 1;
-        }
-        offer.random = gameRandomState();
-        offer.updateLimit =
-            o.updates < 0 || o.updates > INT32_MAX ? -1 : static_cast<std::int32_t>(o.updates);
-        if (!networkConstantsValid(offer.constants)) {
-            std::fprintf(stderr, "ferrovox-sim: these tuning values cannot be played over the "
-                                 "network\n");
-            return 1;
-        }
+// The host's arena, tuning, generator and update limit.
+int NetRun::makeOffer() {
+    if (o_.tuning)
+        offer_.constants = *o_.tuning;
+    else if (!readTuning(o_.config, offer_.constants))
+        return 1;
+    if (!loadArena(o_.arena, offer_.arena))
+        return 1;
+    if (offer_.arena.greenStart.row < 0 || offer_.arena.redStart.row < 0) {
+        std::fprintf(stderr, "ferrovox-sim: the arena %s is missing a tank start position\n",
+                     o_.arena);
+        return 1;
     }
+    offer_.random = gameRandomState();
+    offer_.updateLimit =
+        o_.updates < 0 || o_.updates > INT32_MAX ? -1 : static_cast<std::int32_t>(o_.updates);
+    if (!networkConstantsValid(offer_.constants)) {
+        std::fprintf(stderr, "ferrovox-sim: these tuning values cannot be played over the "
+                             "network\n");
+        return 1;
+    }
+    return 0;
+}
 
-    EnetTransport direct;
-    RoomConnector room;
-    IceTransport throughRoom;
-    NetTransport& transport = o.meet.empty() ? static_cast<NetTransport&>(direct) : throughRoom;
-    NetLink link;
-    std::unique_ptr<Logger> logger;
-    if (!o.log.empty()) {
-        logger.reset(new Logger(o.log, "ferrovox-sim"));
-        link.setLogger(logger.get());
-        room.setLogger(logger.get());
+// The log, another version to be refused with, the faults asked for.
+void NetRun::setUpLink() {
+    if (!o_.log.empty()) {
+        logger_.reset(new Logger(o_.log, "ferrovox-sim"));
+        link_.setLogger(logger_.get());
+        room_.setLogger(logger_.get());
     }
-    if (o.protocol >= 0 || !o.version.empty())
-        link.setVersion(o.protocol >= 0 ? static_cast<std::uint16_t>(o.protocol)
-                                        : NET_PROTOCOL_VERSION,
-                        o.version.empty() ? GAME_VERSION : o.version);
-    link.setHashFault(o.badHash);
-    link.setAckFault(o.badAck);
-    const std::string name = o.name.empty() ? (o.host ? "Host" : "Guest") : o.name;
-    if (!o.meet.empty()) {
-        room.setLocalAddresses(o.locals);
-        const int code = meetThroughRoom(o, room, nowMs);
+    if (o_.protocol >= 0 || !o_.version.empty())
+        link_.setVersion(o_.protocol >= 0 ? static_cast<std::uint16_t>(o_.protocol)
+                                          : NET_PROTOCOL_VERSION,
+                         o_.version.empty() ? GAME_VERSION : o_.version);
+    link_.setHashFault(o_.badHash);
+    link_.setAckFault(o_.badAck);
+}
+
+// Through the meeting service, or straight to the host's address; then the
+// link hosts or joins over it.
+int NetRun::connect() {
+    if (!o_.meet.empty()) {
+        room_.setLocalAddresses(o_.locals);
+        const int code = meetThroughRoom(o_, room_, [this] { return nowMs(); });
         if (code != 0)
             return code;
-        if (!throughRoom.open(&room, o.host, nowMs())) {
-            std::fprintf(stderr, "ferrovox-sim: %s\n", throughRoom.error().c_str());
+        if (!throughRoom_.open(&room_, o_.host, nowMs())) {
+            std::fprintf(stderr, "ferrovox-sim: %s\n", throughRoom_.error().c_str());
             return 3;
         }
-        if (o.host)
-            link.host(&transport, name, nowMs());
-        else
-            link.join(&transport, name, nowMs());
-    } else if (o.host) {
-        if (!direct.listen(o.port)) {
-            std::fprintf(stderr, "ferrovox-sim: %s\n", direct.error().c_str());
-            return 3;
-        }
-        link.host(&transport, name, nowMs());
-    } else {
-        if (!direct.connect(o.address, o.port)) {
-            std::fprintf(stderr, "ferrovox-sim: %s\n", direct.error().c_str());
-            return 3;
-        }
-        link.join(&transport, name, nowMs());
+    } else if (o_.host ? !direct_.listen(o_.port) : !direct_.connect(o_.address, o_.port)) {
+        std::fprintf(stderr, "ferrovox-sim: %s\n", direct_.error().c_str());
+        return 3;
     }
+    if (o_.host)
+        link_.host(&transport_, name_, nowMs());
+    else
+        link_.join(&transport_, name_, nowMs());
+    return 0;
+}
 
-    // A match through the relay keeps its room (pumped by the transport
-    // carried over it): its relay login is renewed meanwhile, and a new path
-    // found should the relay go away. Both are said as they happen.
-    int renewalsSeen = 0;
-    int pathGeneration = 0;
-    auto roomNews = [&] {
-        if (o.meet.empty())
-            return;
-        if (room.renewals() != renewalsSeen) {
-            renewalsSeen = room.renewals();
-            std::fprintf(stderr, "ferrovox-sim: relay login renewed\n");
-        }
-        if (room.generation() != pathGeneration) {
-            pathGeneration = room.generation();
-            std::fprintf(stderr, "ferrovox-sim: new path %d: %s %s\n", pathGeneration,
-                         icePathText(room.ice().path()), room.ice().pairText().c_str());
-        }
-    };
+// A match through the relay keeps its room (pumped by the transport carried
+// over it): its relay login is renewed meanwhile, and a new path found should
+// the relay go away. Both are said as they happen.
+void NetRun::roomNews() {
+    if (o_.meet.empty())
+        return;
+    if (room_.renewals() != renewalsSeen_) {
+        renewalsSeen_ = room_.renewals();
+        std::fprintf(stderr, "ferrovox-sim: relay login renewed\n");
+    }
+    if (room_.generation() != pathGeneration_) {
+        pathGeneration_ = room_.generation();
+        std::fprintf(stderr, "ferrovox-sim: new path %d: %s %s\n", pathGeneration_,
+                     icePathText(room_.ice().path()), room_.ice().pairText().c_str());
+    }
+}
 
-    // The handshake; the host lets the round trip settle for a second.
+// The handshake; the host lets the round trip settle for a second.
+int NetRun::handshake() {
     std::uint64_t lobbySince = 0;
-    while (link.state() != NetLink::State::Ready) {
-        link.pump(nowMs());
+    while (link_.state() != NetLink::State::Ready) {
+        link_.pump(nowMs());
         roomNews();
-        if (o.hooks)
-            o.hooks->pump();
-        if (link.state() == NetLink::State::Failed)
-            return failed(link);
-        if (o.host && link.state() == NetLink::State::Lobby) {
+        if (o_.hooks)
+            o_.hooks->pump();
+        if (link_.state() == NetLink::State::Failed)
+            return failed(link_);
+        if (o_.host && link_.state() == NetLink::State::Lobby) {
             if (lobbySince == 0)
                 lobbySince = nowMs() + 1;
-            else if (nowMs() - lobbySince > 1000 && !link.startMatch(offer, nowMs())) {
-                std::fprintf(stderr, "ferrovox-sim: %s\n", link.message().c_str());
+            else if (nowMs() - lobbySince > 1000 && !link_.startMatch(offer_, nowMs())) {
+                std::fprintf(stderr, "ferrovox-sim: %s\n", link_.message().c_str());
                 return 1;
             }
         }
         napMs(2);
     }
-    std::fprintf(stderr, "ferrovox-sim: playing with %s\n", link.partnerName().c_str());
+    std::fprintf(stderr, "ferrovox-sim: playing with %s\n", link_.partnerName().c_str());
+    return 0;
+}
 
-    // The match as agreed: the host's arena, tuning and generator; this
-    // side's player (its script or its computer) and the other computer's.
-    const int localTank = link.localTank();
+// The match as agreed: the host's arena, tuning and generator; this side's
+// player (its script or its computer) and the other computer's.
+int NetRun::startMatch() {
+    localTank_ = link_.localTank();
     MatchSide own;
-    own.name = name;
-    if (o.ai) {
-        own.driver = computerDriverRecord(o.aiLevel, o.aiSeed, localTank);
+    own.name = name_;
+    if (o_.ai) {
+        own.driver = computerDriverRecord(o_.aiLevel, o_.aiSeed, localTank_);
     } else {
         own.driver.kind = DRIVER_PERSON;
         own.driver.label = "script";
     }
-    const char* slash = o.host ? std::strrchr(o.arena, '/') : nullptr;
-    MatchPlan plan = networkMatchPlan(link, o.host ? offer.constants : Constants(), own,
-                                      o.host ? (slash ? slash + 1 : o.arena) : link.arenaName());
+    const char* slash = o_.host ? std::strrchr(o_.arena, '/') : nullptr;
+    plan_ = networkMatchPlan(link_, o_.host ? offer_.constants : Constants(), own,
+                             o_.host ? (slash ? slash + 1 : o_.arena) : link_.arenaName());
     // The ladder's hooks need the recording too (the spectators' start, the report).
-    plan.record = o.record != nullptr || o.hooks != nullptr;
-    plan.date = replayDate(std::time(nullptr));
-    const StartMessage& agreed = link.match();
-    MatchWorld world;
-    world.masks = &masks;
-    MatchSession session(world, plan);
-    const Constants& constants = session.tuning();
-    if (!session.start().shots) {
-        std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n", constants.maxShots);
+    plan_.record = o_.record != nullptr || o_.hooks != nullptr;
+    plan_.date = replayDate(std::time(nullptr));
+    const StartMessage& agreed = link_.match();
+    world_.masks = &tileMasks();
+    session_ = std::make_unique<MatchSession>(world_, plan_);
+    if (!session_->start().shots) {
+        std::fprintf(stderr, "ferrovox-sim: not enough memory for %d shots\n",
+                     session_->tuning().maxShots);
         return 1;
     }
-    MatchRun& run = session.run();
-
     // A computer driver plays without input delay unless one is asked for:
     // it then decides each update on the world just before it (perhaps with
     // the other tank's controls still predicted), where a delay would show it
     // its own tank before its last presses took effect.
-    const int delay =
-        o.inputDelay >= 0 ? o.inputDelay : networkInputDelay(link.roundTripMs(), o.ai);
-    LinePrinter printer(o.every, o.hashEvery, agreed.updateLimit);
+    delay_ = o_.inputDelay >= 0 ? o_.inputDelay : networkInputDelay(link_.roundTripMs(), o_.ai);
+    printer_ = std::make_unique<LinePrinter>(o_.every, o_.hashEvery, agreed.updateLimit);
     // The replay: the agreed starting state, then each update once final.
-    FinalUpdateRecorder recorder(session, link.session());
-    if (o.record)
-        printer.recordInto(&recorder);
-    if (o.hooks) {
-        printer.recordInto(&recorder);
-        recorder.tell(o.hooks);
+    recorder_ = std::make_unique<FinalUpdateRecorder>(*session_, link_.session());
+    if (o_.record)
+        printer_->recordInto(recorder_.get());
+    if (o_.hooks) {
+        printer_->recordInto(recorder_.get());
+        recorder_->tell(o_.hooks);
     }
-    if (!link.beginMatch(world, run, delay, &printer, nowMs()))
-        return failed(link);
-    if (o.hooks)
-        o.hooks->begun(session, agreed.updateLimit);
+    if (!link_.beginMatch(world_, session_->run(), delay_, printer_.get(), nowMs()))
+        return failed(link_);
+    if (o_.hooks)
+        o_.hooks->begun(*session_, agreed.updateLimit);
+    makeSources();
+    pacer_ = std::make_unique<NetPacer>(session_->tuning().logicUpdatesPerSecond, nowUs(start_));
+    matchStart_ = pacer_->dueUs();
+    return 0;
+}
 
-    // The local tank's driver: its key script (either key set) or the
-    // computer its plan records, made as the game makes it.
-    MatchKeyboard keyboard;
-    EitherKeysSource keys(keyboard);
-    MatchSources sources =
-        makeSources(plan, localTank == 0 ? &keys : nullptr, localTank == 1 ? &keys : nullptr);
-    ControlSource& local = sources[localTank];
-    std::uint32_t junkState = 12345;
-    NetPacer pacer(constants.logicUpdatesPerSecond, nowUs(start));
-    const std::uint64_t matchStart = pacer.dueUs();
-    std::uint64_t longestHoldUs = 0;
-    std::uint64_t deepestResimUs = 0;
-    int deepestResimDepth = 0;
-    std::int64_t rollbacksSeen = 0;
-    bool reconnecting = false;
-    std::uint64_t silentFrom = 0;
-    while (link.state() == NetLink::State::Playing) {
-        link.pump(nowMs());
+// The local tank's driver: its key script (either key set) or the computer
+// its plan records, made as the game makes it.
+void NetRun::makeSources() {
+    sources_ = ::makeSources(plan_, localTank_ == 0 ? &keys_ : nullptr,
+                             localTank_ == 1 ? &keys_ : nullptr);
+}
+
+void NetRun::play() {
+    while (link_.state() == NetLink::State::Playing) {
+        link_.pump(nowMs());
         roomNews();
-        if (o.hooks)
-            o.hooks->pump();
-        if (link.reconnecting() != reconnecting) {
-            reconnecting = link.reconnecting();
-            if (reconnecting) {
-                silentFrom = nowMs();
-                std::fprintf(stderr, "ferrovox-sim: reconnecting\n");
-            } else {
-                std::fprintf(stderr, "ferrovox-sim: the other game is heard again after %llu ms\n",
-                             static_cast<unsigned long long>(nowMs() - silentFrom));
-            }
-        }
-        if (link.state() != NetLink::State::Playing)
+        if (o_.hooks)
+            o_.hooks->pump();
+        noteReconnecting();
+        if (link_.state() != NetLink::State::Playing)
             break;
-        if (const std::uint64_t wait = pacer.waitUs(nowUs(start))) {
-            std::this_thread::sleep_for(std::chrono::microseconds(wait > 2000 ? 2000 : wait));
-            continue;
-        }
-        if (link.wantsLocalControls()) {
-            // Asked once per update, in order (in step): the controls travel
-            // as given and stay final whatever the local world later turns
-            // out to be.
-            if (!o.ai)
-                keyboard.sample(script.keysFor(link.nextLocalUpdate() - link.inputDelay()));
-            printer.given(link.nextLocalUpdate(), link.session().current());
-        }
-        for (int j = 0; j < o.junk; ++j)
-            sendJunk(transport, junkState);
-        const std::uint64_t cpuBefore = cpuUs();
-        const bool ran = link.step(local, nowMs());
-        const std::uint64_t cpuAfter = cpuUs();
-        const std::uint64_t after = nowUs(start);
-        if (link.session().rollbacks() != rollbacksSeen) {
-            rollbacksSeen = link.session().rollbacks();
-            if (link.session().lastRollbackDepth() >= deepestResimDepth) {
-                if (link.session().lastRollbackDepth() > deepestResimDepth)
-                    deepestResimUs = 0;
-                deepestResimDepth = link.session().lastRollbackDepth();
-                if (cpuAfter - cpuBefore > deepestResimUs)
-                    deepestResimUs = cpuAfter - cpuBefore;
-            }
-        }
-        if (ran) {
-            if (after - pacer.dueUs() > longestHoldUs)
-                longestHoldUs = after - pacer.dueUs();
-            pacer.ran(after, link.pacingMs(pacer.periodMs()));
-        } else {
-            napMs(1);
-        }
+        stepWhenDue();
     }
-    if (link.state() != NetLink::State::MatchOver) {
-        // Stopped (a disagreement, a lost connection): the replay keeps the
-        // updates both games agreed on, for the bug report. Nothing counts.
-        session.end(false, false);
-        if (o.hooks)
-            o.hooks->ended(session.recording());
-        if (o.record && writeRecord(o.record, session))
-            std::fprintf(stderr,
-                         "ferrovox-sim: the replay of the match up to update %lld is kept in %s\n",
-                         static_cast<long long>(link.session().finalUpdates() - 1), o.record);
-        return failed(link);
-    }
-    const std::uint64_t matchUs = nowUs(start) - matchStart;
+}
 
-    const MatchResult result = session.end(false);
-    if (o.hooks)
-        o.hooks->ended(session.recording());
+// The other game silent for a while, and heard again.
+void NetRun::noteReconnecting() {
+    if (link_.reconnecting() == reconnecting_)
+        return;
+    reconnecting_ = link_.reconnecting();
+    if (reconnecting_) {
+        silentFrom_ = nowMs();
+        std::fprintf(stderr, "ferrovox-sim: reconnecting\n");
+    } else {
+        std::fprintf(stderr, "ferrovox-sim: the other game is heard again after %llu ms\n",
+                     static_cast<unsigned long long>(nowMs() - silentFrom_));
+    }
+}
+
+void NetRun::stepWhenDue() {
+    if (const std::uint64_t wait = pacer_->waitUs(nowUs(start_))) {
+        std::this_thread::sleep_for(std::chrono::microseconds(wait > 2000 ? 2000 : wait));
+        return;
+    }
+    if (link_.wantsLocalControls()) {
+        // Asked once per update, in order (in step): the controls travel as
+        // given and stay final whatever the local world later turns out to be.
+        if (!o_.ai)
+            keyboard_.sample(script_.keysFor(link_.nextLocalUpdate() - link_.inputDelay()));
+        printer_->given(link_.nextLocalUpdate(), link_.session().current());
+    }
+    for (int j = 0; j < o_.junk; ++j)
+        sendJunk(transport_, junkState_);
+    const std::uint64_t cpuBefore = cpuUs();
+    const bool ran = link_.step(sources_[localTank_], nowMs());
+    const std::uint64_t cpuAfter = cpuUs();
+    const std::uint64_t after = nowUs(start_);
+    noteRollback(cpuAfter - cpuBefore);
+    if (ran) {
+        if (after - pacer_->dueUs() > longestHoldUs_)
+            longestHoldUs_ = after - pacer_->dueUs();
+        pacer_->ran(after, link_.pacingMs(pacer_->periodMs()));
+    } else {
+        napMs(1);
+    }
+}
+
+// A step that went back: the processor time of the deepest one.
+void NetRun::noteRollback(std::uint64_t cpuUsed) {
+    const RollbackSession& rollback = link_.session();
+    if (rollback.rollbacks() == rollbacksSeen_)
+        return;
+    rollbacksSeen_ = rollback.rollbacks();
+    if (rollback.lastRollbackDepth() < deepestResimDepth_)
+        return;
+    if (rollback.lastRollbackDepth() > deepestResimDepth_)
+        deepestResimUs_ = 0;
+    deepestResimDepth_ = rollback.lastRollbackDepth();
+    if (cpuUsed > deepestResimUs_)
+        deepestResimUs_ = cpuUsed;
+}
+
+// Stopped (a disagreement, a lost connection): the replay keeps the updates
+// both games agreed on, for the bug report. Nothing counts.
+int NetRun::stopped() {
+    session_->end(false, false);
+    if (o_.hooks)
+        o_.hooks->ended(session_->recording());
+    if (o_.record && writeRecord(o_.record, *session_))
+        std::fprintf(stderr,
+                     "ferrovox-sim: the replay of the match up to update %lld is kept in %s\n",
+                     static_cast<long long>(link_.session().finalUpdates() - 1), o_.record);
+    return failed(link_);
+}
+
+// The match played out: its result line, and its replay.
+int NetRun::endMatch() {
+    const MatchResult result = session_->end(false);
+    if (o_.hooks)
+        o_.hooks->ended(session_->recording());
     int code = 0;
-    if (o.record && !writeRecord(o.record, session))
+    if (o_.record && !writeRecord(o_.record, *session_))
         code = 1;
     std::printf("result over %d timeup %d winner %d flawless %d updates %lld\n",
                 result.over ? 1 : 0, result.timeUp ? 1 : 0, result.winner, result.flawless ? 1 : 0,
-                static_cast<long long>(link.session().current()));
+                static_cast<long long>(link_.session().current()));
     std::fflush(stdout);
-    if (o.stats) {
-        const double seconds = static_cast<double>(matchUs) / 1e6;
-        std::fprintf(
-            stderr,
-            "net stats rtt %d delay %d own_updates %lld rollbacks %lld deepest %d "
-            "resim_us %llu "
-            "hold_ms %.1f sent_bps %.0f received_bps %.0f hashes %llu seconds %.1f lead_ms "
-            "%.1f\n",
-            link.roundTripMs(), delay, static_cast<long long>(printer.slowestOwnControl()),
-            static_cast<long long>(rollbacksSeen), link.session().deepestRollback(),
-            static_cast<unsigned long long>(deepestResimUs), longestHoldUs / 1000.0,
-            link.bytesSent() / seconds, link.bytesReceived() / seconds,
-            static_cast<unsigned long long>(link.hashesCompared()), seconds, link.leadMs());
-    }
+    return code;
+}
 
-    // Stay until the partner holds every control it needs to end the match
-    // too (at most three seconds), then leave.
+void NetRun::printStats() const {
+    const double seconds = static_cast<double>(matchUs_) / 1e6;
+    std::fprintf(stderr,
+                 "net stats rtt %d delay %d own_updates %lld rollbacks %lld deepest %d "
+                 "resim_us %llu "
+                 "hold_ms %.1f sent_bps %.0f received_bps %.0f hashes %llu seconds %.1f lead_ms "
+                 "%.1f\n",
+                 link_.roundTripMs(), delay_, static_cast<long long>(printer_->slowestOwnControl()),
+                 static_cast<long long>(rollbacksSeen_), link_.session().deepestRollback(),
+                 static_cast<unsigned long long>(deepestResimUs_), longestHoldUs_ / 1000.0,
+                 link_.bytesSent() / seconds, link_.bytesReceived() / seconds,
+                 static_cast<unsigned long long>(link_.hashesCompared()), seconds, link_.leadMs());
+}
+
+// Stay until the other game holds every control it needs to end the match
+// too (at most three seconds), then leave; the room left and the relay given
+// its allocations back (a moment).
+void NetRun::linger() {
     const std::uint64_t lingerFrom = nowMs();
-    while (!link.partnerHasAll() && nowMs() - lingerFrom < 3000 &&
-           link.state() == NetLink::State::MatchOver) {
-        link.pump(nowMs());
+    while (!link_.partnerHasAll() && nowMs() - lingerFrom < 3000 &&
+           link_.state() == NetLink::State::MatchOver) {
+        link_.pump(nowMs());
         napMs(5);
     }
-    link.leave(nowMs());
+    link_.leave(nowMs());
     const std::uint64_t closeFrom = nowMs();
     while (nowMs() - closeFrom < 200) {
         TransportEvent e;
-        while (transport.poll(e)) {
+        while (transport_.poll(e)) {
         }
         napMs(5);
     }
-    // The room left and the relay given its allocations back (a moment).
-    throughRoom.close();
-    room.close(nowMs());
-    while (!o.meet.empty() && !room.closed()) {
-        room.pump(nowMs());
+    throughRoom_.close();
+    room_.close(nowMs());
+    while (!o_.meet.empty() && !room_.closed()) {
+        room_.pump(nowMs());
         napMs(2);
     }
-    return code;
+}
+
+} // namespace
+
+int runNetMatch(const NetRunOptions& o) {
+    return NetRun(o).run();
 }

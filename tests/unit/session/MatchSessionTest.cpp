@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <set>
 #include <vector>
 
 namespace {
@@ -194,6 +196,19 @@ Replay recordedComputerMatch(Program& p, int updates) {
 // A person's tank (and the other computer's) is driven by the source handed
 // in; a computer's by the driver its plan records; a recording played again
 // by the recording.
+// A local match's computers play a new game every match: matches started in
+// the same microsecond differ by their number, a match a moment later by its
+// moment, and the recorded seeds of two plans differ with them.
+TEST(MatchSession, EachLocalMatchGetsItsOwnComputerSeed) {
+    std::set<std::uint32_t> seeds;
+    for (const std::uint64_t startUs : {0ull, 1ull, 1000000ull, 86400000000ull})
+        for (std::uint32_t match = 1; match <= 20; ++match)
+            seeds.insert(localMatchSeed(startUs, match));
+    EXPECT_EQ(seeds.size(), 4u * 20u);
+    EXPECT_NE(computerDriverRecord(AiLevel::Ace, localMatchSeed(5, 1), 1).seed,
+              computerDriverRecord(AiLevel::Ace, localMatchSeed(5, 2), 1).seed);
+}
+
 TEST(MatchSources, EachTankDrivenAsItsPlanSays) {
     Program p;
     IdleControlSource person;

@@ -36,6 +36,20 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def cpu_ns(pid):
+    """The nanoseconds every thread of the process ran (schedstat: finer than
+    the 10 ms ticks of /proc/PID/stat)."""
+    total = 0
+    task = "/proc/%d/task" % pid
+    for tid in os.listdir(task):
+        try:
+            with open(os.path.join(task, tid, "schedstat")) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total
+
+
 def frames(path):
     """The latest line of the counter: (seconds, frames, ticks, updates, lag sum, lag max)."""
     try:
@@ -87,10 +101,10 @@ def main():
         g.tap(Keys.PAD7)
         g.key_down("e", Keys.PAD9)
         time.sleep(1.0)
-        f0, c0, w0 = frames(counts), cpu_seconds(g.pid), time.monotonic()
+        f0, c0, n0, w0 = frames(counts), cpu_seconds(g.pid), cpu_ns(g.pid), time.monotonic()
         s0 = os.path.getsize(sound) if sound else 0
         time.sleep(SECONDS)
-        f1, c1, w1 = frames(counts), cpu_seconds(g.pid), time.monotonic()
+        f1, c1, n1, w1 = frames(counts), cpu_seconds(g.pid), cpu_ns(g.pid), time.monotonic()
         if sound:
             print("%.1f s of sound made (44100 Hz stereo)" % (
                 (os.path.getsize(sound) - s0) / (44100 * 4)))
@@ -101,9 +115,10 @@ def main():
             # No timer (updates paced by the game's own clock) or a scaled
             # screen (no blit to count frames by): the processor share, and
             # the key samples (one a pass and one an update).
-            print("window %.1f s at %d wide: processor %.2f %% of one core; %d key samples "
-                  "(%.1f/s)" % (wall, WIDTH, 100.0 * (c1 - c0) / wall, f1[3] - f0[3],
-                                (f1[3] - f0[3]) / (f1[0] - f0[0])))
+            print("window %.1f s at %d wide: processor %.2f %% of one core (schedstat "
+                  "%.2f %%); %d key samples (%.1f/s)"
+                  % (wall, WIDTH, 100.0 * (c1 - c0) / wall, (n1 - n0) / wall / 1e7,
+                     f1[3] - f0[3], (f1[3] - f0[3]) / (f1[0] - f0[0])))
         else:
             report(f0, f1, c0, c1, wall, counts)
         g.leave_match()
