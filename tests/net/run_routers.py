@@ -83,6 +83,50 @@ def sh(*args, check=True, ns=None):
     return r
 
 
+# Each world notes here which process made it, so that a world whose test was
+# killed before it could close (a time limit's SIGKILL) is removed by the next.
+WORLDS = "/run/ferrovox-test-worlds"
+
+
+def remove_namespace(name):
+    """Stops what still runs in namespace name, then removes it (with the
+    ends of its links)."""
+    pids = subprocess.run(["ip", "netns", "pids", name], capture_output=True,
+                          text=True).stdout.split()
+    for pid in pids:
+        try:
+            os.kill(int(pid), signal.SIGKILL)
+        except (ProcessLookupError, ValueError):
+            pass
+    subprocess.run(["ip", "netns", "del", name], capture_output=True)
+
+
+def sweep_worlds():
+    """Removes the namespaces of worlds whose process is gone."""
+    try:
+        tags = os.listdir(WORLDS)
+    except FileNotFoundError:
+        return
+    names = subprocess.run(["ip", "netns", "list"], capture_output=True,
+                           text=True).stdout.split()
+    for tag in tags:
+        try:
+            with open(os.path.join(WORLDS, tag)) as f:
+                os.kill(int(f.read()), 0)
+            continue  # its process still runs
+        except ProcessLookupError:
+            pass
+        except (OSError, ValueError):
+            continue
+        for name in names:
+            if re.fullmatch(re.escape(tag) + r"[a-z][a-z0-9]*", name):
+                remove_namespace(name)
+        try:
+            os.remove(os.path.join(WORLDS, tag))
+        except FileNotFoundError:
+            pass
+
+
 class World:
     """The namespaces, links and routers; removed by close()."""
 
@@ -90,6 +134,10 @@ class World:
         self.tag = "f23%d" % (os.getpid() % 100000)
         self.names = []
         self.links = 0
+        sweep_worlds()
+        os.makedirs(WORLDS, exist_ok=True)
+        with open(os.path.join(WORLDS, self.tag), "w") as f:
+            f.write(str(os.getpid()))
 
     def ns(self, name):
         full = f"{self.tag}{name}"
@@ -214,15 +262,11 @@ table ip relaycount {{
 
     def close(self):
         for name in reversed(self.names):
-            subprocess.run(["ip", "netns", "pids", name], capture_output=True)
-            pids = subprocess.run(["ip", "netns", "pids", name], capture_output=True,
-                                  text=True).stdout.split()
-            for pid in pids:
-                try:
-                    os.kill(int(pid), signal.SIGKILL)
-                except (ProcessLookupError, ValueError):
-                    pass
-            subprocess.run(["ip", "netns", "del", name], capture_output=True)
+            remove_namespace(name)
+        try:
+            os.remove(os.path.join(WORLDS, self.tag))
+        except FileNotFoundError:
+            pass
 
 
 def can_run():
