@@ -261,15 +261,27 @@ int runLadderMatch(const LadderRunOptions& l, NetRunOptions n) {
     return played;
 }
 
-int runWatchableNetMatch(const std::string& server, NetRunOptions n) {
-    LadderKey key; // a feed needs no name: a key of the moment signs its requests
+namespace {
+
+// A feed or a spectator needs no name: a key of the moment signs its
+// requests. 0 when connected, else the exit status (said on stderr).
+int connectNameless(LadderClient& client, const std::string& server) {
+    LadderKey key;
     if (!makeLadderKey(key)) {
         std::fprintf(stderr, "ferrovox-sim: no key could be made\n");
         return 1;
     }
-    LadderClient client;
     if (!client.connect(server, key, 10000))
         return failLadder(client, nullptr);
+    return 0;
+}
+
+} // namespace
+
+int runWatchableNetMatch(const std::string& server, NetRunOptions n) {
+    LadderClient client;
+    if (const int failed = connectNameless(client, server))
+        return failed;
     LadderReporter reporter(client, std::string(), true, true, nowMs);
     n.hooks = &reporter;
     return runNetMatch(n);
@@ -277,14 +289,9 @@ int runWatchableNetMatch(const std::string& server, NetRunOptions n) {
 
 int runSpectator(const std::string& server, const std::string& code, const std::string& gfx,
                  std::int64_t every, std::int64_t hashEvery) {
-    LadderKey key; // a spectator needs no name: a key of the moment signs its requests
-    if (!makeLadderKey(key)) {
-        std::fprintf(stderr, "ferrovox-sim: no key could be made\n");
-        return 1;
-    }
     LadderClient client;
-    if (!client.connect(server, key, 10000))
-        return failLadder(client, nullptr);
+    if (const int failed = connectNameless(client, server))
+        return failed;
     LadderMessage m;
     m.type = LADDER_WATCH;
     m.code = code;
